@@ -1,0 +1,19 @@
+// Where the tool keeps its files and settings.
+#pragma once
+
+#include <QSettings>
+#include <QString>
+#include <memory>
+
+// The folder for files "beside the program": the program's folder when it
+// is writable, else the user's application data folder.
+QString programFolder();
+// Overrides the folder (tests; empty restores the default).
+void setProgramFolderForTest(const QString &folder);
+// A path beside the program.
+QString besideProgram(const QString &name);
+
+// The settings store (organisation and application "FarlinkQZ").
+std::unique_ptr<QSettings> appSettings();
+// Points the settings store at a folder of its own (tests).
+void setSettingsFolderForTest(const QString &folder);

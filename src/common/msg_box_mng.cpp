@@ -1,0 +1,187 @@
+#include "common/msg_box_mng.h"
+
+#include "common/cp1252.h"
+#include "common/vb.h"
+#include "mainwin/run_state.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <cstdio>
+#include <exception>
+
+static ScriptedMsgBox *gScripted = nullptr;
+
+ReportSinks &reportSinks()
+{
+    static ReportSinks s;
+    return s;
+}
+
+ScriptedMsgBox *activeScriptedMsgBox() { return gScripted; }
+
+ScriptedMsgBox::ScriptedMsgBox() : previous_(gScripted) { gScripted = this; }
+ScriptedMsgBox::~ScriptedMsgBox() { gScripted = previous_; }
+
+bool ScriptedMsgBox::anyContains(const QString &part) const
+{
+    for (const auto &c : calls_)
+        if (c.text.contains(part))
+            return true;
+    return false;
+}
+
+int ScriptedMsgBox::respond(const MsgBoxCall &c)
+{
+    calls_.push_back(c);
+    const bool question = c.kind == MsgBoxCall::SkipRetry || (c.kind == MsgBoxCall::Message && c.style == vbYesNo) ||
+                          (c.kind == MsgBoxCall::Api && (c.style & 7) != 0);
+    if (!question)
+        return vbOK;
+    if (next_ < answers_.size())
+        return answers_[next_++];
+    return defaultAnswer_;
+}
+
+QString reportLine(const QString &text) { return NowText() + QStringLiteral(" ") + text; }
+
+int32_t MsgBoxApi(const QString &text, int32_t style, const QString &title)
+{
+    if (gScripted)
+        return gScripted->respond({MsgBoxCall::Api, text, int(style), title});
+    if (reportSinks().apiBox)
+        return reportSinks().apiBox(text, style, title);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
+    return vbOK;
+}
+
+int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title)
+{
+    if (gScripted)
+        return int16_t(gScripted->respond({MsgBoxCall::Message, text, style, title}));
+    int16_t result = 0;
+    try {
+        if (reportSinks().msgBox)
+            result = int16_t(reportSinks().msgBox(text, style, title));
+        else
+            result = int16_t(MsgBoxApi(text, style, title));
+    } catch (...) {
+        int n;
+        QString d;
+        currentErrorInfo(n, d);
+        MsgBoxApi(QStringLiteral("Error %1 in Sub 'MsgBoxMessage'").arg(n) + gCrLf + d, vbExclamation, title);
+    }
+    if (style != vbYesNo)
+        return vbOK;
+    return result;
+}
+
+int16_t MsgBoxSkipRetry(const QString &text, const QString &title)
+{
+    if (gScripted)
+        return int16_t(gScripted->respond({MsgBoxCall::SkipRetry, text, vbYesNo, title}));
+    int16_t result = 0;
+    try {
+        if (reportSinks().skipRetry)
+            result = int16_t(reportSinks().skipRetry(text, title));
+        else
+            result = int16_t(MsgBoxApi(text, vbYesNo, title));
+    } catch (...) {
+        int n;
+        QString d;
+        currentErrorInfo(n, d);
+        MsgBoxApi(QStringLiteral("Error %1 in Sub 'MsgBoxSkipRetry'").arg(n) + gCrLf + d, vbExclamation, title);
+    }
+    return result;
+}
+
+static void appendToLogFile(const QString &line)
+{
+    if (gFileLog.isEmpty())
+        throw VbError(vb::ErrPathNotFound);
+    QFile f(gFileLog);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw VbError(vb::ErrPathFile, f.errorString());
+    const QByteArray bytes = toCp1252(line + gCrLf);
+    if (f.write(bytes) != bytes.size())
+        throw VbError(vb::ErrDiskFull, f.errorString());
+}
+
+void SegnalaErrore(const QString &text, int32_t style, const QString &title, bool toFile, bool toEventLog,
+                   bool toMsgBox)
+{
+    // The style travels on as a 16-bit integer.
+    if (style < -32768 || style > 32767) {
+        if (!gOnError)
+            throw VbError(vb::ErrOverflow);
+        MsgBoxApi(QStringLiteral("Error 6 in Sub 'SegnalaErrore'") + gCrLf + vbErrorDescription(6), vbExclamation,
+                  QStringLiteral("Log Message"));
+        return;
+    }
+    const QString line = reportLine(text);
+    if (reportSinks().messageLog)
+        reportSinks().messageLog(line);
+    // A log file that cannot be written is reported after the rest of the
+    // report has been delivered, so the box and the event line are not lost.
+    bool fileFailed = false;
+    int fileErr = 0;
+    QString fileErrText;
+    if (toFile) {
+        try {
+            appendToLogFile(line);
+        } catch (const VbError &e) {
+            fileFailed = true;
+            fileErr = e.number;
+            fileErrText = e.description;
+        }
+    }
+    if (toMsgBox)
+        MsgBoxMessage(text, int16_t(style), title);
+    if (toEventLog && reportSinks().eventLog)
+        reportSinks().eventLog(text, style, title);
+    if (fileFailed && !gOnError)
+        throw VbError(fileErr, fileErrText);
+    if (fileFailed)
+        MsgBoxApi(QStringLiteral("Error %1 in Sub 'SegnalaErrore'").arg(fileErr) + gCrLf + fileErrText, vbExclamation,
+                  QStringLiteral("Log Message"));
+}
+
+void currentErrorInfo(int &number, QString &description)
+{
+    number = 0;
+    description.clear();
+    const std::exception_ptr p = std::current_exception();
+    if (!p)
+        return;
+    try {
+        std::rethrow_exception(p);
+    } catch (const VbError &e) {
+        number = e.number;
+        description = e.description;
+    } catch (const std::bad_alloc &) {
+        number = 7;
+        description = vbErrorDescription(7);
+    } catch (const std::exception &e) {
+        number = 5;
+        description = QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        number = 5;
+        description = vbErrorDescription(5);
+    }
+}
+
+void ErroreInSub(const QString &procName, int number, const QString &description)
+{
+    const QString text = QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" in Sub ") + procName + gCrLf +
+                         description;
+    SegnalaErrore(text, vbOKOnly, QString(), false, false, true);
+    if (reportSinks().restoreCursor)
+        reportSinks().restoreCursor();
+}
+
+void ErroreInSub(const QString &procName)
+{
+    int n;
+    QString d;
+    currentErrorInfo(n, d);
+    ErroreInSub(procName, n, d);
+}

@@ -1,0 +1,134 @@
+#include "mainwin/run_state.h"
+
+#include <vector>
+
+int16_t gModCom = 0;
+int32_t gPortCom = -1;
+int32_t gPortHandle = -1;
+uint8_t gPolAdr = 0;
+bool gAutoComm = false;
+bool gOfflineDevice = false;
+
+bool gAttInizializza = false;
+bool gAttDownload = false;
+bool gAttUpload = false;
+bool gAttPolling = false;
+bool gAttGrafico = false;
+bool gAttSetupTune = false;
+bool gAttDPOffsetMap = false;
+bool gAttTuningMono = false;
+bool gAttFileDialog = false;
+bool gAttPressurizeAB = false;
+bool gAttInviaTabella = false;
+bool gAttInviaDigOuts = false;
+bool gAttSupplyPress = false;
+bool gAttUscita = false;
+
+bool gCmdInCorso = false;
+bool gRefreshInCorso = false;
+bool gBloccoEventi = false;
+bool gCommOk = false;
+bool gConfigLetta = false;
+bool bLedSpento = false;
+
+bool gOnError = false;
+QString gFileLog;
+const QString gCrLf = QStringLiteral("\r\n");
+bool gDebugMode = false;
+bool gLogDownload = false;
+
+uint8_t gServiceMode = 255;
+std::array<float, 8> gDevVar{};
+int16_t gFailPosition = -1;
+int16_t g4mAPosition = -1;
+double gBandaMorta = 0;
+int32_t gStatoConfigurazione = 0;
+QString gSendParText;
+int16_t gMeasUnits = 0;
+QString gTitolo;
+
+int16_t gTipoGrafico = 0;
+int32_t gNumPuntiFix = 0;
+bool gStoricoAttivo = false;
+float gTempoStorico = -1;
+float gT0Storico = -1;
+QString gAsseXTabella;
+std::array<QString, 2> gAsseXGrafico;
+
+int32_t gTipoTestInCorso = 0;
+bool gTestAbilitati = false;
+std::array<uint8_t, 101> gTestFrame{};
+uint8_t gTestFrameLen = 0;
+QString gComandoUscita;
+
+bool &activityFlag(int code)
+{
+    static bool none = false;
+    switch (code) {
+    case ActInit: return gAttInizializza;
+    case ActDownload: return gAttDownload;
+    case ActUpload: return gAttUpload;
+    case ActPollDevice: return gAttPolling;
+    case ActLiveGraph: return gAttGrafico;
+    case ActSelfTune: return gAttSetupTune;
+    case ActDpMapCopy: return gAttDPOffsetMap;
+    case ActMonoSetup: return gAttTuningMono;
+    case ActFileDialog: return gAttFileDialog;
+    case ActPressurize: return gAttPressurizeAB;
+    case ActCurveSend: return gAttInviaTabella;
+    case ActDigOutsSend: return gAttInviaDigOuts;
+    case ActSupplyPressure: return gAttSupplyPress;
+    case ActExit: return gAttUscita;
+    default:
+        none = false;
+        return none;
+    }
+}
+
+static std::vector<std::function<void()>> &resetters()
+{
+    static std::vector<std::function<void()>> r;
+    return r;
+}
+
+RunStateReset::RunStateReset(std::function<void()> reset) { resetters().push_back(std::move(reset)); }
+
+void resetRunStateForTest()
+{
+    gModCom = 0;
+    gPortCom = -1;
+    gPortHandle = -1;
+    gPolAdr = 0;
+    gAutoComm = false;
+    gOfflineDevice = false;
+    for (int i = ActInit; i <= ActExit; ++i)
+        activityFlag(i) = false;
+    gCmdInCorso = gRefreshInCorso = gBloccoEventi = gCommOk = gConfigLetta = bLedSpento = false;
+    gOnError = false;
+    gFileLog.clear();
+    gDebugMode = false;
+    gLogDownload = false;
+    gServiceMode = 255;
+    gDevVar.fill(0);
+    gFailPosition = -1;
+    g4mAPosition = -1;
+    gBandaMorta = 0;
+    gStatoConfigurazione = 0;
+    gSendParText.clear();
+    gMeasUnits = 0;
+    gTitolo.clear();
+    gTipoGrafico = 0;
+    gNumPuntiFix = 0;
+    gStoricoAttivo = false;
+    gTempoStorico = -1;
+    gT0Storico = -1;
+    gAsseXTabella.clear();
+    gAsseXGrafico = {};
+    gTipoTestInCorso = 0;
+    gTestAbilitati = false;
+    gTestFrame.fill(0);
+    gTestFrameLen = 0;
+    gComandoUscita.clear();
+    for (auto &r : resetters())
+        r();
+}
