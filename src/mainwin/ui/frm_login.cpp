@@ -1,19 +1,12 @@
 #include "mainwin/ui/frm_login.h"
 
 #include "common/ui/named_widget.h"
-#include "mainwin/run_state.h"
+#include "params/password_level.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
-namespace {
-// The level lives from login to logout or exit, also while the dialog is
-// unloaded.
-int16_t gLoginLevel = 0;
-RunStateReset resetLoginLevel([] { gLoginLevel = 0; });
-} // namespace
-
-frmLogin::frmLogin(QWidget *parent) : QDialog(parent), PasswordLevel(gLoginLevel)
+frmLogin::frmLogin(QWidget *parent) : QDialog(parent), PasswordLevel(gPasswordLevel)
 {
     setWindowTitle(QStringLiteral("Login"));
     auto *layout = new QGridLayout(this);

@@ -17,7 +17,7 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
-    // The current password level: the process-wide value, so that code
-    // without windows and this dialog agree.
+    // The current password level: the process-wide gPasswordLevel, so that
+    // window-free code and this dialog agree; it outlives the dialog.
     int16_t &PasswordLevel;
 };

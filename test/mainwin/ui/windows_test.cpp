@@ -9,6 +9,7 @@
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
+#include "params/password_level.h"
 #include "test_support.h"
 
 namespace {
@@ -47,8 +48,11 @@ TEST_F(StartWindows, PasswordLevelOutlivesTheLoginWindow)
 {
     EXPECT_EQ(form<frmLogin>().PasswordLevel, 0);
     form<frmLogin>().PasswordLevel = 2;
+    EXPECT_EQ(gPasswordLevel, 2);
     unloadForm<frmLogin>();
     EXPECT_EQ(form<frmLogin>().PasswordLevel, 2);
+    gPasswordLevel = 3;
+    EXPECT_EQ(form<frmLogin>().PasswordLevel, 3);
 }
 
 TEST_F(StartWindows, AbortClearsTheRunFlagsAndHides)
