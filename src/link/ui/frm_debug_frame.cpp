@@ -190,6 +190,8 @@ FrmDebugFrame::FrmDebugFrame(QWidget *parent) : QWidget(parent), tx_(new Pane), 
     connect(CmbWhat, &QComboBox::currentIndexChanged, this, [this](int i) { onWhatSelected(i); });
     connect(CmbNrCmd, &QComboBox::currentIndexChanged, this, [this](int i) { CmbNrCmd->Tag = QString::number(i); });
     connect(CkCapture, &QCheckBox::stateChanged, this, [this](int) { onCaptureChanged(); });
+
+    installFrameDebugger();
 }
 
 FrmDebugFrame::~FrmDebugFrame()
@@ -212,11 +214,7 @@ int FrmDebugFrame::stopCode() const { return static_cast<int>(Val(CmbWhat->Tag))
 
 QString FrmDebugFrame::statusText(int errCode)
 {
-    if (errCode == 7)
-        return QStringLiteral("CRC Err");
-    if (errCode > 0)
-        return QStringLiteral("Gen. Err");
-    return QStringLiteral("Frame OK");
+    return QString::fromLatin1(FrameVerdictText(static_cast<int16_t>(std::clamp(errCode, -32768, 32767))));
 }
 
 void FrmDebugFrame::onWhatSelected(int index)
@@ -308,19 +306,12 @@ void FrmDebugFrame::StopCapture()
         CkCapture->setChecked(false);
 }
 
-void FrmDebugFrame::ShowParsedFrame(int cmd, int errCode, std::span<const uint8_t> rxBuf, int rxCount)
+void FrmDebugFrame::ShowParsedFrame(const HartFrameRec &rec)
 {
     if (!Capturing())
         return;
-    bool stop = false;
-    switch (stopCode()) {
-    case StopAny: stop = true; break;
-    case StopCommand: stop = static_cast<int>(Val(CmbNrCmd->currentText())) == cmd; break;
-    case StopCrcErr: stop = errCode == 7; break;
-    case StopGenErr: stop = errCode > 0; break;
-    default: break; // the two time-outs and "Wrong Data" never stop on a frame
-    }
-    VisualizzaRxFrame(rxBuf, rxCount, statusText(errCode));
+    const bool stop = FrameStopConditionHolds(stopCode(), rec, static_cast<int>(Val(CmbNrCmd->currentText())));
+    VisualizzaRxFrame(rec.RxBuf, rec.RxCount, statusText(rec.ErrCode));
     if (stop)
         StopCapture();
 }
@@ -436,4 +427,37 @@ void FrmDebugFrame::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     layoutPanes();
+}
+
+// Largest frame a sender hands over through the link's send hook, which
+// passes no buffer size: a long HART frame with its preambles and 255 data
+// bytes stays below it.
+static constexpr int kMaxSentFrame = 300;
+
+void installFrameDebugger()
+{
+    FrameDebugSink &sink = frameDebugSink();
+    sink.rx = [](const HartFrameRec &rec) {
+        // A debugger that was never opened does not capture.
+        if (!formLoaded<FrmDebugFrame>())
+            return;
+        try {
+            form<FrmDebugFrame>().ShowParsedFrame(rec);
+        } catch (...) {
+            ErroreInSub(QStringLiteral("FrameToDebug"));
+        }
+    };
+    sink.tx = [](const uint8_t *bytes, int len) {
+        if (!bytes || !formLoaded<FrmDebugFrame>())
+            return;
+        try {
+            FrmDebugFrame &w = form<FrmDebugFrame>();
+            if (!w.Capturing())
+                return;
+            const int count = std::clamp(len, 0, kMaxSentFrame);
+            w.VisualizzaTxFrame(std::span(bytes, size_t(count)), count);
+        } catch (...) {
+            ErroreInSub(QStringLiteral("VisualizzaTxFrame"));
+        }
+    };
 }

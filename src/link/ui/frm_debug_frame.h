@@ -12,6 +12,7 @@
 #pragma once
 
 #include "common/ui/control_array.h"
+#include "link/hart_frame_rec.h"
 
 #include <QComboBox>
 #include <QString>
@@ -87,9 +88,9 @@ public:
     void DebugValori(std::span<const int32_t> valgraf);
 
     // The receive hook of the raw frame parser: while capturing, shows the
-    // received bytes with their verdict and ends the capture when the chosen
-    // stop condition holds for this answer (command number, error code).
-    void ShowParsedFrame(int cmd, int errCode, std::span<const uint8_t> rxBuf, int rxCount);
+    // received bytes of a parsed answer with their verdict and ends the
+    // capture when the chosen stop condition holds for it.
+    void ShowParsedFrame(const HartFrameRec &rec);
     // Verdict text of a parser error code: "Frame OK", "CRC Err", "Gen. Err".
     static QString statusText(int errCode);
 
@@ -127,6 +128,8 @@ private:
     Pane *rx_ = nullptr;
 };
 
-// Connects the frame debugger to the receive and send hooks of the link, so
-// that captured exchanges reach it. Called once at start-up (and by tests).
+// Connects the frame debugger to the receive and send hooks of the link
+// (frameDebugSink), so that captured exchanges reach it. Called at start-up
+// and by tests; the window also calls it when it is created. The hooks do
+// nothing while the window does not exist or does not capture.
 void installFrameDebugger();

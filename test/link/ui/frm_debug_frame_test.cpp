@@ -29,6 +29,17 @@ protected:
         dbg().CkCapture->setChecked(true);
         dbg().VisualizzaTxFrame(request, int(request.size()));
     }
+    // A parsed answer as the raw frame parser leaves it: the received bytes,
+    // the command number and the outcome.
+    HartFrameRec parsed(int cmd, int errCode, int count)
+    {
+        HartFrameRec rec;
+        std::copy(answer.begin(), answer.end(), rec.RxBuf.begin());
+        rec.RxCount = count;
+        rec.Cmd = int16_t(cmd);
+        rec.ErrCode = int16_t(errCode);
+        return rec;
+    }
     std::vector<uint8_t> request{0xFF, 0xFF, 0x82, 0x26, 0x02, 0x00, 0x00, 0x01, 0x97, 0x00, 0x30};
     std::vector<uint8_t> answer{0xFF, 0xFF, 0x86, 0x26, 0x02, 0x00, 0x00, 0x01, 0x97, 0x02, 0x00, 0x00, 0xB6};
 };
@@ -205,7 +216,7 @@ TEST_F(FrmDebugFrameTest, CaptureStopsOnItsCondition)
     for (const auto &c : cases) {
         captureWithRequest(c.code, c.nr);
         ASSERT_TRUE(dbg().Capturing());
-        dbg().ShowParsedFrame(c.cmd, c.err, answer, int(answer.size()));
+        dbg().ShowParsedFrame(parsed(c.cmd, c.err, int(answer.size())));
         EXPECT_EQ(!dbg().Capturing(), c.stops) << "code " << c.code << " nr " << c.nr << " cmd " << c.cmd << " err " << c.err;
         EXPECT_EQ(dbg().LbErr->text(), FrmDebugFrame::statusText(c.err));
         EXPECT_EQ(dbg().rowCount(false), int(answer.size()));
@@ -217,25 +228,25 @@ TEST_F(FrmDebugFrameTest, CaptureShowsNothingWhenOffAndNeedsARequestToEnd)
 {
     FrmDebugFrame &w = dbg();
     // Off: a parsed answer does not reach the panes.
-    w.ShowParsedFrame(151, 7, answer, int(answer.size()));
+    w.ShowParsedFrame(parsed(151, 7, int(answer.size())));
     EXPECT_EQ(w.rowCount(false), 1);
     EXPECT_EQ(w.LbErr->text(), QString());
 
     // Switched on between a request and its answer ("Any"): the first answer
     // is shown but the capture goes on; it ends on the next answer.
     w.CkCapture->setChecked(true);
-    w.ShowParsedFrame(151, 0, answer, int(answer.size()));
+    w.ShowParsedFrame(parsed(151, 0, int(answer.size())));
     EXPECT_TRUE(w.Capturing());
     EXPECT_EQ(w.LbErr->text(), QStringLiteral("Frame OK"));
     w.VisualizzaTxFrame(request, int(request.size()));
-    w.ShowParsedFrame(151, 7, answer, 5);
+    w.ShowParsedFrame(parsed(151, 7, 5));
     EXPECT_FALSE(w.Capturing());
 
     // The ended capture keeps the last request, answer and verdict.
     EXPECT_EQ(w.rowCount(true), int(request.size()));
     EXPECT_EQ(w.rowCount(false), 5);
     EXPECT_EQ(w.LbErr->text(), QStringLiteral("CRC Err"));
-    w.ShowParsedFrame(151, 0, answer, int(answer.size()));
+    w.ShowParsedFrame(parsed(151, 0, int(answer.size())));
     EXPECT_EQ(w.rowCount(false), 5);
 
     // Checking again empties both panes and the verdict.
@@ -310,7 +321,7 @@ TEST_F(FrmDebugFrameTest, ClosingOnlyHidesAndKeepsTheCapture)
     ASSERT_TRUE(formLoaded<FrmDebugFrame>());
     EXPECT_TRUE(w.Capturing()) << "a capture goes on while the window is hidden";
     EXPECT_EQ(w.rowCount(true), int(request.size()));
-    w.ShowParsedFrame(151, 0, answer, int(answer.size()));
+    w.ShowParsedFrame(parsed(151, 0, int(answer.size())));
     EXPECT_FALSE(w.Capturing());
 }
 
@@ -321,7 +332,7 @@ TEST_F(FrmDebugFrameTest, PictureWithFrames)
     QApplication::processEvents();
     w.CmbWhat->setCurrentIndex(FrmDebugFrame::StopCommand);
     captureWithRequest(FrmDebugFrame::StopCommand, 0);
-    w.ShowParsedFrame(151, 7, answer, int(answer.size()));
+    w.ShowParsedFrame(parsed(151, 7, int(answer.size())));
     EXPECT_FALSE(w.Capturing());
     QApplication::processEvents();
     const QImage shot = w.grab().toImage();
