@@ -1,0 +1,397 @@
+#include "link/cls_packet.h"
+
+#include "common/trace_sink.h"
+#include "common/vb.h"
+#include "link/link_hooks.h"
+#include "link/payloads.h"
+#include "link/serial_wrapper.h"
+#include "mainwin/run_state.h"
+
+#include <algorithm>
+
+std::unique_ptr<clsPacket> gPacket;
+
+LinkHooks &linkHooks()
+{
+    static LinkHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+QString hex2(uint8_t b) { return QStringLiteral("%1").arg(uint(b), 2, 16, QLatin1Char('0')).toUpper(); }
+
+QString hexBytes(const uint8_t *bytes, int n, const QString &sep)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        s += hex2(bytes[i]) + sep;
+    return s;
+}
+
+// Runs an effect on a window through its hook, when installed.
+template <class F, class... A>
+void callHook(const F &f, A &&...a)
+{
+    if (f)
+        f(std::forward<A>(a)...);
+}
+
+} // namespace
+
+QString ResponseCodeMessage(int code)
+{
+    switch (code) {
+    case 2: return QStringLiteral("Invalid Selection");
+    case 3: return QStringLiteral("Passed Parameter Too Large");
+    case 4: return QStringLiteral("Passed Parameter Too Small");
+    case 5: return QStringLiteral("Too Few Data Bytes Received");
+    case 6: return QStringLiteral("Device-Specific Command Error");
+    case 7: return QStringLiteral("In Write Protect Mode (Device In Service)");
+    case 8: return QStringLiteral("Set To Nearest Possible Value (WARNING)");
+    case 9: return QStringLiteral("Invalid Date Code Detected");
+    case 12: return QStringLiteral("Invalid Mode Selection");
+    case 29: return QStringLiteral("Device In Service");
+    case 32: return QStringLiteral("Device is Busy");
+    case 33: return QStringLiteral("Delayed Response Initiated");
+    case 64: return QStringLiteral("Command Not Implemented");
+    case 136: return QStringLiteral("Longitudinal Parity Error (CRC)");
+    default: return QString();
+    }
+}
+
+clsPacket::clsPacket()
+{
+    ClearAll();
+    nPreambleTx_ = 5;
+}
+
+void clsPacket::ResetRx()
+{
+    ResetFrameRecParser(rx_);
+    rx_.RxCount = 0;
+}
+
+void clsPacket::ClearAll()
+{
+    reqData_.fill(0);
+    txBuf_.fill(0);
+    rx_.Data.fill(0);
+    rx_.RxBuf.fill(0);
+    reqCount_ = 0;
+    txLen_ = 0;
+    ResetRx();
+    SetError(-1);
+    SetErrorCode(0);
+}
+
+void clsPacket::AddByte(uint8_t b)
+{
+    if (reqCount_ >= reqData_.size())
+        throw VbError(vb::ErrSubscript);
+    reqData_[reqCount_++] = b;
+}
+
+bool clsPacket::Prepare(int16_t cmd, int32_t param, const QString &data)
+{
+    ClearAll();
+    try {
+        BuildRequestData(cmd, param, data, [this](uint8_t b) { AddByte(b); });
+        return true;
+    } catch (const VbError &e) {
+        SetError(9);
+        SetErrorCode(int16_t(e.number));
+    } catch (...) {
+        SetError(9);
+        SetErrorCode(51); // internal error
+    }
+    return false;
+}
+
+void clsPacket::Complete(int16_t cmd, const QString &pollingaddress, bool flglongaddress)
+{
+    const uint8_t pa = TextToByte(pollingaddress);
+    auto put = [this](uint8_t b) {
+        if (txLen_ >= txBuf_.size())
+            throw VbError(vb::ErrSubscript);
+        txBuf_[txLen_++] = b;
+    };
+    for (int i = 0; i < nPreambleTx_; ++i)
+        put(0xFF);
+    const uint8_t first = txLen_;
+    if (flglongaddress) {
+        put(0x82);
+        put(reqLongAddr_[0] & 0xBF);
+        for (int i = 1; i <= 4; ++i)
+            put(reqLongAddr_[size_t(i)]);
+    } else {
+        put(0x02);
+        put(uint8_t((pa & 0x3F) | 0x80));
+    }
+    put(uint8_t(cmd & 0xFF));
+    put(reqCount_);
+    for (int i = 0; i < reqCount_; ++i)
+        put(reqData_[size_t(i)]);
+    uint8_t sum = 0;
+    for (int i = first; i < txLen_; ++i)
+        sum ^= txBuf_[size_t(i)];
+    put(sum);
+    put(0);
+    put(0);
+}
+
+void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress)
+{
+    if (portHandle_ < 0) {
+        SetError(11);
+        SetErrorCode(1);
+        return;
+    }
+    try {
+        const uint8_t pa = TextToByte(pollingaddress);
+        int32_t result;
+        if (gModCom == 1) {
+            const int mode = linkHooks().hartModeIndex ? std::max(0, linkHooks().hartModeIndex()) : 0;
+            result = SendReceiveComHart(txBuf_, txLen_, rx_.RxBuf, rx_.RxCount, 200, int16_t(mode));
+        } else {
+            TraceSent();
+            result = SendReceiveCom(txBuf_, txLen_, rx_.RxBuf, rx_.RxCount, 200);
+            TraceReceived();
+        }
+        if (result == 2) {
+            callHook(linkHooks().setCmdPollStato, true);
+            SetError(2);
+            return;
+        }
+        if (result != 0) {
+            SetError(10);
+            SetErrorCode(int16_t(std::clamp<int32_t>(result, INT16_MIN, INT16_MAX)));
+            return;
+        }
+        callHook(linkHooks().setCmdPollStato, false);
+        ParseAnswer(cmd, pa, flglongaddress);
+        if (rx_.ErrCode != 0)
+            DumpReceived();
+    } catch (const VbError &e) {
+        SetError(9);
+        SetErrorCode(int16_t(e.number));
+    } catch (...) {
+        SetError(9);
+        SetErrorCode(51); // internal error
+    }
+}
+
+void clsPacket::ParseAnswer(int16_t cmd, uint8_t pollingAddress, bool flglongaddress)
+{
+    if (rx_.RxCount < 0 || rx_.RxCount > int32_t(rx_.RxBuf.size()))
+        throw VbError(vb::ErrSubscript);
+    for (int i = 0; i < rx_.RxCount && rx_.ErrCode == -1; ++i) {
+        const uint8_t b = rx_.RxBuf[size_t(i)];
+        switch (rx_.State) {
+        case 1:
+            if (b == 0xFF) {
+                if (rx_.NPreamble < 255)
+                    ++rx_.NPreamble;
+            } else if (rx_.NPreamble >= 2) {
+                rx_.Delimiter = b;
+                rx_.XorSum ^= b;
+                if (b == 0x06) {
+                    rx_.State = 2;
+                } else if (b == 0x86) {
+                    rx_.LongAddrIdx = 0;
+                    rx_.State = 3;
+                } else {
+                    SetError(4);
+                }
+            }
+            break;
+        case 2:
+            rx_.ShortAddr = b;
+            rx_.XorSum ^= b;
+            if (((pollingAddress ^ b) & 0x3F) != 0)
+                SetError(8);
+            rx_.State = 4;
+            break;
+        case 3:
+            if (rx_.LongAddrIdx < rx_.LongAddr.size())
+                rx_.LongAddr[rx_.LongAddrIdx] = b;
+            rx_.XorSum ^= b;
+            ++rx_.LongAddrIdx;
+            if (rx_.LongAddrIdx >= 5)
+                rx_.State = 4;
+            break;
+        case 4:
+            rx_.Cmd = b;
+            rx_.XorSum ^= b;
+            if (rx_.Cmd != 160 && cmd != 160) {
+                // An answer of another command is accepted only as a bare
+                // error answer (byte count 2); a byte count that never
+                // arrived is not 2.
+                const bool bare = i + 1 < rx_.RxCount && rx_.RxBuf[size_t(i) + 1] == 2;
+                if (rx_.Cmd != cmd && !bare)
+                    SetError(5);
+            }
+            rx_.State = 5;
+            break;
+        case 5:
+            rx_.ByteCount = b;
+            rx_.DataIdx = 0;
+            rx_.XorSum ^= b;
+            if (b > 200)
+                SetError(6);
+            rx_.State = b > 0 ? 6 : 7;
+            break;
+        case 6:
+            rx_.Data[rx_.DataIdx] = b;
+            rx_.XorSum ^= b;
+            ++rx_.DataIdx;
+            if (rx_.DataIdx >= rx_.ByteCount)
+                rx_.State = 7;
+            break;
+        case 7: {
+            if (b != rx_.XorSum) {
+                SetError(7);
+                break;
+            }
+            rx_.RespCode = rx_.Data[0];
+            rx_.DevStatus = rx_.Data[1];
+            // Kept here: a nested exchange inside the decoder overwrites the
+            // record, and the cold-start check concerns this answer.
+            const uint8_t status = rx_.DevStatus;
+            const bool good = rx_.RespCode == 0 || rx_.RespCode == 8;
+            // The long address comes only from a good identity answer that
+            // carries the bytes it is taken from.
+            if (rx_.Cmd == 0 && !flglongaddress && good && rx_.ByteCount >= 14)
+                StoreLongAddress();
+            if (!good) {
+                SetError(1);
+            } else {
+                callHook(linkHooks().decodeResponse, *this);
+                SetError(0);
+            }
+            if (status & 0x20)
+                callHook(linkHooks().showColdStart, true);
+            i = rx_.RxCount; // parsing ends
+            break;
+        }
+        default:
+            i = rx_.RxCount;
+            break;
+        }
+    }
+}
+
+void clsPacket::DumpReceived() const
+{
+    if (!linkHooks().setDebugBuf)
+        return;
+    const int n = std::clamp<int32_t>(rx_.RxCount, 0, int32_t(rx_.RxBuf.size()));
+    linkHooks().setDebugBuf(hexBytes(rx_.RxBuf.data(), n, QStringLiteral(" ")));
+}
+
+void clsPacket::StoreLongAddress()
+{
+    reqLongAddr_[0] = rx_.Data[3];
+    reqLongAddr_[1] = rx_.Data[4];
+    reqLongAddr_[2] = rx_.Data[11];
+    reqLongAddr_[3] = rx_.Data[12];
+    reqLongAddr_[4] = rx_.Data[13];
+    callHook(linkHooks().setLongAddressText, hexBytes(reqLongAddr_.data(), 5, QString()));
+}
+
+void clsPacket::ResetRequestLongAddress()
+{
+    for (int i = 0; i <= 4; ++i)
+        reqLongAddr_[size_t(i)] = 0;
+    callHook(linkHooks().setLongAddressText, QString());
+}
+
+void clsPacket::SetPortHandle(int32_t handle) { portHandle_ = handle; }
+
+void clsPacket::SetNPreambleTx(int n) { nPreambleTx_ = uint8_t(std::clamp(n, kMinPreambles, kMaxPreambles)); }
+
+int16_t clsPacket::GetError() const { return rx_.ErrCode; }
+int16_t clsPacket::GetErrorCode() const { return rx_.ErrSub; }
+int16_t clsPacket::GetCommand() const { return rx_.Cmd; }
+int16_t clsPacket::GetResponseCode() const { return rx_.RespCode; }
+int16_t clsPacket::GetDeviceStatus() const { return rx_.DevStatus; }
+QString clsPacket::GetResponseCodeMessage() const { return ResponseCodeMessage(rx_.RespCode); }
+bool clsPacket::IsResponseCodeEqualCmdNotImplemented() const { return rx_.RespCode == 64 || rx_.RespCode == 2; }
+bool clsPacket::IsResponseCodeEqualCheckSumErr() const { return rx_.RespCode == 136; }
+
+uint8_t clsPacket::GetReqLongAddressByte(int i) const
+{
+    if (i < 0 || i >= int(reqLongAddr_.size()))
+        throw VbError(vb::ErrSubscript);
+    return reqLongAddr_[size_t(i)];
+}
+
+void clsPacket::TraceSent() const
+{
+    if (hartTraceSink().isEnabled())
+        hartTraceSink().append(QStringLiteral("sent: ") + hexBytes(txBuf_.data(), txLen_, QString()));
+}
+
+void clsPacket::TraceReceived() const
+{
+    if (hartTraceSink().isEnabled()) {
+        const int n = std::clamp<int32_t>(rx_.RxCount, 0, int32_t(rx_.RxBuf.size()));
+        hartTraceSink().append(QStringLiteral("received: ") + hexBytes(rx_.RxBuf.data(), n, QString()));
+    }
+}
+
+int16_t clsPacket::PackAscii(uint8_t direction, uint8_t length, QString &text, uint8_t start, std::span<uint8_t> bytes)
+{
+    if (length > 50)
+        return -1;
+    if (direction == 0 && text.size() < length)
+        return -2;
+    if (direction != 1) {
+        if (int(length) * 6 > 255)
+            throw VbError(vb::ErrOverflow);
+        auto at = [&](int idx) -> uint8_t & {
+            if (idx < 0 || size_t(idx) >= bytes.size())
+                throw VbError(vb::ErrSubscript);
+            return bytes[size_t(idx)];
+        };
+        int bit = 0;
+        for (int c = 0; c < length; ++c) {
+            if (c >= text.size())
+                throw VbError(vb::ErrInvalidCall);
+            const uint8_t code = charCode(text[c]) & 0x3F;
+            for (int k = 5; k >= 0; --k) {
+                const int idx = start + bit / 8;
+                if (bit % 8 == 0)
+                    at(idx) = 0;
+                if (code & (1 << k))
+                    at(idx) |= uint8_t(0x80 >> (bit % 8));
+                ++bit;
+                // The byte after a completed one is zeroed as well, when the
+                // array holds it.
+                if (bit % 8 == 0 && size_t(start + bit / 8) < bytes.size())
+                    bytes[size_t(start + bit / 8)] = 0;
+            }
+        }
+        return int16_t(int(length) * 6 / 8);
+    }
+    if (int(length) * 8 > 255)
+        throw VbError(vb::ErrOverflow);
+    if (size_t(start) + length > bytes.size())
+        throw VbError(vb::ErrSubscript);
+    text.clear();
+    uint32_t acc = 0;
+    int nbits = 0;
+    for (int i = 0; i < length; ++i) {
+        acc = (acc << 8) | bytes[size_t(start) + size_t(i)];
+        nbits += 8;
+        while (nbits >= 6) {
+            uint8_t c = uint8_t((acc >> (nbits - 6)) & 0x3F);
+            nbits -= 6;
+            if ((c & 0x20) == 0)
+                c = uint8_t(c + 0x40);
+            text.append(QChar(c));
+        }
+        acc &= (1u << nbits) - 1;
+    }
+    return int16_t(int(length) * 8 / 6);
+}

@@ -1,0 +1,160 @@
+#include "link/hart_frame_rec.h"
+
+#include "link/link_hooks.h"
+
+#include <algorithm>
+
+void ResetFrameRecParser(HartFrameRec &rec)
+{
+    rec.Cmd = -1;
+    rec.ByteCount = 0;
+    rec.DataIdx = 0;
+    rec.NPreamble = 0;
+    rec.XorSum = 0;
+    rec.Delimiter = 0;
+    rec.ShortAddr = 0;
+    rec.LongAddr.fill(0);
+    rec.LongAddrIdx = 0;
+    rec.State = 1;
+    rec.RespCode = 255;
+    rec.DevStatus = 255;
+}
+
+FrameRxCounters &frameRxCounters()
+{
+    static FrameRxCounters counters;
+    return counters;
+}
+
+FrameDebugSink &frameDebugSink()
+{
+    static FrameDebugSink sink;
+    return sink;
+}
+
+static void call(const std::function<void()> &f)
+{
+    if (f)
+        f();
+}
+
+void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd)
+{
+    rec.State = 1;
+    rec.NPreamble = 0;
+    rec.XorSum = 0;
+    rec.ErrCode = -1;
+
+    const int count = std::clamp<int32_t>(rec.RxCount, 0, int32_t(rec.RxBuf.size()));
+    for (int i = 0; i < count && rec.ErrCode == -1; ++i) {
+        const uint8_t b = rec.RxBuf[size_t(i)];
+        switch (rec.State) {
+        case 1:
+            if (b == 0xFF) {
+                if (rec.NPreamble < 255)
+                    ++rec.NPreamble;
+            } else if (rec.NPreamble >= 2) {
+                rec.Delimiter = b;
+                rec.XorSum ^= b;
+                if (b == 0x06) {
+                    rec.State = 2;
+                } else if (b == 0x86) {
+                    rec.LongAddrIdx = 0;
+                    rec.State = 3;
+                } else {
+                    rec.ErrCode = 4;
+                }
+            }
+            break;
+        case 2:
+            rec.ShortAddr = b;
+            rec.XorSum ^= b;
+            rec.State = 4;
+            break;
+        case 3:
+            if (rec.LongAddrIdx < rec.LongAddr.size())
+                rec.LongAddr[rec.LongAddrIdx] = b;
+            rec.XorSum ^= b;
+            ++rec.LongAddrIdx;
+            if (rec.LongAddrIdx >= 5)
+                rec.State = 4;
+            break;
+        case 4:
+            rec.Cmd = b;
+            rec.XorSum ^= b;
+            // The byte count decides whether an answer of another command is
+            // a bare error answer (byte count 2); a byte count that never
+            // arrived is not 2.
+            if (rec.Cmd != requestedCmd && !(i + 1 < count && rec.RxBuf[size_t(i) + 1] == 2))
+                rec.ErrCode = 5;
+            rec.State = 5;
+            break;
+        case 5:
+            rec.ByteCount = b;
+            rec.DataIdx = 0;
+            rec.XorSum ^= b;
+            if (b > 200)
+                rec.ErrCode = 6;
+            rec.State = b > 0 ? 6 : 7;
+            break;
+        case 6:
+            rec.Data[rec.DataIdx] = b;
+            rec.XorSum ^= b;
+            ++rec.DataIdx;
+            if (rec.DataIdx >= rec.ByteCount)
+                rec.State = 7;
+            break;
+        case 7: {
+            uint8_t c = b;
+            const auto &counters = frameRxCounters();
+            if (counters.takeSimulateCrcFail && counters.takeSimulateCrcFail())
+                c = uint8_t(c + 1);
+            if (c == rec.XorSum) {
+                rec.RespCode = rec.Data[0];
+                rec.DevStatus = rec.Data[1];
+                rec.ErrCode = (rec.RespCode != 0 && rec.RespCode != 8) ? 1 : 0;
+                if ((rec.DevStatus & 0x20) && linkHooks().showColdStart)
+                    linkHooks().showColdStart(true);
+                call(counters.countCrcOk);
+            } else {
+                rec.ErrCode = 7;
+                call(counters.countCrcErr);
+            }
+            break;
+        }
+        default:
+            // A state outside 1..7 left by the owner: nothing more to parse.
+            i = count;
+            break;
+        }
+    }
+    if (rec.ErrCode > 0)
+        call(frameRxCounters().countErr);
+}
+
+const char *FrameVerdictText(int16_t errCode)
+{
+    if (errCode == 7)
+        return "CRC Err";
+    if (errCode > 0)
+        return "Gen. Err";
+    return "Frame OK";
+}
+
+bool FrameStopConditionHolds(int conditionCode, const HartFrameRec &rec, int commandNumber)
+{
+    switch (conditionCode) {
+    case 0: return true;
+    case 1: return commandNumber == rec.Cmd;
+    case 4: return rec.ErrCode == 7;
+    case 5: return rec.ErrCode > 0;
+    default: return false;
+    }
+}
+
+void FrameToDebug(const HartFrameRec &rec)
+{
+    const auto &sink = frameDebugSink();
+    if (sink.rx)
+        sink.rx(rec);
+}

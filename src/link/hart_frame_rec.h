@@ -1,0 +1,80 @@
+// The receive record of one HART answer frame, the byte-wise parser that
+// checks an answer held in such a record, and the hand-over of a parsed
+// answer to the frame debugger.
+//
+// The graph acquisition and the device event log build their own long
+// frames and exchange them outside the packet object; they keep one record
+// each, fill RxBuf/RxCount from the exchange and call ParseFrameRx. The
+// packet object embeds the same record for its own answers.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+struct HartFrameRec {
+    int16_t Cmd = -1;                   // command number of the answer (-1: none parsed)
+    uint8_t ByteCount = 0;              // byte count of the answer
+    uint8_t DataIdx = 0;                // index of the next data byte while parsing
+    std::array<uint8_t, 201> Data{};    // 0 response code, 1 device status, 2.. payload
+    uint8_t NPreamble = 0;              // 0xFF preambles counted
+    uint8_t XorSum = 0;                 // running checksum
+    uint8_t Delimiter = 0;              // delimiter byte of the answer
+    uint8_t ShortAddr = 0;              // address byte of a short-frame answer
+    std::array<uint8_t, 6> LongAddr{};  // address bytes of a long-frame answer (0..4 used)
+    uint8_t LongAddrIdx = 0;            // index of the next long-address byte
+    int32_t State = 1;                  // parser state 1..7
+    int16_t ErrCode = -1;               // outcome (see ParseFrameRx; packet object adds 2, 8..11)
+    int16_t ErrSub = 0;                 // additional error code (packet object)
+    int32_t RxCount = 0;                // received bytes in RxBuf
+    std::array<uint8_t, 201> RxBuf{};   // received bytes as the port library delivered them
+    uint8_t RespCode = 255;             // response code of a good answer
+    uint8_t DevStatus = 255;            // device status of a good answer
+};
+
+// Puts the parser fields of a record back to their start values: Cmd -1,
+// counters, checksum, addresses and indexes 0, State 1, RespCode and
+// DevStatus 255. Data, RxBuf, RxCount, ErrCode and ErrSub are left alone.
+void ResetFrameRecParser(HartFrameRec &rec);
+
+// Parses rec.RxBuf[0 .. RxCount-1] as the answer to requestedCmd.
+// ErrCode ends as: -1 frame incomplete (or nothing received), 0 good
+// answer, 1 response code neither 0 nor 8, 4 delimiter neither 0x06 nor
+// 0x86, 5 answer to another command (unless its byte count is 2), 6 byte
+// count above 200, 7 checksum mismatch. A receive count outside 0..201 is
+// limited to the buffer; nothing outside the record is ever read.
+void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd);
+
+// Hands a parsed answer to the frame debugger (which decides whether it
+// captures, shows the bytes with their verdict and applies its stop
+// condition). Without an installed debugger nothing happens.
+void FrameToDebug(const HartFrameRec &rec);
+
+// The frame debugger window installs itself here. rx receives every parsed
+// answer passed to FrameToDebug; tx is called by the senders of raw frames.
+struct FrameDebugSink {
+    std::function<void(const HartFrameRec &)> rx;
+    std::function<void(const uint8_t *bytes, int len)> tx;
+};
+FrameDebugSink &frameDebugSink();
+
+// The verdict text of a parsed answer as the frame debugger shows it:
+// "CRC Err" for 7, "Gen. Err" for any other positive code, else "Frame OK".
+const char *FrameVerdictText(int16_t errCode);
+
+// Whether the debugger's stop condition (code as kept in the Tag of its
+// condition list) holds for a parsed answer; commandNumber is the number
+// in the text of its command list. 0 Any: yes; 1 Command: the command number equals the
+// number; 4 CRC Err: ErrCode 7; 5 Gen. Err: ErrCode above 0;
+// 2, 3, 6 and anything else: no.
+bool FrameStopConditionHolds(int conditionCode, const HartFrameRec &rec, int commandNumber);
+
+// The counters and the one-shot checksum fault of the graph acquisition
+// manager, which ParseFrameRx updates. Each may be empty.
+struct FrameRxCounters {
+    std::function<bool()> takeSimulateCrcFail; // returns m_bSimulateCrcFail and clears it
+    std::function<void()> countCrcOk;          // TCRCOk + 1
+    std::function<void()> countCrcErr;         // TCrcErr + 1
+    std::function<void()> countErr;            // Terr + 1
+};
+FrameRxCounters &frameRxCounters();

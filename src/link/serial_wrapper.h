@@ -1,0 +1,63 @@
+// The thin layer between the device link and the port library: open the
+// port in the chosen link mode, one send-and-receive exchange per link
+// mode, close the port, list the ports present.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// Opens port "COM"n in the link mode of gModCom (ESetupPortHart on the HART
+// modem link, ESetupPort on RS232); the library's result, 0 = opened.
+int32_t SetupPort(int32_t portNumber);
+
+// Direct-link exchange. rx receives at most limit + 1 bytes (limit is
+// limited to the buffer). Returns 1 when no byte was received, else the
+// library's result.
+int32_t SendReceiveCom(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
+                       int32_t limit);
+// HART-modem exchange; the mode number has no effect. gCommOk is False
+// afterwards. Returns the library's result unchanged.
+int32_t SendReceiveComHart(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
+                           int32_t limit, int16_t mode);
+// Closes the open port (nothing when none is open); returns 0.
+int32_t ClosePort();
+// No effect; returns 0.
+int32_t NoOpTimes(int16_t &a, int16_t &b);
+// Opens gPortCom and sets gPortHandle (0 open, -1 not); tells the packet
+// object the port state. A failing set-up is reported in a message box.
+void ApriPorta();
+
+// The port numbers the library lists (at most 101).
+std::vector<int> PortNumbersPresent();
+
+// Refreshes a port list control (a QComboBox or anything with its item
+// operations): "COM"n with n as item data for each present port, then
+// "NOPORT" with -1. A list that already holds exactly these items is left
+// as it is, selection included; otherwise it is refilled, its first item
+// selected and then the item whose data equals current, if any.
+template <class ListControl>
+void ListaPorte(ListControl &list, int16_t current)
+{
+    const std::vector<int> ports = PortNumbersPresent();
+    bool same = list.count() == int(ports.size()) + 1;
+    for (int i = 0; same && i < int(ports.size()); ++i)
+        same = list.itemData(i).toInt() == ports[size_t(i)];
+    if (same)
+        same = list.itemData(int(ports.size())).toInt() == -1;
+    if (same)
+        return;
+    list.clear();
+    for (int n : ports)
+        list.addItem(QStringLiteral("COM") + QString::number(n), QVariant(n));
+    list.addItem(QStringLiteral("NOPORT"), QVariant(-1));
+    list.setCurrentIndex(0);
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.itemData(i).toInt() == current) {
+            list.setCurrentIndex(i);
+            break;
+        }
+    }
+}

@@ -1,0 +1,364 @@
+#include "platform/port_library.h"
+
+#include "common/app_paths.h"
+#include "mainwin/run_state.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSerialPort>
+#include <QSerialPortInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#endif
+
+namespace {
+
+struct LinkTiming {
+    int firstByteMs;
+    int gapMs;
+    int overallMs;
+};
+constexpr LinkTiming kHartTiming{1000, 100, 3000};
+constexpr LinkTiming kRs232Timing{300, 30, 600};
+constexpr int kMaxPorts = 101;
+
+const QString kPortsGroup = QStringLiteral("Ports");
+
+// "COM"n keys of the settings section "Ports" with their paths.
+QMap<int, QString> configuredPorts()
+{
+    QMap<int, QString> map;
+    auto s = appSettings();
+    s->beginGroup(kPortsGroup);
+    static const QRegularExpression key(QStringLiteral("^COM([0-9]{1,3})$"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString &k : s->childKeys()) {
+        const auto m = key.match(k);
+        if (!m.hasMatch())
+            continue;
+        const int n = m.captured(1).toInt();
+        const QString path = s->value(k).toString().trimmed();
+        if (n >= 1 && n <= 255 && !path.isEmpty())
+            map.insert(n, path);
+    }
+    return map;
+}
+
+QString canonical(const QString &path)
+{
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? path : c;
+}
+
+// Numbers every enumerated port that has none yet and returns the numbers
+// whose device exists, in increasing order.
+std::vector<int> refreshPortNumbers()
+{
+    QMap<int, QString> map = configuredPorts();
+    QStringList known;
+    for (const QString &p : map)
+        known << canonical(p);
+    std::unique_ptr<QSettings> s;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        const QString path = info.systemLocation();
+        if (known.contains(canonical(path)))
+            continue;
+        int n = 1;
+        while (n <= 255 && map.contains(n))
+            ++n;
+        if (n > 255)
+            break;
+        map.insert(n, path);
+        known << canonical(path);
+        if (!s) {
+            s = appSettings();
+            s->beginGroup(kPortsGroup);
+        }
+        s->setValue(QStringLiteral("COM") + QString::number(n), path);
+    }
+    std::vector<int> present;
+    for (auto it = map.cbegin(); it != map.cend() && int(present.size()) < kMaxPorts; ++it)
+        if (QFileInfo::exists(it.value()))
+            present.push_back(it.key());
+    return present;
+}
+
+class SerialPortBackend : public PortBackend {
+public:
+    ~SerialPortBackend() override { close(); }
+
+    int32_t portList(uint8_t *ports, int16_t *count) override
+    {
+        const std::vector<int> present = refreshPortNumbers();
+        for (size_t i = 0; i < present.size(); ++i)
+            ports[i] = uint8_t(present[i]);
+        *count = int16_t(present.size());
+        return PortOk;
+    }
+
+    int32_t setup(int32_t portNumber, PortLinkMode mode) override
+    {
+        close();
+        QString path = portDevicePath(portNumber);
+        if (path.isEmpty()) {
+            refreshPortNumbers();
+            path = portDevicePath(portNumber);
+        }
+        if (path.isEmpty())
+            return PortUnknown;
+        if (!QFileInfo::exists(path))
+            return PortOpenFailed;
+        auto port = std::make_unique<QSerialPort>();
+        port->setPortName(path);
+        if (!port->open(QIODevice::ReadWrite))
+            return PortOpenFailed;
+        pty_ = isPseudoTerminal(path);
+        mode_ = mode;
+        const bool hart = mode == PortLinkMode::HartModem;
+        bool ok = port->setBaudRate(hart ? 1200 : 57600);
+        ok = port->setDataBits(QSerialPort::Data8) && ok;
+        ok = port->setParity(QSerialPort::OddParity) && ok;
+        ok = port->setStopBits(QSerialPort::OneStop) && ok;
+        ok = port->setFlowControl(QSerialPort::NoFlowControl) && ok;
+        // The modem listens while RTS is low; the direct link keeps both
+        // modem-control lines raised.
+        ok = port->setDataTerminalReady(true) && ok;
+        ok = port->setRequestToSend(!hart) && ok;
+        if (!ok && !pty_) {
+            port->close();
+            return PortSettingsFailed;
+        }
+        port->clearError();
+        port_ = std::move(port);
+        return PortOk;
+    }
+
+    int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) override
+    {
+        *rxCount = 0;
+        if (!port_ || !port_->isOpen())
+            return PortNotOpen;
+        const bool hart = mode_ == PortLinkMode::HartModem;
+        const LinkTiming timing = hart ? kHartTiming : kRs232Timing;
+
+        // Stale bytes of an earlier answer would be taken for this one.
+        port_->waitForReadyRead(0);
+        port_->readAll();
+        port_->clear(QSerialPort::AllDirections);
+        port_->clearError();
+
+        if (hart)
+            port_->setRequestToSend(true);
+        const bool sent = writeAll(tx, txLen, timing.overallMs);
+        if (hart) {
+            waitUntilSent(txLen);
+            port_->setRequestToSend(false);
+        }
+        if (!sent)
+            return PortWriteFailed;
+
+        std::vector<uint8_t> got;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 lastByteAt = 0;
+        for (;;) {
+            const qint64 now = clock.elapsed();
+            qint64 wait = got.empty() ? timing.firstByteMs - now : lastByteAt + timing.gapMs - now;
+            wait = std::min<qint64>(wait, timing.overallMs - now);
+            if (wait <= 0)
+                break;
+            if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(int(wait))) {
+                if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::TimeoutError)
+                    break; // the device went away: no answer
+                continue;  // the loop re-checks the waits
+            }
+            const QByteArray chunk = port_->readAll();
+            if (chunk.isEmpty())
+                continue;
+            lastByteAt = clock.elapsed();
+            got.insert(got.end(), chunk.begin(), chunk.end());
+            if (int(got.size()) > capacity) {
+                std::memcpy(rx, got.data(), size_t(capacity));
+                *rxCount = capacity;
+                return PortOverflow;
+            }
+            if (frameCompleteLength(got.data(), int(got.size())) > 0) {
+                std::memcpy(rx, got.data(), got.size());
+                *rxCount = int32_t(got.size());
+                return PortOk;
+            }
+        }
+        std::memcpy(rx, got.data(), got.size());
+        *rxCount = int32_t(got.size());
+        return PortTimeout;
+    }
+
+    int32_t close() override
+    {
+        if (port_) {
+            if (port_->isOpen())
+                port_->close();
+            port_.reset();
+        }
+        return PortOk;
+    }
+
+private:
+    bool writeAll(const uint8_t *tx, int32_t txLen, int timeoutMs)
+    {
+        if (txLen == 0)
+            return true;
+        if (port_->write(reinterpret_cast<const char *>(tx), txLen) != txLen)
+            return false;
+        QElapsedTimer clock;
+        clock.start();
+        while (port_->bytesToWrite() > 0) {
+            const qint64 left = timeoutMs - clock.elapsed();
+            if (left <= 0 || !port_->waitForBytesWritten(int(left)))
+                return port_->bytesToWrite() == 0;
+        }
+        return true;
+    }
+
+    // Waits until the last request byte has left the line, so that RTS is
+    // dropped neither too early (cutting the checksum) nor too late
+    // (missing the start of the answer).
+    void waitUntilSent(int32_t txLen)
+    {
+        if (pty_)
+            return;
+#ifdef Q_OS_UNIX
+        if (port_->handle() >= 0 && ::tcdrain(port_->handle()) == 0)
+            return;
+#endif
+        // 11 bits a byte at 1200 baud.
+        QThread::msleep(static_cast<unsigned long>(txLen) * 11 * 1000 / 1200 + 1);
+    }
+
+    std::unique_ptr<QSerialPort> port_;
+    PortLinkMode mode_ = PortLinkMode::Rs232;
+    bool pty_ = false;
+};
+
+std::unique_ptr<PortBackend> &backendSlot()
+{
+    static std::unique_ptr<PortBackend> slot;
+    return slot;
+}
+
+const RunStateReset resetPortLibrary([] { setPortBackend(nullptr); });
+
+} // namespace
+
+void setPortBackend(std::unique_ptr<PortBackend> backend)
+{
+    auto &slot = backendSlot();
+    if (slot)
+        slot->close();
+    slot = std::move(backend);
+}
+
+PortBackend &portBackend()
+{
+    auto &slot = backendSlot();
+    if (!slot)
+        slot = std::make_unique<SerialPortBackend>();
+    return *slot;
+}
+
+QString portDevicePath(int32_t portNumber)
+{
+    if (portNumber < 1 || portNumber > 255)
+        return QString();
+    return configuredPorts().value(portNumber);
+}
+
+bool isPseudoTerminal(const QString &path)
+{
+#ifdef Q_OS_LINUX
+    const QString c = canonical(path);
+    static const QRegularExpression bsd(QStringLiteral("^/dev/tty[p-za-e][0-9a-f]$"));
+    return c.startsWith(QStringLiteral("/dev/pts/")) || bsd.match(c).hasMatch();
+#else
+    Q_UNUSED(path);
+    return false;
+#endif
+}
+
+int frameCompleteLength(const uint8_t *bytes, int len)
+{
+    int preambles = 0;
+    for (int i = 0; i < len; ++i) {
+        const uint8_t b = bytes[i];
+        if (b == 0xFF) {
+            ++preambles;
+            continue;
+        }
+        if (preambles < 2)
+            continue; // noise before the preambles
+        const int addrLen = (b & 0x80) ? 5 : 1;
+        const int countAt = i + 1 + addrLen + 1;
+        if (countAt >= len)
+            return 0;
+        const int byteCount = bytes[countAt];
+        if (byteCount > 200)
+            return countAt + 1; // complete enough to be refused by the parser
+        const int total = countAt + 1 + byteCount + 1;
+        return len >= total ? total : 0;
+    }
+    return 0;
+}
+
+int32_t EPortList(uint8_t *ports, int16_t *count)
+{
+    if (!ports || !count)
+        return PortBadArgument;
+    *count = 0;
+    uint8_t buf[kMaxPorts] = {};
+    int16_t n = 0;
+    const int32_t r = portBackend().portList(buf, &n);
+    n = std::clamp<int16_t>(n, 0, kMaxPorts);
+    std::memcpy(ports, buf, size_t(n));
+    *count = n;
+    return r;
+}
+
+int32_t ESetupPort(int32_t portNumber)
+{
+    if (portNumber < 1 || portNumber > 255)
+        return PortBadArgument;
+    return portBackend().setup(portNumber, PortLinkMode::Rs232);
+}
+
+int32_t ESetupPortHart(int32_t portNumber)
+{
+    if (portNumber < 1 || portNumber > 255)
+        return PortBadArgument;
+    return portBackend().setup(portNumber, PortLinkMode::HartModem);
+}
+
+int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t limit)
+{
+    if (!rxCount)
+        return PortBadArgument;
+    *rxCount = 0;
+    if (!tx || !rx || txLen < 0 || txLen > 255 || limit < 0 || limit > 200)
+        return PortBadArgument;
+    int32_t count = 0;
+    const int32_t r = portBackend().sendReceive(tx, txLen, rx, &count, limit + 1);
+    *rxCount = std::clamp<int32_t>(count, 0, limit + 1);
+    return r;
+}
+
+int32_t EClosePort()
+{
+    auto &slot = backendSlot();
+    return slot ? slot->close() : PortOk;
+}

@@ -1,0 +1,104 @@
+// The serial port library of the device link: open a port in one of the
+// two link modes, exchange one HART request and its answer, close the port,
+// list the ports present.
+//
+// Port numbers. The tool names ports "COM"n. The settings section "Ports"
+// maps each number to a device path ("COM7=/dev/ttyUSB0"). A serial port
+// that the system enumerates and that has no number yet gets the lowest
+// free number (1 to 255) and the mapping is written to the section, so a
+// number stays with its device. A number whose configured path exists is
+// listed even when the system does not enumerate it (a pseudo-terminal, a
+// symbolic link made by a udev rule).
+//
+// Line settings.
+// - HART modem link (ESetupPortHart): 1200 baud, 8 data bits, odd parity,
+//   1 stop bit, no flow control. Request-to-send is raised while the
+//   request is sent (it keys the modem's carrier) and dropped once the last
+//   byte has left the port, so the modem listens for the answer.
+// - Direct RS232 link (ESetupPort): 57600 baud, 8 data bits, odd parity,
+//   1 stop bit, no flow control; RTS and DTR are left raised.
+// On a pseudo-terminal (the simulated positioner) a line setting or a
+// modem-control request that the terminal does not support is tolerated;
+// on any other port it fails the set-up (result 7).
+//
+// One exchange (ESendReceiveCom). Stale input is discarded, the whole
+// request is sent (the two trailing zero bytes of a frame included: they
+// keep the modem's carrier up until the checksum has left), then the answer
+// is collected until a complete frame has arrived: at least two 0xFF
+// preambles, a delimiter (bit 7 set: a five-byte address follows, else one
+// byte), the command, the byte count, that many data bytes and the checksum.
+// Bytes before the preambles are skipped as line noise. The wait ends
+//   - at once when a complete frame is in (result 0), or
+//   - when no byte has arrived within the first-byte wait after the request
+//     left, or the line has stayed quiet for the gap time after the last
+//     byte, or the overall bound has passed (result 2, the bytes received so
+//     far are delivered).
+// Waits: HART modem link 1000 ms first byte, 100 ms gap, 3000 ms overall;
+// direct link 300 ms first byte, 30 ms gap, 600 ms overall.
+//
+// The limit argument (callers pass 200) is the highest index of the
+// caller's receive buffer: at most limit + 1 bytes are written (201 with
+// 200). When more bytes arrive before the frame is complete, the buffer is
+// filled up to its end and the result is 3.
+//
+// Results: 0 success; 2 the wait ended without a complete answer; 3 more
+// bytes arrived than fit; 4 no port is open; 5 the port number has no
+// device (not configured and not found); 6 the port could not be opened
+// (missing, busy or no permission); 7 a line setting was refused; 8 the
+// request could not be sent; 9 an argument is out of range.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+enum PortResult : int32_t {
+    PortOk = 0,
+    PortTimeout = 2,
+    PortOverflow = 3,
+    PortNotOpen = 4,
+    PortUnknown = 5,
+    PortOpenFailed = 6,
+    PortSettingsFailed = 7,
+    PortWriteFailed = 8,
+    PortBadArgument = 9,
+};
+
+enum class PortLinkMode { Rs232, HartModem };
+
+// Port numbers present, at most 101, each below 256, in increasing order.
+int32_t EPortList(uint8_t *ports, int16_t *count);
+int32_t ESetupPort(int32_t portNumber);
+int32_t ESetupPortHart(int32_t portNumber);
+int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t limit);
+int32_t EClosePort();
+
+// Length of the complete answer frame at the start of bytes[0..len), noise
+// before the preambles included; 0 while the frame is not complete. A
+// frame whose byte count is above 200 is never complete.
+int frameCompleteLength(const uint8_t *bytes, int len);
+
+// What sits behind the library: the serial port, or a simulated device in
+// tests. Arguments are checked by the library before they reach a backend.
+class PortBackend {
+public:
+    virtual ~PortBackend() = default;
+    // Port numbers the backend offers (at most 101, each 1..255).
+    virtual int32_t portList(uint8_t *ports, int16_t *count) = 0;
+    virtual int32_t setup(int32_t portNumber, PortLinkMode mode) = 0;
+    // rx holds capacity bytes (limit + 1).
+    virtual int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) = 0;
+    // Closing a port that is not open does nothing.
+    virtual int32_t close() = 0;
+};
+
+// Installs a backend in place of the serial port (tests); nullptr puts the
+// serial port back. The library takes ownership; the previous backend is
+// closed and destroyed.
+void setPortBackend(std::unique_ptr<PortBackend> backend);
+PortBackend &portBackend();
+
+// The serial-port backend's mapping of port numbers to device paths.
+QString portDevicePath(int32_t portNumber);
+// Whether a device path names a pseudo-terminal.
+bool isPseudoTerminal(const QString &path);

@@ -1,0 +1,199 @@
+#include "link/hart_frame_rec.h"
+#include "link/link_hooks.h"
+#include "test_support.h"
+
+#include <vector>
+
+namespace {
+
+// An answer frame: preambles, delimiter, address, command, byte count,
+// data, checksum.
+std::vector<uint8_t> answer(uint8_t cmd, std::vector<uint8_t> data, bool longFrame = true, int preambles = 5)
+{
+    std::vector<uint8_t> f(size_t(preambles), 0xFF);
+    const size_t first = f.size();
+    if (longFrame) {
+        f.insert(f.end(), {0x86, 0x26, 0x50, 0x12, 0x34, 0x56});
+    } else {
+        f.insert(f.end(), {0x06, 0x80});
+    }
+    f.push_back(cmd);
+    f.push_back(uint8_t(data.size()));
+    f.insert(f.end(), data.begin(), data.end());
+    uint8_t x = 0;
+    for (size_t i = first; i < f.size(); ++i)
+        x ^= f[i];
+    f.push_back(x);
+    return f;
+}
+
+HartFrameRec received(const std::vector<uint8_t> &bytes)
+{
+    HartFrameRec rec;
+    for (size_t i = 0; i < bytes.size() && i < rec.RxBuf.size(); ++i)
+        rec.RxBuf[i] = bytes[i];
+    rec.RxCount = int32_t(bytes.size());
+    return rec;
+}
+
+struct CounterFixture : NmqzTest {
+    int ok = 0, crcErr = 0, err = 0, coldStart = 0;
+    bool simulateCrcFail = false;
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        frameRxCounters() = FrameRxCounters{[this] {
+                                                const bool f = simulateCrcFail;
+                                                simulateCrcFail = false;
+                                                return f;
+                                            },
+                                            [this] { ++ok; }, [this] { ++crcErr; }, [this] { ++err; }};
+        linkHooks().showColdStart = [this](bool on) { coldStart += on ? 1 : 0; };
+    }
+    void TearDown() override
+    {
+        frameRxCounters() = {};
+        linkHooks() = {};
+        frameDebugSink() = {};
+        NmqzTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(CounterFixture, GoodLongAnswerCountsAsGood)
+{
+    auto rec = received(answer(151, {0, 0, 1, 2, 3}));
+    ParseFrameRx(rec, 151);
+    EXPECT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(rec.Cmd, 151);
+    EXPECT_EQ(rec.ByteCount, 5);
+    EXPECT_EQ(rec.Data[4], 3);
+    EXPECT_EQ(rec.LongAddr[4], 0x56);
+    EXPECT_EQ(rec.RespCode, 0);
+    EXPECT_EQ(rec.DevStatus, 0);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(coldStart, 0);
+}
+
+TEST_F(CounterFixture, SimulatedChecksumFailureIsOneShot)
+{
+    simulateCrcFail = true;
+    auto rec = received(answer(151, {0, 0}));
+    ParseFrameRx(rec, 151);
+    EXPECT_EQ(rec.ErrCode, 7);
+    EXPECT_EQ(crcErr, 1);
+    EXPECT_EQ(err, 1);
+    ParseFrameRx(rec, 151);
+    EXPECT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(ok, 1);
+}
+
+TEST_F(CounterFixture, OutcomesOfReceivedSequences)
+{
+    struct Case {
+        const char *name;
+        std::vector<uint8_t> bytes;
+        int16_t requested;
+        int16_t err;
+    };
+    auto bad = answer(151, {0, 0, 9});
+    bad.back() ^= 0x01;
+    auto cut = answer(151, {0, 0, 9});
+    cut.pop_back();
+    std::vector<uint8_t> bigCount = {0xFF, 0xFF, 0x86, 1, 2, 3, 4, 5, 151, 201};
+    std::vector<uint8_t> badDelim = {0xFF, 0xFF, 0x02, 0x80, 0, 0};
+    std::vector<uint8_t> onePreamble = answer(151, {0, 0}, true, 1);
+    std::vector<uint8_t> noisyStart = answer(151, {0, 0}, true, 2);
+    noisyStart.insert(noisyStart.begin(), {0x00, 0x13});
+    const std::vector<Case> cases = {
+        {"good", answer(151, {0, 0}), 151, 0},
+        {"device error", answer(151, {64, 0}), 151, 1},
+        {"warning 8 is good", answer(151, {8, 0}), 151, 0},
+        {"short frame parsed to the end", answer(151, {0, 0}, false), 151, 0},
+        {"bad delimiter", badDelim, 151, 4},
+        {"other command", answer(152, {0, 0, 1}), 151, 5},
+        {"other command bare error answer", answer(152, {32, 0}), 151, 1},
+        {"other command bare good answer", answer(152, {0, 0}), 151, 0},
+        {"byte count above 200", bigCount, 151, 6},
+        {"checksum", bad, 151, 7},
+        {"cut before checksum", cut, 151, -1},
+        {"nothing received", {}, 151, -1},
+        {"single preamble: delimiter is noise", onePreamble, 151, -1},
+        {"noise before two preambles", noisyStart, 151, 0},
+        {"byte count 0", answer(151, {}), 151, 0},
+    };
+    for (const auto &c : cases) {
+        auto rec = received(c.bytes);
+        ParseFrameRx(rec, c.requested);
+        EXPECT_EQ(rec.ErrCode, c.err) << c.name;
+    }
+}
+
+TEST_F(CounterFixture, ColdStartBitShownEvenOnDeviceError)
+{
+    auto rec = received(answer(151, {64, 0x20}));
+    ParseFrameRx(rec, 151);
+    EXPECT_EQ(rec.ErrCode, 1);
+    EXPECT_EQ(coldStart, 1);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(err, 1);
+}
+
+TEST_F(CounterFixture, ReceiveCountBeyondTheBufferIsLimited)
+{
+    HartFrameRec rec;
+    rec.RxBuf.fill(0xFF);
+    rec.RxCount = 100000;
+    ParseFrameRx(rec, 151);
+    EXPECT_EQ(rec.ErrCode, -1);
+    rec.RxCount = -5;
+    ParseFrameRx(rec, 151);
+    EXPECT_EQ(rec.ErrCode, -1);
+}
+
+TEST_F(CounterFixture, CommandByteLastInBufferIsAnotherCommand)
+{
+    // 201 bytes whose last one is the command byte: the byte count never
+    // arrived, so an answer of another command is refused.
+    HartFrameRec rec;
+    rec.RxBuf.fill(0xFF);
+    rec.RxBuf[194] = 0x86;
+    rec.RxCount = 201;
+    ParseFrameRx(rec, 151);
+    EXPECT_EQ(rec.Cmd, 0xFF);
+    EXPECT_EQ(rec.ErrCode, 5);
+}
+
+TEST_F(CounterFixture, FrameToDebugReachesTheInstalledDebugger)
+{
+    auto rec = received(answer(151, {0, 0}));
+    ParseFrameRx(rec, 151);
+    FrameToDebug(rec); // nothing installed: nothing happens
+    int seen = 0;
+    frameDebugSink().rx = [&](const HartFrameRec &r) { seen += r.Cmd; };
+    FrameToDebug(rec);
+    EXPECT_EQ(seen, 151);
+}
+
+TEST(FrameDebugHelpers, VerdictAndStopConditions)
+{
+    HartFrameRec rec;
+    rec.Cmd = 152;
+    rec.ErrCode = 7;
+    EXPECT_STREQ(FrameVerdictText(7), "CRC Err");
+    EXPECT_STREQ(FrameVerdictText(5), "Gen. Err");
+    EXPECT_STREQ(FrameVerdictText(0), "Frame OK");
+    EXPECT_STREQ(FrameVerdictText(-1), "Frame OK");
+    EXPECT_TRUE(FrameStopConditionHolds(0, rec, 0));
+    EXPECT_TRUE(FrameStopConditionHolds(1, rec, 152));
+    EXPECT_FALSE(FrameStopConditionHolds(1, rec, 151));
+    EXPECT_TRUE(FrameStopConditionHolds(4, rec, 0));
+    EXPECT_TRUE(FrameStopConditionHolds(5, rec, 0));
+    for (int code : {2, 3, 6})
+        EXPECT_FALSE(FrameStopConditionHolds(code, rec, 152)) << code;
+    rec.ErrCode = 5;
+    EXPECT_FALSE(FrameStopConditionHolds(4, rec, 0));
+    EXPECT_TRUE(FrameStopConditionHolds(5, rec, 0));
+}
