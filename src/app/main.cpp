@@ -1,5 +1,6 @@
 // The nmqz program: builds the application and opens the main window.
 #include "common/ui/forms.h"
+#include "common/ui/report_windows.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("FarlinkQZ"));
     QApplication::setApplicationName(QStringLiteral("FarlinkQZ"));
+    installReportWindows();
 
     // Until the start-up sequence is in place the program opens a plain
     // window that says what it is.

@@ -100,49 +100,55 @@ static void appendToLogFile(const QString &line)
         throw VbError(vb::ErrPathNotFound);
     QFile f(gFileLog);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw VbError(vb::ErrPathFile, f.errorString());
+        throw VbError(vb::ErrPathFile, vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (") + gFileLog +
+                                           QStringLiteral(": ") + f.errorString() + QStringLiteral(")"));
     const QByteArray bytes = toCp1252(line + gCrLf);
-    if (f.write(bytes) != bytes.size())
-        throw VbError(vb::ErrDiskFull, f.errorString());
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw VbError(vb::ErrDiskFull, vbErrorDescription(vb::ErrDiskFull) + QStringLiteral(" (") + gFileLog +
+                                           QStringLiteral(": ") + f.errorString() + QStringLiteral(")"));
 }
 
 void SegnalaErrore(const QString &text, int32_t style, const QString &title, bool toFile, bool toEventLog,
                    bool toMsgBox)
 {
-    // The style travels on as a 16-bit integer.
-    if (style < -32768 || style > 32767) {
-        if (!gOnError)
-            throw VbError(vb::ErrOverflow);
-        MsgBoxApi(QStringLiteral("Error 6 in Sub 'SegnalaErrore'") + gCrLf + vbErrorDescription(6), vbExclamation,
-                  QStringLiteral("Log Message"));
-        return;
-    }
-    const QString line = reportLine(text);
-    if (reportSinks().messageLog)
-        reportSinks().messageLog(line);
     // A log file that cannot be written is reported after the rest of the
     // report has been delivered, so the box and the event line are not lost.
-    bool fileFailed = false;
     int fileErr = 0;
     QString fileErrText;
-    if (toFile) {
-        try {
-            appendToLogFile(line);
-        } catch (const VbError &e) {
-            fileFailed = true;
-            fileErr = e.number;
-            fileErrText = e.description;
+    try {
+        const QString line = reportLine(text);
+        if (reportSinks().messageLog)
+            reportSinks().messageLog(line);
+        if (toFile) {
+            try {
+                appendToLogFile(line);
+            } catch (const VbError &e) {
+                fileErr = e.number;
+                fileErrText = e.description;
+            }
         }
+        // The style travels on to the box and the event log as a 16-bit integer.
+        if (style < -32768 || style > 32767)
+            throw VbError(vb::ErrOverflow);
+        if (toMsgBox)
+            MsgBoxMessage(text, int16_t(style), title);
+        if (toEventLog && reportSinks().eventLog)
+            reportSinks().eventLog(text, int16_t(style), title);
+    } catch (...) {
+        if (!gOnError)
+            throw;
+        int n;
+        QString d;
+        currentErrorInfo(n, d);
+        MsgBoxApi(QStringLiteral("Error %1 in Sub 'SegnalaErrore'").arg(n) + gCrLf + d, vbExclamation,
+                  QStringLiteral("Log Message"));
     }
-    if (toMsgBox)
-        MsgBoxMessage(text, int16_t(style), title);
-    if (toEventLog && reportSinks().eventLog)
-        reportSinks().eventLog(text, style, title);
-    if (fileFailed && !gOnError)
-        throw VbError(fileErr, fileErrText);
-    if (fileFailed)
+    if (fileErr != 0) {
+        if (!gOnError)
+            throw VbError(fileErr, fileErrText);
         MsgBoxApi(QStringLiteral("Error %1 in Sub 'SegnalaErrore'").arg(fileErr) + gCrLf + fileErrText, vbExclamation,
                   QStringLiteral("Log Message"));
+    }
 }
 
 void currentErrorInfo(int &number, QString &description)

@@ -1,0 +1,230 @@
+#include "common/ui/frm_msg_box.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/res_icons.h"
+#include "common/util.h"
+#include "common/vb.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QHideEvent>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+QLabel *makeIcon(QWidget *parent, QStyle::StandardPixmap which, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    const int w = twipsToPixels(500), h = twipsToPixels(570);
+    l->setFixedSize(w, h);
+    l->setAlignment(Qt::AlignCenter);
+    l->setPixmap(parent->style()->standardIcon(which).pixmap(32, 32));
+    return l;
+}
+} // namespace
+
+FrmMsgBox::FrmMsgBox(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmMsgBox"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    PictureCri = makeIcon(this, QStyle::SP_MessageBoxCritical, "PictureCri");
+    PictureQst = makeIcon(this, QStyle::SP_MessageBoxQuestion, "PictureQst");
+    PictureExc = makeIcon(this, QStyle::SP_MessageBoxWarning, "PictureExc");
+    PictureInf = makeIcon(this, QStyle::SP_MessageBoxInformation, "PictureInf");
+
+    TxtDate = new QLineEdit(this);
+    TxtDate->setObjectName(QStringLiteral("TxtDate"));
+    TxtDate->setReadOnly(true);
+    TxtDate->setFrame(false);
+    TxtMessage = new QPlainTextEdit(this);
+    TxtMessage->setObjectName(QStringLiteral("TxtMessage"));
+    TxtMessage->setReadOnly(true);
+
+    CmdOK = new QPushButton(QStringLiteral("OK"), this);
+    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    CmdNo = new QPushButton(QStringLiteral("No"), this);
+    CmdNo->setObjectName(QStringLiteral("CmdNo"));
+    for (QPushButton *b : {CmdOK, CmdNo}) {
+        b->setFixedSize(twipsToPixels(915), twipsToPixels(330) + 4);
+        b->setAutoDefault(false);
+    }
+    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    connect(CmdNo, &QPushButton::clicked, this, [this] { CmdNo_Click(); });
+
+    // Icons in a column at the left, the one on show 620 twips from the top.
+    auto *icons = new QVBoxLayout;
+    icons->setContentsMargins(0, 0, 0, 0);
+    icons->addSpacing(twipsToPixels(620) - 9);
+    for (QLabel *l : {PictureInf, PictureExc, PictureCri, PictureQst})
+        icons->addWidget(l);
+    icons->addStretch(1);
+
+    auto *text = new QVBoxLayout;
+    text->addWidget(TxtDate);
+    text->addWidget(TxtMessage, 1);
+
+    auto *top = new QHBoxLayout;
+    top->addLayout(icons);
+    top->addLayout(text, 1);
+
+    buttonRow_ = new QHBoxLayout;
+    buttonRow_->addStretch(1);
+    buttonRow_->addWidget(CmdOK);
+    buttonRow_->addWidget(CmdNo);
+    buttonRow_->addStretch(1);
+
+    auto *all = new QVBoxLayout(this);
+    all->addLayout(top, 1);
+    all->addLayout(buttonRow_);
+
+    resize(twipsToPixels(5055) + 40, twipsToPixels(2220) + 40);
+    showIcon(PictureInf);
+    CmdNo->hide();
+}
+
+FrmMsgBox::~FrmMsgBox()
+{
+    for (QEventLoop *l : loops_)
+        l->exit();
+}
+
+QLabel *FrmMsgBox::visibleIcon() const
+{
+    for (QLabel *l : {PictureCri, PictureQst, PictureExc, PictureInf})
+        if (!l->isHidden())
+            return l;
+    return nullptr;
+}
+
+void FrmMsgBox::showIcon(QLabel *icon)
+{
+    for (QLabel *l : {PictureCri, PictureQst, PictureExc, PictureInf})
+        l->setVisible(l == icon);
+}
+
+void FrmMsgBox::prepare(const QString &title)
+{
+    // A message still on screen is replaced by the new one.
+    if (isVisible())
+        hide();
+    CmdNo->setText(QStringLiteral("No"));
+    CmdOK->setText(QStringLiteral("OK"));
+    CmdNo->hide();
+    buttonRow_->setSpacing(6);
+    setWindowTitle(title);
+    TxtDate->setText(NowText());
+}
+
+void FrmMsgBox::placePair()
+{
+    // The pair is centred, half a button apart.
+    CmdNo->show();
+    buttonRow_->setSpacing(CmdOK->width() / 2);
+}
+
+int16_t FrmMsgBox::ShowMessage(const QString &text, int16_t style, const QString &title)
+{
+    prepare(title);
+    bool question = false;
+    switch (style) {
+    case vbCritical: showIcon(PictureCri); break;
+    case vbExclamation: showIcon(PictureExc); break;
+    case vbInformation: showIcon(PictureInf); break;
+    case vbYesNo:
+        showIcon(PictureQst);
+        CmdOK->setText(QStringLiteral("Yes"));
+        placePair();
+        question = true;
+        break;
+    default:
+        showIcon(PictureInf);
+        if (InIDE())
+            TxtDate->setText(QStringLiteral("msgtype sbagliato!"));
+        break;
+    }
+    TxtMessage->setPlainText(QStringLiteral(" ") + text);
+    if (question) {
+        // Closed or replaced without an answer counts as "No".
+        return runModal() ? response : int16_t(vbNo);
+    }
+    // While another modal window is open a window without modality could
+    // not be used, so the message is then shown modal as well.
+    QWidget *modal = QApplication::activeModalWidget();
+    if (modal && modal != this)
+        runModal();
+    else
+        showModeless();
+    return vbOK;
+}
+
+int16_t FrmMsgBox::ShowSkipRetry(const QString &text, const QString &title)
+{
+    prepare(title);
+    showIcon(PictureQst);
+    CmdOK->setText(QStringLiteral("Skip"));
+    CmdNo->setText(QStringLiteral("Retry"));
+    placePair();
+    TxtMessage->setPlainText(QStringLiteral(" ") + text);
+    return runModal() ? response : int16_t(vbNo);
+}
+
+void FrmMsgBox::showModeless()
+{
+    ++showing_;
+    setWindowModality(Qt::NonModal);
+    setAttribute(Qt::WA_ShowModal, false);
+    show();
+    raise();
+    activateWindow();
+    CmdOK->setFocus();
+}
+
+bool FrmMsgBox::runModal()
+{
+    const uint64_t mine = ++showing_;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    CmdOK->setFocus();
+    QEventLoop loop;
+    loops_.push_back(&loop);
+    if (isVisible())
+        loop.exec(QEventLoop::DialogExec);
+    std::erase(loops_, &loop);
+    return answered_ == mine;
+}
+
+void FrmMsgBox::hideEvent(QHideEvent *e)
+{
+    // Hiding ends every wait for this window that is running; a wait that
+    // begins after this (a new question replacing the old one) goes on.
+    if (!e->spontaneous())
+        for (QEventLoop *l : loops_)
+            l->exit();
+    QDialog::hideEvent(e);
+}
+
+void FrmMsgBox::reject()
+{
+    // Escape or the close box: the window hides without an answer.
+    hide();
+}
+
+void FrmMsgBox::CmdOK_Click()
+{
+    response = vbYes;
+    answered_ = showing_;
+    hide();
+}
+
+void FrmMsgBox::CmdNo_Click()
+{
+    response = vbNo;
+    answered_ = showing_;
+    hide();
+}

@@ -1,0 +1,160 @@
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/frm_msg_box.h"
+#include "common/ui/report_windows.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
+namespace {
+class MsgBoxWindow : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        saved_ = reportSinks();
+        installReportWindows();
+    }
+    void TearDown() override
+    {
+        reportSinks() = saved_;
+        NmqzTest::TearDown();
+    }
+    // Presses a button of the message box once the caller waits for it.
+    static void pressLater(QPushButton *FrmMsgBox::*button, int afterMs = 0)
+    {
+        QTimer::singleShot(afterMs, [button] {
+            FrmMsgBox &b = form<FrmMsgBox>();
+            if (b.isVisible())
+                (b.*button)->click();
+        });
+    }
+
+private:
+    ReportSinks saved_;
+};
+} // namespace
+
+TEST_F(MsgBoxWindow, StylesPickIconButtonsAndModality)
+{
+    FrmMsgBox &b = form<FrmMsgBox>();
+    const struct { int16_t style; QLabel *FrmMsgBox::*icon; } cases[] = {
+        {vbCritical, &FrmMsgBox::PictureCri},
+        {vbExclamation, &FrmMsgBox::PictureExc},
+        {vbInformation, &FrmMsgBox::PictureInf},
+        {vbOKOnly, &FrmMsgBox::PictureInf},
+        {99, &FrmMsgBox::PictureInf},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style);
+        EXPECT_EQ(MsgBoxMessage(QStringLiteral("Hello"), c.style, QStringLiteral("Title")), 1);
+        EXPECT_TRUE(b.isVisible()); // returned while still on screen
+        EXPECT_FALSE(b.isModal());
+        EXPECT_EQ(b.visibleIcon(), b.*(c.icon));
+        EXPECT_EQ(b.CmdOK->text(), QStringLiteral("OK"));
+        EXPECT_TRUE(b.CmdNo->isHidden());
+        EXPECT_EQ(b.TxtMessage->toPlainText(), QStringLiteral(" Hello"));
+        EXPECT_FALSE(b.TxtDate->text().isEmpty());
+        EXPECT_EQ(b.windowTitle(), QStringLiteral("Title"));
+    }
+    b.grab().save(picturePath(QStringLiteral("frm_msg_box_info.png")));
+}
+
+TEST_F(MsgBoxWindow, QuestionWaitsForYesOrNo)
+{
+    FrmMsgBox &b = form<FrmMsgBox>();
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] { wasModal = form<FrmMsgBox>().isModal() && form<FrmMsgBox>().isVisible(); });
+    pressLater(&FrmMsgBox::CmdOK);
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("Sure?"), vbYesNo, QString()), 6);
+    EXPECT_TRUE(wasModal);
+    EXPECT_FALSE(b.isVisible());
+    EXPECT_EQ(b.response, 6);
+    EXPECT_EQ(b.CmdOK->text(), QStringLiteral("Yes"));
+    EXPECT_EQ(b.CmdNo->text(), QStringLiteral("No"));
+    EXPECT_EQ(b.visibleIcon(), b.PictureQst);
+
+    pressLater(&FrmMsgBox::CmdNo);
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("Sure?"), vbYesNo, QString()), 7);
+    // A later information box answers OK, not the stale 7.
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("Info"), vbInformation, QString()), 1);
+    EXPECT_EQ(b.response, 7);
+}
+
+TEST_F(MsgBoxWindow, SkipRetryQuestion)
+{
+    FrmMsgBox &b = form<FrmMsgBox>();
+    QString okCaption, noCaption;
+    QTimer::singleShot(0, [&] {
+        okCaption = b.CmdOK->text();
+        noCaption = b.CmdNo->text();
+        b.grab().save(picturePath(QStringLiteral("frm_msg_box_skip_retry.png")));
+        b.CmdNo->click();
+    });
+    EXPECT_EQ(MsgBoxSkipRetry(QStringLiteral("Pressure low"), QStringLiteral("Setup")), 7);
+    EXPECT_EQ(okCaption, QStringLiteral("Skip"));
+    EXPECT_EQ(noCaption, QStringLiteral("Retry"));
+    pressLater(&FrmMsgBox::CmdOK);
+    EXPECT_EQ(MsgBoxSkipRetry(QStringLiteral("Pressure low"), QStringLiteral("Setup")), 6);
+}
+
+TEST_F(MsgBoxWindow, ClosingOrReplacingAQuestionAnswersNo)
+{
+    FrmMsgBox &b = form<FrmMsgBox>();
+    // First answer Yes so a stale 6 would show.
+    pressLater(&FrmMsgBox::CmdOK);
+    ASSERT_EQ(MsgBoxMessage(QStringLiteral("a"), vbYesNo, QString()), 6);
+
+    QTimer::singleShot(0, [&] { b.close(); });
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("b"), vbYesNo, QString()), 7);
+
+    QTimer::singleShot(0, [] { MsgBoxMessage(QStringLiteral("meanwhile"), vbCritical, QString()); });
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("c"), vbYesNo, QString()), 7);
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_EQ(b.TxtMessage->toPlainText(), QStringLiteral(" meanwhile"));
+    EXPECT_EQ(b.visibleIcon(), b.PictureCri);
+}
+
+TEST_F(MsgBoxWindow, SecondMessageReplacesTheFirst)
+{
+    FrmMsgBox &b = form<FrmMsgBox>();
+    MsgBoxMessage(QStringLiteral("one"), vbExclamation, QStringLiteral("A"));
+    MsgBoxMessage(QStringLiteral("two"), vbInformation, QStringLiteral("B"));
+    EXPECT_TRUE(b.isVisible());
+    EXPECT_EQ(b.TxtMessage->toPlainText(), QStringLiteral(" two"));
+    EXPECT_EQ(b.windowTitle(), QStringLiteral("B"));
+    EXPECT_EQ(b.visibleIcon(), b.PictureInf);
+    b.CmdOK->click();
+    EXPECT_FALSE(b.isVisible());
+}
+
+TEST_F(MsgBoxWindow, MessageWhileAnotherModalWindowIsOpenIsShownModal)
+{
+    QDialog other;
+    other.setWindowModality(Qt::ApplicationModal);
+    other.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &other);
+    bool pressedWhileWaiting = false;
+    QTimer::singleShot(0, [&] {
+        FrmMsgBox &b = form<FrmMsgBox>();
+        pressedWhileWaiting = b.isVisible() && b.isModal();
+        b.CmdOK->click();
+    });
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("while modal"), vbCritical, QString()), 1);
+    EXPECT_TRUE(pressedWhileWaiting);
+    EXPECT_FALSE(form<FrmMsgBox>().isVisible());
+
+    pressLater(&FrmMsgBox::CmdNo);
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("question while modal"), vbYesNo, QString()), 7);
+    other.hide();
+}
+
+TEST_F(MsgBoxWindow, ScriptedResponderKeepsTheWindowAway)
+{
+    ScriptedMsgBox script;
+    script.answer(vbNo);
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("q"), vbYesNo, QString()), 7);
+    EXPECT_FALSE(formLoaded<FrmMsgBox>());
+}
