@@ -6,6 +6,7 @@
 #include "common/vb.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
+#include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "platform/process_priority.h"
@@ -127,6 +128,7 @@ void InstallActivities(frmMain &w)
         else
             QApplication::restoreOverrideCursor();
     };
+    InstallDownload();
 }
 
 void StartActivity(int16_t n)
