@@ -1,35 +1,250 @@
 // The main window. Its controls are public members named as the rest of
 // the tool refers to them; parameter controls are arrays indexed by
-// parameter index.
+// parameter index, device-variable rows by variable number. The window is
+// laid out on the pages of SSTabMain:
+//   0 "Device Status"   device variables, position bars, service mode, status
+//   1 "Configuration"   travel control, tuning, characterization, inputs/outputs
+//   2 "Calibration"     calibration commands, sensor limits, offset map
+//   3 "Advanced"        switched control, command register, status words
+//   4 "HART"            identity fields, polling, clock, exchange fields
+// The handlers of the controls are added with the code that gives them
+// their behaviour; here the controls exist in their design state.
 #pragma once
 
 #include "common/ui/control_array.h"
 
+#include <QAction>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+
+// A filled circle (the communication LED and the digital input and output
+// indicators). Its fill colour is the state it shows.
+class ShapeLamp : public QWidget {
+    Q_OBJECT
+public:
+    explicit ShapeLamp(QWidget *parent = nullptr);
+    QColor fillColor() const { return fill_; }
+    void setFillColor(const QColor &c);
+    QSize sizeHint() const override { return QSize(16, 16); }
+
+protected:
+    void paintEvent(QPaintEvent *) override;
+
+private:
+    QColor fill_ = Qt::black;
+};
+
+// Background colour of a panel (the configuration shapes and frames whose
+// colour tells where the values on screen come from).
+void setPanelBackColor(QWidget *panel, const QColor &c);
+QColor panelBackColor(const QWidget *panel);
 
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit frmMain(QWidget *parent = nullptr);
 
-    // Parameter controls by parameter index.
-    ControlArray<QLineEdit> TCfg_Param;
-    ControlArray<QCheckBox> CckCfg_Param;
-    ControlArray<QComboBox> CmbCfg_Param;
-    ControlArray<QLabel> LCfg_Param;
+    // --- Parameter controls by parameter index ------------------------------
+    ControlArray<QLineEdit> TCfg_Param;   // 0-5, 7-17, 27-44, 46, 47, 49, 50, 75-78, 86-89, 94
+    ControlArray<QCheckBox> CckCfg_Param; // 2, 3, 19-25, 45, 91, 95
+    ControlArray<QComboBox> CmbCfg_Param; // 18, 26, 67, 70, 71, 79, 80
+    ControlArray<QLabel> LCfg_Param;      // 0-19, 25-44, 46, 47, 49, 50, 67, 70, 71, 75-78, 86-89, 94
 
-    QLineEdit *TFailPosition = nullptr;
-    QLineEdit *T4mAPosition = nullptr;
+    // Single parameter fields.
+    QLineEdit *TDeadBand = nullptr;     // dead band (parameter index 6), %
+    QLineEdit *TFailPosition = nullptr; // fail position as text
+    QLineEdit *T4mAPosition = nullptr;  // 4 mA position as text
+    QLineEdit *TQuickExit0 = nullptr;   // close quick-exit threshold, %
+    QLineEdit *TQuickExit100 = nullptr; // open quick-exit threshold, %
+    QCheckBox *CkQExit0 = nullptr;      // quick exit at 0 % switched on
+    QCheckBox *CkQExit100 = nullptr;    // quick exit at 100 % switched on
+    QLabel *LabelQuickExit0 = nullptr;  // lies over TQuickExit0; double click explains
+    QLabel *LabelQuickExit100 = nullptr;
+    QCheckBox *CckTuningMONO = nullptr; // keep opening and closing tuning equal
+    QComboBox *CmbPressureFallBack = nullptr;
+    QLabel *LbPressureFallBack = nullptr;
+    QLabel *LCfg_Param_68_69 = nullptr; // " Digital Outputs 1-2"
+    QLabel *LabelSpoolOscill = nullptr; // caption of CckCfg_Param(91)
+    QLabel *LbDynOffMapBit = nullptr;   // caption of CckCfg_Param(95)
+
+    // --- Device variables --------------------------------------------------------
+    ControlArray<QLineEdit> TDEVVAR;     // values 0..7
+    ControlArray<QLabel> LDEVVARUI;      // unit labels 0..7
+    ControlArray<QLabel> LDEVVARNAME;    // name labels 0..7
+    ControlArray<QLineEdit> TELABVAR;    // elaborated variable 0 (position error)
+    QGroupBox *FramePressures = nullptr; // rows 4 and 5
+    QProgressBar *ProgBarActPos = nullptr;
+    QProgressBar *ProgBarReqPos = nullptr;
+
+    // --- Status, warnings and indicators -------------------------------------
+    QLabel *LbWarning = nullptr;
+    QLabel *ImageWarning = nullptr;
+    QGroupBox *FrameSystemStatus = nullptr;
+    QPlainTextEdit *TxtInfo_uiStatus03 = nullptr;
+    QPushButton *CmdRefresh_uiStatus03 = nullptr;
+    QPushButton *CmdClear_uiStatus0and2 = nullptr;
+    QFrame *FrameDigitalIO = nullptr;
+    QLabel *LbDigital = nullptr;
+    ControlArray<ShapeLamp> ShDigIn;  // 1, 2
+    ControlArray<ShapeLamp> ShDigOut; // 1, 2
+    ShapeLamp *ShLedComm = nullptr;
+    QLabel *LbColdStart = nullptr;
+    QLabel *PictureColdStart = nullptr;
+    QLabel *ImagePage0_QZ = nullptr;
+    QLabel *ImagePage0_MZ = nullptr;
+    QLabel *LbTag = nullptr;
+    QLabel *LbSerialNumber = nullptr;
+    QLabel *LbDesc = nullptr;
+    QLabel *LbMessage = nullptr;
+
+    // --- Configuration panels (background colour by configuration state) --------
+    QFrame *ShapeSysSetup = nullptr;          // travel control
+    QFrame *ShapeCfg2 = nullptr;              // tuning
+    QFrame *ShapeCfg3 = nullptr;              // inputs, analog output, fail position
+    QFrame *ShapeCfg4 = nullptr;              // switched control
+    QLabel *LabelCfg4 = nullptr;
+    QFrame *ShapeTranFuncCurve = nullptr;     // characterization
+    QFrame *ShapeCalibrationCfg = nullptr;    // calibration commands
+    QFrame *ShapeCalibrationParams = nullptr; // calibration state and data source
+    QFrame *ShapePosSensor = nullptr;         // position sensor
+    QFrame *ShapeAnaOutCalib = nullptr;       // analog output calibration
+    QFrame *ShapePressSensCalib = nullptr;    // pressure sensor calibration
+    QLabel *LabelPressSensCalib = nullptr;
+    QFrame *ShapeUnivReq = nullptr;           // command register
+    QLabel *LabelUnivReq = nullptr;
+    QFrame *FrameDPCalibData = nullptr;       // DP offset map
+    QLabel *LbDpOffset = nullptr;
+    QFrame *Frame0_100Position = nullptr;     // 4 mA position
+    QLabel *Image0_100Position = nullptr;
+    QFrame *FrameTravCtrl = nullptr;          // travel-control flags 19-22
+
+    // --- Position sensor ---------------------------------------------------------
+    QSlider *SliderPosADC = nullptr;
+    QLabel *PicturePosADC = nullptr;
+    ControlArray<QLabel> PictureLimitPosADC;      // 0 lower, 1 upper
+    ControlArray<QLabel> PictureValidLimitPosADC; // 0 lower, 1 upper
+
+    // --- Calibration ---------------------------------------------------------------
+    ControlArray<QPushButton> CmdCalib; // 1..5
+    QComboBox *CmbLCLimsCalib = nullptr;
+    QComboBox *CmbPressSensCalib = nullptr;
+    QPushButton *CmdRestore = nullptr;
+    QPushButton *CmdPosSensorAdjust = nullptr;
+    QPushButton *CmdDPOffsetMap = nullptr;
+    QPushButton *CmdCalibration = nullptr;
+
+    // --- Command register ----------------------------------------------------------
+    ControlArray<QPushButton> CmdREQ110; // 0 "Abort REQ110", 1 "Refresh"
+
+    // --- HART panel ------------------------------------------------------------------
+    QLineEdit *txtHARTMessage = nullptr;
+    QLineEdit *txtHARTTag = nullptr;
+    QLineEdit *txtHARTDesc = nullptr;
+    QLineEdit *txtHARTDate = nullptr;
+    QLabel *lblPollingAddress = nullptr;
+    QLineEdit *txtPollingAddress = nullptr;
+    QLineEdit *txtLongAddress = nullptr;
+    QComboBox *CmbHARTMode = nullptr;
+    QLineEdit *TxtDate = nullptr;
+    QLineEdit *txtTime = nullptr;
+    QLineEdit *txtComando = nullptr;
+    QLineEdit *txtResponseCode = nullptr;
+    QLineEdit *txtDeviceStatus = nullptr;
+    QLineEdit *txtErrorCode = nullptr;
+    QLabel *lblDebugBuf = nullptr;
+    QPushButton *CmdPoll = nullptr;
+    QPushButton *CmdSendDate = nullptr;
+
+    // --- Command buttons -------------------------------------------------------------
+    QPushButton *CmdRefresh = nullptr;
+    QPushButton *CmdDownload = nullptr;
+    QPushButton *CmdLogin = nullptr;
+    QPushButton *CmdGraph = nullptr;
+    QPushButton *CmdHistory = nullptr;
+    QPushButton *CmdStepTest = nullptr;
+    QPushButton *CmdVS = nullptr;
+    QPushButton *CmdTestFreq = nullptr;
+    QPushButton *CmdTranFuncCurve = nullptr;
+    QPushButton *CmdDigitalOutputs = nullptr;
+    QPushButton *cmdRemoteEvents = nullptr;
+    QPushButton *CmdDynVar = nullptr;
+    QPushButton *CmdShowLog = nullptr;
+    QPushButton *CmdDebugHart = nullptr;
 
     // Event-log button and its two pictures: 0 normal, 1 alert.
     QPushButton *CmdDiag = nullptr;
     ControlArray<QLabel> ImgCmdDiag;
 
+    // --- Pages ----------------------------------------------------------------------------
+    QTabWidget *SSTabMain = nullptr;
+
+    // --- Menus ------------------------------------------------------------------------------
+    QMenu *MnuFile = nullptr;
+    QAction *MnuLoad = nullptr;
+    QAction *MnuSave = nullptr;
+    QAction *MnuReport = nullptr;
+    QAction *MnuExit = nullptr;
+    QMenu *MnuDevice = nullptr;
+    QAction *MnuDownload = nullptr;
+    QAction *MnuUpload = nullptr;
+    QAction *MnuUploadCompleto = nullptr;
+    QMenu *MnuMeasUnits = nullptr;
+    ControlArray<QAction> MnuSistemaMisura; // 0 metric, 1 imperial
+    QMenu *MnuPassword = nullptr;
+    QAction *MnuLogin = nullptr;
+    QAction *MnuCambioPwd = nullptr;
+    QMenu *MnuDataRec = nullptr;
+    QAction *MnuStatusRec = nullptr;
+    QAction *MnuStartStopRec = nullptr;
+    QAction *MnuGraph = nullptr; // the menu bar entry is itself the command
+    QMenu *MnuTest = nullptr;
+    QAction *MnuTestVS = nullptr;
+    QAction *MnuTestSR = nullptr;
+    QAction *MnuTestFreq = nullptr;
+    QMenu *MnuAbout = nullptr;
+    QAction *MnuInfo = nullptr;
+
+    // --- Timers (intervals of the design; all stopped but TmrLedComm) -------------------
+    QTimer *TimerRefresh = nullptr;    // 1000 ms: one polling cycle
+    QTimer *TimerGraf = nullptr;       // 60 ms: live graph on RS232
+    QTimer *TimerBackground = nullptr; // 500 ms: historic graph redraw
+    QTimer *TimeTMOutComm = nullptr;   // 2000 ms: communication time-out
+    QTimer *TmrLedComm = nullptr;      // 300 ms: communication LED
+    QTimer *TimerEnd = nullptr;        // 200 ms: shutdown
+
+    // --- Public variables ---------------------------------------------------------------------
     // Polling wanted (switched by the trace windows' menu).
     bool bAutoRefresh = true;
+    // The status text being collected line by line before it is shown in
+    // TxtInfo_uiStatus03.
+    QString StrInfo_uiStatus03;
+
+    // True when the 4 mA position is the opposite of the fail position and a
+    // fail position is known: the input current is then shown mirrored.
+    bool maInversion() const;
+
+private:
+    void buildMenus();
+    void buildTimers();
+    QWidget *buildStatusPage();
+    QWidget *buildConfigurationPage();
+    QWidget *buildCalibrationPage();
+    QWidget *buildAdvancedPage();
+    QWidget *buildHartPage();
+    QWidget *buildButtonBar();
+    QWidget *buildPositionSensor();
 };

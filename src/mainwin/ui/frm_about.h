@@ -1,0 +1,73 @@
+// The version window "Versions Info": the versions that matter for
+// compatibility (tool, conversion library, device firmware and the minimum
+// tool version the firmware asks for), the device and HART revisions, the
+// calibration data source, the actuator type and the live-graph setting,
+// with the messages of the compatibility check. When the check found a
+// better-suited tool beside the program, "Run" ends this tool and starts it.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <functional>
+
+class frmAbout : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAbout(QWidget *parent = nullptr);
+
+    QLineEdit *txtTitle = nullptr;
+    QLabel *LbNMVersion = nullptr;
+    QLineEdit *txtNMVersion = nullptr;
+    QLabel *LbNMlibVersion = nullptr;
+    QLineEdit *txtNMlibVersion = nullptr;
+    QLabel *LCfg_Param_83 = nullptr;  // caption follows the device family
+    QLineEdit *TCfg_Param_83 = nullptr; // device firmware version text
+    QLabel *LCfg_Param_90 = nullptr;
+    QLineEdit *TCfg_Param_90 = nullptr; // minimum tool version the device requires
+    QLabel *LbDeviceRevision = nullptr;
+    QLineEdit *TDeviceRevision = nullptr;
+    QLabel *LbHARTRevision = nullptr;
+    QLineEdit *THARTRevision = nullptr;
+    QLabel *LbClDataSource = nullptr;
+    QLineEdit *TClDataSource = nullptr;
+    QLabel *LbActuatorType = nullptr;
+    QLineEdit *TActuatorType = nullptr;
+    QLabel *LbGraphLegth = nullptr;
+    QLineEdit *TGraphLegth = nullptr;
+    QLabel *LbRecommNMExeName = nullptr;
+    QLineEdit *txtRecommNMExeName = nullptr; // bare file name of the recommended tool
+    QLabel *LbWarningMessage = nullptr;
+    QListWidget *LstMessage = nullptr; // compatibility messages
+    QPushButton *cmdRUN = nullptr;
+    QPushButton *cmdOK = nullptr;
+
+    // Hides the window.
+    void cmdOK_Click();
+    // Records the recommended tool to start at exit and starts the exit
+    // activity; reports a missing file.
+    void cmdRUN_Click();
+    // Fills the live-graph setting and the actuator type.
+    void Form_Activate();
+
+    // What this window reads from other parts of the tool, installed by
+    // them (the live-graph manager and the start-up sequence own these
+    // values; the exit activity belongs to the run state).
+    struct Sources {
+        // FrmGrafMng.GraphMaxTime: the live graph's maximum length in seconds.
+        std::function<double()> graphMaxTime;
+        // Live-graph poll rate factor of the current link (gTGraphHart on the
+        // HART modem, gTGraph232 on RS232). Until start-up installs it the
+        // ini file's defaults (11 and 2) are taken.
+        std::function<int()> graphRateFactor;
+        // StartActivity.
+        std::function<void(int code)> startActivity;
+    };
+    static Sources &sources();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
+};
