@@ -62,7 +62,7 @@ float fieldNumber(const QString &text, bool *ok = nullptr)
 QString fieldText(int16_t index)
 {
     frmMain &w = form<frmMain>();
-    return w.TCfg_Param.exists(index) ? w.TCfg_Param(index).text() : QString();
+    return w.TCfg_Param.exists(index) ? w.TCfg_Param(index)->text() : QString();
 }
 
 void showColdStart(bool on)
@@ -238,7 +238,7 @@ bool UploadConfigurazione(int16_t completo)
 
         auto number = [](int16_t i) { return fieldNumber(fieldText(i)); };
         auto check = [&w](int16_t i) {
-            return QString::number(w.CckCfg_Param.exists(i) && w.CckCfg_Param(i).isChecked() ? 1 : 0);
+            return QString::number(w.CckCfg_Param.exists(i) && w.CckCfg_Param(i)->isChecked() ? 1 : 0);
         };
         for (int16_t i = 0; i <= 95 && !aborted; ++i) {
             const int32_t code = GetParCode(i);
@@ -335,7 +335,7 @@ bool UploadConfigurazione(int16_t completo)
             }
             // The command register: 12304 makes the device store what it got.
             if (w.TCfg_Param.exists(50))
-                w.TCfg_Param(50).setText(QStringLiteral("12304"));
+                w.TCfg_Param(50)->setText(QStringLiteral("12304"));
             closingFailed = !send(CmdWriteLong, GetParCode(50), QStringLiteral("12304"));
             if (!gAttUpload)
                 aborted = true;
