@@ -106,7 +106,12 @@ void InstallActivities(frmMain &w)
     th.setResponseCode = setter(&frmMain::txtResponseCode);
     th.setDeviceStatus = setter(&frmMain::txtDeviceStatus);
     th.setErrorCode = setter(&frmMain::txtErrorCode);
-    th.pollingAddress = getter(&frmMain::txtPollingAddress);
+    // A polling address field not filled yet stands for the address chosen
+    // at start-up.
+    th.pollingAddress = [getter]() -> QString {
+        const QString t = getter(&frmMain::txtPollingAddress)().trimmed();
+        return t.isEmpty() ? QString::number(gPolAdr) : t;
+    };
     th.longAddress = getter(&frmMain::txtLongAddress);
     th.hartModeCount = []() -> int {
         frmMain *f = installedWindow();
