@@ -22,6 +22,7 @@
 #include "params/par_table.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
+#include "params/ui/text_helpers_ui.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -83,7 +84,8 @@ void decodeSingle(const AnswerData &a, int16_t index)
     case 2:
     case 3:
         SetCfgParamText(index, fmt(v, "0"));
-        call(decoderHooks().setCheckDaCfgParam, index);
+        if (form<frmMain>().CckCfg_Param.exists(index))
+            SetCheckDaCfgParam(form<frmMain>().CckCfg_Param(index), index);
         break;
     case 4:
     case 5:
@@ -307,7 +309,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         refreshInterfaceState();
         break;
     case 92:
-        call(decoderHooks().setT4mAPositionText, int16_t(b));
+        SetT4mAPositionText(int16_t(b));
         form<frm4mAPosition>().Data2Form();
         call(decoderHooks().sistemaInterfaccia0_100Position);
         break;

@@ -47,14 +47,12 @@ protected:
         h.setEtichetteTuning = [this] { calls << QStringLiteral("SetEtichetteTuning"); };
         h.sistemaInterfaccia0_100Position = [this] { calls << QStringLiteral("SistemaInterfaccia0_100Position"); };
         h.scriviLogDownload = [this](const QString &t) { calls << QStringLiteral("log:") + t; };
-        h.setCheckDaCfgParam = [this](int16_t i) { calls << QStringLiteral("SetCheckDaCfgParam %1").arg(i); };
         h.setUserCurvePoint = [this](int16_t n, double v) { calls << QStringLiteral("SetUserCurvePoint %1 %2").arg(n).arg(v); };
         h.setCfgPar68_69 = [this](int16_t n, int32_t v) { calls << QStringLiteral("SetCfgPar68_69 %1 %2").arg(n).arg(v); };
         h.setCfgPar72_74 = [this](int16_t n, double v) { calls << QStringLiteral("SetCfgPar72_74 %1 %2").arg(n).arg(v); };
         h.setOptCfgParValue = [this](int16_t i, int16_t c) { calls << QStringLiteral("SetOptCfgParValue %1 %2").arg(i).arg(c); };
         h.setNSupplyPress = [this](double v) { calls << QStringLiteral("SetNSupplyPress %1").arg(v); };
         h.setActSize = [this](int16_t s) { calls << QStringLiteral("SetActSize %1").arg(s); };
-        h.setT4mAPositionText = [this](int16_t v) { calls << QStringLiteral("SetT4mAPositionText %1").arg(v); };
         h.showDevVarRow = [this](int16_t n, bool show) { calls << QStringLiteral("ShowDevVarRow %1 %2").arg(n).arg(int(show)); };
         optionListHooks().setDataCmbCfgParam = [this](int16_t i, int16_t c) {
             calls << QStringLiteral("SetData_CmbCfg_Param %1 %2").arg(i).arg(c);
@@ -131,9 +129,15 @@ TEST_F(DecodeParamsTest, ValuesReachTheirFieldsWithScaleAndFormat)
 
 TEST_F(DecodeParamsTest, IntegralTimeSetsItsEnableBoxFromTheField)
 {
+    frmMain &m = form<frmMain>();
     EXPECT_EQ(paramAnswer(129, 19, beSingle(250)), 0);
     EXPECT_EQ(mainField(2)->text(), QStringLiteral("250"));
-    EXPECT_EQ(calls, QStringList{QStringLiteral("SetCheckDaCfgParam 2")});
+    EXPECT_TRUE(m.CckCfg_Param(2)->isChecked());
+    EXPECT_EQ(paramAnswer(129, 19, beSingle(0)), 0);
+    EXPECT_EQ(mainField(2)->text(), QStringLiteral("0"));
+    EXPECT_FALSE(m.CckCfg_Param(2)->isChecked());
+    EXPECT_EQ(paramAnswer(129, 20, beSingle(80)), 0); // closing
+    EXPECT_TRUE(m.CckCfg_Param(3)->isChecked());
 }
 
 TEST_F(DecodeParamsTest, CheckBoxesAndLists)
@@ -241,8 +245,10 @@ TEST_F(DecodeParamsTest, StoresAndSetUpAccessors)
                          QStringLiteral("SetOptCfgParValue 85 0"), QStringLiteral("SetStatoInterfaccia 4 2"),
                          QStringLiteral("SetNSupplyPress 6"),
                          QStringLiteral("SetActSize 4"), QStringLiteral("SetStatoInterfaccia 4 2"),
-                         QStringLiteral("SetT4mAPositionText 1"), QStringLiteral("SistemaInterfaccia0_100Position"),
+                         QStringLiteral("SistemaInterfaccia0_100Position"),
                      }));
+    // The 4 mA position: opposite to the fail position.
+    EXPECT_EQ(g4mAPosition, 1);
     EXPECT_EQ(paramAnswer(131, 180, be32(0x2803)), 0); // minimum tool version
     EXPECT_EQ(CurrentMinToolVersionText(), QStringLiteral("2.8.003"));
 }
