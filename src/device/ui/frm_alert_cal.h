@@ -1,0 +1,23 @@
+// "Alert": confirmation that starts a calibration point or a self tune by
+// writing a code into the device's command register.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <cstdint>
+
+class FrmAlertCal : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmAlertCal(QWidget *parent = nullptr);
+
+    int16_t NumAlertCal = 0;   // index of the calibration button that asked
+    int32_t DataAlertCal = -1; // command register code to write; -1 none
+
+    QLabel *LbCalibration1 = nullptr;
+    QLabel *LbCalibration2 = nullptr;
+    QLabel *LbWarning = nullptr;
+    QPushButton *CmdCalibration = nullptr; // confirm
+    QPushButton *CmdCancel = nullptr;
+};

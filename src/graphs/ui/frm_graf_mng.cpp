@@ -1,0 +1,26 @@
+#include "graphs/ui/frm_graf_mng.h"
+
+#include "common/ui/named_widget.h"
+
+#include <QGridLayout>
+#include <QLabel>
+
+FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("GraphMng"));
+    auto *layout = new QGridLayout(this);
+    const struct {
+        QLineEdit **field;
+        const char *name;
+    } counters[] = {{&TCRCOk, "TCRCOk"}, {&TCrcErr, "TCrcErr"}, {&Terr, "Terr"}};
+    int row = 0;
+    for (const auto &c : counters) {
+        *c.field = namedWidget<QLineEdit>(this, QString::fromLatin1(c.name), QStringLiteral("0"));
+        (*c.field)->setReadOnly(true);
+        layout->addWidget(new QLabel(QString::fromLatin1(c.name), this), row, 0);
+        layout->addWidget(*c.field, row, 1);
+        ++row;
+    }
+    CmdDbgFrame = namedWidget<QPushButton>(this, QStringLiteral("CmdDbgFrame"), QStringLiteral("Debug"));
+    layout->addWidget(CmdDbgFrame, row, 0, 1, 2);
+}

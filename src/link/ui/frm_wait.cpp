@@ -1,0 +1,33 @@
+#include "link/ui/frm_wait.h"
+
+#include "common/ui/named_widget.h"
+#include "mainwin/run_state.h"
+
+#include <QVBoxLayout>
+
+FrmWait::FrmWait(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Waiting"));
+    auto *layout = new QVBoxLayout(this);
+    lblAttivita = namedWidget<QLabel>(this, QStringLiteral("lblAttivita"));
+    ProgressBarWait = namedWidget<QProgressBar>(this, QStringLiteral("ProgressBarWait"));
+    ProgressBarWait->setRange(0, 100);
+    ProgressBarWait->setValue(0);
+    Label1 = namedWidget<QLabel>(this, QStringLiteral("Label1"));
+    CmdAbort = namedWidget<QPushButton>(this, QStringLiteral("CmdAbort"), QStringLiteral("Abort"));
+    layout->addWidget(lblAttivita);
+    layout->addWidget(ProgressBarWait);
+    layout->addWidget(Label1);
+    layout->addWidget(CmdAbort, 0, Qt::AlignCenter);
+    connect(CmdAbort, &QPushButton::clicked, this, &FrmWait::CmdAbort_Click);
+}
+
+void FrmWait::CmdAbort_Click()
+{
+    gAttDownload = false;
+    gAttUpload = false;
+    gAttPolling = false;
+    gCmdInCorso = false;
+    gRefreshInCorso = false;
+    hide();
+}

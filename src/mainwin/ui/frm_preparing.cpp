@@ -1,0 +1,14 @@
+#include "mainwin/ui/frm_preparing.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+frmPreparing::frmPreparing(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Brindle Farlink"));
+    auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(QStringLiteral("preparing data"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(label);
+}

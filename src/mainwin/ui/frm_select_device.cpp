@@ -1,0 +1,31 @@
+#include "mainwin/ui/frm_select_device.h"
+
+#include "common/ui/named_widget.h"
+
+#include <QGroupBox>
+#include <QVBoxLayout>
+
+frmSelectDevice::frmSelectDevice(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Device Selection"));
+    auto *layout = new QVBoxLayout(this);
+    // Each group box keeps its options exclusive.
+    auto *family = new QGroupBox(this);
+    auto *familyLayout = new QVBoxLayout(family);
+    opQZ = namedWidget<QRadioButton>(family, QStringLiteral("opQZ"), QStringLiteral("QZ  Smart Positioner"));
+    opQZM = namedWidget<QRadioButton>(family, QStringLiteral("opQZM"), QStringLiteral("QZM Smart Positioner"));
+    opQZ->setChecked(true);
+    familyLayout->addWidget(opQZ);
+    familyLayout->addWidget(opQZM);
+    auto *actuator = new QGroupBox(this);
+    auto *actuatorLayout = new QVBoxLayout(actuator);
+    opSNG = namedWidget<QRadioButton>(actuator, QStringLiteral("opSNG"), QStringLiteral("Single Effect"));
+    opDBL = namedWidget<QRadioButton>(actuator, QStringLiteral("opDBL"), QStringLiteral("Double Effect"));
+    opSNG->setChecked(true);
+    actuatorLayout->addWidget(opSNG);
+    actuatorLayout->addWidget(opDBL);
+    CmdOK = namedWidget<QPushButton>(this, QStringLiteral("CmdOK"), QStringLiteral("OK"));
+    layout->addWidget(family);
+    layout->addWidget(actuator);
+    layout->addWidget(CmdOK, 0, Qt::AlignRight);
+}

@@ -1,0 +1,18 @@
+// "Device Selection": device family and actuator kind of an offline device.
+#pragma once
+
+#include <QDialog>
+#include <QPushButton>
+#include <QRadioButton>
+
+class frmSelectDevice : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmSelectDevice(QWidget *parent = nullptr);
+
+    QRadioButton *opQZ = nullptr;  // family QZ (preselected)
+    QRadioButton *opQZM = nullptr; // family QZM
+    QRadioButton *opSNG = nullptr; // single effect (preselected)
+    QRadioButton *opDBL = nullptr; // double effect
+    QPushButton *CmdOK = nullptr;
+};

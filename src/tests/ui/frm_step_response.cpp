@@ -1,0 +1,8 @@
+#include "tests/ui/frm_step_response.h"
+
+FrmStepResponse::FrmStepResponse(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Step Response Diagnostic"));
+}
+
+void FrmStepResponse::ChiudiForm() { hide(); }

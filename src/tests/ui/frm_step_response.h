@@ -1,0 +1,14 @@
+// "Step Response Diagnostic": the window of the step response test.
+#pragma once
+
+#include <QWidget>
+
+class FrmStepResponse : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmStepResponse(QWidget *parent = nullptr);
+
+    // Asks the window to close; it may stay open (the caller then looks at
+    // its visibility).
+    void ChiudiForm();
+};

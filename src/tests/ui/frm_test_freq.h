@@ -1,0 +1,14 @@
+// "Frequency Test": the window of the wave (frequency) test.
+#pragma once
+
+#include <QWidget>
+
+class FrmTestFreq : public QWidget {
+    Q_OBJECT
+public:
+    explicit FrmTestFreq(QWidget *parent = nullptr);
+
+    // Asks the window to close; it may stay open (the caller then looks at
+    // its visibility).
+    void ChiudiForm();
+};

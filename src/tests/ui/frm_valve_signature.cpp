@@ -1,0 +1,8 @@
+#include "tests/ui/frm_valve_signature.h"
+
+FrmValveSignature::FrmValveSignature(QWidget *parent) : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Valve Diagnostic"));
+}
+
+void FrmValveSignature::ChiudiForm() { hide(); }

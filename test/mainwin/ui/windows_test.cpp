@@ -1,0 +1,72 @@
+// Login, selection, preparing and wait windows: their controls and captions,
+// and the wait window's abort.
+#include "common/ui/forms.h"
+#include "device/ui/control_table.h"
+#include "link/ui/frm_wait.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/frm_ch_pwd.h"
+#include "mainwin/ui/frm_login.h"
+#include "mainwin/ui/frm_preparing.h"
+#include "mainwin/ui/frm_select_device.h"
+#include "mainwin/ui/frm_selezione.h"
+#include "params/password_level.h"
+#include "test_support.h"
+
+namespace {
+
+template <class T> std::function<QWidget *()> maker()
+{
+    return [] { return static_cast<QWidget *>(&form<T>()); };
+}
+
+class StartWindows : public NmqzTest {};
+
+TEST_F(StartWindows, EveryNamedControlExistsWithItsCaption)
+{
+    checkWindows({
+        {"frmLogin", maker<frmLogin>(), "Login", {{"txtPassword", ""}, {"cmdOK"}, {"cmdCancel", "Cancel"}}},
+        {"frmChPwd", maker<frmChPwd>(), "Change Password",
+         {{"txtPassword(0)", ""}, {"txtPassword(1)", ""}, {"txtPassword(2)", ""}, {"cmdOK"}, {"cmdCancel", "Cancel"}}},
+        {"frmPreparing", maker<frmPreparing>(), "Brindle Farlink", {{"Label1", "preparing data"}}},
+        {"frmSelectDevice", maker<frmSelectDevice>(), "Device Selection",
+         {{"opQZ", "QZ  Smart Positioner"}, {"opQZM", "QZM Smart Positioner"}, {"opSNG", "Single Effect"},
+          {"opDBL", "Double Effect"}, {"CmdOK", "OK"}}},
+        {"FrmSelezione", maker<FrmSelezione>(), "Select Communication",
+         {{"CmbModalita", "RS232"}, {"CmbPorta"}, {"CmbBaudRate", "110"}, {"LbPollingAddress", "Polling Address"},
+          {"txtPolAdr", ""}, {"CmdConferma"}, {"Timer1"}}},
+        {"FrmWait", maker<FrmWait>(), "Waiting",
+         {{"lblAttivita", ""}, {"ProgressBarWait"}, {"Label1", ""}, {"CmdAbort", "Abort"}}},
+    });
+    EXPECT_EQ(form<frmLogin>().txtPassword->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(form<frmSelectDevice>().opQZ->isChecked());
+    EXPECT_TRUE(form<frmSelectDevice>().opSNG->isChecked());
+    EXPECT_EQ(form<FrmSelezione>().CmbModalita->itemText(1), QStringLiteral("HART MODEM"));
+    EXPECT_EQ(form<FrmSelezione>().CmbBaudRate->count(), 15);
+}
+
+TEST_F(StartWindows, PasswordLevelOutlivesTheLoginWindow)
+{
+    EXPECT_EQ(form<frmLogin>().PasswordLevel, 0);
+    form<frmLogin>().PasswordLevel = 2;
+    EXPECT_EQ(gPasswordLevel, 2);
+    unloadForm<frmLogin>();
+    EXPECT_EQ(form<frmLogin>().PasswordLevel, 2);
+    gPasswordLevel = 3;
+    EXPECT_EQ(form<frmLogin>().PasswordLevel, 3);
+}
+
+TEST_F(StartWindows, AbortClearsTheRunFlagsAndHides)
+{
+    auto &w = form<FrmWait>();
+    for (bool running : {true, false}) {
+        gAttDownload = gAttUpload = gAttPolling = gCmdInCorso = gRefreshInCorso = running;
+        gAttFileDialog = true; // not a flag the wait window stops
+        w.show();
+        w.CmdAbort->click();
+        EXPECT_FALSE(gAttDownload || gAttUpload || gAttPolling || gCmdInCorso || gRefreshInCorso);
+        EXPECT_TRUE(gAttFileDialog);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+} // namespace
