@@ -1,6 +1,7 @@
 // The nmqz program: builds the application and opens the main window.
 #include "common/ui/forms.h"
 #include "common/ui/report_windows.h"
+#include "link/ui/frm_debug_frame.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     QApplication::setOrganizationName(QStringLiteral("FarlinkQZ"));
     QApplication::setApplicationName(QStringLiteral("FarlinkQZ"));
     installReportWindows();
+    installFrameDebugger();
 
     // Until the start-up sequence is in place the program opens a plain
     // window that says what it is.

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <cstdint>
+#include <vector>
 
 class QEventLoop;
 class QHBoxLayout;

@@ -1,6 +1,10 @@
 #include "graphs/ui/frm_graf_mng.h"
 
+#include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
+#include "common/vb.h"
+#include "link/hart_frame_rec.h"
+#include "link/ui/frm_debug_frame.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -23,4 +27,28 @@ FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent)
     }
     CmdDbgFrame = namedWidget<QPushButton>(this, QStringLiteral("CmdDbgFrame"), QStringLiteral("Debug"));
     layout->addWidget(CmdDbgFrame, row, 0, 1, 2);
+    connect(CmdDbgFrame, &QPushButton::clicked, this, [] { form<FrmDebugFrame>().showAtScreenCorner(); });
+    installGrafMngCounters();
+}
+
+namespace {
+void addOne(QLineEdit *FrmGrafMng::*field)
+{
+    QLineEdit *t = form<FrmGrafMng>().*field;
+    t->setText(QString::number(int64_t(Val(t->text())) + 1));
+}
+} // namespace
+
+void installGrafMngCounters()
+{
+    FrameRxCounters &c = frameRxCounters();
+    c.takeSimulateCrcFail = [] {
+        bool &flag = form<FrmGrafMng>().m_bSimulateCrcFail;
+        const bool was = flag;
+        flag = false;
+        return was;
+    };
+    c.countCrcOk = [] { addOne(&FrmGrafMng::TCRCOk); };
+    c.countCrcErr = [] { addOne(&FrmGrafMng::TCrcErr); };
+    c.countErr = [] { addOne(&FrmGrafMng::Terr); };
 }

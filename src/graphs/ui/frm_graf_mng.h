@@ -20,3 +20,9 @@ public:
     // fails (the parser clears it).
     bool m_bSimulateCrcFail = false;
 };
+
+// Connects the raw frame parser's counters and one-shot checksum fault to
+// this window's fields (frameRxCounters), creating the window when the
+// parser first counts. Called at start-up and by tests; the window also
+// calls it when it is created.
+void installGrafMngCounters();

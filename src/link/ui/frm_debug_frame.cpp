@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -338,6 +339,20 @@ void FrmDebugFrame::DebugValori(std::span<const int32_t> valgraf)
         if (v < r.low || v > r.high)
             StopCapture();
     }
+}
+
+void FrmDebugFrame::showAtScreenCorner()
+{
+    const bool wasVisible = isVisible();
+    show(); // first, so that the outer size includes the window frame
+    if (wasVisible)
+        return;
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    move(area.left() + area.width() - outer.width(), area.top() + area.height() - outer.height() - twipsToPixels(450));
 }
 
 QString FrmDebugFrame::paneText(bool tx) const

@@ -94,6 +94,11 @@ public:
     // Verdict text of a parser error code: "Frame OK", "CRC Err", "Gen. Err".
     static QString statusText(int errCode);
 
+    // Opening from the graph acquisition's "Debug" button: a window not yet
+    // visible is first placed at the bottom right of the screen (450 twips
+    // above the bottom edge); then it is shown without blocking.
+    void showAtScreenCorner();
+
     // The stop-condition code now selected (CmbWhat->Tag as a number).
     int stopCode() const;
 

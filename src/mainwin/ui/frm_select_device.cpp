@@ -1,6 +1,7 @@
 #include "mainwin/ui/frm_select_device.h"
 
 #include "common/ui/named_widget.h"
+#include "params/sw_version.h"
 
 #include <QGroupBox>
 #include <QVBoxLayout>
@@ -28,4 +29,15 @@ frmSelectDevice::frmSelectDevice(QWidget *parent) : QDialog(parent)
     layout->addWidget(family);
     layout->addWidget(actuator);
     layout->addWidget(CmdOK, 0, Qt::AlignRight);
+    connect(CmdOK, &QPushButton::clicked, this, &frmSelectDevice::CmdOK_Click);
+}
+
+void frmSelectDevice::CmdOK_Click()
+{
+    if (!opQZ->isChecked() && !opQZM->isChecked())
+        return;
+    const int32_t actuatorKind = opSNG->isChecked() ? 1 : 2;
+    ApplyOfflineDevice(opQZ->isChecked() ? QStringLiteral("QZN_2.4.000 H") : QStringLiteral("MZN_2.4.000 H"),
+                       actuatorKind);
+    accept();
 }

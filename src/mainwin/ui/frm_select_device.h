@@ -1,4 +1,5 @@
 // "Device Selection": device family and actuator kind of an offline device.
+// Shown modally by start-up; an accepted result means a device was chosen.
 #pragma once
 
 #include <QDialog>
@@ -15,4 +16,8 @@ public:
     QRadioButton *opSNG = nullptr; // single effect (preselected)
     QRadioButton *opDBL = nullptr; // double effect
     QPushButton *CmdOK = nullptr;
+
+    // OK: applies the chosen family and actuator kind as the offline device
+    // and closes the dialog as accepted (a device has been chosen).
+    void CmdOK_Click();
 };

@@ -8,10 +8,13 @@
 #include "graphs/ui/frm_graf_mng.h"
 #include "graphs/ui/frm_graf_slow.h"
 #include "graphs/ui/frm_graf_v1.h"
+#include "link/hart_frame_rec.h"
+#include "link/ui/frm_debug_frame.h"
 #include "mainwin/run_state.h"
 #include "test_support.h"
 
 #include <array>
+#include <vector>
 
 namespace {
 
@@ -105,6 +108,45 @@ TEST_F(GraphWindows, FastCaptureSamplesStoredAtTheCurrentCount)
     EXPECT_EQ(gPuntiFix[3][5], 0);
     resetRunStateForTest();
     EXPECT_EQ(gPuntiFix[0][0], 0);
+}
+
+TEST_F(GraphWindows, ParserCountsAnswersInTheManagerFields)
+{
+    installGrafMngCounters();
+    // A good long-frame answer to command 200: response code 0, status 0.
+    std::vector<uint8_t> frame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x86, 0x26, 0x50, 0x12, 0x34, 0x56, 200, 2, 0, 0};
+    uint8_t x = 0;
+    for (size_t i = 5; i < frame.size(); ++i)
+        x ^= frame[i];
+    frame.push_back(x);
+    auto parse = [&frame] {
+        HartFrameRec rec;
+        std::copy(frame.begin(), frame.end(), rec.RxBuf.begin());
+        rec.RxCount = int32_t(frame.size());
+        ParseFrameRx(rec, 200);
+        return rec.ErrCode;
+    };
+    EXPECT_EQ(parse(), 0);
+    EXPECT_EQ(parse(), 0);
+    auto &mng = form<FrmGrafMng>();
+    EXPECT_EQ(mng.TCRCOk->text(), QStringLiteral("2"));
+    EXPECT_EQ(mng.TCrcErr->text(), QStringLiteral("0"));
+
+    // The one-shot checksum fault: one mismatch, then the flag is spent.
+    mng.m_bSimulateCrcFail = true;
+    EXPECT_EQ(parse(), 7);
+    EXPECT_FALSE(mng.m_bSimulateCrcFail);
+    EXPECT_EQ(parse(), 0);
+    EXPECT_EQ(mng.TCrcErr->text(), QStringLiteral("1"));
+    EXPECT_EQ(mng.TCRCOk->text(), QStringLiteral("3"));
+    EXPECT_EQ(mng.Terr->text(), QStringLiteral("1"));
+    frameRxCounters() = {};
+}
+
+TEST_F(GraphWindows, DebugButtonShowsTheFrameDebugger)
+{
+    form<FrmGrafMng>().CmdDbgFrame->click();
+    EXPECT_TRUE(form<FrmDebugFrame>().isVisible());
 }
 
 } // namespace

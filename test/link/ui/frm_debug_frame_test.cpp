@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <vector>
 
@@ -323,6 +324,20 @@ TEST_F(FrmDebugFrameTest, ClosingOnlyHidesAndKeepsTheCapture)
     EXPECT_EQ(w.rowCount(true), int(request.size()));
     w.ShowParsedFrame(parsed(151, 0, int(answer.size())));
     EXPECT_FALSE(w.Capturing());
+}
+
+TEST_F(FrmDebugFrameTest, OpensAtTheBottomRightOfTheScreen)
+{
+    FrmDebugFrame &w = dbg();
+    w.showAtScreenCorner();
+    EXPECT_TRUE(w.isVisible());
+    const QRect screen = w.screen()->geometry();
+    EXPECT_EQ(w.frameGeometry().right(), screen.right());
+    EXPECT_EQ(w.frameGeometry().bottom(), screen.bottom() - twipsToPixels(450));
+    // Once visible it stays where the user put it.
+    w.move(10, 20);
+    w.showAtScreenCorner();
+    EXPECT_EQ(w.pos(), QPoint(10, 20));
 }
 
 TEST_F(FrmDebugFrameTest, PictureWithFrames)

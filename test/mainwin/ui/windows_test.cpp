@@ -10,6 +10,7 @@
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
 #include "params/password_level.h"
+#include "params/sw_version.h"
 #include "test_support.h"
 
 namespace {
@@ -53,6 +54,28 @@ TEST_F(StartWindows, PasswordLevelOutlivesTheLoginWindow)
     EXPECT_EQ(form<frmLogin>().PasswordLevel, 2);
     gPasswordLevel = 3;
     EXPECT_EQ(form<frmLogin>().PasswordLevel, 3);
+}
+
+TEST_F(StartWindows, OfflineDeviceChosenByFamilyAndActuator)
+{
+    const struct {
+        bool qzm, doubleEffect;
+        int32_t family, actType;
+    } cases[] = {{false, false, FamilyQZ, 1}, {true, true, FamilyQZM, 2}, {false, true, FamilyQZ, 2}};
+    for (const auto &c : cases) {
+        resetRunStateForTest();
+        auto &d = form<frmSelectDevice>();
+        (c.qzm ? d.opQZM : d.opQZ)->setChecked(true);
+        (c.doubleEffect ? d.opDBL : d.opSNG)->setChecked(true);
+        d.show();
+        d.CmdOK->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_TRUE(gOfflineDevice);
+        EXPECT_EQ(gDeviceSWVersion.Family, c.family);
+        EXPECT_EQ(gDeviceSWVersion.ActType, c.actType);
+        unloadForm<frmSelectDevice>();
+    }
 }
 
 TEST_F(StartWindows, AbortClearsTheRunFlagsAndHides)

@@ -1,0 +1,90 @@
+#include "common/ui/frm_download.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/res_icons.h"
+#include "common/vb.h"
+#include "mainwin/run_state.h"
+
+#include <QEvent>
+#include <QShowEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QVBoxLayout>
+
+std::function<void()> &downloadConfigurazioneHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+FrmDownload::FrmDownload(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmDownload"));
+    setWindowTitle(QStringLiteral("Waiting"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    lblAttivita = new QLabel(this);
+    lblAttivita->setObjectName(QStringLiteral("lblAttivita"));
+    lblAttivita->setAlignment(Qt::AlignCenter);
+    ProgressBarWait = new QProgressBar(this);
+    ProgressBarWait->setObjectName(QStringLiteral("ProgressBarWait"));
+    ProgressBarWait->setRange(0, 100);
+    ProgressBarWait->setValue(0);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    CmdAbort = new QPushButton(QStringLiteral("Abort"), this);
+    CmdAbort->setObjectName(QStringLiteral("CmdAbort"));
+    CmdAbort->setAutoDefault(false);
+    connect(CmdAbort, &QPushButton::clicked, this, [this] { CmdAbort_Click(); });
+
+    auto *all = new QVBoxLayout(this);
+    all->addWidget(lblAttivita);
+    all->addWidget(ProgressBarWait);
+    all->addWidget(Label1);
+    all->addWidget(CmdAbort, 0, Qt::AlignHCenter);
+    resize(twipsToPixels(5000), twipsToPixels(2000));
+}
+
+void FrmDownload::CmdAbort_Click() { gAttDownload = false; }
+
+void FrmDownload::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    // Each showing runs one download: when the window becomes active, or
+    // as soon as the event loop runs when the system does not activate it.
+    pending_ = true;
+    QPointer<FrmDownload> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self)
+            self->Form_Activate();
+    });
+}
+
+bool FrmDownload::event(QEvent *e)
+{
+    if (e->type() == QEvent::WindowActivate && isVisible())
+        QTimer::singleShot(0, this, [this] { Form_Activate(); });
+    return QDialog::event(e);
+}
+
+void FrmDownload::Form_Activate()
+{
+    // A re-activation while the download runs (a message box closed) or
+    // after it has run starts nothing.
+    if (!pending_ || running_ || !isVisible())
+        return;
+    pending_ = false;
+    running_ = true;
+    try {
+        ProgressBarWait->setValue(0);
+        if (downloadConfigurazioneHook())
+            downloadConfigurazioneHook()();
+    } catch (...) {
+        ErroreInSub(QStringLiteral("FrmDownload.Form_Activate"));
+    }
+    running_ = false;
+    hide();
+}

@@ -1,0 +1,42 @@
+// The configuration download window: shown modal, it runs one download of
+// the whole configuration while its progress bar advances, then hides
+// itself, so the modal showing returns when the download has ended.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <functional>
+
+// The download this window runs (the device link sets it to the
+// configuration download with its result shown); when empty the window
+// runs nothing and hides again.
+std::function<void()> &downloadConfigurazioneHook();
+
+class FrmDownload : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmDownload(QWidget *parent = nullptr);
+
+    QLabel *lblAttivita = nullptr;
+    QProgressBar *ProgressBarWait = nullptr; // 0 to 100
+    QLabel *Label1 = nullptr;
+    QPushButton *CmdAbort = nullptr;
+
+    // Clears the download's activity flag; the download checks it after
+    // every parameter and ends early.
+    void CmdAbort_Click();
+
+    bool downloadRunning() const { return running_; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
+
+private:
+    void Form_Activate();
+
+    bool pending_ = false; // this showing has not run its download yet
+    bool running_ = false;
+};

@@ -1,0 +1,36 @@
+#include "common/ui/frm_ok.h"
+
+#include "common/ui/res_icons.h"
+#include "common/vb.h"
+
+#include <QVBoxLayout>
+
+frmOK::frmOK(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmOK"));
+    setWindowTitle(QString());
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    LblStato = new QLabel(this);
+    LblStato->setObjectName(QStringLiteral("LblStato"));
+    LblStato->setAlignment(Qt::AlignCenter);
+    LblStato->setMinimumWidth(twipsToPixels(4800));
+    CmdOK = new QPushButton(QStringLiteral("OK"), this);
+    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
+    auto *all = new QVBoxLayout(this);
+    all->addSpacing(twipsToPixels(600) - 10);
+    all->addWidget(LblStato);
+    all->addStretch(1);
+    all->addWidget(CmdOK, 0, Qt::AlignHCenter);
+}
+
+void frmOK::CmdOK_Click() { hide(); }
+
+void frmOK::ShowOver(const QWidget &progressWindow, const QString &result)
+{
+    setGeometry(progressWindow.geometry());
+    LblStato->setText(result);
+    show();
+    raise();
+}

@@ -1,0 +1,521 @@
+#include "sim/sim_device.h"
+
+#include "platform/port_library.h"
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <memory>
+
+namespace sim {
+
+// --- Byte helpers ------------------------------------------------------------
+
+std::vector<uint8_t> packAscii(const QString &text, int chars)
+{
+    const QString t = text.leftJustified(chars, QLatin1Char(' '), true).toUpper();
+    std::vector<uint8_t> out(size_t(chars * 6 / 8), 0);
+    int bit = 0;
+    for (int c = 0; c < chars; ++c) {
+        const uint8_t code = uint8_t(t[c].unicode() & 0x3F);
+        for (int k = 5; k >= 0; --k, ++bit)
+            if (code & (1 << k))
+                out[size_t(bit / 8)] |= uint8_t(0x80 >> (bit % 8));
+    }
+    return out;
+}
+
+QString unpackAscii(const uint8_t *bytes, int n)
+{
+    QString s;
+    uint32_t acc = 0;
+    int bits = 0;
+    for (int i = 0; i < n; ++i) {
+        acc = (acc << 8) | bytes[i];
+        bits += 8;
+        while (bits >= 6) {
+            uint8_t c = uint8_t((acc >> (bits - 6)) & 0x3F);
+            bits -= 6;
+            if (!(c & 0x20))
+                c += 0x40;
+            s += QChar(c);
+        }
+        acc &= (1u << bits) - 1;
+    }
+    return s;
+}
+
+void putInt32(std::vector<uint8_t> &out, int32_t v)
+{
+    const auto u = uint32_t(v);
+    out.insert(out.end(), {uint8_t(u >> 24), uint8_t(u >> 16), uint8_t(u >> 8), uint8_t(u)});
+}
+
+void putFloat(std::vector<uint8_t> &out, float v) { putInt32(out, std::bit_cast<int32_t>(v)); }
+
+int32_t getInt32(const uint8_t *p)
+{
+    return int32_t((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]));
+}
+
+float getFloat(const uint8_t *p) { return std::bit_cast<float>(getInt32(p)); }
+
+static int code16(const SimRequest &r) { return (int(r.data[0]) << 8) | r.data[1]; }
+
+static void putCode(std::vector<uint8_t> &out, int code) { out.insert(out.end(), {uint8_t(code >> 8), uint8_t(code)}); }
+
+// --- Valve -------------------------------------------------------------------
+
+void SimValve::reset(double position, double nowMs)
+{
+    position_ = position;
+    time_ = nowMs;
+    setPoints_.clear();
+    setPoints_.emplace_back(nowMs - deadTimeMs - 1, position);
+}
+
+void SimValve::setSetPoint(double sp, double nowMs)
+{
+    positionAt(nowMs);
+    setPoints_.emplace_back(nowMs, sp);
+}
+
+double SimValve::positionAt(double nowMs)
+{
+    if (setPoints_.empty() || nowMs <= time_)
+        return position_;
+    // Walk from the last update to now in pieces in which the delayed
+    // set-point is constant.
+    while (time_ < nowMs) {
+        const double seenAt = time_ - deadTimeMs;
+        size_t k = 0;
+        while (k + 1 < setPoints_.size() && setPoints_[k + 1].first <= seenAt)
+            ++k;
+        const double target = setPoints_[k].second;
+        double end = nowMs;
+        if (k + 1 < setPoints_.size())
+            end = std::min(end, setPoints_[k + 1].first + deadTimeMs);
+        const double dt = end - time_;
+        position_ = tauMs > 0 ? target + (position_ - target) * std::exp(-dt / tauMs) : target;
+        time_ = end;
+        // Set-points no longer seen can go, keeping the one in force.
+        while (setPoints_.size() > 1 && setPoints_[1].first <= time_ - deadTimeMs)
+            setPoints_.pop_front();
+    }
+    return position_;
+}
+
+// --- Device ------------------------------------------------------------------
+
+SimDevice::SimDevice(Family family, const QString &firmwareVersion) : family_(family)
+{
+    auto timer = std::make_shared<QElapsedTimer>();
+    timer->start();
+    clock_ = [timer] { return double(timer->nsecsElapsed()) / 1e6; };
+    loadDefaults();
+    if (!firmwareVersion.isEmpty())
+        setFirmwareVersion(firmwareVersion);
+    installStandardHandlers();
+    valve.reset(50.0, nowMs());
+    setLong(kSetPointCode, 5000);
+}
+
+void SimDevice::setRequestedPosition(double percent)
+{
+    valve.setSetPoint(percent, nowMs());
+    params_[kSetPointCode] = Param{ParamKind::Long, 0, int32_t(std::lround(percent * 100)), QString()};
+}
+
+std::optional<float> SimDevice::single(int code) const
+{
+    if (auto p = find(code, ParamKind::Single))
+        return p->single;
+    return std::nullopt;
+}
+std::optional<int32_t> SimDevice::longValue(int code) const
+{
+    if (auto p = find(code, ParamKind::Long))
+        return p->integer;
+    return std::nullopt;
+}
+std::optional<uint8_t> SimDevice::byteValue(int code) const
+{
+    if (auto p = find(code, ParamKind::Byte))
+        return uint8_t(p->integer);
+    return std::nullopt;
+}
+std::optional<QString> SimDevice::text(int code) const
+{
+    if (auto p = find(code, ParamKind::Text))
+        return p->text;
+    return std::nullopt;
+}
+
+const SimDevice::Param *SimDevice::find(int code, ParamKind kind) const
+{
+    auto it = params_.find(code);
+    return it != params_.end() && it->second.kind == kind ? &it->second : nullptr;
+}
+
+void SimDevice::setHandler(uint8_t command, Handler handler) { handlers_[command] = std::move(handler); }
+
+std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
+{
+    pending_.insert(pending_.end(), bytes, bytes + len);
+    std::vector<uint8_t> out;
+    for (;;) {
+        // Bytes that cannot start a frame (no preamble yet) are line noise.
+        if (std::find(pending_.begin(), pending_.end(), uint8_t(0xFF)) == pending_.end()) {
+            pending_.clear();
+            break;
+        }
+        const int n = frameCompleteLength(pending_.data(), int(pending_.size()));
+        if (n <= 0) {
+            if (pending_.size() > 1024)
+                pending_.erase(pending_.begin(), pending_.end() - 256);
+            break;
+        }
+        const auto answer = handleFrame(pending_.data(), n);
+        out.insert(out.end(), answer.begin(), answer.end());
+        pending_.erase(pending_.begin(), pending_.begin() + n);
+    }
+    return out;
+}
+
+std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
+{
+    int i = 0;
+    int preambles = 0;
+    for (; i < len; ++i) {
+        if (frame[i] == 0xFF)
+            ++preambles;
+        else if (preambles >= 2)
+            break;
+    }
+    if (i >= len)
+        return {};
+    const int first = i;
+    SimRequest req;
+    req.delimiter = frame[i++];
+    const int addrLen = (req.delimiter & 0x80) ? 5 : 1;
+    if (i + addrLen + 2 > len)
+        return {};
+    req.address.assign(frame + i, frame + i + addrLen);
+    i += addrLen;
+    req.command = frame[i++];
+    const int count = frame[i++];
+    if ((req.delimiter & 0x07) != 0x02 || i + count + 1 > len)
+        return {}; // not a request from a master
+    req.data.assign(frame + i, frame + i + count);
+    i += count;
+    uint8_t x = 0;
+    for (int k = first; k < i; ++k)
+        x ^= frame[k];
+    if (!addressedToMe(req))
+        return {};
+    requests.push_back(req);
+    if (x != frame[i]) {
+        // The request arrived damaged: communication error, longitudinal parity.
+        return buildAnswer(req, SimAnswer{136, {}, false});
+    }
+    SimAnswer a = dispatch(req);
+    if (a.silent)
+        return {};
+
+    // Faults that match this answer.
+    for (auto it = faults_.begin(); it != faults_.end(); ++it) {
+        if (it->command >= 0 && it->command != req.command)
+            continue;
+        const SimFault f = *it;
+        if (it->count > 0 && --it->count == 0)
+            faults_.erase(it);
+        switch (f.kind) {
+        case SimFault::NoAnswer:
+            return {};
+        case SimFault::Busy:
+            a = SimAnswer{32, {}, false};
+            break;
+        case SimFault::ResponseCode:
+            a.responseCode = f.responseCode;
+            if (f.responseCode != 0 && f.responseCode != 8)
+                a.payload.clear();
+            break;
+        case SimFault::OtherCommand: {
+            SimRequest other = req;
+            other.command = uint8_t(req.command + 1);
+            if (a.payload.empty())
+                a.payload.push_back(0); // a bare answer would be accepted
+            return buildAnswer(other, a);
+        }
+        case SimFault::BadChecksum: {
+            auto bytes = buildAnswer(req, a);
+            bytes.back() ^= 0x5A;
+            return bytes;
+        }
+        case SimFault::CutFrame: {
+            auto bytes = buildAnswer(req, a);
+            bytes.resize(bytes.size() - std::min<size_t>(2, bytes.size()));
+            return bytes;
+        }
+        }
+        break;
+    }
+    return buildAnswer(req, a);
+}
+
+bool SimDevice::addressedToMe(const SimRequest &req) const
+{
+    if (req.address.size() == 1)
+        return (req.address[0] & 0x3F) == (pollingAddress & 0x3F);
+    const std::array<uint8_t, 5> mine{uint8_t(identity.manufacturer & 0x3F), identity.deviceType,
+                                      uint8_t(identity.deviceId >> 16), uint8_t(identity.deviceId >> 8),
+                                      uint8_t(identity.deviceId)};
+    bool match = (req.address[0] & 0x3F) == mine[0];
+    bool broadcast = (req.address[0] & 0x3F) == 0;
+    for (int k = 1; k < 5; ++k) {
+        match = match && req.address[size_t(k)] == mine[size_t(k)];
+        broadcast = broadcast && req.address[size_t(k)] == 0;
+    }
+    return match || broadcast;
+}
+
+std::vector<uint8_t> SimDevice::buildAnswer(const SimRequest &req, const SimAnswer &a) const
+{
+    std::vector<uint8_t> f(answerPreambles, 0xFF);
+    const size_t first = f.size();
+    const bool longFrame = req.address.size() == 5;
+    f.push_back(longFrame ? 0x86 : 0x06);
+    if (longFrame) {
+        f.insert(f.end(), req.address.begin(), req.address.end());
+    } else {
+        f.push_back(uint8_t((req.address[0] & 0x80) | (pollingAddress & 0x3F)));
+    }
+    f.push_back(req.command);
+    f.push_back(uint8_t(std::min<size_t>(2 + a.payload.size(), 255)));
+    f.push_back(a.responseCode);
+    f.push_back(deviceStatus);
+    f.insert(f.end(), a.payload.begin(), a.payload.end());
+    uint8_t x = 0;
+    for (size_t i = first; i < f.size(); ++i)
+        x ^= f[i];
+    f.push_back(x);
+    return f;
+}
+
+SimAnswer SimDevice::dispatch(const SimRequest &req)
+{
+    auto it = handlers_.find(req.command);
+    if (it == handlers_.end())
+        return SimAnswer{64, {}, false}; // Command Not Implemented
+    return it->second(*this, req);
+}
+
+void SimDevice::installStandardHandlers()
+{
+    auto identityAnswer = [](SimDevice &d, const SimRequest &) {
+        const auto &id = d.identity;
+        return SimAnswer{0,
+                         {254, id.manufacturer, id.deviceType, id.preambles, id.universalRev, id.deviceRev,
+                          id.softwareRev, id.hardwareRev, id.flags, uint8_t(id.deviceId >> 16),
+                          uint8_t(id.deviceId >> 8), uint8_t(id.deviceId)},
+                         false};
+    };
+    setHandler(0, identityAnswer);
+    setHandler(11, identityAnswer);
+
+    setHandler(3, [](SimDevice &d, const SimRequest &) {
+        SimAnswer a;
+        const double sp = d.requestedPosition();
+        putFloat(a.payload, float(4.0 + 16.0 * sp / 100.0));
+        a.payload.push_back(57);
+        putFloat(a.payload, float(d.actualPosition()));
+        a.payload.push_back(57);
+        putFloat(a.payload, float(sp));
+        a.payload.push_back(7);
+        putFloat(a.payload, d.supplyPressure);
+        a.payload.push_back(32);
+        putFloat(a.payload, d.temperature);
+        return a;
+    });
+
+    setHandler(6, [](SimDevice &d, const SimRequest &r) {
+        if (r.data.empty())
+            return SimAnswer{5, {}, false};
+        if (r.data[0] > 63)
+            return SimAnswer{2, {}, false};
+        SimAnswer a{0, {r.data[0], uint8_t(r.data.size() > 1 ? r.data[1] : 0)}, false};
+        d.pollingAddress = r.data[0];
+        return a;
+    });
+    setHandler(7, [](SimDevice &d, const SimRequest &) { return SimAnswer{0, {d.pollingAddress, 0}, false}; });
+
+    setHandler(12, [](SimDevice &d, const SimRequest &) { return SimAnswer{0, packAscii(d.message, 32), false}; });
+    setHandler(17, [](SimDevice &d, const SimRequest &r) {
+        if (r.data.size() < 24)
+            return SimAnswer{5, {}, false};
+        d.message = unpackAscii(r.data.data(), 24);
+        return SimAnswer{0, std::vector<uint8_t>(r.data.begin(), r.data.begin() + 24), false};
+    });
+    auto tagAnswer = [](SimDevice &d) {
+        SimAnswer a{0, packAscii(d.tag, 8), false};
+        const auto desc = packAscii(d.descriptor, 16);
+        a.payload.insert(a.payload.end(), desc.begin(), desc.end());
+        a.payload.insert(a.payload.end(), d.date.begin(), d.date.end());
+        return a;
+    };
+    setHandler(13, [tagAnswer](SimDevice &d, const SimRequest &) { return tagAnswer(d); });
+    setHandler(18, [tagAnswer](SimDevice &d, const SimRequest &r) {
+        if (r.data.size() < 21)
+            return SimAnswer{5, {}, false};
+        d.tag = unpackAscii(r.data.data(), 6);
+        d.descriptor = unpackAscii(r.data.data() + 6, 12);
+        d.date = {r.data[18], r.data[19], r.data[20]};
+        return tagAnswer(d);
+    });
+
+    setHandler(33, [](SimDevice &d, const SimRequest &r) {
+        SimAnswer a;
+        for (uint8_t code : r.data) {
+            if (code > 7)
+                return SimAnswer{2, {}, false};
+            const double pos = d.actualPosition();
+            const double sp = d.requestedPosition();
+            float v = 0;
+            uint8_t unit = 57; // percent
+            switch (code) {
+            case 0: v = float(pos); break;
+            case 1: v = float(sp); break;
+            case 2: v = float(4.0 + 16.0 * sp / 100.0), unit = 39; break;                 // mA
+            case 3: v = d.supplyPressure, unit = 7; break;                                 // bar
+            case 4: v = float(1.0 + 3.0 * pos / 100.0), unit = 7; break;                   // bar
+            case 5: v = float(0.5 + 3.0 * pos / 100.0 - 1.0), unit = 7; break;             // bar
+            case 6: v = d.temperature, unit = 32; break;                                   // degrees C
+            default: v = 0; break;
+            }
+            a.payload.push_back(code);
+            a.payload.push_back(unit);
+            putFloat(a.payload, v);
+        }
+        return a;
+    });
+
+    setHandler(48, [](SimDevice &d, const SimRequest &) {
+        return SimAnswer{0, std::vector<uint8_t>(d.additionalStatus.begin(), d.additionalStatus.end()), false};
+    });
+    setHandler(50, [](SimDevice &d, const SimRequest &) {
+        return SimAnswer{0, std::vector<uint8_t>(d.dynVarAssignment.begin(), d.dynVarAssignment.end()), false};
+    });
+    setHandler(51, [](SimDevice &d, const SimRequest &r) {
+        if (r.data.size() < 4)
+            return SimAnswer{5, {}, false};
+        for (int k = 0; k < 4; ++k) {
+            if (r.data[size_t(k)] > 7)
+                return SimAnswer{2, {}, false};
+            d.dynVarAssignment[size_t(k)] = r.data[size_t(k)];
+        }
+        return SimAnswer{0, std::vector<uint8_t>(r.data.begin(), r.data.begin() + 4), false};
+    });
+
+    // Parameter reads and writes.
+    auto read = [](ParamKind kind) {
+        return [kind](SimDevice &d, const SimRequest &r) {
+            if (r.data.size() < 2)
+                return SimAnswer{5, {}, false};
+            const int code = code16(r);
+            const Param *p = d.find(code, kind);
+            if (!p)
+                return SimAnswer{2, {}, false};
+            SimAnswer a;
+            putCode(a.payload, code);
+            switch (kind) {
+            case ParamKind::Single: putFloat(a.payload, p->single); break;
+            case ParamKind::Long: putInt32(a.payload, p->integer); break;
+            case ParamKind::Byte: a.payload.push_back(uint8_t(p->integer)); break;
+            case ParamKind::Text: {
+                const auto t = packAscii(p->text, 16);
+                a.payload.insert(a.payload.end(), t.begin(), t.end());
+                break;
+            }
+            }
+            return a;
+        };
+    };
+    setHandler(129, read(ParamKind::Single));
+    setHandler(131, read(ParamKind::Long));
+    setHandler(133, read(ParamKind::Byte));
+    setHandler(135, read(ParamKind::Text));
+
+    auto write = [](ParamKind kind, size_t valueBytes) {
+        return [kind, valueBytes](SimDevice &d, const SimRequest &r) {
+            if (r.data.size() < 2 + valueBytes)
+                return SimAnswer{5, {}, false};
+            const int code = code16(r);
+            if (!d.find(code, kind))
+                return SimAnswer{2, {}, false};
+            const uint8_t *v = r.data.data() + 2;
+            switch (kind) {
+            case ParamKind::Single: d.setSingle(code, getFloat(v)); break;
+            case ParamKind::Long:
+                d.setLong(code, getInt32(v));
+                if (code == kSetPointCode)
+                    d.setRequestedPosition(getInt32(v) / 100.0);
+                break;
+            case ParamKind::Byte: d.setByte(code, v[0]); break;
+            case ParamKind::Text: break;
+            }
+            return SimAnswer{0, std::vector<uint8_t>(r.data.begin(), r.data.begin() + long(2 + valueBytes)), false};
+        };
+    };
+    setHandler(128, write(ParamKind::Single, 4));
+    setHandler(130, write(ParamKind::Long, 4));
+    setHandler(132, write(ParamKind::Byte, 1));
+}
+
+void SimDevice::loadDefaults()
+{
+    // Tuning: gains, integral and derivative times.
+    setSingle(17, 1.5f);
+    setSingle(18, 1.2f);
+    setSingle(19, 250.0f);
+    setSingle(20, 250.0f);
+    setSingle(21, 0.0f);
+    setSingle(22, 0.0f);
+
+    struct L {
+        int code;
+        int32_t v;
+    };
+    const L longs[] = {
+        {50, 50},    {60, 200},   {61, 3900},  {51, 0},     {52, 10000}, {55, 50},    {56, 9950},  {64, 0},
+        {65, 0},     {53, 0},     {54, 10000}, {1, 2048},   {111, 0},    {162, 0},    {58, 0},     {59, 0},
+        {118, 100},  {128, 0},    {156, 1234}, {110, 0},    {143, 0},    {144, 0},    {134, 1000}, {135, 9000},
+        {147, 100},  {148, 4000}, {157, 50},   {158, 9950}, {173, 0},    {174, 0},    {175, 0},    {176, 0},
+        {180, 0},    {191, 0},    {0, 12000},  {2, 1000},   {3, 1000},   {4, 1000},   {77, 800},   {78, 3900},
+        {81, 100},   {82, 3100},  {83, 100},   {84, 3100},  {85, 100},   {86, 3100},  {87, 100},   {88, 3100},
+        {127, 1000}, {164, 1500}, {196, 0},    {197, 0},    {203, 0},    {206, 0},
+    };
+    for (const auto &l : longs)
+        setLong(l.code, l.v);
+    for (int code = 68; code <= 76; ++code) // DP offset map
+        setLong(code, 0);
+    for (int k = 0; k < 16; ++k) // user curve: linear
+        setLong(23 + k, int32_t(std::lround(k * 10000.0 / 15.0)));
+
+    struct B {
+        int code;
+        uint8_t v;
+    };
+    const B bytes[] = {
+        {109, 3}, {39, 0},  {40, 0},  {42, 0},  {43, 0},  {44, 0},  {45, 0},  {41, 0},  {47, 0},  {90, 0},
+        {132, 5}, {119, 20}, {117, 0}, {131, 5}, {133, 0}, {149, 0}, {145, 0}, {146, 0}, {136, 20}, {159, 0},
+        {160, 0}, {161, 1}, {163, 60}, {166, 3}, {167, 0}, {183, 0}, {46, 0},  {193, 0}, {49, 0},  {188, 0},
+        {195, 0}, {198, 0}, {201, 0}, {207, 0}, {192, 0},
+    };
+    for (const auto &b : bytes)
+        setByte(b.code, b.v);
+
+    setFirmwareVersion(family_ == Family::QZM ? QStringLiteral("MZN_2.4.000 H") : QStringLiteral("QZN_2.4.000 H"));
+}
+
+} // namespace sim

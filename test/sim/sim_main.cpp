@@ -1,0 +1,199 @@
+// nmqz-sim: the simulated positioner on a pseudo-terminal. It prints the
+// path of the terminal's device on its first output line and answers HART
+// requests there until it is killed.
+//
+//   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
+//            [--status N] [--dead-time MS] [--tau MS]
+//            [--fault KIND[:COMMAND[:COUNT]]]...
+//
+// KIND is no-answer, checksum, other-command, busy, cut or code=N (answer
+// with response code N). A fault applies to every answer (or to those of
+// COMMAND) COUNT times, every time when COUNT is left out.
+#include "sim/sim_device.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+volatile std::sig_atomic_t gStop = 0;
+
+void onSignal(int) { gStop = 1; }
+
+[[noreturn]] void usage(const char *why)
+{
+    std::fprintf(stderr, "nmqz-sim: %s\n", why);
+    std::fprintf(stderr,
+                 "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
+                 "                [--dead-time MS] [--tau MS] [--fault KIND[:COMMAND[:COUNT]]]...\n"
+                 "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
+    std::exit(2);
+}
+
+int number(const char *text, int lo, int hi, const char *what)
+{
+    bool ok = false;
+    const int v = QString::fromLocal8Bit(text).toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        usage(what);
+    return v;
+}
+
+sim::SimFault parseFault(const QString &spec)
+{
+    const QStringList parts = spec.split(QLatin1Char(':'));
+    sim::SimFault f;
+    f.count = -1;
+    const QString kind = parts.value(0);
+    if (kind == QLatin1String("no-answer"))
+        f.kind = sim::SimFault::NoAnswer;
+    else if (kind == QLatin1String("checksum"))
+        f.kind = sim::SimFault::BadChecksum;
+    else if (kind == QLatin1String("other-command"))
+        f.kind = sim::SimFault::OtherCommand;
+    else if (kind == QLatin1String("busy"))
+        f.kind = sim::SimFault::Busy;
+    else if (kind == QLatin1String("cut"))
+        f.kind = sim::SimFault::CutFrame;
+    else if (kind.startsWith(QLatin1String("code="))) {
+        f.kind = sim::SimFault::ResponseCode;
+        f.responseCode = uint8_t(number(kind.mid(5).toLocal8Bit().constData(), 0, 255, "bad response code"));
+    } else
+        usage("unknown fault kind");
+    if (parts.size() > 1)
+        f.command = number(parts[1].toLocal8Bit().constData(), 0, 255, "bad fault command");
+    if (parts.size() > 2)
+        f.count = number(parts[2].toLocal8Bit().constData(), 1, 1000000, "bad fault count");
+    return f;
+}
+
+bool writeAll(int fd, const uint8_t *p, size_t n)
+{
+    while (n > 0) {
+        const ssize_t w = ::write(fd, p, n);
+        if (w < 0) {
+            if (errno == EINTR || errno == EAGAIN) {
+                ::usleep(1000);
+                continue;
+            }
+            return false;
+        }
+        p += w;
+        n -= size_t(w);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    sim::Family family = sim::Family::QZ;
+    QString version;
+    int address = 0, status = 0;
+    double deadTime = -1, tau = -1;
+    std::vector<sim::SimFault> faults;
+    for (int i = 1; i < argc; ++i) {
+        const QString a = QString::fromLocal8Bit(argv[i]);
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc)
+                usage("missing value");
+            return argv[++i];
+        };
+        if (a == QLatin1String("--family")) {
+            const QString v = QString::fromLocal8Bit(value()).toUpper();
+            if (v == QLatin1String("QZ"))
+                family = sim::Family::QZ;
+            else if (v == QLatin1String("QZM"))
+                family = sim::Family::QZM;
+            else
+                usage("family must be QZ or QZM");
+        } else if (a == QLatin1String("--version")) {
+            version = QString::fromLocal8Bit(value());
+        } else if (a == QLatin1String("--address")) {
+            address = number(value(), 0, 63, "address must be 0 to 63");
+        } else if (a == QLatin1String("--status")) {
+            status = number(value(), 0, 255, "status must be 0 to 255");
+        } else if (a == QLatin1String("--dead-time")) {
+            deadTime = number(value(), 0, 100000, "bad dead time");
+        } else if (a == QLatin1String("--tau")) {
+            tau = number(value(), 0, 100000, "bad time constant");
+        } else if (a == QLatin1String("--fault")) {
+            faults.push_back(parseFault(QString::fromLocal8Bit(value())));
+        } else {
+            usage("unknown argument");
+        }
+    }
+
+    sim::SimDevice device(family, version);
+    device.pollingAddress = uint8_t(address);
+    device.deviceStatus = uint8_t(status);
+    if (deadTime >= 0)
+        device.valve.deadTimeMs = deadTime;
+    if (tau >= 0)
+        device.valve.tauMs = tau;
+    for (const auto &f : faults)
+        device.injectFault(f);
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        std::perror("nmqz-sim: pseudo-terminal");
+        return 1;
+    }
+    // Raw line: the bytes of a frame pass unchanged.
+    termios tio{};
+    if (::tcgetattr(master, &tio) == 0) {
+        ::cfmakeraw(&tio);
+        ::tcsetattr(master, TCSANOW, &tio);
+    }
+    ::fcntl(master, F_SETFL, ::fcntl(master, F_GETFL) | O_NONBLOCK);
+    const char *path = ::ptsname(master);
+    if (!path) {
+        std::perror("nmqz-sim: ptsname");
+        return 1;
+    }
+    std::printf("%s\n", path);
+    std::fflush(stdout);
+
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    uint8_t buf[512];
+    while (!gStop) {
+        pollfd p{master, POLLIN, 0};
+        const int r = ::poll(&p, 1, 100);
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        if (r == 0)
+            continue;
+        if (!(p.revents & POLLIN)) {
+            // No program has the terminal open: wait for one.
+            ::usleep(10000);
+            continue;
+        }
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) {
+            ::usleep(10000);
+            continue;
+        }
+        const std::vector<uint8_t> answer = device.feed(buf, int(n));
+        if (!answer.empty())
+            writeAll(master, answer.data(), answer.size());
+    }
+    ::close(master);
+    return 0;
+}

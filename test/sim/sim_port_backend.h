@@ -1,0 +1,39 @@
+// The simulated positioner behind the port library, in-process: tests
+// install it with setPortBackend and every exchange of the tool reaches the
+// simulated device without a serial port.
+#pragma once
+
+#include "platform/port_library.h"
+#include "sim/sim_device.h"
+
+#include <memory>
+#include <vector>
+
+namespace sim {
+
+class SimPortBackend : public PortBackend {
+public:
+    explicit SimPortBackend(std::shared_ptr<SimDevice> device, std::vector<int> ports = {1});
+
+    int32_t portList(uint8_t *ports, int16_t *count) override;
+    int32_t setup(int32_t portNumber, PortLinkMode mode) override;
+    int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) override;
+    int32_t close() override;
+
+    // The result the next set-ups give (0: open as usual).
+    int32_t setupResult = 0;
+    bool isOpen() const { return open_; }
+    int openedPort() const { return port_; }
+    PortLinkMode mode() const { return mode_; }
+    int setups = 0;
+    int exchanges = 0;
+    std::vector<int> ports;
+
+private:
+    std::shared_ptr<SimDevice> device_;
+    bool open_ = false;
+    int port_ = -1;
+    PortLinkMode mode_ = PortLinkMode::Rs232;
+};
+
+} // namespace sim
