@@ -3,6 +3,7 @@
 #include "platform/port_library.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -170,8 +171,111 @@ void SimDevice::send(uint8_t command, const SimAnswer &answer)
     outbox_.insert(outbox_.end(), frame.begin(), frame.end());
 }
 
+bool SimDevice::firmwareAtLeast(int major, int minor, int build) const
+{
+    static const QRegularExpression re(QStringLiteral("(\\d+)\\.(\\d+)\\.(\\d+)"));
+    const auto m = re.match(firmwareVersion());
+    if (!m.hasMatch())
+        return true;
+    const std::array<int, 3> have{m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()};
+    return have >= std::array<int, 3>{major, minor, build};
+}
+
+bool SimDevice::hasParam(int code) const
+{
+    const bool qzm = family_ == Family::QZM;
+    switch (code) {
+    case 173: case 174: case 175: case 176: // status words
+        return firmwareAtLeast(1, 2);
+    case 180: case 183: // minimum tool version, spool oscillation detection
+        return firmwareAtLeast(1, 3);
+    case 46: // 4 mA position
+        return firmwareAtLeast(1, 8);
+    case 191: case 192: // stability control factor, start-up byte
+        return qzm || firmwareAtLeast(1, 8);
+    case 193: // dynamic offset map bit
+        return firmwareAtLeast(1, 9);
+    case 188: case 195: case 196: case 197: // quick exit
+    case 201:                               // pressure safety shut-down
+        return !qzm && firmwareAtLeast(2, 4);
+    case 198: // pressure fall-back
+        return qzm || firmwareAtLeast(2, 4);
+    case 164: // friction
+        return !qzm || firmwareAtLeast(2, 2, 11);
+    case 206: // spool correction
+        return qzm && firmwareAtLeast(2, 2, 19);
+    case 203: // inner-loop DAC offset
+        return qzm && firmwareAtLeast(2, 3, 0);
+    case 207: // board type
+        return qzm && firmwareAtLeast(2, 3, 3);
+    default:
+        return true;
+    }
+}
+
+uint8_t SimDevice::maxServiceMode() const
+{
+    return family_ == Family::QZM && firmwareAtLeast(2, 2, 11) ? 5 : 4;
+}
+
+void SimDevice::setStatus(uint8_t latched0, uint8_t instErrors, uint8_t latchedErrors, uint8_t operating, uint8_t io)
+{
+    additionalStatus[0] = latched0;
+    additionalStatus[1] = instErrors;
+    additionalStatus[2] = latchedErrors;
+    additionalStatus[3] = operating;
+    additionalStatus[4] = io;
+    setLong(kStatusWordCode, latched0);
+    setLong(kStatusWordCode + 1, instErrors);
+    setLong(kStatusWordCode + 2, latchedErrors);
+    setLong(kStatusWordCode + 3, int32_t(io) << 8 | operating);
+}
+
+std::array<int16_t, 3> SimDevice::pressuresAt(double position) const
+{
+    const double pa = 1000.0 + 30.0 * position;
+    const double pi = supplyPressure * 1000.0;
+    return {int16_t(std::lround(pa)), int16_t(std::lround(pa - 2500.0)), int16_t(std::lround(pi))};
+}
+
+void SimDevice::startCapture()
+{
+    captureStart_ = std::max(0.0, nowMs());
+    captureSent_ = 0;
+}
+
+void SimDevice::streamDueFrames()
+{
+    if (!capturing() || captureIntervalMs <= 0)
+        return;
+    const double now = nowMs();
+    const long due = long(std::floor((now - captureStart_) / captureIntervalMs)) + 1;
+    if (due - captureSent_ > captureBacklog) // nobody listened: the oldest are lost
+        captureSent_ = due - captureBacklog;
+    for (; captureSent_ < due; ++captureSent_) {
+        const double at = captureStart_ + double(captureSent_) * captureIntervalMs;
+        const auto n = uint16_t(long(std::floor((at - captureStart_) / kCaptureTickMs + 1e-9)) & 0xFFFF);
+        const double pos = valve.positionAt(at);
+        const auto p = pressuresAt(pos);
+        auto put16 = [](std::vector<uint8_t> &out, int v) {
+            out.push_back(uint8_t((v >> 8) & 0xFF));
+            out.push_back(uint8_t(v & 0xFF));
+        };
+        SimAnswer a;
+        put16(a.payload, n);
+        put16(a.payload, int(std::lround(pos * 100)));
+        put16(a.payload, int(std::lround(valve.setPoint() * 100)));
+        put16(a.payload, p[0]);
+        put16(a.payload, p[1]);
+        put16(a.payload, p[2]);
+        send(160, a);
+        ++framesStreamed;
+    }
+}
+
 std::vector<uint8_t> SimDevice::takeOutput()
 {
+    streamDueFrames();
     if (tick)
         tick(*this);
     std::vector<uint8_t> out;
@@ -245,6 +349,8 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
     // Faults that match this answer.
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
         if (it->command >= 0 && it->command != req.command)
+            continue;
+        if (it->code >= 0 && !(req.command >= 128 && req.command <= 135 && req.data.size() >= 2 && code16(req) == it->code))
             continue;
         const SimFault f = *it;
         if (it->count > 0 && --it->count == 0)
@@ -422,6 +528,20 @@ void SimDevice::installStandardHandlers()
     setHandler(48, [](SimDevice &d, const SimRequest &) {
         return SimAnswer{0, std::vector<uint8_t>(d.additionalStatus.begin(), d.additionalStatus.end()), false};
     });
+    // Fast-capture control: control byte, then the 16-bit request, 1 start
+    // and 2 stop; the answer echoes the three bytes.
+    setHandler(150, [](SimDevice &d, const SimRequest &r) {
+        if (r.data.size() < 3)
+            return SimAnswer{5, {}, false};
+        const int request = r.data[1] << 8 | r.data[2];
+        if (request == 1)
+            d.startCapture();
+        else if (request == 2)
+            d.stopCapture();
+        else
+            return SimAnswer{2, {}, false};
+        return SimAnswer{0, std::vector<uint8_t>(r.data.begin(), r.data.begin() + 3), false};
+    });
     setHandler(50, [](SimDevice &d, const SimRequest &) {
         return SimAnswer{0, std::vector<uint8_t>(d.dynVarAssignment.begin(), d.dynVarAssignment.end()), false};
     });
@@ -442,7 +562,7 @@ void SimDevice::installStandardHandlers()
             if (r.data.size() < 2)
                 return SimAnswer{5, {}, false};
             const int code = code16(r);
-            const Param *p = d.find(code, kind);
+            const Param *p = d.hasParam(code) ? d.find(code, kind) : nullptr;
             if (!p)
                 return SimAnswer{2, {}, false};
             SimAnswer a;
@@ -470,9 +590,11 @@ void SimDevice::installStandardHandlers()
             if (r.data.size() < 2 + valueBytes)
                 return SimAnswer{5, {}, false};
             const int code = code16(r);
-            if (!d.find(code, kind))
+            if (!d.hasParam(code) || !d.find(code, kind))
                 return SimAnswer{2, {}, false};
             const uint8_t *v = r.data.data() + 2;
+            if (code == kServiceModeCode && kind == ParamKind::Byte && v[0] > d.maxServiceMode())
+                return SimAnswer{3, {}, false};
             switch (kind) {
             case ParamKind::Single: d.setSingle(code, getFloat(v)); break;
             case ParamKind::Long:

@@ -6,8 +6,12 @@
 // (single, 32-bit integer, byte, text), answers the universal and common
 // commands the tool uses and the parameter reads and writes 128 to 135,
 // moves a valve toward the set-point (dead time, first-order lag), and
-// misbehaves on request (SimFault). Further commands are added with
-// setHandler (fast capture, tests, event log, service mode ...).
+// misbehaves on request (SimFault). The parameters a device offers follow
+// its family and firmware version (hasParam): a read or write of one it
+// does not have is answered with response code 2 "Invalid Selection".
+// Command 48 answers the status bytes, command 150 starts ("1") and stops
+// ("2") the fast-capture stream of command 160 frames. Further commands
+// are added with setHandler (tests, event log ...).
 #pragma once
 
 #include <QString>
@@ -31,6 +35,10 @@ constexpr int kFirmwareVersionCode = 165;
 constexpr int kSetPointCode = 129;
 // Device code of the service mode (parameter index 18).
 constexpr int kServiceModeCode = 109;
+// Device codes of the status words ST0 to ST3 (parameter indexes 86 to 89).
+constexpr int kStatusWordCode = 173;
+// Fast capture: the device's time counter ticks every 15.6 ms.
+constexpr double kCaptureTickMs = 15.6;
 
 // A misbehaviour of the device for the next answers.
 struct SimFault {
@@ -46,6 +54,7 @@ struct SimFault {
     uint8_t responseCode = 0;
     int command = -1; // only answers to this command; -1 any
     int count = 1;    // answers affected; -1 every one
+    int code = -1;    // only answers to parameter commands (128 to 135) of this device code; -1 any
 };
 
 // Valve travel: the position follows the set-point seen deadTimeMs ago
@@ -130,6 +139,36 @@ public:
     void setFirmwareVersion(const QString &version) { setText(kFirmwareVersionCode, version); }
     QString firmwareVersion() const { return text(kFirmwareVersionCode).value_or(QString()); }
     Family family() const { return family_; }
+    // Whether the firmware is at least major.minor.build (a version text
+    // that cannot be read passes every gate, as a development firmware).
+    bool firmwareAtLeast(int major, int minor, int build = 0) const;
+    // Whether this family and firmware offer the parameter of a code at all
+    // (whatever is in the store).
+    bool hasParam(int code) const;
+
+    // Service mode (the byte parameter of index 18): 0 to 4, 5 only for QZM
+    // from firmware 2.2.11. A write of another value is refused with
+    // response code 3 "Passed Parameter Too Large".
+    uint8_t serviceMode() const { return byteValue(kServiceModeCode).value_or(0); }
+    void setServiceMode(uint8_t mode) { setByte(kServiceModeCode, mode); }
+    uint8_t maxServiceMode() const;
+
+    // The status the device reports: the three device-specific status bytes
+    // (latched status 0, instantaneous errors, latched errors), the
+    // operating status and the input/output status answered by command 48
+    // in this order, and the status words ST0 to ST3 that mirror them.
+    void setStatus(uint8_t latched0, uint8_t instErrors, uint8_t latchedErrors, uint8_t operating, uint8_t io);
+
+    // Fast capture. While it runs, one command 160 frame is queued every
+    // captureIntervalMs of device time (at most captureBacklog waiting);
+    // the frame carries the 16-bit tick counter since the start, actual and
+    // requested position x 100 and the pressures PA, DP and PI in mbar.
+    bool capturing() const { return captureStart_ >= 0; }
+    double captureIntervalMs = kCaptureTickMs;
+    int captureBacklog = 64;
+    int framesStreamed = 0;
+    // The pressures (mbar) the valve position gives: PA, DP, PI.
+    std::array<int16_t, 3> pressuresAt(double position) const;
 
     // Faults, applied in order to the next answers they match.
     void injectFault(const SimFault &fault) { faults_.push_back(fault); }
@@ -176,6 +215,9 @@ private:
     void installStandardHandlers();
     void loadDefaults();
     const Param *find(int code, ParamKind kind) const;
+    void startCapture();
+    void stopCapture() { captureStart_ = -1; }
+    void streamDueFrames();
 
     Family family_;
     std::map<int, Param> params_;
@@ -184,6 +226,8 @@ private:
     std::function<double()> clock_;
     std::vector<uint8_t> pending_;
     std::vector<uint8_t> outbox_;
+    double captureStart_ = -1; // device time of the start; below 0 not capturing
+    long captureSent_ = 0;     // frames due so far since the start
 };
 
 // HART packed ASCII of a text padded with blanks to chars characters.

@@ -306,3 +306,135 @@ TEST_F(SimTest, StreamedFramesArriveOneByOneThroughThePortLibrary)
     EXPECT_EQ(count, 0);
     setPortBackend(nullptr);
 }
+
+// Which parameters a device has follows its family and firmware: a read or
+// write of one it lacks gets Invalid Selection, whatever the store holds.
+TEST(SimFirmware, ParameterSetByFamilyAndVersion)
+{
+    struct Case {
+        sim::Family family;
+        const char *firmware;
+        int code;
+        bool present;
+    };
+    const Case cases[] = {
+        {sim::Family::QZ, "QZN_1.1.000 H", 173, false}, {sim::Family::QZ, "QZN_1.2.000 H", 176, true},
+        {sim::Family::QZ, "QZN_1.2.000 H", 180, false}, {sim::Family::QZ, "QZN_1.3.000 H", 183, true},
+        {sim::Family::QZ, "QZN_1.7.000 H", 191, false}, {sim::Family::QZ, "QZN_1.8.000 H", 191, true},
+        {sim::Family::QZM, "MZN_1.5.000 H", 191, true}, {sim::Family::QZ, "QZN_1.8.000 H", 193, false},
+        {sim::Family::QZ, "QZN_1.9.000 H", 193, true},  {sim::Family::QZ, "QZN_2.3.000 H", 188, false},
+        {sim::Family::QZ, "QZN_2.4.000 H", 197, true},  {sim::Family::QZM, "MZN_2.4.000 H", 196, false},
+        {sim::Family::QZ, "QZN_2.4.000 H", 201, true},  {sim::Family::QZM, "MZN_1.5.000 H", 198, true},
+        {sim::Family::QZM, "MZN_2.2.018 H", 206, false}, {sim::Family::QZM, "MZN_2.2.019 H", 206, true},
+        {sim::Family::QZ, "QZN_2.4.000 H", 206, false}, {sim::Family::QZM, "MZN_2.2.010 H", 164, false},
+        {sim::Family::QZM, "MZN_2.2.011 H", 164, true}, {sim::Family::QZM, "MZN_2.3.002 H", 207, false},
+        {sim::Family::QZM, "MZN_2.3.003 H", 207, true}, {sim::Family::QZM, "MZN_2.2.019 H", 203, false},
+        {sim::Family::QZM, "MZN_2.3.000 H", 203, true}, {sim::Family::QZ, "QZN_1.0.000 H", 17, true},
+    };
+    for (const Case &c : cases) {
+        sim::SimDevice dev(c.family, QString::fromLatin1(c.firmware));
+        const std::string what = std::string(c.firmware) + " code " + std::to_string(c.code);
+        EXPECT_EQ(dev.hasParam(c.code), c.present) << what;
+        // Whatever its kind, the read of the code answers or refuses.
+        int read = -1;
+        for (uint8_t cmd : {129, 131, 133}) {
+            const auto rec = parse(dev.feed(request(cmd, {uint8_t(c.code >> 8), uint8_t(c.code)})), cmd);
+            if (rec.RespCode == 0)
+                read = cmd;
+            else
+                EXPECT_EQ(rec.RespCode, 2) << what;
+        }
+        EXPECT_EQ(read >= 0, c.present) << what;
+    }
+    // A write of a parameter the firmware lacks is refused and changes nothing.
+    sim::SimDevice old(sim::Family::QZ, QStringLiteral("QZN_1.7.000 H"));
+    const auto rec = parse(old.feed(request(130, {0, 191, 0, 0, 0, 9})), 130);
+    EXPECT_EQ(rec.RespCode, 2);
+    EXPECT_EQ(old.longValue(191).value_or(-1), 0);
+    // An unreadable version text is taken as a development firmware.
+    old.setFirmwareVersion(QStringLiteral("DEBUG"));
+    EXPECT_TRUE(old.hasParam(207) == false && old.hasParam(191));
+}
+
+TEST_F(SimTest, ServiceModeStatusAndFaultByCode)
+{
+    // Service mode: writes change it, within the modes of the device.
+    EXPECT_EQ(dev.serviceMode(), 3);
+    ASSERT_EQ(ask(132, {0, 109, 4}).RespCode, 0);
+    EXPECT_EQ(dev.serviceMode(), 4);
+    EXPECT_EQ(ask(132, {0, 109, 5}).RespCode, 3); // QZ: no fixed-spool mode
+    EXPECT_EQ(dev.serviceMode(), 4);
+    sim::SimDevice qzm(sim::Family::QZM, QStringLiteral("MZN_2.2.011 H"));
+    EXPECT_EQ(parse(qzm.feed(request(132, {0, 109, 5})), 132).RespCode, 0);
+    EXPECT_EQ(qzm.serviceMode(), 5);
+    EXPECT_EQ(parse(qzm.feed(request(132, {0, 109, 6})), 132).RespCode, 3);
+
+    // Status bytes of command 48 and the status words that mirror them.
+    dev.setStatus(0x01, 0x00, 0x80, 0x12, 0x34);
+    dev.deviceStatus = 0x10;
+    auto rec = ask(48);
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(rec.DevStatus, 0x10);
+    EXPECT_EQ(Bytes(rec.Data.begin() + 2, rec.Data.begin() + 7), (Bytes{0x01, 0x00, 0x80, 0x12, 0x34}));
+    EXPECT_EQ(sim::getInt32(ask(131, {0, 175}).Data.data() + 4), 0x80);
+    EXPECT_EQ(sim::getInt32(ask(131, {0, 176}).Data.data() + 4), 0x3412);
+
+    // A fault limited to one parameter code leaves the other reads alone.
+    dev.injectFault({sim::SimFault::ResponseCode, 64, 131, -1, 180});
+    EXPECT_EQ(ask(131, {0, 50}).RespCode, 0);
+    EXPECT_EQ(ask(131, {0, 180}).RespCode, 64);
+    EXPECT_EQ(ask(131, {0, 180}).RespCode, 64);
+    EXPECT_EQ(ask(133, {0, 109}).RespCode, 0);
+}
+
+// Command 150 "1" starts the stream of command 160 frames, one per 15.6 ms
+// tick, "2" stops it; the frames carry the counter, positions and pressures.
+TEST_F(SimTest, FastCaptureStream)
+{
+    dev.valve.deadTimeMs = 0;
+    dev.valve.tauMs = 0;
+    dev.setRequestedPosition(40.0);
+    now = 1000;
+    auto rec = ask(150, {1, 0, 1});
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(Bytes(rec.Data.begin() + 2, rec.Data.begin() + 5), (Bytes{1, 0, 1}));
+    EXPECT_TRUE(dev.capturing());
+
+    now += 3 * sim::kCaptureTickMs + 1;
+    Bytes out = dev.takeOutput();
+    int frames = 0;
+    while (!out.empty()) {
+        const int n = frameCompleteLength(out.data(), int(out.size()));
+        ASSERT_GT(n, 0);
+        const auto f = parse(Bytes(out.begin(), out.begin() + n), 160);
+        ASSERT_EQ(f.ErrCode, 0);
+        EXPECT_EQ(f.Delimiter, 0x86);
+        EXPECT_EQ(f.ByteCount, 14);
+        const auto be16 = [&](int i) { return int16_t(f.Data[size_t(i)] << 8 | f.Data[size_t(i + 1)]); };
+        EXPECT_EQ(be16(2), frames); // ticks since the start
+        EXPECT_EQ(be16(4), 4000);
+        EXPECT_EQ(be16(6), 4000);
+        const auto p = dev.pressuresAt(40.0);
+        EXPECT_EQ(be16(8), p[0]);
+        EXPECT_EQ(be16(10), p[1]);
+        EXPECT_EQ(be16(12), 6000);
+        out.erase(out.begin(), out.begin() + n);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 4);
+    EXPECT_TRUE(dev.takeOutput().empty()); // none due yet
+
+    // A listener that stays away loses the oldest frames only.
+    now += 1000 * sim::kCaptureTickMs;
+    out = dev.takeOutput();
+    EXPECT_EQ(int(out.size()), dev.captureBacklog * 28);
+
+    // The stop answer may follow frames already due; then nothing more.
+    now += 2 * sim::kCaptureTickMs;
+    out = dev.feed(request(150, {1, 0, 2}, true));
+    EXPECT_FALSE(dev.capturing());
+    now += 100;
+    EXPECT_TRUE(dev.takeOutput().empty());
+    EXPECT_EQ(ask(150, {1, 0, 7}).RespCode, 2);
+    EXPECT_EQ(ask(150, {1}).RespCode, 5);
+}

@@ -4,11 +4,12 @@
 //
 //   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
 //            [--status N] [--dead-time MS] [--tau MS]
-//            [--fault KIND[:COMMAND[:COUNT]]]...
+//            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]...
 //
 // KIND is no-answer, checksum, other-command, busy, cut or code=N (answer
 // with response code N). A fault applies to every answer (or to those of
-// COMMAND) COUNT times, every time when COUNT is left out.
+// COMMAND, and of a parameter command only to those of the device code
+// CODE) COUNT times, every time when COUNT is left out or 0.
 #include "sim/sim_device.h"
 
 #include <QString>
@@ -35,7 +36,7 @@ void onSignal(int) { gStop = 1; }
     std::fprintf(stderr, "nmqz-sim: %s\n", why);
     std::fprintf(stderr,
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
-                 "                [--dead-time MS] [--tau MS] [--fault KIND[:COMMAND[:COUNT]]]...\n"
+                 "                [--dead-time MS] [--tau MS] [--fault KIND[:COMMAND[:COUNT[:CODE]]]]...\n"
                  "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
     std::exit(2);
 }
@@ -72,8 +73,13 @@ sim::SimFault parseFault(const QString &text)
         usage("unknown fault kind");
     if (parts.size() > 1)
         f.command = number(parts[1].toLocal8Bit().constData(), 0, 255, "bad fault command");
-    if (parts.size() > 2)
-        f.count = number(parts[2].toLocal8Bit().constData(), 1, 1000000, "bad fault count");
+    if (parts.size() > 2) {
+        f.count = number(parts[2].toLocal8Bit().constData(), 0, 1000000, "bad fault count");
+        if (f.count == 0)
+            f.count = -1;
+    }
+    if (parts.size() > 3)
+        f.code = number(parts[3].toLocal8Bit().constData(), 0, 65535, "bad fault parameter code");
     return f;
 }
 

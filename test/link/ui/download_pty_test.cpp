@@ -1,0 +1,163 @@
+// Identification and download through the real serial port path: the
+// simulated positioner runs as the program nmqz-sim on a pseudo-terminal,
+// mapped to a port number in the settings section "Ports", and the answer
+// decoder fills the main window as in use. Both link modes; on a
+// pseudo-terminal the HART modem link has no 1200-baud wire, so the whole
+// download over it takes no longer than over RS232.
+#include "common/app_paths.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/frm_download.h"
+#include "common/ui/frm_ok.h"
+#include "link/cls_packet.h"
+#include "link/link_hooks.h"
+#include "link/serial_wrapper.h"
+#include "link/transaction.h"
+#include "link/ui/decode_response.h"
+#include "link/ui/download.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/features.h"
+#include "params/sw_version.h"
+#include "params/ui/sw_version_ui.h"
+#include "platform/port_library.h"
+#include "test_support.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+
+#if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
+
+namespace {
+
+constexpr int kPort = 43;
+
+class DownloadPtyTest : public NmqzTest, public ::testing::WithParamInterface<int> {
+protected:
+    QProcess sim;
+    SWVersionHooks savedVersionHooks;
+
+    // Starts nmqz-sim with the arguments and maps its terminal to kPort.
+    void startSim(const QStringList &args)
+    {
+        sim.start(QStringLiteral(NMQZ_SIM_PROGRAM), args);
+        ASSERT_TRUE(sim.waitForStarted(5000)) << qPrintable(sim.errorString());
+        QByteArray line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.contains('\n') && t.elapsed() < 5000) {
+            sim.waitForReadyRead(200);
+            line += sim.readAllStandardOutput();
+        }
+        const QString path = QString::fromLocal8Bit(line).trimmed();
+        ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), path);
+
+        gModCom = int16_t(GetParam());
+        gPortCom = kPort;
+        gPacket = std::make_unique<clsPacket>();
+        savedVersionHooks = swVersionHooks();
+        InstallSWVersionWindows();
+        InstallActivities(form<frmMain>());
+        installAnswerDecoder();
+        ApriPorta();
+        ASSERT_EQ(gPortHandle, 0);
+    }
+
+    void TearDown() override
+    {
+        ClosePort();
+        linkHooks() = LinkHooks{};
+        transactionHooks() = TransactionHooks{};
+        decoderHooks() = DecoderHooks{};
+        transferHooks() = TransferHooks{};
+        swVersionHooks() = savedVersionHooks;
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        NmqzTest::TearDown();
+    }
+
+    bool modem() const { return GetParam() == 1; }
+};
+
+} // namespace
+
+TEST_P(DownloadPtyTest, IdentifyAndDownloadFillTheMainWindow)
+{
+    ScriptedMsgBox boxes;
+    // The first read of the status words comes back damaged and the first
+    // read of the dead band goes unanswered: the transaction's tries carry
+    // the download through both.
+    startSim({QStringLiteral("--family"), QStringLiteral("QZ"), QStringLiteral("--version"),
+              QStringLiteral("QZN_2.4.007 H"), QStringLiteral("--fault"), QStringLiteral("checksum:131:1:173"),
+              QStringLiteral("--fault"), QStringLiteral("no-answer:131:1:50")});
+    if (HasFatalFailure())
+        return;
+
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(IdentificaDispositivo());
+    EXPECT_FALSE(gAttDownload);
+    frmMain &m = form<frmMain>();
+    EXPECT_EQ(DeviceSWVersionText(), QStringLiteral("QZN_2.4.007 H"));
+    EXPECT_EQ(form<frmAbout>().TCfg_Param_83->text(), QStringLiteral("QZN_2.4.007 H"));
+    EXPECT_EQ(m.txtHARTTag->text().trimmed(), QStringLiteral("VALVE1"));
+    EXPECT_EQ(m.txtHARTMessage->text().trimmed(), QStringLiteral("SIMULATED POSITIONER"));
+
+    ASSERT_TRUE(DownloadConfigurazione(1));
+    const qint64 took = t.elapsed();
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok"));
+    EXPECT_EQ(form<FrmDownload>().ProgressBarWait->value(), 100);
+    EXPECT_TRUE(gConfigLetta);
+    EXPECT_EQ(gPortCom, kPort);
+    EXPECT_FALSE(gAttDownload);
+
+    // Values of the simulated device, in the main window's formats.
+    EXPECT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("1.5"));    // Kp opening
+    EXPECT_EQ(m.TDeadBand->text(), QStringLiteral("0.50"));       // 50 hundredths of a percent
+    EXPECT_EQ(m.TCfg_Param(28)->text(), QStringLiteral("100.0")); // upper limit
+    EXPECT_EQ(m.TCfg_Param(38)->text(), QStringLiteral("50.00")); // set-point
+    EXPECT_EQ(m.LbSerialNumber->text(), QStringLiteral("P0001234")); // serial number
+    EXPECT_EQ(m.txtHARTTag->text().trimmed(), QStringLiteral("VALVE1"));
+    EXPECT_LT(took, 30000);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A refused firmware read fails the identification; a busy device in the
+// middle of the download fails it (a device error is not retried) and the
+// tool goes on without a device link.
+TEST_P(DownloadPtyTest, RefusedIdentificationAndBusyDevice)
+{
+    ScriptedMsgBox boxes;
+    startSim({QStringLiteral("--family"), QStringLiteral("QZM"), QStringLiteral("--version"),
+              QStringLiteral("MZN_1.5.000 H"), QStringLiteral("--fault"), QStringLiteral("code=64:135:1"),
+              QStringLiteral("--fault"), QStringLiteral("busy:133:1:109")});
+    if (HasFatalFailure())
+        return;
+    EXPECT_FALSE(IdentificaDispositivo());
+    // Answering again: the identification succeeds and gates follow QZM.
+    ASSERT_TRUE(IdentificaDispositivo());
+    EXPECT_TRUE(DeviceSWVersionText().endsWith(QStringLiteral("_1.5.000 H")));
+    EXPECT_TRUE(IsQZMFamily());
+    EXPECT_TRUE(IsFw18OrQZM());
+    EXPECT_EQ(gPortCom, kPort);
+
+    EXPECT_FALSE(DownloadConfigurazione(0));
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download failed"));
+    EXPECT_EQ(gPortCom, -1);
+    EXPECT_FALSE(gConfigLetta);
+    EXPECT_FALSE(gAttDownload);
+    // The values read before the failure stay in the window.
+    EXPECT_EQ(form<frmMain>().TCfg_Param(0)->text(), QStringLiteral("1.5"));
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkModes, DownloadPtyTest, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 1 ? std::string("HartModem") : std::string("Rs232"); });
+
+#endif
