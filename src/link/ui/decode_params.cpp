@@ -23,6 +23,7 @@
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/ui/text_helpers_ui.h"
+#include "params/ui/value_stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,12 +175,12 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         break;
     case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
     case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66:
-        call(decoderHooks().setUserCurvePoint, int16_t(index - 50), v / 100);
+        SetUserCurvePoint(int16_t(index - 50), v / 100);
         call(decoderHooks().scriviLogDownload, QStringLiteral("    tcfg param 51-66   ") + QString::number(index));
         break;
     case 68:
     case 69:
-        call(decoderHooks().setCfgPar68_69, int16_t(index - 67), CLng(v));
+        SetCfgPar68_69(int16_t(index - 67), CLng(v));
         form<FrmDigOutsCfg>().Data2Form(int16_t(index - 67));
         break;
     case 72:

@@ -6,6 +6,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/features.h"
+#include "params/ui/status_texts.h"
 
 #include <QTime>
 
@@ -121,15 +122,15 @@ void DecodeStatusAnswer(const AnswerData &a)
     // In this order: the first starts the status text anew, the second
     // remembers the instantaneous errors the third leaves out.
     m.TCfg_Param(86)->setText(HexWord(s0));
-    call(decoderHooks().decodeLatchedStatus0, int32_t(s0));
+    DecodeLatchedStatus0(s0);
     m.TCfg_Param(87)->setText(HexWord(s1));
-    call(decoderHooks().decodeInstErrors, int32_t(s1));
+    DecodeInstErrors(s1);
     m.TCfg_Param(88)->setText(HexWord(s2));
-    call(decoderHooks().decodeLatchedErrors, int32_t(s2));
+    DecodeLatchedErrors(s2);
     uint8_t operating = a.byte(5);
     uint8_t io = a.byte(6);
     if (IsOldStatusLayout())
         std::swap(operating, io);
-    call(decoderHooks().decodeStatusBytes, operating, io);
+    DecodeStatusBytes(operating, io);
     m.TCfg_Param(89)->setText(HexByte(io) + HexByte(operating));
 }

@@ -15,6 +15,7 @@
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
+#include "params/ui/value_stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -47,8 +48,6 @@ protected:
         h.setEtichetteTuning = [this] { calls << QStringLiteral("SetEtichetteTuning"); };
         h.sistemaInterfaccia0_100Position = [this] { calls << QStringLiteral("SistemaInterfaccia0_100Position"); };
         h.scriviLogDownload = [this](const QString &t) { calls << QStringLiteral("log:") + t; };
-        h.setUserCurvePoint = [this](int16_t n, double v) { calls << QStringLiteral("SetUserCurvePoint %1 %2").arg(n).arg(v); };
-        h.setCfgPar68_69 = [this](int16_t n, int32_t v) { calls << QStringLiteral("SetCfgPar68_69 %1 %2").arg(n).arg(v); };
         h.setCfgPar72_74 = [this](int16_t n, double v) { calls << QStringLiteral("SetCfgPar72_74 %1 %2").arg(n).arg(v); };
         h.setOptCfgParValue = [this](int16_t i, int16_t c) { calls << QStringLiteral("SetOptCfgParValue %1 %2").arg(i).arg(c); };
         h.setNSupplyPress = [this](double v) { calls << QStringLiteral("SetNSupplyPress %1").arg(v); };
@@ -236,9 +235,7 @@ TEST_F(DecodeParamsTest, StoresAndSetUpAccessors)
     EXPECT_EQ(paramAnswer(133, 166, {4}), 0);        // actuator size
     EXPECT_EQ(paramAnswer(133, 46, {1}), 0);         // 4 mA position
     EXPECT_EQ(calls, (QStringList{
-                         QStringLiteral("SetUserCurvePoint 1 50"), QStringLiteral("log:    tcfg param 51-66   51"),
-                         QStringLiteral("SetUserCurvePoint 16 100"), QStringLiteral("log:    tcfg param 51-66   66"),
-                         QStringLiteral("SetCfgPar68_69 2 70000"),
+                         QStringLiteral("log:    tcfg param 51-66   51"), QStringLiteral("log:    tcfg param 51-66   66"),
                          QStringLiteral("SetCfgPar72_74 1 25.5"),
                          QStringLiteral("SetCfgPar72_74 3 4.5"),
                          QStringLiteral("ShowDevVarRow 5 0"), QStringLiteral("SetOptCfgParValue 81 1"), QStringLiteral("SetStatoInterfaccia 4 2"),
@@ -247,6 +244,9 @@ TEST_F(DecodeParamsTest, StoresAndSetUpAccessors)
                          QStringLiteral("SetActSize 4"), QStringLiteral("SetStatoInterfaccia 4 2"),
                          QStringLiteral("SistemaInterfaccia0_100Position"),
                      }));
+    EXPECT_EQ(GetUserCurvePoint(1), 50.0f);
+    EXPECT_EQ(GetUserCurvePoint(16), 100.0f);
+    EXPECT_EQ(GetCfgPar68_69(2), 70000 & 65535);
     // The 4 mA position: opposite to the fail position.
     EXPECT_EQ(g4mAPosition, 1);
     EXPECT_EQ(paramAnswer(131, 180, be32(0x2803)), 0); // minimum tool version

@@ -207,9 +207,6 @@ TEST_F(DecodeResponseTest, ShortAnswersChangeNothing)
     int calls = 0;
     decoderHooks().setDevVar = [&](int16_t, float) { ++calls; };
     decoderHooks().setElabVar = [&](int16_t, double) { ++calls; };
-    decoderHooks().decodeLatchedStatus0 = [&](int32_t) { ++calls; };
-    decoderHooks().decodeStatusBytes = [&](uint8_t, uint8_t) { ++calls; };
-    decoderHooks().setUserCurvePoint = [&](int16_t, double) { ++calls; };
     decoderHooks().sendCommand = [&](int16_t, int32_t, const QString &, int16_t) { ++calls; return true; };
     frmMain &m = form<frmMain>();
     const uint8_t preambles = gPacket->NPreambleTx();
@@ -248,6 +245,7 @@ TEST_F(DecodeResponseTest, ShortAnswersChangeNothing)
     EXPECT_EQ(m.TCfg_Param(0)->text(), QString());
     EXPECT_EQ(m.TCfg_Param(7)->text(), QString());
     EXPECT_EQ(m.TCfg_Param(86)->text(), QString());
+    EXPECT_EQ(m.TxtInfo_uiStatus03->toPlainText(), QString());
     EXPECT_EQ(m.TxtDate->text(), QString());
     EXPECT_EQ(m.LbSerialNumber->text(), QString());
     EXPECT_EQ(form<frmAbout>().THARTRevision->text(), QString());

@@ -20,10 +20,6 @@ protected:
         DecoderHooks &h = decoderHooks();
         h.setDevVar = [this](int16_t n, float v) { calls << QStringLiteral("SetDevVar %1 %2").arg(n).arg(double(v)); };
         h.setElabVar = [this](int16_t n, double v) { calls << QStringLiteral("SetElabVar %1 %2").arg(n).arg(v); };
-        h.decodeLatchedStatus0 = [this](int32_t s) { calls << QStringLiteral("LatchedStatus0 %1").arg(s); };
-        h.decodeInstErrors = [this](int32_t s) { calls << QStringLiteral("InstErrors %1").arg(s); };
-        h.decodeLatchedErrors = [this](int32_t s) { calls << QStringLiteral("LatchedErrors %1").arg(s); };
-        h.decodeStatusBytes = [this](uint8_t a, uint8_t b) { calls << QStringLiteral("StatusBytes %1 %2").arg(a).arg(b); };
         h.secondsSinceMidnight = [this] { return clock; };
     }
 
@@ -87,6 +83,8 @@ TEST_F(DecodeStatusTest, DeviceVariablesBySlotAndUnit)
 TEST_F(DecodeStatusTest, AdditionalStatusInBothLayouts)
 {
     frmMain &m = form<frmMain>();
+    // Latched status 0x01, no instantaneous error, latched error 0x80,
+    // then the two bytes 0x12 and 0x34.
     const Bytes status{0x01, 0x00, 0x80, 0x12, 0x34, 0, 0};
 
     gDeviceSWVersion.Family = FamilyQZ;
@@ -96,15 +94,26 @@ TEST_F(DecodeStatusTest, AdditionalStatusInBothLayouts)
     EXPECT_EQ(m.TCfg_Param(87)->text(), QStringLiteral("0000"));
     EXPECT_EQ(m.TCfg_Param(88)->text(), QStringLiteral("0080"));
     EXPECT_EQ(m.TCfg_Param(89)->text(), QStringLiteral("3412"));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("LatchedStatus0 1"), QStringLiteral("InstErrors 0"),
-                                  QStringLiteral("LatchedErrors 128"), QStringLiteral("StatusBytes 18 52")}));
+    QString text = m.TxtInfo_uiStatus03->toPlainText();
+    const auto latched0 = text.indexOf(QStringLiteral("Error [latched] - user configuration has been reset"));
+    const auto latchedErr = text.indexOf(QStringLiteral("Fail freeze due to position/sensor error"));
+    EXPECT_GE(latched0, 0);
+    EXPECT_GT(latchedErr, latched0);
+    // Operating status 0x12, input/output status 0x34 (output 1 on).
+    EXPECT_TRUE(text.contains(QStringLiteral("Status - the DP clamp is active")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Status - Digital Out 1 is on")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Status - Digital In 2 is on")));
+    EXPECT_NE(m.ShDigOut(1)->fillColor(), m.ShDigOut(2)->fillColor());
 
     // A QZ device below HART revision 7 sends the two bytes the other way.
-    calls.clear();
     gHartRev = 5;
     EXPECT_EQ(exchange(48, answerFrame(48, status)), 0);
     EXPECT_EQ(m.TCfg_Param(89)->text(), QStringLiteral("1234"));
-    EXPECT_EQ(calls.last(), QStringLiteral("StatusBytes 52 18"));
+    text = m.TxtInfo_uiStatus03->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Status - Digital In 2 is on")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Status - Digital Out 1 is on")));
+    EXPECT_NE(m.ShDigIn(1)->fillColor(), m.ShDigIn(2)->fillColor());
+    EXPECT_EQ(m.ShDigOut(1)->fillColor(), m.ShDigOut(2)->fillColor());
 }
 
 } // namespace
