@@ -63,13 +63,5 @@ struct DecoderHooks {
     // Seconds since midnight (the history time base); empty: the clock.
     std::function<double()> secondsSinceMidnight;
 
-    // Set-up accessors and the device-variable display.
-    std::function<void(int16_t n, double value)> setCfgPar72_74;     // SetCfgPar72_74
-    std::function<void(int16_t index, int16_t code)> setOptCfgParValue; // SetOptCfgParValue
-    std::function<void(double value)> setNSupplyPress;               // SetNSupplyPress
-    std::function<void(int16_t size)> setActSize;                    // SetActSize
-    std::function<void(int16_t n, float value)> setDevVar;           // SetDevVar
-    std::function<void(int16_t n, double value)> setElabVar;         // SetElabVar
-    std::function<void(int16_t n, bool show)> showDevVarRow;         // ShowDevVarRow
 };
 DecoderHooks &decoderHooks();

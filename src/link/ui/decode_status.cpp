@@ -6,6 +6,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/features.h"
+#include "params/ui/dev_var_display.h"
 #include "params/ui/status_texts.h"
 
 #include <QTime>
@@ -19,23 +20,6 @@ const RunStateReset resetPositions([] {
     gActPosition = 0;
     gReqPosition = 0;
 });
-
-template <class F, class... A>
-void call(const F &f, A &&...a)
-{
-    if (f)
-        f(std::forward<A>(a)...);
-}
-
-void setDevVar(int16_t n, float value)
-{
-    call(decoderHooks().setDevVar, n, value);
-}
-
-void setElabVar(int16_t n, double value)
-{
-    call(decoderHooks().setElabVar, n, value);
-}
 
 double secondsSinceMidnight()
 {
@@ -63,12 +47,12 @@ void DecodeDynVarAnswer(const AnswerData &a)
     const float current = a.single(2);
     const float primary = a.single(7);
     const float secondary = a.single(12);
-    setDevVar(2, current);
-    setDevVar(0, primary);
+    SetDevVar(2, current);
+    SetDevVar(0, primary);
     gActPosition = primary;
-    setDevVar(1, secondary);
+    SetDevVar(1, secondary);
     gReqPosition = secondary;
-    setElabVar(0, double(secondary) - double(primary));
+    SetElabVar(0, double(secondary) - double(primary));
     advanceHistoryTime();
 }
 
@@ -85,25 +69,25 @@ void DecodeDevVarAnswer(const AnswerData &a)
         case 0:
         case 1:
         case 2:
-            setDevVar(code, x);
+            SetDevVar(code, x);
             if (code == 1)
-                setElabVar(0, double(x) - double(gDevVar[0]));
+                SetElabVar(0, double(x) - double(gDevVar[0]));
             break;
         case 3:
         case 4:
         case 5:
             if (unit == 7) { // bar
-                setDevVar(code, x);
+                SetDevVar(code, x);
                 if (code == 3)
-                    setElabVar(1, x);
+                    SetElabVar(1, x);
             }
             break;
         case 6:
             if (unit == 32) // degrees Celsius
-                setDevVar(6, x);
+                SetDevVar(6, x);
             break;
         case 7:
-            setDevVar(7, x);
+            SetDevVar(7, x);
             break;
         default:
             break;

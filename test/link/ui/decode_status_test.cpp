@@ -2,6 +2,7 @@
 // status (48).
 #include "common/ui/forms.h"
 #include "decode_test_fixture.h"
+#include "device/ui/frm_setup_n_supply_press.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/sw_version.h"
 
@@ -11,16 +12,12 @@ namespace {
 
 class DecodeStatusTest : public DecodeTest {
 protected:
-    QStringList calls;
     double clock = 100;
 
     void SetUp() override
     {
         DecodeTest::SetUp();
-        DecoderHooks &h = decoderHooks();
-        h.setDevVar = [this](int16_t n, float v) { calls << QStringLiteral("SetDevVar %1 %2").arg(n).arg(double(v)); };
-        h.setElabVar = [this](int16_t n, double v) { calls << QStringLiteral("SetElabVar %1 %2").arg(n).arg(v); };
-        h.secondsSinceMidnight = [this] { return clock; };
+        decoderHooks().secondsSinceMidnight = [this] { return clock; };
     }
 
     Bytes dynVars(float current, float primary, float secondary)
@@ -28,13 +25,28 @@ protected:
         return cat({beSingle(current), {57}, beSingle(primary), {57}, beSingle(secondary), {7}, beSingle(3)});
     }
     Bytes slot(uint8_t code, uint8_t unit, float v) { return cat({{code, unit}, beSingle(v)}); }
+    static QString shown(int n) { return form<frmMain>().TDEVVAR(n)->text(); }
+    // Marks every device variable as not received.
+    static void forget()
+    {
+        gDevVar.fill(-99);
+        for (int n = 0; n < 8; ++n)
+            form<frmMain>().TDEVVAR(n)->clear();
+        form<frmMain>().TELABVAR(0)->clear();
+        form<FrmSetupNSupplyPress>().TELABVAR(1)->clear();
+    }
 };
 
 TEST_F(DecodeStatusTest, DynamicVariablesAndTheHistoryTimeBase)
 {
     EXPECT_EQ(exchange(3, answerFrame(3, dynVars(12, 40, 45.5f))), 0);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetDevVar 2 12"), QStringLiteral("SetDevVar 0 40"),
-                                  QStringLiteral("SetDevVar 1 45.5"), QStringLiteral("SetElabVar 0 5.5")}));
+    EXPECT_EQ(gDevVar[2], 12.0f);
+    EXPECT_EQ(gDevVar[0], 40.0f);
+    EXPECT_EQ(gDevVar[1], 45.5f);
+    EXPECT_EQ(shown(0), QStringLiteral("40.00"));
+    EXPECT_EQ(shown(1), QStringLiteral("45.50"));
+    EXPECT_EQ(shown(2), QStringLiteral("12.00"));
+    EXPECT_EQ(form<frmMain>().TELABVAR(0)->text(), QStringLiteral("5.50"));
     EXPECT_EQ(gActPosition, 40.0f);
     EXPECT_EQ(gReqPosition, 45.5f);
     EXPECT_EQ(gT0Storico, 100.0f);
@@ -54,30 +66,40 @@ TEST_F(DecodeStatusTest, DynamicVariablesAndTheHistoryTimeBase)
 TEST_F(DecodeStatusTest, DeviceVariablesBySlotAndUnit)
 {
     // Request of the codes 3, 4, 5; the second slot carries psi (6).
+    forget();
     EXPECT_EQ(exchange(33, answerFrame(33, cat({slot(3, 7, 1.5f), slot(4, 6, 20), slot(5, 7, 0.5f)})), 3), 0);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetDevVar 3 1.5"), QStringLiteral("SetElabVar 1 1.5"),
-                                  QStringLiteral("SetDevVar 5 0.5")}));
+    EXPECT_EQ(gDevVar[3], 1.5f);
+    EXPECT_EQ(gDevVar[4], -99.0f);
+    EXPECT_EQ(gDevVar[5], 0.5f);
+    EXPECT_EQ(shown(3), QStringLiteral("1.50"));
+    EXPECT_EQ(shown(4), QString());
+    EXPECT_EQ(form<FrmSetupNSupplyPress>().TELABVAR(1)->text(), QStringLiteral("1.5"));
 
     // Request of two codes (6 and 7): two slots only, although three came;
     // temperature only in degrees Celsius, variable 7 in any unit.
-    calls.clear();
+    forget();
     EXPECT_EQ(exchange(33, answerFrame(33, cat({slot(6, 32, 21.5f), slot(7, 99, 3), slot(0, 57, 50)})), 6), 0);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetDevVar 6 21.5"), QStringLiteral("SetDevVar 7 3")}));
-    calls.clear();
+    EXPECT_EQ(shown(6), QStringLiteral("21.5"));
+    EXPECT_EQ(gDevVar[7], 3.0f);
+    EXPECT_EQ(gDevVar[0], -99.0f);
+    forget();
     EXPECT_EQ(exchange(33, answerFrame(33, cat({slot(6, 33, 70), slot(7, 0, 1)})), 6), 0);
-    EXPECT_EQ(calls, QStringList{QStringLiteral("SetDevVar 7 1")});
+    EXPECT_EQ(gDevVar[6], -99.0f);
+    EXPECT_EQ(gDevVar[7], 1.0f);
 
-    // Codes 0, 1, 2: the deviation uses the stored actual position.
-    calls.clear();
-    gDevVar[0] = 40;
+    // Codes 0, 1, 2: the deviation uses the actual position just stored.
+    forget();
     EXPECT_EQ(exchange(33, answerFrame(33, cat({slot(0, 57, 40), slot(1, 57, 42.25f), slot(2, 39, 8)})), 0), 0);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetDevVar 0 40"), QStringLiteral("SetDevVar 1 42.25"),
-                                  QStringLiteral("SetElabVar 0 2.25"), QStringLiteral("SetDevVar 2 8")}));
+    EXPECT_EQ(gDevVar[0], 40.0f);
+    EXPECT_EQ(gDevVar[1], 42.25f);
+    EXPECT_EQ(gDevVar[2], 8.0f);
+    EXPECT_EQ(form<frmMain>().TELABVAR(0)->text(), QStringLiteral("2.25"));
 
     // An answer that ends inside its second slot decodes the first only.
-    calls.clear();
+    forget();
     EXPECT_EQ(exchange(33, answerFrame(33, cat({slot(3, 7, 2), {4, 7, 0x40}})), 3), 0);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetDevVar 3 2"), QStringLiteral("SetElabVar 1 2")}));
+    EXPECT_EQ(gDevVar[3], 2.0f);
+    EXPECT_EQ(gDevVar[4], -99.0f);
 }
 
 TEST_F(DecodeStatusTest, AdditionalStatusInBothLayouts)
