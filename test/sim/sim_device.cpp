@@ -85,7 +85,7 @@ double SimValve::positionAt(double nowMs)
 {
     if (setPoints_.empty() || nowMs <= time_)
         return position_;
-    // Walk from the last update to now in pieces in which the delayed
+    // Walk from the last update to now in stretches in which the delayed
     // set-point is constant.
     while (time_ < nowMs) {
         const double seenAt = time_ - deadTimeMs;

@@ -49,9 +49,9 @@ int number(const char *text, int lo, int hi, const char *what)
     return v;
 }
 
-sim::SimFault parseFault(const QString &spec)
+sim::SimFault parseFault(const QString &text)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = text.split(QLatin1Char(':'));
     sim::SimFault f;
     f.count = -1;
     const QString kind = parts.value(0);

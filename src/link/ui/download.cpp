@@ -19,6 +19,8 @@
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
+#include "params/ui/setup_accessors.h"
+#include "params/ui/value_stores.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
 
@@ -262,23 +264,17 @@ bool UploadConfigurazione(int16_t completo)
             } else if (i == 26 || i == 48 || i == 67 || i == 70 || i == 71 || i == 79 || i == 80) {
                 write(CmdWriteByte, code, Str(GetCmbCfgParamValue(i)));
             } else if (i >= 51 && i <= 66) {
-                if (th.getUserCurvePoint)
-                    write(CmdWriteLong, code, StrSingle(th.getUserCurvePoint(int16_t(i - 50)) * 100.0f));
+                write(CmdWriteLong, code, StrSingle(GetUserCurvePoint(int16_t(i - 50)) * 100.0f));
             } else if (i == 68 || i == 69) {
-                if (th.getCfgPar68_69)
-                    write(CmdWriteLong, code, Str(th.getCfgPar68_69(int16_t(i - 67))));
+                write(CmdWriteLong, code, Str(GetCfgPar68_69(int16_t(i - 67))));
             } else if (i == 72 || i == 73) {
-                if (th.getCfgPar72_74)
-                    write(CmdWriteLong, code, StrSingle(float(th.getCfgPar72_74(i)) * 100.0f));
+                write(CmdWriteLong, code, StrSingle(GetCfgPar72_74(int16_t(i - 71)) * 100.0f));
             } else if (i == 74) {
-                if (th.getCfgPar72_74)
-                    write(CmdWriteByte, code, StrSingle(float(th.getCfgPar72_74(i)) * 10.0f));
+                write(CmdWriteByte, code, StrSingle(GetCfgPar72_74(3) * 10.0f));
             } else if (i == 81 || i == 85) {
-                if (th.getOptCfgParValue)
-                    write(CmdWriteByte, code, Str(th.getOptCfgParValue(i)));
+                write(CmdWriteByte, code, Str(GetOptCfgParValue(i)));
             } else if (i == 84) {
-                if (th.getActSize)
-                    write(CmdWriteByte, code, Str(th.getActSize()));
+                write(CmdWriteByte, code, Str(GetActSize()));
             } else if (i == 94) {
                 // Written under the gate the download reads it under.
                 if (IsParTransferred(94)) {

@@ -32,23 +32,11 @@ bool UploadConfigurazione(int16_t completo);
 void InstallDownload();
 
 // Values and effects of windows that the transfer reads or calls and that
-// other parts of the tool own. An empty reader means the value is not
-// available: the write that needs it is left out.
+// other parts of the tool own. Each may be empty.
 struct TransferHooks {
     // frmMain.SetStatoConfigurazione(stato, flg_calibdata).
     std::function<void(int32_t, bool)> setStatoConfigurazione;
     // SetStatoInterfaccia(service mode, password level).
     std::function<void(int16_t, int16_t)> setStatoInterfaccia;
-    // GetCfgPar72_74(index): the digital-output window's value of index 72,
-    // 73 or 74.
-    std::function<double(int16_t)> getCfgPar72_74;
-    // GetOptCfgParValue(index): the selected option of index 81 or 85.
-    std::function<int16_t(int16_t)> getOptCfgParValue;
-    // GetActSize(): the actuator size (index 84).
-    std::function<int16_t()> getActSize;
-    // GetUserCurvePoint(n), n 1..16, in percent.
-    std::function<float(int16_t)> getUserCurvePoint;
-    // GetCfgPar68_69(n), n 1 or 2: the stored output event masks.
-    std::function<int32_t(int16_t)> getCfgPar68_69;
 };
 TransferHooks &transferHooks();

@@ -14,6 +14,7 @@
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
+#include "params/ui/setup_accessors.h"
 #include "params/sw_version.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
@@ -254,6 +255,9 @@ void fillFields(frmMain &w)
     w.TCfg_Param(94)->setText(QStringLiteral("OFF"));
     w.CckCfg_Param(23)->setChecked(true);
     optionListHooks().getCmbCfgParamValue = [](int16_t) -> int16_t { return 1; };
+    SetOptCfgParValue(81, 1);
+    SetOptCfgParValue(85, 0);
+    SetActSize(5);
 }
 
 // The upload writes back what the windows show, closes with the command
