@@ -79,11 +79,11 @@ bool parse(const QString &stored, ParsedHash &out)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-    if (!salt || !hash || salt->isEmpty() || hash->size() != kHashBytes)
+    if (!salt || !hash || salt.decoded.isEmpty() || hash.decoded.size() != kHashBytes)
         return false;
     out.iterations = iterations;
-    out.salt = *salt;
-    out.hash = *hash;
+    out.salt = salt.decoded;
+    out.hash = hash.decoded;
     return true;
 }
 

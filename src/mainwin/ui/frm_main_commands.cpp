@@ -19,7 +19,9 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_login.h"
+#include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"
 
@@ -116,6 +118,8 @@ void frmMain::InstallCommands()
     trigger(MnuStatusRec, "MnuStatusRec_Click", &frmMain::MnuStatusRec_Click);
     trigger(MnuExit, "MnuExit_Click", &frmMain::MnuExit_Click);
     trigger(MnuInfo, "MnuInfo_Click", &frmMain::MnuInfo_Click);
+    InstallUiState();
+    InstallFastCapture();
 }
 
 // --- Buttons that open a window or forward -----------------------------------

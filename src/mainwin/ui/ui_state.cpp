@@ -13,6 +13,7 @@
 #include "device/ui/frm_setup_tune.h"
 #include "device/ui/frm_table.h"
 #include "graphs/ui/frm_graf_fix.h"
+#include "link/ui/decode_response.h"
 #include "graphs/ui/frm_graf_v1.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
@@ -100,6 +101,11 @@ UiStateHooks &uiStateHooks()
 bool UiTestInCorso()
 {
     return uiStateHooks().testInCorso ? uiStateHooks().testInCorso() : gTipoTestInCorso != 0;
+}
+
+void InstallUiState()
+{
+    decoderHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
 }
 
 void SetTuningOk(bool ok) { gTuningOk = ok ? -1 : 0; }
@@ -406,7 +412,7 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
 
     // 13. Pressure fall-back.
     m.CmbPressureFallBack->setVisible(HasPressureFallBack());
-    m.LbPressureFallBack->setVisible(m.CmbPressureFallBack->isVisibleTo(m.CmbPressureFallBack->parentWidget()));
+    m.LbPressureFallBack->setVisible(!m.CmbPressureFallBack->isHidden());
     m.CmbPressureFallBack->setEnabled(CanEditPressureFallBack() ? E2 : false);
 
     // 14. Sensor calibration button.

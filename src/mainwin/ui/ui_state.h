@@ -54,5 +54,9 @@ struct UiStateHooks {
 };
 UiStateHooks &uiStateHooks();
 
+// Puts SetStatoInterfaccia into the hooks of the answer decoder and the
+// configuration transfer (done by the main window when it is made).
+void InstallUiState();
+
 // The valve-test predicate as the rules see it (hook or gTipoTestInCorso).
 bool UiTestInCorso();
