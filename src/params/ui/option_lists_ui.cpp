@@ -2,9 +2,11 @@
 
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "device/ui/frm_setup_ini.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/option_texts.h"
+#include "params/ui/text_helpers_ui.h"
 
 #include <QSignalBlocker>
 
@@ -24,10 +26,24 @@ void addEntries(QComboBox *list, const OptionList &items)
 {
     const QSignalBlocker quiet(list);
     const int before = list->currentIndex();
+    const QString shown = list->currentText();
     for (const OptionItem &it : items)
         list->addItem(it.text, int(it.code));
     if (list->currentIndex() != before)
         list->setCurrentIndex(before);
+    if (list->isEditable() && list->currentText() != shown)
+        list->setEditText(shown);
+}
+
+// No entry selected; the list shows the text instead (an editable list in
+// its text part, any other list as its placeholder).
+void showWithoutEntry(QComboBox *list, const QString &text)
+{
+    list->setCurrentIndex(-1);
+    if (list->isEditable())
+        list->setEditText(text);
+    else
+        list->setPlaceholderText(text);
 }
 
 // Clears the list (no selection, no text of its own) and refills it with the
@@ -56,7 +72,7 @@ OptionListLinks &optionListLinks()
 QComboBox *CfgParamList(int16_t index)
 {
     if (index == 48)
-        return optionListLinks().failPositionList ? optionListLinks().failPositionList() : nullptr;
+        return form<FrmSetupIni>().CmbCfg_Param_48;
     frmMain &w = form<frmMain>();
     return w.CmbCfg_Param.exists(index) ? w.CmbCfg_Param(index) : nullptr;
 }
@@ -65,7 +81,9 @@ QString ListShownText(const QComboBox *list)
 {
     if (!list)
         return QString();
-    return list->currentIndex() >= 0 ? list->currentText() : list->placeholderText();
+    if (list->isEditable() || list->currentIndex() >= 0)
+        return list->currentText();
+    return list->placeholderText();
 }
 
 void ListShowText(QComboBox *list, const QString &text)
@@ -77,8 +95,7 @@ void ListShowText(QComboBox *list, const QString &text)
         list->setPlaceholderText(QString());
         list->setCurrentIndex(found);
     } else {
-        list->setCurrentIndex(-1);
-        list->setPlaceholderText(text);
+        showWithoutEntry(list, text);
     }
 }
 
@@ -146,13 +163,9 @@ int16_t GetCmbCfgParamValueUi(int16_t index)
 void SetData_CmbCfg_ParamUi(int16_t index, int16_t code)
 {
     try {
-        QComboBox *list = nullptr;
-        if (index == 48) {
-            list = CfgParamList(48);
-        } else {
-            list = form<frmMain>().CmbCfg_Param(index); // raises 340 for an index without a list
-        }
-        if (list) {
+        // The main window's array raises 340 for an index without a list.
+        QComboBox *list = index == 48 ? CfgParamList(48) : form<frmMain>().CmbCfg_Param(index);
+        {
             const BloccoEventi blocked;
             int found = -1;
             if (code != -1) {
@@ -167,13 +180,11 @@ void SetData_CmbCfg_ParamUi(int16_t index, int16_t code)
                 list->setPlaceholderText(QString());
                 list->setCurrentIndex(found);
             } else {
-                list->setCurrentIndex(-1);
-                list->setPlaceholderText(GetCfgParOptionText(index, code));
+                showWithoutEntry(list, GetCfgParOptionText(index, code));
             }
         }
         if (index == 48) {
-            if (optionListLinks().setTFailPositionText)
-                optionListLinks().setTFailPositionText(code);
+            SetTFailPositionText(code);
             if (optionListLinks().sistemaInterfaccia0_100Position)
                 optionListLinks().sistemaInterfaccia0_100Position();
         }

@@ -14,8 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-// The list of a parameter index; nullptr for an index without a list (and
-// for 48 while no window provides the wizard's list).
+// The list of a parameter index; nullptr for an index without a list.
 QComboBox *CfgParamList(int16_t index);
 
 // A list shows either its selected entry or, with no entry selected, a text
@@ -34,14 +33,10 @@ void SetData_CmbCfg_ParamUi(int16_t index, int16_t code);
 
 void InstallOptionListWindows();
 
-// Steps that belong to other windows' code and are reached through hooks
-// until that code is in place. Each may be empty.
+// A step that belongs to the main window's version adaptation and is
+// reached through a hook until that code is in place; may be empty.
 struct OptionListLinks {
-    // FrmSetupIni.CmbCfg_Param_48: the fail position list of the wizard.
-    std::function<QComboBox *()> failPositionList;
-    // SetTFailPositionText (shows the fail position in frmMain.TFailPosition).
-    std::function<void(int16_t code)> setTFailPositionText;
-    // frmMain.SistemaInterfaccia0_100Position.
+    // frmMain.SistemaInterfaccia0_100Position, after the fail position was set.
     std::function<void()> sistemaInterfaccia0_100Position;
 };
 OptionListLinks &optionListLinks();

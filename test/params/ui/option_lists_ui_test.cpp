@@ -2,6 +2,7 @@
 // refills by device version and login level, selection by code.
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "device/ui/frm_setup_ini.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/password_level.h"
@@ -159,22 +160,25 @@ TEST_F(OptionListsUi, SelectingByCodeShowsUnknownCodesAndSendsNothing)
 
 TEST_F(OptionListsUi, FailPositionListIsTheWizardsAndUpdatesTheMainWindow)
 {
-    QComboBox wizardList;
-    std::vector<int16_t> shown;
+    QComboBox *wizardList = form<FrmSetupIni>().CmbCfg_Param_48;
+    const QString prompt = wizardList->currentText();
     int redraws = 0;
-    optionListLinks().failPositionList = [&] { return &wizardList; };
-    optionListLinks().setTFailPositionText = [&](int16_t code) { shown.push_back(code); };
     optionListLinks().sistemaInterfaccia0_100Position = [&] { ++redraws; };
 
     InitCmbCfgParam(48);
-    EXPECT_EQ(entriesOf(&wizardList), (Entries{{"Close", 0}, {"Open", 1}}));
+    EXPECT_EQ(entriesOf(wizardList), (Entries{{"Close", 0}, {"Open", 1}}));
+    EXPECT_EQ(GetCmbCfgParamValue(48), -1);
+    EXPECT_EQ(GetCmbCfgParamText(48), prompt); // filling keeps what the list showed
     SetData_CmbCfg_Param(48, 1);
     EXPECT_EQ(GetCmbCfgParamValue(48), 1);
     EXPECT_EQ(GetCmbCfgParamText(48), QStringLiteral("Open"));
+    EXPECT_EQ(gFailPosition, 1);
+    EXPECT_EQ(form<frmMain>().TFailPosition->text(), QStringLiteral("Open"));
     SetData_CmbCfg_Param(48, 7);
     EXPECT_EQ(GetCmbCfgParamValue(48), -1);
     EXPECT_EQ(GetCmbCfgParamText(48), QStringLiteral("- Unknown -"));
-    EXPECT_EQ(shown, (std::vector<int16_t>{1, 7}));
+    EXPECT_EQ(gFailPosition, -1);
+    EXPECT_EQ(form<frmMain>().TFailPosition->text(), QStringLiteral(" -- "));
     EXPECT_EQ(redraws, 2);
 }
 
