@@ -15,6 +15,8 @@ const std::array<QString, 4> gPasswordKey = {QString(), QStringLiteral("UserPwd"
 
 namespace {
 
+int gIterations = kPasswordIterations;
+
 const RunStateReset resetPasswords([] {
     for (QString &p : gPassword)
         p.clear();
@@ -119,14 +121,19 @@ QByteArray Pbkdf2HmacSha256(const QByteArray &password, const QByteArray &salt, 
     return out;
 }
 
+void setPasswordIterationsForTest(int iterations)
+{
+    gIterations = iterations > 0 ? iterations : kPasswordIterations;
+}
+
 QString ProteggiPassword(const QString &clear)
 {
     QByteArray salt(kSaltBytes, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), kSaltBytes / 4);
-    const QByteArray hash = Pbkdf2HmacSha256(clear.toUtf8(), salt, kPasswordIterations, kHashBytes);
+    const QByteArray hash = Pbkdf2HmacSha256(clear.toUtf8(), salt, gIterations, kHashBytes);
     return QStringLiteral("%1$%2$%3$%4")
         .arg(kScheme)
-        .arg(kPasswordIterations)
+        .arg(gIterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 

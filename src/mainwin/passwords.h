@@ -54,3 +54,5 @@ QByteArray Pbkdf2HmacSha256(const QByteArray &password, const QByteArray &salt, 
 
 // Iterations used for new hashes (stored hashes keep their own count).
 constexpr int kPasswordIterations = 60000;
+// Tests make cheaper hashes (0 restores kPasswordIterations).
+void setPasswordIterationsForTest(int iterations);

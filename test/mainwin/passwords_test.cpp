@@ -11,6 +11,16 @@ namespace {
 
 class Passwords : public NmqzTest {
 protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        setPasswordIterationsForTest(500);
+    }
+    void TearDown() override
+    {
+        setPasswordIterationsForTest(0);
+        NmqzTest::TearDown();
+    }
     QString stored(int level) { return appSettings()->value(QStringLiteral("Config/") + gPasswordKey[size_t(level)]).toString(); }
     void put(const QString &key, const QString &value)
     {
@@ -50,6 +60,7 @@ TEST(Pbkdf2, KnownAnswersOfRfc7914AndCommonVectors)
 TEST(PasswordHash, SaltedFormMatchesOnlyTheSameText)
 {
     const QString a = ProteggiPassword(QStringLiteral("Secret1"));
+    EXPECT_TRUE(a.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(kPasswordIterations))) << qPrintable(a);
     const QString b = ProteggiPassword(QStringLiteral("Secret1"));
     EXPECT_TRUE(IsProtectedPassword(a));
     EXPECT_NE(a, b) << "every hash has its own salt";

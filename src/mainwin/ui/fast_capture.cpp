@@ -110,10 +110,14 @@ void StopGrafico()
 
 void InstallFastCapture()
 {
+    // A hook already in place (a test's recorder) is left alone.
     ActivityHooks &h = activityHooks();
-    h.stopGrafico = [] { StopGrafico(); };
-    h.startGraficoSeAbilitato = [] { StartGraficoSeAbilitato(); };
-    h.runGraph = [](int maxretry) -> int { return form<frmMain>().RunGraph(int16_t(maxretry)); };
+    if (!h.stopGrafico)
+        h.stopGrafico = [] { StopGrafico(); };
+    if (!h.startGraficoSeAbilitato)
+        h.startGraficoSeAbilitato = [] { StartGraficoSeAbilitato(); };
+    if (!h.runGraph)
+        h.runGraph = [](int maxretry) -> int { return form<frmMain>().RunGraph(int16_t(maxretry)); };
 }
 
 int16_t frmMain::RunGraph(int16_t maxretry)

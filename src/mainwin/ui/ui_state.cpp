@@ -14,6 +14,7 @@
 #include "device/ui/frm_table.h"
 #include "graphs/ui/frm_graf_fix.h"
 #include "link/ui/decode_response.h"
+#include "link/ui/download.h"
 #include "graphs/ui/frm_graf_v1.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
@@ -105,7 +106,11 @@ bool UiTestInCorso()
 
 void InstallUiState()
 {
-    decoderHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
+    // A hook already in place (a test's recorder) is left alone.
+    if (!decoderHooks().setStatoInterfaccia)
+        decoderHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
+    if (!transferHooks().setStatoInterfaccia)
+        transferHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
 }
 
 void SetTuningOk(bool ok) { gTuningOk = ok ? -1 : 0; }

@@ -23,9 +23,15 @@ protected:
     {
         NmqzTest::SetUp();
         InstallParamsWindows();
+        setPasswordIterationsForTest(500);
         gTitolo = QStringLiteral("QZ Farlink");
         CaricaPassword();
         form<frmMain>();
+    }
+    void TearDown() override
+    {
+        setPasswordIterationsForTest(0);
+        NmqzTest::TearDown();
     }
     void login(const QString &pwd)
     {

@@ -61,7 +61,9 @@ struct Probe {
     const char *rows[7];
 };
 
-bool enabled(QWidget *w) { return w->isEnabled(); }
+// Enabled as far as the control itself goes (a disabled page disables its
+// controls without changing this).
+bool enabled(QWidget *w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 // Shown as far as the control itself goes (pages not in front hide their
 // controls without changing this).
 bool shown(QWidget *w) { return !w->isHidden(); }
@@ -238,6 +240,7 @@ TEST_F(UiState, MonoTuningLocksTheClosingTwins)
 
 TEST_F(UiState, OldFirmwareHidesStatusAndDigitalIndicators)
 {
+    gPasswordLevel = 3;
     device(1, 1);
     SetStatoInterfaccia(0, 3);
     EXPECT_FALSE(shown(m().FrameSystemStatus));
