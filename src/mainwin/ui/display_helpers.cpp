@@ -11,6 +11,7 @@
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
@@ -186,8 +187,7 @@ void StartSetupTune()
     t.CmdAbort->setEnabled(true);
     t.PictureExc->hide();
     t.TxtSetupTuneError->clear();
-    if (startupLinks().setStatoInterfaccia)
-        startupLinks().setStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
 }
 
 void EndSetupTune(double result)
@@ -196,10 +196,8 @@ void EndSetupTune(double result)
     FrmSetupTune &t = form<FrmSetupTune>();
     t.CmdCancel->setEnabled(true);
     t.CmdAbort->setEnabled(false);
-    if (startupLinks().setTuningOk)
-        startupLinks().setTuningOk(result >= 0 || result == -1000);
-    if (startupLinks().setStatoInterfaccia)
-        startupLinks().setStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    SetTuningOk(result >= 0 || result == -1000);
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
     if (t.CmdStart->isEnabled())
         t.CmdStart->setFocus();
     else

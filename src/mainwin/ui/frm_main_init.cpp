@@ -5,6 +5,7 @@
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "device/ui/frm_setup_pos_sens.h"
+#include "mainwin/passwords.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
@@ -13,11 +14,14 @@
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/cal_messages.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/text_helpers.h"
+#include "params/ui/dev_var_display.h"
+#include "params/ui/setup_accessors.h"
 #include "params/ui/text_helpers_ui.h"
 #include "params/ui/value_stores.h"
 #include "platform/nm_conv.h"
@@ -144,26 +148,13 @@ void frmMain::Inizializza()
     // 25.
     {
         const int16_t units = storedIndex(QStringLiteral("Config"), QStringLiteral("MeasUnits"), 2);
-        if (startupLinks().mnuSistemaMisura) {
-            startupLinks().mnuSistemaMisura(units);
-        } else {
-            gMeasUnits = units;
-            MnuSistemaMisura(units)->setChecked(true);
-        }
+        MnuSistemaMisura_Click(units);
     }
     // 26.
-    if (startupLinks().initDevVarDisplay) {
-        startupLinks().initDevVarDisplay();
-    } else {
-        for (int i = 0; i <= 7; ++i)
-            if (TDEVVAR.exists(i))
-                TDEVVAR(i)->clear();
-        if (TELABVAR.exists(0))
-            TELABVAR(0)->clear();
-    }
+    InitDevVarDisplay();
+    ClearElabVar();
     // 27.
-    if (startupLinks().caricaPassword)
-        startupLinks().caricaPassword();
+    CaricaPassword();
     // 28.
     ReleaseRefreshList();
     // 29. A system that refuses the raised priority leaves it as it is.
@@ -177,11 +168,7 @@ void frmMain::Inizializza()
     else
         gStatoConfigurazione = 0;
     // 31.
-    if (startupLinks().aggiornaCaption)
-        startupLinks().aggiornaCaption();
-    else
-        setWindowTitle(gTitolo + QStringLiteral("  (Pwd Level: ") + QString::number(gPasswordLevel) +
-                       QStringLiteral(")"));
+    AggiornaCaption();
     // 32.
     fill(CmbLCLimsCalib, {QStringLiteral("Loop Current ADC 4mA"), QStringLiteral("Loop Current ADC 20mA")});
     CmbLCLimsCalib->setCurrentIndex(0);
@@ -190,8 +177,8 @@ void frmMain::Inizializza()
     // 33.
     for (int16_t i : {18, 26, 48, 67, 70, 71, 79, 80})
         InitCmbCfgParam(i);
-    if (startupLinks().captionSetupOptions)
-        startupLinks().captionSetupOptions();
+    InitOptCfgPar(81);
+    InitOptCfgPar(85);
     // 34.
     InitProgBarActPos();
     InitProgBarReqPos();
@@ -202,16 +189,17 @@ void frmMain::Inizializza()
     ClearAutoConfigResult();
     ClearUserCurve();
     InitCfgPar68_69();
-    if (startupLinks().clearSetupPages)
-        startupLinks().clearSetupPages();
+    ClearOptCfgPar(81);
+    ClearNSupplyPress();
+    InitActSizeSlider();
+    ClearOptCfgPar(85);
     // 36.
     SetCmdPollStato(true);
     ShowColdStart(false);
     SetParamCache(75, 0);
     SetParamCache(76, 0);
     // 37.
-    if (startupLinks().setStatoInterfaccia)
-        startupLinks().setStatoInterfaccia(4, gPasswordLevel);
+    SetStatoInterfaccia(4, gPasswordLevel);
     // 38.
     FrameTravCtrl->hide();
     MnuDataRec->setEnabled(false);

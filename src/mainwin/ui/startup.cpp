@@ -16,6 +16,8 @@
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/frm_main_commands.h"
+#include "mainwin/ui/ui_state.h"
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
@@ -100,6 +102,16 @@ void InstallStartup()
     d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
     d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
     optionListLinks().sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
+
+    MainCommandHooks &c = mainCommandHooks();
+    c.refreshAllVariabili = [] { form<frmMain>().RefreshAllVariabili(); };
+    c.mnuDownload = [] { DownloadAgain(); };
+    c.mostraGraficoScelto = [](bool forTest) { MostraGraficoScelto(forTest); };
+    c.inviaDataOra = [] { InviaDataOra(); };
+    c.initProgBarSetupTune = [] { InitProgBarSetupTune(); };
+    UiStateHooks &u = uiStateHooks();
+    u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
+    u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
 
     frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }

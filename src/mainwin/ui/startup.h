@@ -43,31 +43,12 @@ StartupDialogs &startupDialogs();
 // code of other areas. Each may be empty: it is then skipped (the note
 // beside it says what is done instead).
 struct StartupLinks {
-    // CaricaPassword: loads the three level passwords.
-    std::function<void()> caricaPassword;
-    // SetStatoInterfaccia(service mode, password level).
-    std::function<void(int16_t, int16_t)> setStatoInterfaccia;
-    // AggiornaCaption (empty: the caption is the title and the level).
-    std::function<void()> aggiornaCaption;
     // frmMain.SetStatoConfigurazione(stato, flg_calibdata) (empty: only
     // gStatoConfigurazione is set).
     std::function<void(int32_t, bool)> setStatoConfigurazione;
-    // frmMain.MnuSistemaMisura_Click(index) (empty: gMeasUnits is set and
-    // the menu item checked).
-    std::function<void(int16_t)> mnuSistemaMisura;
     // frmMain.MnuDownload_Click (empty: the download window runs the
     // configuration download when a port is open and no activity runs).
     std::function<void()> mnuDownload;
-    // SetTuningOk(ok).
-    std::function<void(bool)> setTuningOk;
-    // InitDevVarDisplay and ClearElabVar: device-variable boxes cleared,
-    // pressure unit labels set (empty: the boxes are cleared).
-    std::function<void()> initDevVarDisplay;
-    // The set-up wizard's option buttons of parameters 81 and 85 captioned.
-    std::function<void()> captionSetupOptions;
-    // The set-up wizard's actuator-type and booster options, nominal supply
-    // pressure and actuator-size slider cleared.
-    std::function<void()> clearSetupPages;
     // FrmGrafMng.Init, FrmGrafMng.m_bGrafRunning, FrmGraf.SetSwVersion,
     // FrmGrafV1.ChiudiGrafico (empty ChiudiGrafico: the window is hidden).
     std::function<void()> grafMngInit;

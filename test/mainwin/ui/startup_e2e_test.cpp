@@ -100,9 +100,7 @@ TEST_F(StartupEndToEnd, LinkDialogDownloadAndLivePolling)
         << m.m_ErroriRefresh << " act " << m.TimerRefresh->isActive() << " cmd "
         << qPrintable(m.txtComando->text()) << " flags " << gCmdInCorso << gRefreshInCorso << gAttDownload << gStatoConfigurazione;
     EXPECT_GE(seen.size(), 3u) << "intermediate positions polled while the valve moved";
-    if (decoderHooks().setDevVar) {
-        EXPECT_FALSE(m.TDEVVAR(0)->text().isEmpty());
-    }
+    EXPECT_FALSE(m.TDEVVAR(0)->text().isEmpty());
     m.grab().save(picturePath(QStringLiteral("main_polling.png")));
 }
 
