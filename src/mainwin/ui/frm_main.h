@@ -12,6 +12,7 @@
 #pragma once
 
 #include "common/ui/control_array.h"
+#include "mainwin/cls_refresh.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <memory>
 
 // A filled circle (the communication LED and the digital input and output
 // indicators). Its fill colour is the state it shows.
@@ -236,6 +238,81 @@ public:
     // True when the 4 mA position is the opposite of the fail position and a
     // fail position is known: the input current is then shown mirrored.
     bool maInversion() const;
+
+    // --- Start-up and initialisation ----------------------------------------------------
+    // Prepares the window before it is first shown (start-up calls it once
+    // per pass, before the configuration download when online).
+    void Inizializza();
+    // Adapts title, captions, pictures, lists and the live-graph kind to the
+    // device family and firmware in gDeviceSWVersion.
+    void SetDifferenzeVersioni();
+    // Shows Image0_100Position by the 4 mA and fail position settings and
+    // refreshes the curve window when it is visible.
+    void SistemaInterfaccia0_100Position();
+    // Digital inputs and outputs (QZ) or warning limits frame (other families).
+    void FrameDigitalIO_Configuration();
+    // Menu "S&tart/Stop" of the data recording.
+    void MnuStartStopRec_Click();
+    // One polling cycle of the refresh list (TimerRefresh and the valve tests).
+    void RefreshStdVariabili();
+    // Every entry of the refresh list once (end of Inizializza, CmdRefresh).
+    void RefreshAllVariabili();
+    // Releases the refresh list (the next full refresh builds a new one).
+    void ReleaseRefreshList();
+    // The refresh list (null until the first full refresh).
+    std::unique_ptr<ClsRefresh> m_Refresh;
+    int16_t m_ErroriRefresh = 0; // consecutive failed polling cycles, 0..10
+    bool m_CommPersa = false;    // the link was declared lost
+
+    // --- Commands, menus, address poll, close request, fast capture ---------
+    // (frm_main_commands.cpp, frm_main_calib.cpp, frm_main_poll.cpp,
+    // frm_main_menus.cpp, fast_capture.cpp)
+    // Connects the buttons and menus of this area; called once from the
+    // constructor.
+    void InstallCommands();
+    void CmdCalib_Click(int16_t Index);
+    void CmdRestore_Click();
+    void CmdPosSensorAdjust_Click();
+    void CmdRefresh_Click();
+    void CmdDownload_Click();
+    void CmdLogin_Click();
+    void CmdGraph_Click();
+    void CmdStepTest_Click();
+    void CmdVS_Click();
+    void CmdTestFreq_Click();
+    void CmdTranFuncCurve_Click();
+    void CmdDigitalOutputs_Click();
+    void cmdRemoteEvents_Click();
+    void CmdDynVar_Click();
+    void CmdCalibration_Click();
+    void CmdSendDate_Click();
+    void CmdDiag_Click();
+    void CmdShowLog_Click();
+    void CmdDebugHart_Click();
+    void CmdHistory_Click();
+    void CmdRefresh_uiStatus03_Click();
+    void CmdClear_uiStatus0and2_Click();
+    void CmdREQ110_Click(int16_t Index);
+    void CmdDPOffsetMap_Click();
+    void CmdPoll_Click();
+    void MnuSistemaMisura_Click(int16_t Index);
+    void MnuLogin_Click();
+    void MnuCambioPwd_Click();
+    void MnuGraph_Click();
+    void MnuStatusRec_Click();
+    void MnuExit_Click();
+    void MnuInfo_Click();
+    // Close request: UnloadMode 0 is the user closing the window (close box
+    // or system menu), 1 the program, 2 the system shutting down, 3 the task
+    // list. Cancel keeps the window open.
+    void Form_QueryUnload(bool &Cancel, int16_t UnloadMode);
+    void Form_Unload(bool &Cancel);
+    void closeEvent(QCloseEvent *e) override;
+    // One receive of a fast-capture sample (command 160) with up to
+    // maxretry tries; the packet error of the last try, -1 when none.
+    int16_t RunGraph(int16_t maxretry);
+    // Returns after at least mssleep milliseconds, letting events run.
+    void WaitMS(int32_t mssleep);
 
 private:
     void buildMenus();
