@@ -4,6 +4,7 @@
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
+#include "params/sw_version.h"
 
 #include <QDir>
 #include <QEvent>
@@ -143,6 +144,12 @@ void frmAbout::Form_Activate()
         TGraphLegth->setText(QStringLiteral("lenght: ") + Format(maxTime, QStringLiteral("0")) +
                              QStringLiteral(" sec.   sampling: ") + Format(factor * 15.6, QStringLiteral("0.0")) +
                              QStringLiteral(" msec"));
+        switch (gDeviceSWVersion.ActType) {
+        case 1: TActuatorType->setText(QStringLiteral("Single Effect")); break;
+        case 2: TActuatorType->setText(QStringLiteral("Double Effect")); break;
+        case 3: TActuatorType->setText(QStringLiteral("Double Effect with Spring")); break;
+        default: TActuatorType->setText(QStringLiteral("Unknown")); break;
+        }
     } catch (...) {
         ErroreInSub(QStringLiteral("Form_Activate"));
     }

@@ -1,0 +1,221 @@
+#include "common/app_paths.h"
+#include "common/msg_box_mng.h"
+#include "link/cls_packet.h"
+#include "link/serial_wrapper.h"
+#include "mainwin/run_state.h"
+#include "platform/port_library.h"
+#include "sim/sim_port_backend.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QVariant>
+#include <vector>
+
+namespace {
+
+// The item operations of a list control, as ListaPorte uses them.
+struct FakeList {
+    struct Item {
+        QString text;
+        QVariant data;
+    };
+    std::vector<Item> items;
+    int current = -1;
+    int refills = 0;
+    int count() const { return int(items.size()); }
+    void clear() { items.clear(), current = -1, ++refills; }
+    void addItem(const QString &t, const QVariant &d) { items.push_back({t, d}); }
+    QVariant itemData(int i) const { return i >= 0 && i < count() ? items[size_t(i)].data : QVariant(); }
+    void setCurrentIndex(int i) { current = i; }
+    QStringList texts() const
+    {
+        QStringList l;
+        for (const auto &it : items)
+            l << it.text;
+        return l;
+    }
+};
+
+struct PortLibraryTest : NmqzTest {
+    sim::SimPortBackend *backend = nullptr;
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        auto b = std::make_unique<sim::SimPortBackend>(std::make_shared<sim::SimDevice>(), std::vector<int>{});
+        backend = b.get();
+        setPortBackend(std::move(b));
+    }
+    void TearDown() override
+    {
+        gPacket.reset();
+        setPortBackend(nullptr);
+        NmqzTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST(FrameComplete, RecognisesAWholeAnswer)
+{
+    using B = std::vector<uint8_t>;
+    struct Case {
+        const char *name;
+        B bytes;
+        int expect;
+    };
+    const std::vector<Case> cases = {
+        {"short frame", {0xFF, 0xFF, 0x06, 0x80, 3, 2, 0, 0, 0x87}, 9},
+        {"missing checksum", {0xFF, 0xFF, 0x06, 0x80, 3, 2, 0, 0}, 0},
+        {"long frame", {0xFF, 0xFF, 0x86, 1, 2, 3, 4, 5, 3, 0, 0x80}, 11},
+        {"noise first", {0x00, 0x12, 0xFF, 0xFF, 0x06, 0x80, 3, 0, 0x85}, 9},
+        {"one preamble only", {0xFF, 0x06, 0x80, 3, 0, 0x85}, 0},
+        {"byte count above 200 ends it", {0xFF, 0xFF, 0x06, 0x80, 3, 201}, 6},
+        {"nothing", {}, 0},
+        {"extra bytes after the frame", {0xFF, 0xFF, 0x06, 0x80, 3, 0, 0x85, 0, 0}, 7},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(frameCompleteLength(c.bytes.data(), int(c.bytes.size())), c.expect) << c.name;
+}
+
+TEST_F(PortLibraryTest, ListaPorteWithoutPorts)
+{
+    FakeList list;
+    ListaPorte(list, -1);
+    EXPECT_EQ(list.texts(), QStringList{QStringLiteral("NOPORT")});
+    EXPECT_EQ(list.itemData(0).toInt(), -1);
+    EXPECT_EQ(list.current, 0);
+}
+
+TEST_F(PortLibraryTest, ListaPorteWithPortsKeepsAnUnchangedList)
+{
+    backend->ports = {5, 1, 3};
+    FakeList list;
+    ListaPorte(list, 3);
+    EXPECT_EQ(list.texts(), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM5"),
+                                         QStringLiteral("NOPORT")}));
+    EXPECT_EQ(list.itemData(1).toInt(), 3);
+    EXPECT_EQ(list.current, 1);
+
+    // The same ports again: list and the user's selection untouched.
+    list.current = 3;
+    ListaPorte(list, 3);
+    EXPECT_EQ(list.refills, 1);
+    EXPECT_EQ(list.current, 3);
+
+    // Another set of the same size is taken over.
+    backend->ports = {1, 3, 7};
+    ListaPorte(list, 9);
+    EXPECT_EQ(list.refills, 2);
+    EXPECT_EQ(list.texts()[2], QStringLiteral("COM7"));
+    EXPECT_EQ(list.current, 0); // no item for port 9: the first one
+}
+
+TEST_F(PortLibraryTest, PortListIsLimitedTo101Ports)
+{
+    for (int n = 1; n <= 200; ++n)
+        backend->ports.push_back(n);
+    EXPECT_EQ(PortNumbersPresent().size(), 101u);
+}
+
+TEST_F(PortLibraryTest, ApriPortaOpensAndTellsThePacketObject)
+{
+    ScriptedMsgBox boxes;
+    gPacket = std::make_unique<clsPacket>();
+    backend->ports = {2};
+
+    gPortCom = 0; // offline: nothing is opened, nothing reported
+    ApriPorta();
+    EXPECT_EQ(gPortHandle, -1);
+    EXPECT_EQ(backend->setups, 0);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    gPortCom = 2;
+    gModCom = 1;
+    ApriPorta();
+    EXPECT_EQ(gPortHandle, 0);
+    EXPECT_EQ(gPacket->PortHandle(), 0);
+    EXPECT_EQ(backend->mode(), PortLinkMode::HartModem);
+
+    backend->setupResult = PortSettingsFailed;
+    gModCom = 0;
+    ApriPorta();
+    EXPECT_EQ(gPortHandle, -1);
+    EXPECT_EQ(gPacket->PortHandle(), -1);
+    EXPECT_FALSE(backend->isOpen());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Error on port characteristics setting (2)"));
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+
+    // An exchange on the closed port never reaches the library.
+    ASSERT_TRUE(gPacket->Prepare(0, 0, QString()));
+    gPacket->Complete(0, QStringLiteral("0"), false);
+    const int before = backend->exchanges;
+    gPacket->SendRec(0, QStringLiteral("0"), false);
+    EXPECT_EQ(gPacket->GetError(), 11);
+    EXPECT_EQ(backend->exchanges, before);
+}
+
+TEST_F(PortLibraryTest, ArgumentsAreCheckedAndClosingIsIdempotent)
+{
+    uint8_t tx[4] = {0xFF, 0xFF, 0x02, 0x80};
+    uint8_t rx[201];
+    int32_t count = 99;
+    EXPECT_EQ(ESendReceiveCom(tx, 4, rx, &count, 200), PortNotOpen);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ESendReceiveCom(tx, 4, rx, &count, 201), PortBadArgument);
+    EXPECT_EQ(ESendReceiveCom(tx, -1, rx, &count, 200), PortBadArgument);
+    EXPECT_EQ(ESetupPort(0), PortBadArgument);
+    EXPECT_EQ(ESetupPortHart(256), PortBadArgument);
+    EXPECT_EQ(ESetupPort(4), PortUnknown);
+    EXPECT_EQ(ClosePort(), 0);
+    EXPECT_EQ(ClosePort(), 0);
+    int16_t a = 1, b = 2;
+    EXPECT_EQ(NoOpTimes(a, b), 0);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+}
+
+TEST_F(PortLibraryTest, SerialPortNumbersComeFromTheSettings)
+{
+    setPortBackend(nullptr);
+    // A configured path that exists is listed although no system
+    // enumeration reports it; one that does not exist is not.
+    const QString present = tempPath(QStringLiteral("ttyFAKE0"));
+    {
+        QFile f(present);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    {
+        auto s = appSettings();
+        s->setValue(QStringLiteral("Ports/COM200"), present);
+        s->setValue(QStringLiteral("Ports/COM201"), tempPath(QStringLiteral("missing")));
+        s->setValue(QStringLiteral("Ports/NOTAPORT"), present);
+    }
+    const std::vector<int> ports = PortNumbersPresent();
+    EXPECT_NE(std::find(ports.begin(), ports.end(), 200), ports.end());
+    EXPECT_EQ(std::find(ports.begin(), ports.end(), 201), ports.end());
+    EXPECT_TRUE(std::is_sorted(ports.begin(), ports.end()));
+    // Every listed port has its path in the settings (numbers given to
+    // enumerated ports are kept there).
+    for (int n : ports)
+        EXPECT_FALSE(portDevicePath(n).isEmpty()) << n;
+    EXPECT_EQ(portDevicePath(200), present);
+
+    // A regular file is no serial port: the set-up fails, nothing stays open.
+    EXPECT_EQ(ESetupPort(200), PortOpenFailed);
+    EXPECT_EQ(ESetupPort(201), PortOpenFailed);
+    EXPECT_EQ(ESetupPort(255), PortUnknown);
+    uint8_t rx[201];
+    int32_t count = 0;
+    uint8_t tx[1] = {0};
+    EXPECT_EQ(ESendReceiveCom(tx, 1, rx, &count, 200), PortNotOpen);
+}
+
+TEST(PseudoTerminal, RecognisedByPath)
+{
+#ifdef Q_OS_LINUX
+    EXPECT_TRUE(isPseudoTerminal(QStringLiteral("/dev/pts/3")));
+    EXPECT_FALSE(isPseudoTerminal(QStringLiteral("/dev/ttyUSB0")));
+    EXPECT_FALSE(isPseudoTerminal(QStringLiteral("/dev/ttyS0")));
+#endif
+}

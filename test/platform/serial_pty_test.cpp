@@ -1,0 +1,134 @@
+// Exchanges through the real serial port path: the simulated positioner
+// runs as the program nmqz-sim on a pseudo-terminal, mapped to a port
+// number in the settings section "Ports".
+#include "common/app_paths.h"
+#include "common/msg_box_mng.h"
+#include "link/cls_packet.h"
+#include "link/link_hooks.h"
+#include "link/serial_wrapper.h"
+#include "mainwin/run_state.h"
+#include "platform/port_library.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+#if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
+
+namespace {
+
+constexpr int kPort = 42;
+
+class SerialPtyTest : public NmqzTest, public ::testing::WithParamInterface<int> {
+protected:
+    QProcess sim;
+    QString longAddress;
+
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        // Command 3 is never answered, 12 has a wrong checksum, 13 answers
+        // as another command.
+        sim.start(QStringLiteral(NMQZ_SIM_PROGRAM),
+                  {QStringLiteral("--family"), QStringLiteral("QZM"), QStringLiteral("--fault"),
+                   QStringLiteral("no-answer:3"), QStringLiteral("--fault"), QStringLiteral("checksum:12"),
+                   QStringLiteral("--fault"), QStringLiteral("other-command:13")});
+        ASSERT_TRUE(sim.waitForStarted(5000)) << qPrintable(sim.errorString());
+        QByteArray line;
+        QElapsedTimer t;
+        t.start();
+        while (!line.contains('\n') && t.elapsed() < 5000) {
+            sim.waitForReadyRead(200);
+            line += sim.readAllStandardOutput();
+        }
+        const QString path = QString::fromLocal8Bit(line).trimmed();
+        ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), path);
+
+        gModCom = int16_t(GetParam());
+        gPortCom = kPort;
+        gPacket = std::make_unique<clsPacket>();
+        linkHooks().setLongAddressText = [this](const QString &t) { longAddress = t; };
+    }
+
+    void TearDown() override
+    {
+        ClosePort();
+        linkHooks() = {};
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        NmqzTest::TearDown();
+    }
+
+    int16_t run(int16_t cmd, bool longFrame = false, int32_t param = 0)
+    {
+        EXPECT_TRUE(gPacket->Prepare(cmd, param, QString()));
+        gPacket->Complete(cmd, QStringLiteral("0"), longFrame);
+        gPacket->SendRec(cmd, QStringLiteral("0"), longFrame);
+        return gPacket->GetError();
+    }
+};
+
+} // namespace
+
+TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
+{
+    ScriptedMsgBox boxes;
+    ApriPorta();
+    ASSERT_EQ(gPortHandle, 0) << (boxes.calls().empty() ? "" : qPrintable(boxes.calls()[0].text));
+
+    // Command 0 identifies the device and stores its long address.
+    ASSERT_EQ(run(0), 0);
+    EXPECT_EQ(gPacket->GetCommand(), 0);
+    EXPECT_EQ(gPacket->Rx().Data[3], 0x26); // manufacturer
+    EXPECT_EQ(gPacket->Rx().Data[4], 0x51); // device type
+    EXPECT_EQ(longAddress, QStringLiteral("2651123456"));
+
+    // A long-frame parameter read: the firmware version text.
+    ASSERT_EQ(run(135, true, 165), 0);
+    QString version;
+    auto data = gPacket->Rx().Data;
+    EXPECT_EQ(clsPacket::PackAscii(1, 12, version, 4, data), 16);
+    EXPECT_EQ(version.trimmed(), QStringLiteral("MZN_2.4.000 H"));
+
+    // A silent device: the library's time-out result within its wait.
+    const bool modem = GetParam() == 1;
+    QElapsedTimer t;
+    t.start();
+    const int16_t silent = run(3, true);
+    const qint64 waited = t.elapsed();
+    if (modem) {
+        EXPECT_EQ(silent, 2);
+    } else {
+        // The direct-link wrapper reports an empty answer as result 1.
+        EXPECT_EQ(silent, 10);
+        EXPECT_EQ(gPacket->GetErrorCode(), 1);
+    }
+    EXPECT_GE(waited, modem ? 900 : 250);
+    EXPECT_LE(waited, modem ? 2500 : 1000);
+
+    uint8_t tx[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 3, 0};
+    tx[9] = uint8_t(0x02 ^ 0x80 ^ 3 ^ 0);
+    uint8_t rx[201];
+    int32_t count = -1;
+    EXPECT_EQ(ESendReceiveCom(tx, 12, rx, &count, 200), PortTimeout);
+    EXPECT_EQ(count, 0);
+
+    // A corrupted checksum and another command give their error values.
+    EXPECT_EQ(run(12, true), 7);
+    EXPECT_EQ(run(13, true), 5);
+    EXPECT_EQ(gPacket->GetCommand(), 14);
+
+    // The device still answers after all this, also after a reopen.
+    ClosePort();
+    ClosePort();
+    ApriPorta();
+    ASSERT_EQ(gPortHandle, 0);
+    EXPECT_EQ(run(0), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LinkModes, SerialPtyTest, ::testing::Values(0, 1),
+                         [](const auto &info) { return info.param == 1 ? std::string("HartModem") : std::string("Rs232"); });
+
+#endif

@@ -1,0 +1,308 @@
+#include "link/hart_frame_rec.h"
+#include "platform/port_library.h"
+#include "sim/sim_device.h"
+#include "sim/sim_port_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+Bytes request(uint8_t cmd, Bytes data, bool longFrame = false, uint8_t pollingAddress = 0)
+{
+    Bytes f(5, 0xFF);
+    const size_t first = f.size();
+    if (longFrame)
+        f.insert(f.end(), {0x82, 0xA6, 0x51, 0x12, 0x34, 0x56});
+    else
+        f.insert(f.end(), {0x02, uint8_t(0x80 | pollingAddress)});
+    f.push_back(cmd);
+    f.push_back(uint8_t(data.size()));
+    f.insert(f.end(), data.begin(), data.end());
+    uint8_t x = 0;
+    for (size_t i = first; i < f.size(); ++i)
+        x ^= f[i];
+    f.push_back(x);
+    f.insert(f.end(), {0, 0});
+    return f;
+}
+
+// The device's answer parsed as the tool parses raw frames.
+HartFrameRec parse(const Bytes &answer, int16_t cmd)
+{
+    HartFrameRec rec;
+    std::copy(answer.begin(), answer.begin() + std::min<size_t>(answer.size(), 201), rec.RxBuf.begin());
+    rec.RxCount = int32_t(std::min<size_t>(answer.size(), 201));
+    ParseFrameRx(rec, cmd);
+    return rec;
+}
+
+struct SimTest : ::testing::Test {
+    double now = 0;
+    sim::SimDevice dev;
+    SimTest() { dev.setClock([this] { return now; }); }
+    HartFrameRec ask(uint8_t cmd, Bytes data = {}, bool longFrame = true)
+    {
+        return parse(dev.feed(request(cmd, std::move(data), longFrame)), cmd);
+    }
+};
+
+} // namespace
+
+TEST_F(SimTest, IdentityAndAddressing)
+{
+    dev.identity.preambles = 12;
+    auto rec = ask(0, {}, false);
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(rec.ByteCount, 14);
+    EXPECT_EQ(rec.Delimiter, 0x06);
+    EXPECT_EQ(rec.ShortAddr, 0x80);
+    EXPECT_EQ(rec.Data[2], 254);
+    EXPECT_EQ(rec.Data[3], 0x26);
+    EXPECT_EQ(rec.Data[4], 0x51);
+    EXPECT_EQ(rec.Data[5], 12);
+    EXPECT_EQ(rec.Data[6], 7);
+    EXPECT_EQ((Bytes{rec.Data[11], rec.Data[12], rec.Data[13]}), (Bytes{0x12, 0x34, 0x56}));
+
+    // Another polling address or long address: silence.
+    EXPECT_TRUE(dev.feed(request(0, {}, false, 5)).empty());
+    Bytes other = request(3, {}, true);
+    other[7] = 0x52;
+    other[12] ^= 0x02 ^ 0x00; // keep the frame well-formed: fix the checksum
+    uint8_t x = 0;
+    for (size_t i = 5; i < other.size() - 3; ++i)
+        x ^= other[i];
+    other[other.size() - 3] = x;
+    EXPECT_TRUE(dev.feed(other).empty());
+
+    // Command 6 changes the polling address; the next short frame must use it.
+    rec = ask(6, {7, 0});
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(rec.Data[2], 7);
+    EXPECT_TRUE(dev.feed(request(0, {}, false, 0)).empty());
+    EXPECT_EQ(parse(dev.feed(request(0, {}, false, 7)), 0).ErrCode, 0);
+    EXPECT_EQ(ask(6, {64, 0}).Data[0], 2);
+}
+
+TEST_F(SimTest, DamagedRequestsAndNoiseOnTheLine)
+{
+    Bytes bad = request(0, {}, false);
+    bad[bad.size() - 3] ^= 0xFF;
+    auto rec = parse(dev.feed(bad), 0);
+    EXPECT_EQ(rec.ErrCode, 1);
+    EXPECT_EQ(rec.RespCode, 136);
+
+    // A request split over several reads, with noise before it.
+    Bytes req = request(0, {}, false);
+    Bytes noisy{0x00, 0x13};
+    noisy.insert(noisy.end(), req.begin(), req.begin() + 6);
+    EXPECT_TRUE(dev.feed(noisy).empty());
+    const Bytes rest(req.begin() + 6, req.end());
+    EXPECT_EQ(parse(dev.feed(rest), 0).ErrCode, 0);
+}
+
+TEST_F(SimTest, TextsAndStatus)
+{
+    auto rec = ask(17, sim::packAscii(QStringLiteral("new message"), 32));
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(dev.message.trimmed(), QStringLiteral("NEW MESSAGE"));
+    rec = ask(12);
+    EXPECT_EQ(rec.ByteCount, 26);
+    EXPECT_EQ(sim::unpackAscii(rec.Data.data() + 2, 24).trimmed(), QStringLiteral("NEW MESSAGE"));
+
+    Bytes tag = sim::packAscii(QStringLiteral("PV-101"), 8);
+    for (uint8_t b : sim::packAscii(QStringLiteral("FEED VALVE"), 16))
+        tag.push_back(b);
+    tag.insert(tag.end(), {31, 12, 120});
+    ASSERT_EQ(ask(18, tag).ErrCode, 0);
+    rec = ask(13);
+    EXPECT_EQ(rec.ByteCount, 23);
+    EXPECT_EQ(sim::unpackAscii(rec.Data.data() + 2, 6), QStringLiteral("PV-101  "));
+    EXPECT_EQ(sim::unpackAscii(rec.Data.data() + 8, 12).trimmed(), QStringLiteral("FEED VALVE"));
+    EXPECT_EQ((Bytes{rec.Data[20], rec.Data[21], rec.Data[22]}), (Bytes{31, 12, 120}));
+    EXPECT_EQ(ask(18, {1, 2, 3}).RespCode, 5);
+
+    dev.additionalStatus = {0x01, 0x00, 0x80, 0x12, 0x34, 0x00};
+    dev.deviceStatus = 0x20;
+    rec = ask(48);
+    EXPECT_EQ(rec.DevStatus, 0x20);
+    EXPECT_EQ((Bytes{rec.Data[2], rec.Data[3], rec.Data[4], rec.Data[5], rec.Data[6]}),
+              (Bytes{0x01, 0x00, 0x80, 0x12, 0x34}));
+
+    ASSERT_EQ(ask(51, {1, 0, 2, 3}).ErrCode, 0);
+    rec = ask(50);
+    EXPECT_EQ((Bytes{rec.Data[2], rec.Data[3], rec.Data[4], rec.Data[5]}), (Bytes{1, 0, 2, 3}));
+}
+
+TEST_F(SimTest, ParameterStoreByKind)
+{
+    auto rec = ask(135, {0, sim::kFirmwareVersionCode});
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(rec.ByteCount, 16);
+    EXPECT_EQ(sim::unpackAscii(rec.Data.data() + 4, 12).trimmed(), QStringLiteral("QZN_2.4.000 H"));
+    dev.setFirmwareVersion(QStringLiteral("QZN_1.7.012"));
+    rec = ask(135, {0, sim::kFirmwareVersionCode});
+    EXPECT_EQ(sim::unpackAscii(rec.Data.data() + 4, 12).trimmed(), QStringLiteral("QZN_1.7.012"));
+    EXPECT_EQ(sim::SimDevice(sim::Family::QZM).firmwareVersion(), QStringLiteral("MZN_2.4.000 H"));
+
+    // Single: write echoes the value taken; read returns it.
+    Bytes w{0, 17};
+    sim::putFloat(w, 2.25f);
+    rec = ask(128, w);
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(rec.ByteCount, 8);
+    EXPECT_EQ(sim::getFloat(rec.Data.data() + 4), 2.25f);
+    EXPECT_EQ(sim::getFloat(ask(129, {0, 17}).Data.data() + 4), 2.25f);
+
+    // Long, negative.
+    Bytes l{0, 50};
+    sim::putInt32(l, -125);
+    ASSERT_EQ(ask(130, l).ErrCode, 0);
+    EXPECT_EQ(sim::getInt32(ask(131, {0, 50}).Data.data() + 4), -125);
+
+    // Byte.
+    ASSERT_EQ(ask(132, {0, 109, 0}).ErrCode, 0);
+    rec = ask(133, {0, 109});
+    EXPECT_EQ(rec.ByteCount, 5);
+    EXPECT_EQ(rec.Data[4], 0);
+
+    // Unknown code or wrong kind: Invalid Selection; short data: too few bytes.
+    EXPECT_EQ(ask(131, {0x0F, 0xFF}).RespCode, 2);
+    EXPECT_EQ(ask(129, {0, 50}).RespCode, 2);
+    EXPECT_EQ(ask(130, {0, 50, 1}).RespCode, 5);
+    EXPECT_EQ(ask(134).RespCode, 64);
+}
+
+TEST_F(SimTest, FaultsOnRequest)
+{
+    dev.injectFault({sim::SimFault::NoAnswer, 0, 3, 2});
+    EXPECT_EQ(ask(0).ErrCode, 0); // another command: unaffected
+    EXPECT_TRUE(dev.feed(request(3, {}, true)).empty());
+    EXPECT_TRUE(dev.feed(request(3, {}, true)).empty());
+    EXPECT_EQ(ask(3).ErrCode, 0); // used up
+
+    dev.injectFault({sim::SimFault::BadChecksum});
+    EXPECT_EQ(ask(3).ErrCode, 7);
+    dev.injectFault({sim::SimFault::OtherCommand});
+    auto rec = ask(3);
+    EXPECT_EQ(rec.ErrCode, 5);
+    EXPECT_EQ(rec.Cmd, 4);
+    dev.injectFault({sim::SimFault::OtherCommand});
+    EXPECT_EQ(ask(48).ErrCode, 5); // even when the answer would be a bare one
+    dev.injectFault({sim::SimFault::ResponseCode, 7});
+    rec = ask(3);
+    EXPECT_EQ(rec.ErrCode, 1);
+    EXPECT_EQ(rec.RespCode, 7);
+    EXPECT_EQ(rec.ByteCount, 2);
+    dev.injectFault({sim::SimFault::ResponseCode, 8});
+    rec = ask(3);
+    EXPECT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(rec.RespCode, 8);
+    EXPECT_GT(rec.ByteCount, 2);
+    dev.injectFault({sim::SimFault::Busy});
+    EXPECT_EQ(ask(3).RespCode, 32);
+    dev.injectFault({sim::SimFault::CutFrame});
+    EXPECT_EQ(ask(3).ErrCode, -1);
+    dev.injectFault({sim::SimFault::Busy, 0, -1, -1});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ask(0).RespCode, 32);
+    dev.clearFaults();
+    EXPECT_EQ(ask(0).RespCode, 0);
+}
+
+TEST_F(SimTest, ValveFollowsTheSetPointWithDeadTimeAndLag)
+{
+    dev.valve.deadTimeMs = 100;
+    dev.valve.tauMs = 500;
+    dev.valve.reset(0, now);
+    dev.setRequestedPosition(0);
+    now = 1000;
+    Bytes w{0, sim::kSetPointCode};
+    sim::putInt32(w, 8000); // 80.00 %
+    ASSERT_EQ(ask(130, w).ErrCode, 0);
+    EXPECT_DOUBLE_EQ(dev.requestedPosition(), 80.0);
+    now = 1099;
+    EXPECT_NEAR(dev.actualPosition(), 0.0, 1e-9); // still within the dead time
+    now = 1100 + 500;
+    EXPECT_NEAR(dev.actualPosition(), 80.0 * (1 - std::exp(-1.0)), 1e-6);
+    now = 1100 + 5000;
+    EXPECT_NEAR(dev.actualPosition(), 80.0, 0.01);
+
+    // Two quick set-point changes are both seen, each after the dead time.
+    const double p0 = dev.actualPosition();
+    dev.setRequestedPosition(20);
+    now += 50;
+    dev.setRequestedPosition(40);
+    const double t0 = now - 50;
+    now = t0 + 100;
+    EXPECT_NEAR(dev.actualPosition(), 80 + (p0 - 80) * std::exp(-100.0 / 500), 1e-6);
+    now = t0 + 100 + 50; // 50 ms of travel toward 20 %, then the 40 % arrives
+    const double p1 = 20 + (80 + (p0 - 80) * std::exp(-100.0 / 500) - 20) * std::exp(-50.0 / 500);
+    EXPECT_NEAR(dev.actualPosition(), p1, 1e-6);
+    now += 1000;
+    EXPECT_NEAR(dev.actualPosition(), 40 + (p1 - 40) * std::exp(-1000.0 / 500), 1e-6);
+
+    // Commands 3 and 33 report it.
+    auto rec = ask(3);
+    EXPECT_NEAR(sim::getFloat(rec.Data.data() + 7), dev.actualPosition(), 1e-4);
+    EXPECT_FLOAT_EQ(sim::getFloat(rec.Data.data() + 12), 40.0f);
+    EXPECT_FLOAT_EQ(sim::getFloat(rec.Data.data() + 2), 4.0f + 16.0f * 0.4f);
+    rec = ask(33, {3, 6});
+    EXPECT_EQ(rec.ByteCount, 14);
+    EXPECT_EQ(rec.Data[2], 3);
+    EXPECT_EQ(rec.Data[3], 7); // bar
+    EXPECT_EQ(rec.Data[8], 6);
+    EXPECT_EQ(rec.Data[9], 32); // degrees C
+}
+
+TEST_F(SimTest, CommandsCanBeAdded)
+{
+    int started = 0;
+    dev.setHandler(150, [&](sim::SimDevice &, const sim::SimRequest &r) {
+        ++started;
+        return sim::SimAnswer{0, r.data, false};
+    });
+    auto rec = ask(150, {1, 0, 1});
+    EXPECT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(started, 1);
+    EXPECT_EQ(dev.requests.back().command, 150);
+    dev.setHandler(151, [](sim::SimDevice &, const sim::SimRequest &) { return sim::SimAnswer{0, {}, true}; });
+    EXPECT_TRUE(dev.feed(request(151, {}, true)).empty());
+}
+
+TEST_F(SimTest, StreamedFramesArriveOneByOneThroughThePortLibrary)
+{
+    auto device = std::make_shared<sim::SimDevice>();
+    int sample = 0;
+    device->setHandler(150, [&](sim::SimDevice &d, const sim::SimRequest &r) {
+        d.tick = [&](sim::SimDevice &dd) {
+            // Two samples become due at once.
+            for (int k = 0; k < 2 && sample < 4; ++k, ++sample)
+                dd.send(160, sim::SimAnswer{0, {0, uint8_t(sample)}, false});
+        };
+        return sim::SimAnswer{0, r.data, false};
+    });
+    setPortBackend(std::make_unique<sim::SimPortBackend>(device));
+    ASSERT_EQ(ESetupPort(1), PortOk);
+    const Bytes start = request(150, {1, 0, 1}, true);
+    uint8_t rx[201];
+    int32_t count = 0;
+    ASSERT_EQ(ESendReceiveCom(start.data(), int32_t(start.size()), rx, &count, 200), PortOk);
+    EXPECT_EQ(parse(Bytes(rx, rx + count), 150).ErrCode, 0);
+    // Receive only: one frame per call, in order; the rest waits.
+    for (int expect = 0; expect < 4; ++expect) {
+        ASSERT_EQ(ESendReceiveCom(nullptr, 0, rx, &count, 200), PortBadArgument); // no buffer given
+        uint8_t none[1] = {0};
+        ASSERT_EQ(ESendReceiveCom(none, 0, rx, &count, 200), PortOk) << expect;
+        const auto rec = parse(Bytes(rx, rx + count), 160);
+        ASSERT_EQ(rec.ErrCode, 0);
+        EXPECT_EQ(rec.Data[3], expect);
+    }
+    uint8_t none[1] = {0};
+    EXPECT_EQ(ESendReceiveCom(none, 0, rx, &count, 200), PortTimeout);
+    EXPECT_EQ(count, 0);
+    setPortBackend(nullptr);
+}
