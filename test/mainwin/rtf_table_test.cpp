@@ -37,7 +37,8 @@ TEST(CreaTabellaRtf, TravelControlRowExactly)
     const QStringList labels{QStringLiteral("      Function     : "), QString(), QString(),
                              QStringLiteral("      At position  : ")};
     const QStringList values{QStringLiteral(" Cut Off"), QString(), QStringLiteral(" 12.50%"), QString()};
-    const QString expected = kHead + QStringLiteral(" TRAVEL CONTROL") + kAfterTitle +
+    // the title after its blank separator
+    const QString expected = kHead + QStringLiteral("  TRAVEL CONTROL") + kAfterTitle +
                              // a label after \par gets the blank that ends the control word
                              line(QStringLiteral("       Function     : "), QStringLiteral(" Cut Off")) +
                              QStringLiteral("\\par\r\n") +
@@ -45,7 +46,7 @@ TEST(CreaTabellaRtf, TravelControlRowExactly)
                              line(QString(), QStringLiteral(" 12.50%")) +
                              // a label with an empty value: an empty italic group
                              line(QStringLiteral("       At position  : "), QString()) + kTail;
-    EXPECT_EQ(CreaTabellaRtf(QStringLiteral(" TRAVEL CONTROL"), labels, values), expected);
+    EXPECT_EQ(CreaTabellaRtf(QStringLiteral(" TRAVEL CONTROL"), labels, values).toStdString(), expected.toStdString());
 }
 
 TEST(CreaTabellaRtf, OneEmptyPairAndEmptyTitle)
