@@ -9,19 +9,13 @@
 #include "graphs/ui/frm_graf_v1.h"
 #include "link/ui/decode_internal.h"
 #include "mainwin/run_state.h"
+#include "params/ui/dev_var_display.h"
 #include "params/sw_version.h"
 
 #include <array>
 #include <limits>
 
 namespace {
-
-template <class F, class... A>
-void call(const F &f, A &&...a)
-{
-    if (f)
-        f(std::forward<A>(a)...);
-}
 
 // True while the decoder's own restart of fast capture runs; a sample
 // decoded inside that exchange does not start another one.
@@ -84,14 +78,14 @@ void DecodeFastCaptureSample(const AnswerData &a)
         const float act = float(valori[1] / 100.0);
         const float req = float(valori[2] / 100.0);
         const float pi = float(valori[3] / 1000.0);
-        call(decoderHooks().showDevVarRow, int16_t(2), false);
-        call(decoderHooks().setDevVar, int16_t(0), act);
-        call(decoderHooks().setDevVar, int16_t(1), req);
-        call(decoderHooks().setElabVar, int16_t(0), double(req) - double(act));
-        call(decoderHooks().setDevVar, int16_t(3), pi);
-        call(decoderHooks().setElabVar, int16_t(1), double(pi));
-        call(decoderHooks().setDevVar, int16_t(4), float(valori[4] / 1000.0));
-        call(decoderHooks().setDevVar, int16_t(5), float(valori[5] / 1000.0));
+        ShowDevVarRow(2, false);
+        SetDevVar(0, act);
+        SetDevVar(1, req);
+        SetElabVar(0, valori[2] / 100.0 - valori[1] / 100.0);
+        SetDevVar(3, pi);
+        SetElabVar(1, valori[3] / 1000.0);
+        SetDevVar(4, float(valori[4] / 1000.0));
+        SetDevVar(5, float(valori[5] / 1000.0));
         gTempoStorico = float(valori[0]);
     }
 

@@ -22,7 +22,10 @@
 #include "params/par_table.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
+#include "params/ui/dev_var_display.h"
+#include "params/ui/setup_accessors.h"
 #include "params/ui/text_helpers_ui.h"
+#include "params/ui/value_stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -174,17 +177,17 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         break;
     case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
     case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66:
-        call(decoderHooks().setUserCurvePoint, int16_t(index - 50), v / 100);
+        SetUserCurvePoint(int16_t(index - 50), v / 100);
         call(decoderHooks().scriviLogDownload, QStringLiteral("    tcfg param 51-66   ") + QString::number(index));
         break;
     case 68:
     case 69:
-        call(decoderHooks().setCfgPar68_69, int16_t(index - 67), CLng(v));
+        SetCfgPar68_69(int16_t(index - 67), CLng(v));
         form<FrmDigOutsCfg>().Data2Form(int16_t(index - 67));
         break;
     case 72:
     case 73:
-        call(decoderHooks().setCfgPar72_74, int16_t(index - 71), v / 100);
+        SetCfgPar72_74(int16_t(index - 71), v / 100);
         break;
     case 75:
     case 76: {
@@ -292,20 +295,20 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         SetCfgParamText(44, fmt(b / 10.0, "0.0"));
         break;
     case 74:
-        call(decoderHooks().setCfgPar72_74, int16_t(3), b / 10.0);
+        SetCfgPar72_74(3, b / 10.0);
         break;
     case 81:
     case 85:
         if (index == 81)
-            call(decoderHooks().showDevVarRow, int16_t(5), b != 1);
-        call(decoderHooks().setOptCfgParValue, index, int16_t(b));
+            ShowDevVarRow(5, b != 1);
+        SetOptCfgParValue(index, int16_t(b));
         refreshInterfaceState();
         break;
     case 82:
-        call(decoderHooks().setNSupplyPress, b / 10.0);
+        SetNSupplyPress(b / 10.0);
         break;
     case 84:
-        call(decoderHooks().setActSize, int16_t(b));
+        SetActSize(int16_t(b));
         refreshInterfaceState();
         break;
     case 92:

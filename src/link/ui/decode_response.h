@@ -63,20 +63,5 @@ struct DecoderHooks {
     // Seconds since midnight (the history time base); empty: the clock.
     std::function<double()> secondsSinceMidnight;
 
-    // Parameter-model operations of the windows (stores, set-up accessors,
-    // device-variable display, status texts).
-    std::function<void(int16_t n, double value)> setUserCurvePoint;  // SetUserCurvePoint
-    std::function<void(int16_t n, int32_t value)> setCfgPar68_69;    // SetCfgPar68_69
-    std::function<void(int16_t n, double value)> setCfgPar72_74;     // SetCfgPar72_74
-    std::function<void(int16_t index, int16_t code)> setOptCfgParValue; // SetOptCfgParValue
-    std::function<void(double value)> setNSupplyPress;               // SetNSupplyPress
-    std::function<void(int16_t size)> setActSize;                    // SetActSize
-    std::function<void(int16_t n, float value)> setDevVar;           // SetDevVar
-    std::function<void(int16_t n, double value)> setElabVar;         // SetElabVar
-    std::function<void(int16_t n, bool show)> showDevVarRow;         // ShowDevVarRow
-    std::function<void(int32_t status0)> decodeLatchedStatus0;       // DecodeLatchedStatus0
-    std::function<void(int32_t status1)> decodeInstErrors;           // DecodeInstErrors
-    std::function<void(int32_t status2)> decodeLatchedErrors;        // DecodeLatchedErrors
-    std::function<void(uint8_t operating, uint8_t io)> decodeStatusBytes; // DecodeStatusBytes
 };
 DecoderHooks &decoderHooks();

@@ -6,6 +6,8 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/features.h"
+#include "params/ui/dev_var_display.h"
+#include "params/ui/status_texts.h"
 
 #include <QTime>
 
@@ -18,23 +20,6 @@ const RunStateReset resetPositions([] {
     gActPosition = 0;
     gReqPosition = 0;
 });
-
-template <class F, class... A>
-void call(const F &f, A &&...a)
-{
-    if (f)
-        f(std::forward<A>(a)...);
-}
-
-void setDevVar(int16_t n, float value)
-{
-    call(decoderHooks().setDevVar, n, value);
-}
-
-void setElabVar(int16_t n, double value)
-{
-    call(decoderHooks().setElabVar, n, value);
-}
 
 double secondsSinceMidnight()
 {
@@ -62,12 +47,12 @@ void DecodeDynVarAnswer(const AnswerData &a)
     const float current = a.single(2);
     const float primary = a.single(7);
     const float secondary = a.single(12);
-    setDevVar(2, current);
-    setDevVar(0, primary);
+    SetDevVar(2, current);
+    SetDevVar(0, primary);
     gActPosition = primary;
-    setDevVar(1, secondary);
+    SetDevVar(1, secondary);
     gReqPosition = secondary;
-    setElabVar(0, double(secondary) - double(primary));
+    SetElabVar(0, double(secondary) - double(primary));
     advanceHistoryTime();
 }
 
@@ -84,25 +69,25 @@ void DecodeDevVarAnswer(const AnswerData &a)
         case 0:
         case 1:
         case 2:
-            setDevVar(code, x);
+            SetDevVar(code, x);
             if (code == 1)
-                setElabVar(0, double(x) - double(gDevVar[0]));
+                SetElabVar(0, double(x) - double(gDevVar[0]));
             break;
         case 3:
         case 4:
         case 5:
             if (unit == 7) { // bar
-                setDevVar(code, x);
+                SetDevVar(code, x);
                 if (code == 3)
-                    setElabVar(1, x);
+                    SetElabVar(1, x);
             }
             break;
         case 6:
             if (unit == 32) // degrees Celsius
-                setDevVar(6, x);
+                SetDevVar(6, x);
             break;
         case 7:
-            setDevVar(7, x);
+            SetDevVar(7, x);
             break;
         default:
             break;
@@ -121,15 +106,15 @@ void DecodeStatusAnswer(const AnswerData &a)
     // In this order: the first starts the status text anew, the second
     // remembers the instantaneous errors the third leaves out.
     m.TCfg_Param(86)->setText(HexWord(s0));
-    call(decoderHooks().decodeLatchedStatus0, int32_t(s0));
+    DecodeLatchedStatus0(s0);
     m.TCfg_Param(87)->setText(HexWord(s1));
-    call(decoderHooks().decodeInstErrors, int32_t(s1));
+    DecodeInstErrors(s1);
     m.TCfg_Param(88)->setText(HexWord(s2));
-    call(decoderHooks().decodeLatchedErrors, int32_t(s2));
+    DecodeLatchedErrors(s2);
     uint8_t operating = a.byte(5);
     uint8_t io = a.byte(6);
     if (IsOldStatusLayout())
         std::swap(operating, io);
-    call(decoderHooks().decodeStatusBytes, operating, io);
+    DecodeStatusBytes(operating, io);
     m.TCfg_Param(89)->setText(HexByte(io) + HexByte(operating));
 }

@@ -4,6 +4,7 @@
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
 #include "params/sw_version.h"
 
 #include <QDir>
@@ -123,6 +124,8 @@ void frmAbout::cmdRUN_Click()
             gComandoUscita = path;
             if (sources().startActivity)
                 sources().startActivity(ActExit);
+            else
+                StartActivity(ActExit);
             return;
         }
         SegnalaErrore(QStringLiteral("NM not found in directory ") + QDir::toNativeSeparators(folder), vbExclamation,

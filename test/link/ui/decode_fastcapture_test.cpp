@@ -1,10 +1,14 @@
 // Fast-capture samples (command 160) and the capture control answer (150).
 #include "common/ui/forms.h"
 #include "decode_test_fixture.h"
+#include "device/ui/frm_setup_n_supply_press.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_fix.h"
 #include "graphs/ui/frm_graf_v1.h"
+#include "mainwin/ui/frm_main.h"
 #include "params/sw_version.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -19,9 +23,6 @@ protected:
         for (auto &channel : gPuntiFix)
             channel.fill(0);
         DecoderHooks &h = decoderHooks();
-        h.setDevVar = [this](int16_t n, float v) { calls << QStringLiteral("SetDevVar %1 %2").arg(n).arg(double(v)); };
-        h.setElabVar = [this](int16_t n, double v) { calls << QStringLiteral("SetElabVar %1 %2").arg(n).arg(v, 0, 'g', 6); };
-        h.showDevVarRow = [this](int16_t n, bool s) { calls << QStringLiteral("ShowDevVarRow %1 %2").arg(n).arg(int(s)); };
         h.sendCommand = [this](int16_t cmd, int32_t param, const QString &data, int16_t tries) {
             ++restarts;
             calls << QStringLiteral("SendCommand %1 %2 %3 %4").arg(cmd).arg(param).arg(data).arg(tries);
@@ -36,6 +37,14 @@ protected:
         return cat({be16(ticks), be16(act), be16(req), be16(pa), be16(dp), be16(pi)});
     }
     int receive(const Bytes &payload) { return exchange(160, answerFrame(160, payload)); }
+    // Whether the sample refreshed the device-variable display (which is
+    // marked beforehand).
+    static void markDisplay()
+    {
+        gDevVar.fill(-99);
+        form<frmMain>().TDEVVAR(2)->setEnabled(true);
+    }
+    static bool displayRefreshed() { return gDevVar[0] != -99.0f; }
 };
 
 TEST_F(DecodeFastCaptureTest, SampleReachesThePositionGraphAndTheDisplay)
@@ -50,29 +59,37 @@ TEST_F(DecodeFastCaptureTest, SampleReachesThePositionGraphAndTheDisplay)
     EXPECT_EQ(gPuntiFix[5][0], 1500); // DP
     EXPECT_EQ(gPuntiFix[6][0], 0);
     EXPECT_EQ(gNumPuntiFix, 1);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("ShowDevVarRow 2 0"), QStringLiteral("SetDevVar 0 -2"),
-                                  QStringLiteral("SetDevVar 1 10"), QStringLiteral("SetElabVar 0 12"),
-                                  QStringLiteral("SetDevVar 3 6"), QStringLiteral("SetElabVar 1 6"),
-                                  QStringLiteral("SetDevVar 4 2"), QStringLiteral("SetDevVar 5 1.5")}));
+    // The first sample refreshes the display: positions in %, pressures in
+    // bar; the input current is not delivered and its field is disabled.
+    frmMain &m = form<frmMain>();
+    EXPECT_EQ(gDevVar[0], -2.0f);
+    EXPECT_EQ(gDevVar[1], 10.0f);
+    EXPECT_EQ(gDevVar[3], 6.0f);
+    EXPECT_EQ(gDevVar[4], 2.0f);
+    EXPECT_EQ(gDevVar[5], 1.5f);
+    EXPECT_EQ(m.TDEVVAR(0)->text(), QStringLiteral("-2.00"));
+    EXPECT_EQ(m.TELABVAR(0)->text(), QStringLiteral("12.00"));
+    EXPECT_EQ(form<FrmSetupNSupplyPress>().TELABVAR(1)->text(), QStringLiteral("6.0"));
+    EXPECT_FALSE(m.TDEVVAR(2)->isEnabled());
     EXPECT_EQ(gTempoStorico, 1560.0f);
     EXPECT_EQ(restarts, 0);
 
     // The device counted anew after the first sample: the count goes back.
-    calls.clear();
+    markDisplay();
     EXPECT_EQ(receive(sample(3, 100, 100, 0, 0, 0)), 0);
     EXPECT_EQ(gPuntiFix[0][0], 47); // 3 x 15.6 = 46.8
     EXPECT_EQ(gNumPuntiFix, 1);
-    EXPECT_FALSE(calls.isEmpty()); // count 0 refreshes the display again
+    EXPECT_TRUE(displayRefreshed()); // count 0 refreshes the display again
 
     // Samples 1 to 19 do not refresh the display; the twentieth does.
-    calls.clear();
+    markDisplay();
     for (int i = 1; i < 20; ++i)
         EXPECT_EQ(receive(sample(10 + i, 0, 0, 0, 0, 0)), 0);
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_FALSE(displayRefreshed());
     EXPECT_EQ(gPuntiFix[0][19], 452); // 29 ticks
     EXPECT_EQ(receive(sample(1, 0, 0, 0, 0, 0)), 0);
     EXPECT_EQ(gPuntiFix[0][20], 16);  // 15.6 rounds to 16
-    EXPECT_EQ(calls.size(), 8);
+    EXPECT_TRUE(displayRefreshed());
     EXPECT_EQ(gNumPuntiFix, 21);
 }
 
@@ -143,7 +160,7 @@ TEST_F(DecodeFastCaptureTest, CaptureControlAnswerChangesNothing)
     gNumPuntiFix = 3;
     EXPECT_EQ(exchange(150, answerFrame(150, {1, 0, 1}), 1, QStringLiteral("1")), 0);
     EXPECT_EQ(gNumPuntiFix, 3);
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(restarts, 0);
     EXPECT_TRUE(gCommOk);
 }
 

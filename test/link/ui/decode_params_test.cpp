@@ -7,6 +7,10 @@
 #include "device/ui/frm_calibration.h"
 #include "device/ui/frm_dig_outs_cfg.h"
 #include "device/ui/frm_misc_par.h"
+#include "device/ui/frm_setup_act_size.h"
+#include "device/ui/frm_setup_act_type.h"
+#include "device/ui/frm_setup_boost_type.h"
+#include "device/ui/frm_setup_n_supply_press.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_table.h"
 #include "mainwin/ui/frm_about.h"
@@ -15,11 +19,14 @@
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
+#include "params/ui/value_stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QSlider>
 
 namespace {
 
@@ -47,13 +54,6 @@ protected:
         h.setEtichetteTuning = [this] { calls << QStringLiteral("SetEtichetteTuning"); };
         h.sistemaInterfaccia0_100Position = [this] { calls << QStringLiteral("SistemaInterfaccia0_100Position"); };
         h.scriviLogDownload = [this](const QString &t) { calls << QStringLiteral("log:") + t; };
-        h.setUserCurvePoint = [this](int16_t n, double v) { calls << QStringLiteral("SetUserCurvePoint %1 %2").arg(n).arg(v); };
-        h.setCfgPar68_69 = [this](int16_t n, int32_t v) { calls << QStringLiteral("SetCfgPar68_69 %1 %2").arg(n).arg(v); };
-        h.setCfgPar72_74 = [this](int16_t n, double v) { calls << QStringLiteral("SetCfgPar72_74 %1 %2").arg(n).arg(v); };
-        h.setOptCfgParValue = [this](int16_t i, int16_t c) { calls << QStringLiteral("SetOptCfgParValue %1 %2").arg(i).arg(c); };
-        h.setNSupplyPress = [this](double v) { calls << QStringLiteral("SetNSupplyPress %1").arg(v); };
-        h.setActSize = [this](int16_t s) { calls << QStringLiteral("SetActSize %1").arg(s); };
-        h.showDevVarRow = [this](int16_t n, bool show) { calls << QStringLiteral("ShowDevVarRow %1 %2").arg(n).arg(int(show)); };
         optionListHooks().setDataCmbCfgParam = [this](int16_t i, int16_t c) {
             calls << QStringLiteral("SetData_CmbCfg_Param %1 %2").arg(i).arg(c);
         };
@@ -236,17 +236,25 @@ TEST_F(DecodeParamsTest, StoresAndSetUpAccessors)
     EXPECT_EQ(paramAnswer(133, 166, {4}), 0);        // actuator size
     EXPECT_EQ(paramAnswer(133, 46, {1}), 0);         // 4 mA position
     EXPECT_EQ(calls, (QStringList{
-                         QStringLiteral("SetUserCurvePoint 1 50"), QStringLiteral("log:    tcfg param 51-66   51"),
-                         QStringLiteral("SetUserCurvePoint 16 100"), QStringLiteral("log:    tcfg param 51-66   66"),
-                         QStringLiteral("SetCfgPar68_69 2 70000"),
-                         QStringLiteral("SetCfgPar72_74 1 25.5"),
-                         QStringLiteral("SetCfgPar72_74 3 4.5"),
-                         QStringLiteral("ShowDevVarRow 5 0"), QStringLiteral("SetOptCfgParValue 81 1"), QStringLiteral("SetStatoInterfaccia 4 2"),
-                         QStringLiteral("SetOptCfgParValue 85 0"), QStringLiteral("SetStatoInterfaccia 4 2"),
-                         QStringLiteral("SetNSupplyPress 6"),
-                         QStringLiteral("SetActSize 4"), QStringLiteral("SetStatoInterfaccia 4 2"),
+                         QStringLiteral("log:    tcfg param 51-66   51"), QStringLiteral("log:    tcfg param 51-66   66"),
+                         QStringLiteral("SetStatoInterfaccia 4 2"), // actuator type
+                         QStringLiteral("SetStatoInterfaccia 4 2"), // booster
+                         QStringLiteral("SetStatoInterfaccia 4 2"), // actuator size
                          QStringLiteral("SistemaInterfaccia0_100Position"),
                      }));
+    FrmDigOutsCfg &outs = form<FrmDigOutsCfg>();
+    EXPECT_EQ(outs.TCfg_Param_72_74(1)->text(), QStringLiteral("25.50"));
+    EXPECT_EQ(outs.TCfg_Param_72_74(3)->text(), QStringLiteral("4.5"));
+    EXPECT_TRUE(form<FrmSetupActType>().OptCfg_Param_81(1)->isChecked());
+    EXPECT_EQ(GetActuatorType(), 1);
+    EXPECT_TRUE(form<frmMain>().TDEVVAR(5)->isHidden()); // single acting: no DP row
+    EXPECT_TRUE(form<FrmSetupBoostType>().OptCfg_Param_85(0)->isChecked());
+    EXPECT_EQ(form<FrmSetupNSupplyPress>().TCfg_Param_82->text(), QStringLiteral("6.0"));
+    EXPECT_EQ(form<FrmSetupActSize>().SliCfg_Param_84->value(), 4);
+    EXPECT_EQ(form<FrmSetupActSize>().CckCfg_Param_84->checkState(), Qt::Unchecked);
+    EXPECT_EQ(GetUserCurvePoint(1), 50.0f);
+    EXPECT_EQ(GetUserCurvePoint(16), 100.0f);
+    EXPECT_EQ(GetCfgPar68_69(2), 70000 & 65535);
     // The 4 mA position: opposite to the fail position.
     EXPECT_EQ(g4mAPosition, 1);
     EXPECT_EQ(paramAnswer(131, 180, be32(0x2803)), 0); // minimum tool version

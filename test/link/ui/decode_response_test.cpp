@@ -48,27 +48,25 @@ TEST_F(DecodeResponseTest, EveryDecodedAnswerMarksTheLinkAliveAndRestartsTheTime
 
 TEST_F(DecodeResponseTest, EventBlockingIsHeldWhileFillingAndRestoredAfterwards)
 {
+    // What a change handler of a filled field sees.
     std::vector<bool> seen;
-    decoderHooks().setDevVar = [&](int16_t, float) { seen.push_back(gBloccoEventi); };
-    const Bytes dyn = cat({beSingle(12), {57}, beSingle(40), {57}, beSingle(45.5f)});
+    QObject::connect(form<frmMain>().TDEVVAR(0), &QLineEdit::textChanged, [&] { seen.push_back(gBloccoEventi); });
     gBloccoEventi = false;
-    EXPECT_EQ(exchange(3, answerFrame(3, dyn)), 0);
-    ASSERT_EQ(seen.size(), 3u);
-    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    EXPECT_EQ(exchange(3, answerFrame(3, cat({beSingle(12), {57}, beSingle(40), {57}, beSingle(45.5f)}))), 0);
+    EXPECT_EQ(seen, std::vector<bool>{true});
     EXPECT_FALSE(gBloccoEventi);
 
     // A caller that itself holds the flag (a file being read) keeps it.
     gBloccoEventi = true;
-    EXPECT_EQ(exchange(3, answerFrame(3, dyn)), 0);
+    EXPECT_EQ(exchange(3, answerFrame(3, cat({beSingle(12), {57}, beSingle(41), {57}, beSingle(45.5f)}))), 0);
     EXPECT_TRUE(gBloccoEventi);
 }
 
 TEST_F(DecodeResponseTest, AnErrorInsideTheDecoderIsReportedByTheExchangeAndReleasesTheFlag)
 {
-    decoderHooks().setDevVar = [](int16_t, float) { throw VbError(6); };
+    decoderHooks().setStatoInterfaccia = [](int16_t, int16_t) { throw VbError(6); };
     gBloccoEventi = false;
-    const Bytes dyn = cat({beSingle(12), {57}, beSingle(40), {57}, beSingle(45.5f)});
-    EXPECT_EQ(exchange(3, answerFrame(3, dyn)), 9);
+    EXPECT_EQ(exchange(133, answerFrame(133, {0, 109, 3}), 109), 9);
     EXPECT_EQ(gPacket->GetErrorCode(), 6);
     EXPECT_FALSE(gBloccoEventi);
 }
@@ -205,11 +203,7 @@ TEST_F(DecodeResponseTest, DynamicVariableAssignmentReachesItsWindow)
 TEST_F(DecodeResponseTest, ShortAnswersChangeNothing)
 {
     int calls = 0;
-    decoderHooks().setDevVar = [&](int16_t, float) { ++calls; };
-    decoderHooks().setElabVar = [&](int16_t, double) { ++calls; };
-    decoderHooks().decodeLatchedStatus0 = [&](int32_t) { ++calls; };
-    decoderHooks().decodeStatusBytes = [&](uint8_t, uint8_t) { ++calls; };
-    decoderHooks().setUserCurvePoint = [&](int16_t, double) { ++calls; };
+    gDevVar.fill(-99);
     decoderHooks().sendCommand = [&](int16_t, int32_t, const QString &, int16_t) { ++calls; return true; };
     frmMain &m = form<frmMain>();
     const uint8_t preambles = gPacket->NPreambleTx();
@@ -242,12 +236,16 @@ TEST_F(DecodeResponseTest, ShortAnswersChangeNothing)
         EXPECT_TRUE(gCommOk);
     }
     EXPECT_EQ(calls, 0);
+    for (float v : gDevVar)
+        EXPECT_EQ(v, -99.0f);
+    EXPECT_EQ(m.TDEVVAR(0)->text(), QString());
     EXPECT_EQ(gPacket->NPreambleTx(), preambles);
     EXPECT_EQ(gNumPuntiFix, 7);
     EXPECT_EQ(m.txtPollingAddress->text(), QString());
     EXPECT_EQ(m.TCfg_Param(0)->text(), QString());
     EXPECT_EQ(m.TCfg_Param(7)->text(), QString());
     EXPECT_EQ(m.TCfg_Param(86)->text(), QString());
+    EXPECT_EQ(m.TxtInfo_uiStatus03->toPlainText(), QString());
     EXPECT_EQ(m.TxtDate->text(), QString());
     EXPECT_EQ(m.LbSerialNumber->text(), QString());
     EXPECT_EQ(form<frmAbout>().THARTRevision->text(), QString());
