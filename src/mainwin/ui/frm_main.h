@@ -267,12 +267,10 @@ public:
     // What the file menus call in code that other parts of the tool own,
     // and the stand-in for the dialog in tests. Each may be empty.
     struct FileMenuLinks {
-        std::function<void(int16_t)> startActivity;            // StartActivity (empty: the flag only)
-        std::function<void(int16_t)> stopActivity;             // StopActivity (empty: the flag only)
         std::function<void(int32_t, bool)> setStatoConfigurazione; // frmMain.SetStatoConfigurazione
         std::function<void(int16_t, int16_t)> setStatoInterfaccia; // SetStatoInterfaccia(mode, level)
         std::function<void()> setEtichetteTuning;              // SetEtichetteTuning
-        std::function<void(bool)> uploadParametri;             // frmMain.UploadParametri(completo)
+        std::function<void(bool)> uploadParametri;             // frmMain.UploadParametri (empty: UploadConfigurazione)
         std::function<void()> downloadWindow;                  // FrmDownload shown modally
         std::function<void()> cmdRefreshClick;                 // CmdRefresh_Click
         // Answers the file dialog instead of showing it: gets the dialog as

@@ -9,6 +9,8 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/vb.h"
+#include "link/ui/download.h"
+#include "mainwin/ui/activities.h"
 #include "mainwin/run_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
@@ -18,22 +20,6 @@ namespace {
 
 const QString kConfigFilter = QStringLiteral("Formato QZ-QZM (*.qzk) |*.qzk");
 constexpr int16_t kActFileDialog = 8;
-
-void startActivity(int16_t n)
-{
-    if (frmMain::fileMenuLinks().startActivity)
-        frmMain::fileMenuLinks().startActivity(n);
-    else if (n == kActFileDialog)
-        gAttFileDialog = true;
-}
-
-void stopActivity(int16_t n)
-{
-    if (frmMain::fileMenuLinks().stopActivity)
-        frmMain::fileMenuLinks().stopActivity(n);
-    else if (n == kActFileDialog)
-        gAttFileDialog = false;
-}
 
 // The dialog's filter of "description (pattern) |pattern" pairs as the
 // dialog takes it: the descriptions, which carry their patterns in brackets.
@@ -98,7 +84,7 @@ void frmMain::MnuLoad_Click()
 {
     if (gAttFileDialog)
         return;
-    startActivity(kActFileDialog);
+    StartActivity(kActFileDialog);
     try {
         const QString name = ShowFileDialog(kConfigFilter, false);
         if (!Trim(name).isEmpty()) {
@@ -116,14 +102,14 @@ void frmMain::MnuLoad_Click()
     } catch (...) {
         // The reader reports its own errors; the command ends quietly.
     }
-    stopActivity(kActFileDialog);
+    StopActivity(kActFileDialog);
 }
 
 void frmMain::MnuSave_Click()
 {
     if (gAttFileDialog)
         return;
-    startActivity(kActFileDialog);
+    StartActivity(kActFileDialog);
     try {
         const QString name = ShowFileDialog(kConfigFilter, true);
         if (!name.isEmpty())
@@ -131,7 +117,7 @@ void frmMain::MnuSave_Click()
     } catch (...) {
         // The writer reports its own errors.
     }
-    stopActivity(kActFileDialog);
+    StopActivity(kActFileDialog);
 }
 
 void frmMain::MnuDownload_Click()
@@ -150,14 +136,16 @@ void frmMain::MnuDownload_Click()
     }
 }
 
-void frmMain::MnuUpload_Click()
+// The field check before the upload belongs to frmMain.UploadParametri;
+// until that is installed the upload runs on its own checks.
+static void upload(bool completo)
 {
-    if (fileMenuLinks().uploadParametri)
-        fileMenuLinks().uploadParametri(false);
+    if (frmMain::fileMenuLinks().uploadParametri)
+        frmMain::fileMenuLinks().uploadParametri(completo);
+    else if (!gAttUpload)
+        UploadConfigurazione(completo ? 1 : 0);
 }
 
-void frmMain::MnuUploadCompleto_Click()
-{
-    if (fileMenuLinks().uploadParametri)
-        fileMenuLinks().uploadParametri(true);
-}
+void frmMain::MnuUpload_Click() { upload(false); }
+
+void frmMain::MnuUploadCompleto_Click() { upload(true); }

@@ -17,6 +17,7 @@
 #include "device/ui/frm_setup_n_supply_press.h"
 #include "mainwin/rtf_table.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_about.h"
 #include "params/features.h"
 #include "params/option_texts.h"
@@ -455,10 +456,7 @@ void frmMain::MnuReport_Click()
 {
     if (gAttFileDialog)
         return;
-    if (fileMenuLinks().startActivity)
-        fileMenuLinks().startActivity(kActFileDialog);
-    else
-        gAttFileDialog = true;
+    StartActivity(kActFileDialog);
     try {
         const QString name = ShowFileDialog(kReportFilter, true);
         if (!Trim(name).isEmpty()) {
@@ -475,8 +473,5 @@ void frmMain::MnuReport_Click()
     }
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
-    if (fileMenuLinks().stopActivity)
-        fileMenuLinks().stopActivity(kActFileDialog);
-    else
-        gAttFileDialog = false;
+    StopActivity(kActFileDialog);
 }

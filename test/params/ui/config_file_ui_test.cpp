@@ -1,7 +1,12 @@
 #include "params/ui/config_file.h"
 
 #include "config_file_fixture.h"
+#include "link/link_hooks.h"
+#include "link/ui/decode_response.h"
+#include "link/ui/download.h"
+#include "mainwin/ui/activities.h"
 #include "params/features.h"
+#include "sim/sim_link.h"
 
 #include <QFileInfo>
 
@@ -51,6 +56,41 @@ TEST_F(ConfigFileTest, SaveClearLoadGivesTheSameWindowsAndTheSameFile)
 
     gDeviceSWVersion.ActType = 1;
     const QString second = tempPath(QStringLiteral("b.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(second));
+    EXPECT_EQ(bytesOf(second).toStdString(), bytes.toStdString());
+}
+
+// A configuration read from the simulated positioner, saved, the windows
+// cleared and the file loaded: the windows show what the device gave, and
+// saving again writes the same bytes.
+TEST_F(ConfigFileTest, DownloadedConfigurationSavedAndLoadedBack)
+{
+    ScriptedMsgBox box;
+    {
+        sim::SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+        InstallActivities(form<frmMain>());
+        installAnswerDecoder();
+        ASSERT_TRUE(DownloadConfigurazione(0));
+        decoderHooks() = DecoderHooks{};
+    }
+    ASSERT_EQ(gDeviceSWVersion.Major, 2);
+    const QStringList before = shownState();
+    EXPECT_NE(form<frmMain>().TCfg_Param(0)->text(), QString());
+    const QString first = tempPath(QStringLiteral("device.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(first));
+    const QByteArray bytes = bytesOf(first);
+    EXPECT_TRUE(bytes.contains("\r\nVersSwStr = QZN_2.4.000 H\r\n"));
+
+    const int32_t actType = gDeviceSWVersion.ActType;
+    clearWindows();
+    initLists();
+    box.clear();
+    ASSERT_TRUE(CaricaParametriQZK(first));
+    EXPECT_EQ(shownState().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+    EXPECT_EQ(gDeviceSWVersion.ActType, actType);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, QStringLiteral("File Vers.: QZN_2.4.000 H  Device Vers: QZN_2.4.000 H"));
+    const QString second = tempPath(QStringLiteral("again.qzk"));
     ASSERT_TRUE(SalvaParametriQZ(second));
     EXPECT_EQ(bytesOf(second).toStdString(), bytes.toStdString());
 }
