@@ -11,6 +11,7 @@
 #include "common/vb.h"
 #include "link/ui/download.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main_commands.h"
 #include "mainwin/run_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
@@ -54,6 +55,9 @@ void frmMain::InstallFileMenus()
     connect(MnuDownload, &QAction::triggered, this, [this] { MnuDownload_Click(); });
     connect(MnuUpload, &QAction::triggered, this, [this] { MnuUpload_Click(); });
     connect(MnuUploadCompleto, &QAction::triggered, this, [this] { MnuUploadCompleto_Click(); });
+    // The window's download button does what the menu entry does.
+    if (!mainCommandHooks().mnuDownload)
+        mainCommandHooks().mnuDownload = [] { form<frmMain>().MnuDownload_Click(); };
 }
 
 QString frmMain::ShowFileDialog(const QString &filter, bool save)
@@ -129,8 +133,7 @@ void frmMain::MnuDownload_Click()
             fileMenuLinks().downloadWindow();
         else
             form<FrmDownload>().exec();
-        if (fileMenuLinks().cmdRefreshClick)
-            fileMenuLinks().cmdRefreshClick();
+        CmdRefresh_Click();
     } catch (...) {
         ErroreInSub(QStringLiteral("MnuDownload"));
     }
