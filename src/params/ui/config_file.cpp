@@ -9,6 +9,7 @@
 #include "device/ui/frm_dig_outs_cfg.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/cal_messages.h"
 #include "params/features.h"
@@ -276,6 +277,9 @@ bool CaricaParametriQZK(const QString &fileName)
             if (configFileLinks().setLimitPosADC) {
                 configFileLinks().setLimitPosADC(m, i, limit);
                 configFileLinks().setLimitPosADC(form<FrmSetupPosSens>(), i, limit);
+            } else {
+                SetLimitPosADC(m, i, limit);
+                SetLimitPosADC(form<FrmSetupPosSens>(), i, limit);
             }
         }
         gDeviceSWVersion.ActType = deviceActType;

@@ -30,7 +30,7 @@ ConfigFileValues CollectConfigFileValues();
 void ApplyConfigFileValues(const ConfigFileValues &values);
 
 // What the reader calls in code that other parts of the tool own. Each may
-// be empty (then that step is left out).
+// be empty (then the tool's own operation runs).
 struct ConfigFileLinks {
     // SetLimitPosADC(window, 0 lower / 1 upper, ADC value): the position
     // sensor limit markers of the main window and the wizard's sensor page.
