@@ -261,6 +261,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(buildButtonBar());
     setCentralWidget(central);
     resize(1040, 741);
+    InstallParamEditing();
 }
 
 bool frmMain::maInversion() const
