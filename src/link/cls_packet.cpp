@@ -11,6 +11,9 @@
 
 std::unique_ptr<clsPacket> gPacket;
 
+// The packet object does not exist until start-up creates it.
+static const RunStateReset resetPacket([] { gPacket.reset(); });
+
 LinkHooks &linkHooks()
 {
     static LinkHooks hooks;

@@ -148,10 +148,18 @@ public:
         const bool hart = mode_ == PortLinkMode::HartModem;
         const LinkTiming timing = hart ? kHartTiming : kRs232Timing;
 
-        // Stale bytes of an earlier answer would be taken for this one.
-        port_->waitForReadyRead(0);
-        port_->readAll();
-        port_->clear(QSerialPort::AllDirections);
+        std::vector<uint8_t> got;
+        if (txLen > 0) {
+            // Stale bytes of an earlier answer would be taken for this one.
+            leftover_.clear();
+            port_->waitForReadyRead(0);
+            port_->readAll();
+            port_->clear(QSerialPort::AllDirections);
+        } else {
+            // Receive only (a device that streams frames by itself): the
+            // bytes after the last frame delivered start the next one.
+            got.swap(leftover_);
+        }
         port_->clearError();
 
         if (hart)
@@ -164,10 +172,11 @@ public:
         if (!sent)
             return PortWriteFailed;
 
-        std::vector<uint8_t> got;
         QElapsedTimer clock;
         clock.start();
         qint64 lastByteAt = 0;
+        if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
+            return deliver(got, n, rx, rxCount, capacity);
         for (;;) {
             const qint64 now = clock.elapsed();
             qint64 wait = got.empty() ? timing.firstByteMs - now : lastByteAt + timing.gapMs - now;
@@ -184,24 +193,17 @@ public:
                 continue;
             lastByteAt = clock.elapsed();
             got.insert(got.end(), chunk.begin(), chunk.end());
-            if (int(got.size()) > capacity) {
-                std::memcpy(rx, got.data(), size_t(capacity));
-                *rxCount = capacity;
-                return PortOverflow;
-            }
-            if (frameCompleteLength(got.data(), int(got.size())) > 0) {
-                std::memcpy(rx, got.data(), got.size());
-                *rxCount = int32_t(got.size());
-                return PortOk;
-            }
+            if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
+                return deliver(got, n, rx, rxCount, capacity);
+            if (int(got.size()) > capacity)
+                return deliver(got, int(got.size()), rx, rxCount, capacity);
         }
-        std::memcpy(rx, got.data(), got.size());
-        *rxCount = int32_t(got.size());
-        return PortTimeout;
+        return deliver(got, -1, rx, rxCount, capacity);
     }
 
     int32_t close() override
     {
+        leftover_.clear();
         if (port_) {
             if (port_->isOpen())
                 port_->close();
@@ -211,6 +213,23 @@ public:
     }
 
 private:
+    // Hands the first frameLen received bytes to the caller and keeps the
+    // rest for a following receive-only call. frameLen -1: no complete
+    // frame, everything received goes out with the time-out result.
+    int32_t deliver(std::vector<uint8_t> &got, int frameLen, uint8_t *rx, int32_t *rxCount, int32_t capacity)
+    {
+        const int n = frameLen < 0 ? int(got.size()) : frameLen;
+        const int copied = std::min(n, int(capacity));
+        if (copied > 0)
+            std::memcpy(rx, got.data(), size_t(copied));
+        *rxCount = copied;
+        if (frameLen >= 0)
+            leftover_.assign(got.begin() + n, got.end());
+        if (n > capacity)
+            return PortOverflow;
+        return frameLen < 0 ? PortTimeout : PortOk;
+    }
+
     bool writeAll(const uint8_t *tx, int32_t txLen, int timeoutMs)
     {
         if (txLen == 0)
@@ -243,6 +262,7 @@ private:
     }
 
     std::unique_ptr<QSerialPort> port_;
+    std::vector<uint8_t> leftover_;
     PortLinkMode mode_ = PortLinkMode::Rs232;
     bool pty_ = false;
 };

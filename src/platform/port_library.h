@@ -24,11 +24,15 @@
 // One exchange (ESendReceiveCom). Stale input is discarded, the whole
 // request is sent (the two trailing zero bytes of a frame included: they
 // keep the modem's carrier up until the checksum has left), then the answer
-// is collected until a complete frame has arrived: at least two 0xFF
+// is collected until a complete frame has arrived. With nothing to send
+// (transmit length 0) the call only receives: the next frame a streaming
+// device sends, starting with the bytes that followed the frame delivered
+// by the previous call. A complete frame is: at least two 0xFF
 // preambles, a delimiter (bit 7 set: a five-byte address follows, else one
 // byte), the command, the byte count, that many data bytes and the checksum.
 // Bytes before the preambles are skipped as line noise. The wait ends
-//   - at once when a complete frame is in (result 0), or
+//   - at once when a complete frame is in (result 0; the bytes up to its
+//     checksum are delivered), or
 //   - when no byte has arrived within the first-byte wait after the request
 //     left, or the line has stayed quiet for the gap time after the last
 //     byte, or the overall bound has passed (result 2, the bytes received so

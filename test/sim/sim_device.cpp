@@ -85,7 +85,7 @@ double SimValve::positionAt(double nowMs)
 {
     if (setPoints_.empty() || nowMs <= time_)
         return position_;
-    // Walk from the last update to now in pieces in which the delayed
+    // Walk from the last update to now in stretches in which the delayed
     // set-point is constant.
     while (time_ < nowMs) {
         const double seenAt = time_ - deadTimeMs;
@@ -160,10 +160,29 @@ const SimDevice::Param *SimDevice::find(int code, ParamKind kind) const
 
 void SimDevice::setHandler(uint8_t command, Handler handler) { handlers_[command] = std::move(handler); }
 
+void SimDevice::send(uint8_t command, const SimAnswer &answer)
+{
+    SimRequest as;
+    as.command = command;
+    as.address = {uint8_t(0x80 | (identity.manufacturer & 0x3F)), identity.deviceType, uint8_t(identity.deviceId >> 16),
+                  uint8_t(identity.deviceId >> 8), uint8_t(identity.deviceId)};
+    const auto frame = buildAnswer(as, answer);
+    outbox_.insert(outbox_.end(), frame.begin(), frame.end());
+}
+
+std::vector<uint8_t> SimDevice::takeOutput()
+{
+    if (tick)
+        tick(*this);
+    std::vector<uint8_t> out;
+    out.swap(outbox_);
+    return out;
+}
+
 std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
 {
+    std::vector<uint8_t> out = takeOutput();
     pending_.insert(pending_.end(), bytes, bytes + len);
-    std::vector<uint8_t> out;
     for (;;) {
         // Bytes that cannot start a frame (no preamble yet) are line noise.
         if (std::find(pending_.begin(), pending_.end(), uint8_t(0xFF)) == pending_.end()) {

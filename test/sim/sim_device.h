@@ -108,6 +108,14 @@ public:
     // Adds or replaces the handler of a command.
     void setHandler(uint8_t command, Handler handler);
 
+    // Frames the device sends by itself (a fast-capture stream): send()
+    // queues one as a long-frame answer to command, takeOutput() drains the
+    // queue. tick, when set, runs before each feed and takeOutput, so a
+    // streaming command can queue its frames when they are due.
+    void send(uint8_t command, const SimAnswer &answer);
+    std::vector<uint8_t> takeOutput();
+    std::function<void(SimDevice &)> tick;
+
     // Parameter store by device code.
     void setSingle(int code, float v) { params_[code] = Param{ParamKind::Single, v, 0, QString()}; }
     void setLong(int code, int32_t v) { params_[code] = Param{ParamKind::Long, 0, v, QString()}; }
@@ -175,6 +183,7 @@ private:
     std::deque<SimFault> faults_;
     std::function<double()> clock_;
     std::vector<uint8_t> pending_;
+    std::vector<uint8_t> outbox_;
 };
 
 // HART packed ASCII of a text padded with blanks to chars characters.

@@ -1,5 +1,7 @@
 #include "link/hart_frame_rec.h"
+#include "platform/port_library.h"
 #include "sim/sim_device.h"
+#include "sim/sim_port_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -269,4 +271,38 @@ TEST_F(SimTest, CommandsCanBeAdded)
     EXPECT_EQ(dev.requests.back().command, 150);
     dev.setHandler(151, [](sim::SimDevice &, const sim::SimRequest &) { return sim::SimAnswer{0, {}, true}; });
     EXPECT_TRUE(dev.feed(request(151, {}, true)).empty());
+}
+
+TEST_F(SimTest, StreamedFramesArriveOneByOneThroughThePortLibrary)
+{
+    auto device = std::make_shared<sim::SimDevice>();
+    int sample = 0;
+    device->setHandler(150, [&](sim::SimDevice &d, const sim::SimRequest &r) {
+        d.tick = [&](sim::SimDevice &dd) {
+            // Two samples become due at once.
+            for (int k = 0; k < 2 && sample < 4; ++k, ++sample)
+                dd.send(160, sim::SimAnswer{0, {0, uint8_t(sample)}, false});
+        };
+        return sim::SimAnswer{0, r.data, false};
+    });
+    setPortBackend(std::make_unique<sim::SimPortBackend>(device));
+    ASSERT_EQ(ESetupPort(1), PortOk);
+    const Bytes start = request(150, {1, 0, 1}, true);
+    uint8_t rx[201];
+    int32_t count = 0;
+    ASSERT_EQ(ESendReceiveCom(start.data(), int32_t(start.size()), rx, &count, 200), PortOk);
+    EXPECT_EQ(parse(Bytes(rx, rx + count), 150).ErrCode, 0);
+    // Receive only: one frame per call, in order; the rest waits.
+    for (int expect = 0; expect < 4; ++expect) {
+        ASSERT_EQ(ESendReceiveCom(nullptr, 0, rx, &count, 200), PortBadArgument); // no buffer given
+        uint8_t none[1] = {0};
+        ASSERT_EQ(ESendReceiveCom(none, 0, rx, &count, 200), PortOk) << expect;
+        const auto rec = parse(Bytes(rx, rx + count), 160);
+        ASSERT_EQ(rec.ErrCode, 0);
+        EXPECT_EQ(rec.Data[3], expect);
+    }
+    uint8_t none[1] = {0};
+    EXPECT_EQ(ESendReceiveCom(none, 0, rx, &count, 200), PortTimeout);
+    EXPECT_EQ(count, 0);
+    setPortBackend(nullptr);
 }

@@ -49,9 +49,9 @@ int number(const char *text, int lo, int hi, const char *what)
     return v;
 }
 
-sim::SimFault parseFault(const QString &spec)
+sim::SimFault parseFault(const QString &text)
 {
-    const QStringList parts = spec.split(QLatin1Char(':'));
+    const QStringList parts = text.split(QLatin1Char(':'));
     sim::SimFault f;
     f.count = -1;
     const QString kind = parts.value(0);
@@ -172,16 +172,22 @@ int main(int argc, char **argv)
     uint8_t buf[512];
     while (!gStop) {
         pollfd p{master, POLLIN, 0};
-        const int r = ::poll(&p, 1, 100);
+        const int r = ::poll(&p, 1, 10);
         if (r < 0) {
             if (errno == EINTR)
                 continue;
             break;
         }
-        if (r == 0)
+        if (r == 0) {
+            // Frames the device sends by itself (a streaming command).
+            const std::vector<uint8_t> out = device.takeOutput();
+            if (!out.empty())
+                writeAll(master, out.data(), out.size());
             continue;
+        }
         if (!(p.revents & POLLIN)) {
             // No program has the terminal open: wait for one.
+            device.takeOutput();
             ::usleep(10000);
             continue;
         }

@@ -42,16 +42,26 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
     if (!open_)
         return PortNotOpen;
     ++exchanges;
-    const std::vector<uint8_t> answer = device_ ? device_->feed(tx, txLen) : std::vector<uint8_t>{};
-    if (int(answer.size()) > capacity) {
-        std::memcpy(rx, answer.data(), size_t(capacity));
-        *rxCount = capacity;
-        return PortOverflow;
+    std::vector<uint8_t> got;
+    if (txLen > 0)
+        leftover_.clear();
+    else
+        got.swap(leftover_);
+    if (device_) {
+        const std::vector<uint8_t> answer = txLen > 0 ? device_->feed(tx, txLen) : device_->takeOutput();
+        got.insert(got.end(), answer.begin(), answer.end());
     }
-    if (!answer.empty())
-        std::memcpy(rx, answer.data(), answer.size());
-    *rxCount = int32_t(answer.size());
-    return frameCompleteLength(answer.data(), int(answer.size())) > 0 ? PortOk : PortTimeout;
+    const int frame = frameCompleteLength(got.data(), int(got.size()));
+    const int n = frame > 0 ? frame : int(got.size());
+    const int copied = std::min(n, int(capacity));
+    if (copied > 0)
+        std::memcpy(rx, got.data(), size_t(copied));
+    *rxCount = copied;
+    if (frame > 0)
+        leftover_.assign(got.begin() + frame, got.end());
+    if (n > capacity)
+        return PortOverflow;
+    return frame > 0 ? PortOk : PortTimeout;
 }
 
 int32_t SimPortBackend::close()

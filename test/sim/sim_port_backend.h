@@ -1,6 +1,8 @@
 // The simulated positioner behind the port library, in-process: tests
 // install it with setPortBackend and every exchange of the tool reaches the
-// simulated device without a serial port.
+// simulated device without a serial port. Like the serial port, an exchange
+// delivers one complete frame; the bytes after it are kept for a following
+// receive-only call (nothing to send) and dropped before a new request.
 #pragma once
 
 #include "platform/port_library.h"
@@ -34,6 +36,7 @@ private:
     bool open_ = false;
     int port_ = -1;
     PortLinkMode mode_ = PortLinkMode::Rs232;
+    std::vector<uint8_t> leftover_;
 };
 
 } // namespace sim

@@ -1,6 +1,7 @@
 #include "link/ui/frm_wait.h"
 
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
 #include "mainwin/run_state.h"
 
 #include <QVBoxLayout>
@@ -8,6 +9,7 @@
 FrmWait::FrmWait(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Waiting"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QVBoxLayout(this);
     lblAttivita = namedWidget<QLabel>(this, QStringLiteral("lblAttivita"));
     ProgressBarWait = namedWidget<QProgressBar>(this, QStringLiteral("ProgressBarWait"));

@@ -4,6 +4,8 @@
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "params/sw_version.h"
 
 #include <QDir>
 #include <QEvent>
@@ -122,6 +124,8 @@ void frmAbout::cmdRUN_Click()
             gComandoUscita = path;
             if (sources().startActivity)
                 sources().startActivity(ActExit);
+            else
+                StartActivity(ActExit);
             return;
         }
         SegnalaErrore(QStringLiteral("NM not found in directory ") + QDir::toNativeSeparators(folder), vbExclamation,
@@ -143,6 +147,12 @@ void frmAbout::Form_Activate()
         TGraphLegth->setText(QStringLiteral("lenght: ") + Format(maxTime, QStringLiteral("0")) +
                              QStringLiteral(" sec.   sampling: ") + Format(factor * 15.6, QStringLiteral("0.0")) +
                              QStringLiteral(" msec"));
+        switch (gDeviceSWVersion.ActType) {
+        case 1: TActuatorType->setText(QStringLiteral("Single Effect")); break;
+        case 2: TActuatorType->setText(QStringLiteral("Double Effect")); break;
+        case 3: TActuatorType->setText(QStringLiteral("Double Effect with Spring")); break;
+        default: TActuatorType->setText(QStringLiteral("Unknown")); break;
+        }
     } catch (...) {
         ErroreInSub(QStringLiteral("Form_Activate"));
     }

@@ -54,7 +54,7 @@ public:
 
     // What this window reads from other parts of the tool, installed by
     // them (the live-graph manager and the start-up sequence own these
-    // values; the exit activity belongs to the run state).
+    // values).
     struct Sources {
         // FrmGrafMng.GraphMaxTime: the live graph's maximum length in seconds.
         std::function<double()> graphMaxTime;
@@ -62,7 +62,7 @@ public:
         // HART modem, gTGraph232 on RS232). Until start-up installs it the
         // ini file's defaults (11 and 2) are taken.
         std::function<int()> graphRateFactor;
-        // StartActivity.
+        // Replaces StartActivity when set (tests watch the exit start).
         std::function<void(int code)> startActivity;
     };
     static Sources &sources();

@@ -261,6 +261,14 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     layout->addWidget(buildButtonBar());
     setCentralWidget(central);
     resize(1040, 741);
+
+    // A list that shows a text of its own (a code none of its entries
+    // carries) drops that text once an entry is selected.
+    for (auto *list : findChildren<QComboBox *>())
+        connect(list, &QComboBox::currentIndexChanged, list, [list](int index) {
+            if (index >= 0)
+                list->setPlaceholderText(QString());
+        });
     InstallParamEditing();
 }
 

@@ -12,12 +12,28 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/param_edit_hooks.h"
+#include "link/ui/download.h"
 #include "params/option_texts.h"
+#include "params/ui/dev_var_display.h"
+#include "params/ui/setup_accessors.h"
+#include "params/ui/value_stores.h"
 #include "params/text_helpers.h"
 
 #include <QColor>
 
 namespace {
+
+// The stores and accessors, or what a test put in their place.
+float userCurvePoint(int16_t n)
+{
+    const auto &h = paramEditHooks().getUserCurvePoint;
+    return h ? h(n) : GetUserCurvePoint(n);
+}
+int32_t cfgPar68_69(int16_t n)
+{
+    const auto &h = paramEditHooks().getCfgPar68_69;
+    return h ? h(n) : GetCfgPar68_69(n);
+}
 
 const QColor kFileYellow(253, 253, 50);
 const QColor kPanelGrey(247, 247, 247);
@@ -53,8 +69,7 @@ bool VerificaPuntoCurva(int16_t point, const QString &name)
         report(name, QStringLiteral(" NOT defined!"));
         return false;
     }
-    const auto &get = paramEditHooks().getUserCurvePoint;
-    const float y = get ? get(point) : 0.0f;
+    const float y = userCurvePoint(point);
     if (!(y >= 0 && y <= 100)) {
         report(name, QStringLiteral(" out of range!"));
         return false;
@@ -68,8 +83,7 @@ bool VerificaPuntoCurva(int16_t point, const QString &name)
 
 bool VerificaUscitaDigitale(int16_t output, const QString &name)
 {
-    const auto &get = paramEditHooks().getCfgPar68_69;
-    const int32_t v = (output == 1 || output == 2) && get ? get(output) : 65536;
+    const int32_t v = (output == 1 || output == 2) ? cfgPar68_69(output) : 65536;
     if ((output == 1 || output == 2) && v >= 0 && v <= 65535)
         return true;
     report(name, QStringLiteral(" NOT defined!"));
@@ -79,7 +93,7 @@ bool VerificaUscitaDigitale(int16_t output, const QString &name)
 bool VerificaOpzione(int16_t index, const QString &name)
 {
     const auto &get = paramEditHooks().getOptCfgParValue;
-    if (get && get(index) >= 0)
+    if ((get ? get(index) : GetOptCfgParValue(index)) >= 0)
         return true;
     report(name, QStringLiteral(" NOT defined!"));
     return false;
@@ -88,7 +102,7 @@ bool VerificaOpzione(int16_t index, const QString &name)
 bool VerificaTagliaAttuatore()
 {
     const auto &valid = paramEditHooks().isActSizeValid;
-    if (valid && valid())
+    if (valid ? valid() : IsActSizeValid())
         return true;
     SegnalaErrore(QStringLiteral("Parameter <Actuator size> NOT defined!"), vbInformation, QStringLiteral("Data Check"),
                   false, false, true);
@@ -98,10 +112,9 @@ bool VerificaTagliaAttuatore()
 void VerificaDatiParametri(frmMain &w, bool Completo, bool &ok)
 {
     FrmTable &table = form<FrmTable>();
-    const auto &getPoint = paramEditHooks().getUserCurvePoint;
     for (int i = 1; i <= 16; ++i)
         if (table.TY.exists(i))
-            table.TY(i)->setText(Str(double(getPoint ? getPoint(int16_t(i)) : 0.0f)));
+            table.TY(i)->setText(Str(double(userCurvePoint(int16_t(i)))));
 
     FrmDigOutsCfg &dig = form<FrmDigOutsCfg>();
     auto caption = [&w](int i) { return w.LCfg_Param.exists(i) ? w.LCfg_Param(i)->text() : QString(); };
@@ -157,8 +170,12 @@ void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
         if (stato == 1) {
             if (auto &h = paramEditHooks().initDevVarDisplay)
                 h();
+            else
+                InitDevVarDisplay();
             if (auto &h = paramEditHooks().clearElabVar)
                 h();
+            else
+                ClearElabVar();
         }
         QWidget *const always[] = {
             ShapeSysSetup, ShapeCfg2, ShapeCfg3, ShapeCfg4, ShapeCalibrationCfg, FrameDigitalIO, ShapeTranFuncCurve,
@@ -195,6 +212,8 @@ void frmMain::UploadParametri(bool Completo)
             return;
         if (auto &up = paramEditHooks().uploadConfigurazione)
             up(Completo);
+        else
+            UploadConfigurazione(Completo ? 1 : 0);
     } catch (...) {
         ErroreInSub(QStringLiteral("UploadParametri"));
     }

@@ -10,6 +10,8 @@
 #include "graphs/ui/frm_graf_v1.h"
 #include "link/link_hooks.h"
 #include "link/transaction.h"
+#include "link/ui/decode_response.h"
+#include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
@@ -251,6 +253,14 @@ void frmMain::InstallParamEditing()
     linkHooks().hartTag = field(&frmMain::txtHARTTag);
     linkHooks().hartDesc = field(&frmMain::txtHARTDesc);
     linkHooks().hartDate = field(&frmMain::txtHARTDate);
+
+    // What the answer decoder and the configuration transfer call here.
+    decoderHooks().copiaParamMono = [](int16_t i) { return CopiaParamMono(i); };
+    decoderHooks().setEtichetteTuning = [] { SetEtichetteTuning(); };
+    transferHooks().setStatoConfigurazione = [](int32_t stato, bool calib) {
+        if (formLoaded<frmMain>())
+            form<frmMain>().SetStatoConfigurazione(int16_t(stato), calib);
+    };
 
     onDoubleClick(LabelQuickExit0, [this] { LabelQuickExit0_DblClick(); });
     onDoubleClick(LabelQuickExit100, [this] { LabelQuickExit100_DblClick(); });

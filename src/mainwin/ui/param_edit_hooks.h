@@ -1,8 +1,9 @@
 // Services of other parts of the tool that the main window's parameter
 // editing calls (handlers of the parameter controls, the configuration
-// state and the upload data check). Their owners install them; each may be
-// empty, and an empty one is skipped (a reader then gives the value stated
-// beside it).
+// state and the upload data check). setStatoInterfaccia is installed by the
+// owner of the user-interface state (empty: skipped). The others stand in
+// for the stores, accessors and upload in tests; empty, the real ones are
+// called.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +15,15 @@ struct ParamEditHooks {
     // InitDevVarDisplay and ClearElabVar: empty the device-variable boxes.
     std::function<void()> initDevVarDisplay;
     std::function<void()> clearElabVar;
-    // GetUserCurvePoint(n), n 1..16 (empty: 0).
+    // GetUserCurvePoint(n), n 1..16.
     std::function<float(int16_t n)> getUserCurvePoint;
-    // GetCfgPar68_69(n), n 1 or 2 (empty: 65536, not set).
+    // GetCfgPar68_69(n), n 1 or 2.
     std::function<int32_t(int16_t n)> getCfgPar68_69;
-    // GetOptCfgParValue(index 81 or 85) (empty: -1, none selected).
+    // GetOptCfgParValue(index 81 or 85).
     std::function<int16_t(int16_t index)> getOptCfgParValue;
-    // IsActSizeValid (empty: False).
+    // IsActSizeValid.
     std::function<bool()> isActSizeValid;
-    // UploadConfigurazione(complete) (empty: nothing is uploaded).
+    // UploadConfigurazione(complete).
     std::function<bool(bool completo)> uploadConfigurazione;
 };
 ParamEditHooks &paramEditHooks();

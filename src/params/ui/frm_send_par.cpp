@@ -8,6 +8,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/text_helpers.h"
+#include "params/ui/setup_accessors.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -274,8 +275,11 @@ void FrmSendPar::CmdInvia_Click()
                 w.txtPollingAddress->setText(text);
                 w.txtLongAddress->setText(QString());
             } else if (HARTparcmd == 82) {
+                const double typed = FatMolt != 0 ? scaled / FatMolt : value;
                 if (auto &h = sendParNSupplyPressHook())
-                    h(FatMolt != 0 ? scaled / FatMolt : value);
+                    h(typed);
+                else
+                    SetNSupplyPress(typed);
             }
             Unload();
         } else {

@@ -111,7 +111,6 @@ private:
 // whatever the user's locale.
 QString DataText(double v);
 
-// The nominal supply pressure field of the set-up wizard (SetNSupplyPress),
-// local target 82 of FrmSendPar; installed by the owner of the wizard's
-// accessors. Empty: the target does nothing.
+// Stand-in of SetNSupplyPress (the set-up wizard's nominal supply pressure,
+// local target 82 of FrmSendPar) for tests; empty: SetNSupplyPress.
 std::function<void(double)> &sendParNSupplyPressHook();

@@ -4,6 +4,7 @@
 // dialog follows the HART revision and the send/receive mode is stored.
 #include "common/app_paths.h"
 #include "common/ui/forms.h"
+#include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/sw_version.h"
@@ -104,13 +105,19 @@ TEST_F(HartIdentTest, IdentityIsWrittenPackedAndReadBack)
     form<FrmSendStr>().CmdInvia_Click();
     EXPECT_EQ(link.device->message.trimmed(), QStringLiteral("SERVICED 2024"));
 
-    // Read back from the device.
+    // Read back from the device into the fields.
+    installAnswerDecoder();
     w.txtHARTTag->clear();
     w.txtHARTMessage->clear();
+    w.txtHARTDate->clear();
     link.device->requests.clear();
     EXPECT_TRUE(SendCommand(13, 0, QString(), 5));
     EXPECT_TRUE(SendCommand(12, 0, QString(), 5));
     EXPECT_EQ(link.commands(), (std::vector<int>{13, 12}));
+    EXPECT_EQ(w.txtHARTTag->text().trimmed(), QStringLiteral("FCV-101"));
+    EXPECT_EQ(w.txtHARTDesc->text().trimmed(), QStringLiteral("FEED PUMP VALVE"));
+    EXPECT_EQ(w.txtHARTDate->text(), QStringLiteral("02/29/2024"));
+    EXPECT_EQ(w.txtHARTMessage->text().trimmed(), QStringLiteral("SERVICED 2024"));
 }
 
 TEST_F(HartIdentTest, PollingAddressDialogFollowsRevisionAndLink)

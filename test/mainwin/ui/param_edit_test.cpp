@@ -6,6 +6,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "device/ui/frm_q_exit100_en.h"
+#include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/param_edit_hooks.h"
@@ -14,6 +15,7 @@
 #include "params/par_table.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
+#include "params/text_helpers.h"
 #include "params/ui/frm_send_par.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
@@ -182,6 +184,7 @@ TEST_F(ParamEditTest, ValueOfEachKindIsWrittenScaled)
 {
     ScriptedMsgBox boxes;
     sim::SimLink link;
+    installAnswerDecoder();
     frmMain &w = form<frmMain>();
     struct Case {
         int16_t index;
@@ -212,6 +215,9 @@ TEST_F(ParamEditTest, ValueOfEachKindIsWrittenScaled)
         ASSERT_FALSE(link.device->requests.empty());
         EXPECT_EQ(link.device->requests.back().command, c.command);
         EXPECT_EQ(link.seen().back().second, code);
+        // The device's echo is what the field shows.
+        EXPECT_EQ(ValPunto(w.TCfg_Param(c.index)->text()), ValPunto(QString::fromLatin1(c.typed)));
+        EXPECT_NE(w.TCfg_Param(c.index)->text(), QStringLiteral("1"));
     }
     EXPECT_EQ(link.device->single(GetParCode(0)), 2.5f);
     EXPECT_EQ(link.device->longValue(GetParCode(33)), 1250);

@@ -1,0 +1,260 @@
+#include "link/transaction.h"
+
+#include "common/cp1252.h"
+#include "common/msg_box_mng.h"
+#include "common/util.h"
+#include "link/cls_packet.h"
+#include "link/link_hooks.h"
+#include "link/serial_wrapper.h"
+#include "mainwin/run_state.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <memory>
+
+TransactionHooks &transactionHooks()
+{
+    static TransactionHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+template <class F, class... A>
+void callHook(const F &f, A &&...a)
+{
+    if (f)
+        f(std::forward<A>(a)...);
+}
+
+QString pollingAddressText()
+{
+    const auto &h = transactionHooks();
+    return h.pollingAddress ? h.pollingAddress() : QString::number(gPolAdr);
+}
+
+QString longAddressText()
+{
+    const auto &h = transactionHooks();
+    return h.longAddress ? h.longAddress().trimmed() : QString();
+}
+
+// The download trace file; open only while the trace switch is on.
+std::unique_ptr<QFile> &logDownloadFile()
+{
+    static std::unique_ptr<QFile> file;
+    return file;
+}
+
+const RunStateReset resetLog([] { logDownloadFile().reset(); });
+
+// Reports one failed try: to the message log always, to the event log as
+// asked, never to the log file or a message box.
+void report(const QString &text, bool toEventLog)
+{
+    SegnalaErrore(text, 0, QString(), false, toEventLog, false);
+}
+
+} // namespace
+
+void ChiudiPorta()
+{
+    ClosePort();
+    gPortHandle = -1;
+    if (gPacket)
+        gPacket->SetPortHandle(-1);
+}
+
+void RiapriPorta()
+{
+    ChiudiPorta();
+    ApriPorta();
+}
+
+bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t retries, int16_t refresh)
+{
+    if (gPortCom < 1 || !gPacket)
+        return false;
+    auto &h = transactionHooks();
+    callHook(h.setComando, QString::number(cmd));
+    QCoreApplication::processEvents();
+
+    const bool isRefresh = refresh == 1;
+    const QString p = isRefresh ? QStringLiteral("CMD REFR ") : QStringLiteral("CMD ");
+    bool result = false;
+    int t = 0;
+    int e = -1;
+    int a = -1;
+    int rc = 255; // response code of the last try
+    QString x; // the text of txtResponseCode
+    for (;;) {
+        if (e == 0)
+            break;
+        if (e == 1 && rc != 136)
+            break;
+        if (t >= retries)
+            break;
+        if (!gCmdInCorso && !gRefreshInCorso)
+            break;
+
+        ++t;
+        callHook(h.setErrorCode, QString());
+        clsPacket &pk = *gPacket;
+        if (pk.Prepare(cmd, param, data)) {
+            const QString pa = pollingAddressText();
+            const bool fl = !longAddressText().isEmpty();
+            pk.Complete(cmd, pa, fl);
+            pk.SendRec(cmd, pa, fl);
+        }
+        a = pk.GetCommand();
+        e = pk.GetError();
+        rc = pk.GetResponseCode();
+        x = HexByte(int16_t(pk.GetResponseCode() & 0xFF));
+        callHook(h.setResponseCode, x);
+        callHook(h.setDeviceStatus, HexByte(int16_t(pk.GetDeviceStatus() & 0xFF)));
+        callHook(h.setErrorCode, HexByte(int16_t(pk.GetErrorCode() & 0xFF)));
+
+        const bool last = t >= retries;
+        const QString T = QStringLiteral(" (CMDIN = ") + QString::number(a) + QStringLiteral(" IDOUT = ") +
+                          QString::number(param) + QStringLiteral(")");
+        const QString n = QString::number(t) + QStringLiteral(") ");
+        const QString what = p + QString::number(cmd) + T;
+        const int code = pk.GetErrorCode();
+        switch (e) {
+        case 0:
+            callHook(linkHooks().setDebugBuf, QString());
+            result = true;
+            break;
+        case 1:
+            if (pk.GetResponseCode() == 136) {
+                report(n + QStringLiteral("Field Device Response on ") + what + gCrLf + QStringLiteral("Error 0x") + x +
+                           QStringLiteral(" = ") + pk.GetResponseCodeMessage(),
+                       last);
+            } else if (param == 49) {
+                callHook(h.hideStartupMode);
+            } else {
+                report(QStringLiteral("Field Device Response on ") + what + gCrLf + QStringLiteral("Error 0x") + x +
+                           QStringLiteral(" = ") + pk.GetResponseCodeMessage(),
+                       true);
+            }
+            break;
+        case 2:
+            report(n + QStringLiteral("TIMEOUT for ") + what, last);
+            break;
+        case 7:
+            report(n + QStringLiteral("INVALID CRC in Rensponse for ") + what, last);
+            break;
+        case 9:
+            if (code == 453)
+                report(n + QStringLiteral("INVALID Farlink library version (nmlib.dll) for ") + what, last);
+            else
+                report(n + QStringLiteral("Error ") + QString::number(code) + QStringLiteral(" for ") + what, last);
+            break;
+        case 10:
+            if (code == 3)
+                report(n + QStringLiteral("Too many data bytes received for ") + what, last);
+            else
+                report(n + QStringLiteral("DLL Error ") + QString::number(code) + QStringLiteral(" for ") + what, last);
+            break;
+        case 11:
+            report(n + QStringLiteral("Port Error"), last);
+            break;
+        default:
+            report(n + QStringLiteral("INVALID Response for ") + what + QStringLiteral(" (") + QString::number(e) +
+                       QStringLiteral(")"),
+                   last);
+            break;
+        }
+
+        if (e == 2) {
+            // Recovery after a time-out: offer the default HART mode after
+            // the last try of a user command, then reopen the port and, for
+            // other commands than 0, identify the device again.
+            if (!isRefresh && gModCom == 1 && last) {
+                const int sel = linkHooks().hartModeIndex ? linkHooks().hartModeIndex() : 0;
+                const int count = h.hartModeCount ? h.hartModeCount() : 0;
+                if (sel > 0 && count > 0) {
+                    const QString mode = h.hartModeText ? h.hartModeText() : QString();
+                    const int answer = MsgBoxApi(QStringLiteral("Current HART Mode = ") + mode + gCrLf +
+                                                     QStringLiteral("Do you want to reset to default mode ?"),
+                                                 3 /* Yes, No, Cancel */, gTitolo);
+                    if (answer == vbYes)
+                        callHook(h.selectDefaultHartMode);
+                }
+            }
+            RiapriPorta();
+            if (cmd != 0 && gPacket) {
+                clsPacket &id = *gPacket;
+                const QString pa = pollingAddressText();
+                if (id.Prepare(0, 0, QString())) {
+                    id.Complete(0, pa, false);
+                    id.SendRec(0, pa, false);
+                }
+            }
+        }
+    }
+    if (e == 11 && gPortHandle < 0)
+        ApriPorta();
+    return result;
+}
+
+bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retries)
+{
+    auto &h = transactionHooks();
+    bool result = false;
+    try {
+        gRefreshInCorso = false;
+        if (LogDownloadOpen())
+            ScriviLogDownload(QStringLiteral("command: ") + QString::number(cmd) + QStringLiteral("  parameter: ") +
+                              QString::number(param) + QStringLiteral("  data: ") + data);
+        callHook(h.setComando, QString());
+        if (cmd < 0)
+            return false;
+        gCmdInCorso = true;
+        const bool modem = gModCom == 1;
+        if (modem)
+            callHook(h.setBusyCursor, true);
+        struct Done {
+            bool modem;
+            TransactionHooks &h;
+            ~Done()
+            {
+                if (modem && h.setBusyCursor)
+                    h.setBusyCursor(false);
+                gCmdInCorso = false;
+            }
+        } done{modem, h};
+        if (longAddressText().isEmpty())
+            EseguiTransazione(0, 0, QString(), retries, 0);
+        if (gCmdInCorso && !longAddressText().isEmpty())
+            result = EseguiTransazione(cmd, param, data, retries, 0);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("SendCommand"));
+        result = false;
+    }
+    return result;
+}
+
+void ApriLogDownload()
+{
+    auto &f = logDownloadFile();
+    f.reset();
+    if (!gLogDownload)
+        return;
+    auto file = std::make_unique<QFile>(QStringLiteral("LogDownload.txt"));
+    if (file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f = std::move(file);
+}
+
+void ChiudiLogDownload() { logDownloadFile().reset(); }
+
+bool LogDownloadOpen() { return logDownloadFile() != nullptr; }
+
+void ScriviLogDownload(const QString &text)
+{
+    auto &f = logDownloadFile();
+    if (!f)
+        return;
+    f->write(toCp1252(text + gCrLf));
+    f->flush();
+}

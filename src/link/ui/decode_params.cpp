@@ -1,0 +1,400 @@
+// Answers of the parameter commands: 128/129 single precision, 130/131
+// 32-bit integer, 132/133 byte, 135 text. A write's echo is decoded like the
+// matching read, so it refreshes the field of the parameter; a few echoes
+// have further effects (the copy of a tuning value to its twin, the reset of
+// the long address, the analog-output cache).
+#include "common/ui/forms.h"
+#include "common/vb.h"
+#include "device/ui/frm_4ma_position.h"
+#include "device/ui/frm_board_type.h"
+#include "device/ui/frm_calibration.h"
+#include "device/ui/frm_dig_outs_cfg.h"
+#include "device/ui/frm_misc_par.h"
+#include "device/ui/frm_setup_pos_sens.h"
+#include "device/ui/frm_table.h"
+#include "link/cls_packet.h"
+#include "link/ui/decode_internal.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/cal_messages.h"
+#include "params/option_texts.h"
+#include "params/par_table.h"
+#include "params/password_level.h"
+#include "params/sw_version.h"
+#include "params/ui/dev_var_display.h"
+#include "params/ui/setup_accessors.h"
+#include "params/ui/text_helpers_ui.h"
+#include "params/ui/value_stores.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+
+template <class F, class... A>
+void call(const F &f, A &&...a)
+{
+    if (f)
+        f(std::forward<A>(a)...);
+}
+
+bool tuningMono()
+{
+    return form<frmMain>().CckTuningMONO->isChecked();
+}
+
+void copiaParamMono(int16_t index)
+{
+    call(decoderHooks().copiaParamMono, index);
+}
+
+// SetStatoInterfaccia with the service mode the main window's list shows.
+void refreshInterfaceState()
+{
+    call(decoderHooks().setStatoInterfaccia, GetCmbCfgParamValue(18), gPasswordLevel);
+}
+
+void setCheck(QCheckBox *box, bool on)
+{
+    box->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+}
+
+void setCfgCheck(int16_t index, bool on)
+{
+    frmMain &m = form<frmMain>();
+    if (m.CckCfg_Param.exists(index))
+        setCheck(m.CckCfg_Param(index), on);
+}
+
+QString fmt(double v, const char *pattern)
+{
+    return Format(v, QString::fromLatin1(pattern));
+}
+
+// Commands 128 and 129.
+void decodeSingle(const AnswerData &a, int16_t index)
+{
+    if (index < 0)
+        return;
+    const double v = a.single(4);
+    switch (index) {
+    case 0:
+    case 1:
+        SetCfgParamText(index, fmt(v, "0.0"));
+        break;
+    case 2:
+    case 3:
+        SetCfgParamText(index, fmt(v, "0"));
+        if (form<frmMain>().CckCfg_Param.exists(index))
+            SetCheckDaCfgParam(form<frmMain>().CckCfg_Param(index), index);
+        break;
+    case 4:
+    case 5:
+        SetCfgParamText(index, fmt(v, "0"));
+        break;
+    default:
+        SetCfgParamText(index, fmt(v, "0.00"));
+        break;
+    }
+    if (a.cmd == CmdWriteSingle && (index == 0 || index == 2 || index == 4) && tuningMono())
+        copiaParamMono(index);
+}
+
+// Commands 130 and 131 of a parameter in the table.
+void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
+{
+    const double v = a.s32(4);
+    const bool echo = a.cmd == CmdWriteLong;
+    frmMain &m = form<frmMain>();
+    switch (index) {
+    case 6:
+        gBandaMorta = v;
+        m.TDeadBand->setText(fmt(v / 100, "0.00"));
+        break;
+    case 7:
+    case 8: {
+        const QString text = fmt(v, "0");
+        SetCfgParamText(index, text);
+        FrmSetupPosSens &pos = form<FrmSetupPosSens>();
+        pos.TCurrPosADCLimits(index - 7)->setText(text);
+        call(decoderHooks().setLimitPosADC, m, int16_t(index - 7), v);
+        call(decoderHooks().setLimitPosADC, pos, int16_t(index - 7), v);
+        if (index == 7) {
+            form<FrmTable>().SetPosLimitInf(v);
+            form<FrmCalibration>().TMinSensPos->setText(text);
+        } else {
+            form<FrmTable>().SetPosLimitSup(v);
+            form<FrmCalibration>().TMaxSensPos->setText(text);
+        }
+        break;
+    }
+    case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
+        SetCfgParamText(index, fmt(v / 20, "0.00"));
+        break;
+    case 27: case 28: case 29: case 30:
+        SetCfgParamText(index, fmt(v / 100, "0.0"));
+        break;
+    case 31: case 32: case 33: case 34: case 43: case 77: case 78:
+        SetCfgParamText(index, fmt(v / 100, "0.00"));
+        if (echo && index == 32 && tuningMono())
+            copiaParamMono(32);
+        break;
+    case 35: {
+        const QString text = fmt(v, "0");
+        SetCfgParamText(35, text);
+        FrmSetupPosSens &pos = form<FrmSetupPosSens>();
+        pos.TCurrPosADCReading->setText(text);
+        call(decoderHooks().setSliderPosADC, m, v);
+        call(decoderHooks().setSliderPosADC, pos, v);
+        form<FrmTable>().SetProbePosition(v);
+        form<FrmCalibration>().TActSensPos->setText(text);
+        break;
+    }
+    case 36:
+        SetCfgParamText(36, GetCalibStateMsg(v));
+        break;
+    case 37:
+        SetCfgParamText(37, GetAutoConfigMsg(v));
+        SetAutoConfigResult(v);
+        break;
+    case 38: {
+        const QString text = fmt(v / 100, "0.00");
+        SetCfgParamText(38, text);
+        form<FrmTable>().TReqPos->setText(text);
+        break;
+    }
+    case 40:
+    case 41:
+        SetCfgParamText(index, fmt(v / 10, "0.0"));
+        break;
+    case 49:
+        ShowSerialNumber(v);
+        // A new serial number is a new device identifier: identify anew.
+        if (echo)
+            packet.ResetRequestLongAddress();
+        break;
+    case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
+    case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66:
+        SetUserCurvePoint(int16_t(index - 50), v / 100);
+        call(decoderHooks().scriviLogDownload, QStringLiteral("    tcfg param 51-66   ") + QString::number(index));
+        break;
+    case 68:
+    case 69:
+        SetCfgPar68_69(int16_t(index - 67), CLng(v));
+        form<FrmDigOutsCfg>().Data2Form(int16_t(index - 67));
+        break;
+    case 72:
+    case 73:
+        SetCfgPar72_74(int16_t(index - 71), v / 100);
+        break;
+    case 75:
+    case 76: {
+        const QString text = fmt(v, "0");
+        SetCfgParamText(index, text);
+        if (echo) {
+            call(decoderHooks().setParamCache, index, true);
+            refreshInterfaceState();
+        }
+        FrmCalibration &cal = form<FrmCalibration>();
+        (index == 75 ? cal.T4mAOutDac : cal.T20mAOutDac)->setText(text);
+        break;
+    }
+    case 86: case 87: case 88: case 89:
+        // The status words are shown from the additional-status answer.
+        break;
+    case 90:
+        SetMinToolVersion(CLng(v));
+        break;
+    case 94:
+        SetCfgParamText(94, v == 0 ? QStringLiteral("OFF") : fmt(v, "0"));
+        break;
+    default:
+        SetCfgParamText(index, fmt(v, "0"));
+        break;
+    }
+}
+
+// Commands 130 and 131 of a device code outside the table.
+void decodeLongByCode(const AnswerData &a, int32_t code)
+{
+    const double v = a.s32(4);
+    const QString text = fmt(v, "0");
+    FrmCalibration &cal = form<FrmCalibration>();
+    frmMain &m = form<frmMain>();
+    switch (code) {
+    case 0: cal.TActmAInp->setText(text); break;
+    case 2: cal.TPBRaw->setText(text); break;
+    case 3: cal.TPIRaw->setText(text); break;
+    case 4: cal.TPARaw->setText(text); break;
+    case 77: cal.T4mAAdc->setText(text); break;
+    case 78: cal.T20mAAdc->setText(text); break;
+    case 81: cal.TPB0bar->setText(text); break;
+    case 82: cal.TPB3bar->setText(text); break;
+    case 83: cal.TPI0bar->setText(text); break;
+    case 84: cal.TPI3bar->setText(text); break;
+    case 85: cal.TPA0bar->setText(text); break;
+    case 86: cal.TPA3bar->setText(text); break;
+    case 87:
+        cal.TPIL0bar->setText(text);
+        form<FrmMiscPar>().TCfg_Param(1000)->setText(text);
+        break;
+    case 88: cal.TPIL3bar->setText(text); break;
+    case 127: cal.TPILRaw->setText(text); break;
+    case 164:
+        if (auto *friction = m.findChild<QLineEdit *>(QStringLiteral("txtAttrito")))
+            friction->setText(fmt(v / 1000, "0.00"));
+        break;
+    case 196: m.TQuickExit0->setText(fmt(v / 100, "0.00")); break;
+    case 197: m.TQuickExit100->setText(fmt(v / 100, "0.00")); break;
+    case 203: cal.TILDacOffset->setText(text); break;
+    case 206: cal.TSpoolCorrection->setText(text); break;
+    default: break;
+    }
+}
+
+// Commands 132 and 133 of a parameter in the table.
+void decodeByteByIndex(const AnswerData &a, int16_t index)
+{
+    const uint8_t b = a.byte(4);
+    const bool echo = a.cmd == CmdWriteByte;
+    switch (index) {
+    case 18: case 26: case 48: case 67: case 70: case 71: case 79: case 80:
+        SetData_CmbCfg_Param(index, b);
+        if (index == 18) {
+            gServiceMode = b;
+            if (echo && (b == 1 || b == 2))
+                copiaParamMono(18);
+            call(decoderHooks().setStatoInterfaccia, int16_t(b), gPasswordLevel);
+        } else if (index == 48) {
+            call(decoderHooks().setEtichetteTuning);
+            refreshInterfaceState();
+        } else if (index == 26 || index == 79 || index == 80) {
+            refreshInterfaceState();
+        }
+        break;
+    case 19: case 20: case 21: case 22:
+        setCfgCheck(index, b == 1);
+        break;
+    case 23: case 24: case 25: case 45: case 91: case 95:
+        setCfgCheck(index, b == 1);
+        if (echo && index == 24 && tuningMono())
+            copiaParamMono(24);
+        break;
+    case 39:
+        form<frmAbout>().TClDataSource->setText(GetCalDataSourceMsg(b));
+        break;
+    case 42:
+    case 46:
+        SetCfgParamText(index, fmt(b, "0"));
+        if (echo && index == 42 && tuningMono())
+            copiaParamMono(42);
+        break;
+    case 44:
+        SetCfgParamText(44, fmt(b / 10.0, "0.0"));
+        break;
+    case 74:
+        SetCfgPar72_74(3, b / 10.0);
+        break;
+    case 81:
+    case 85:
+        if (index == 81)
+            ShowDevVarRow(5, b != 1);
+        SetOptCfgParValue(index, int16_t(b));
+        refreshInterfaceState();
+        break;
+    case 82:
+        SetNSupplyPress(b / 10.0);
+        break;
+    case 84:
+        SetActSize(int16_t(b));
+        refreshInterfaceState();
+        break;
+    case 92:
+        SetT4mAPositionText(int16_t(b));
+        form<frm4mAPosition>().Data2Form();
+        call(decoderHooks().sistemaInterfaccia0_100Position);
+        break;
+    case 1001:
+        form<FrmMiscPar>().TCfg_Param(1001)->setText(fmt(b, "0"));
+        break;
+    default:
+        break;
+    }
+}
+
+// Commands 132 and 133 of a device code outside the table.
+void decodeByteByCode(const AnswerData &a, int32_t code)
+{
+    const uint8_t b = a.byte(4);
+    frmMain &m = form<frmMain>();
+    switch (code) {
+    case 188: setCheck(m.CkQExit100, b != 0); break;
+    case 195: setCheck(m.CkQExit0, b != 0); break;
+    case 196: m.TQuickExit0->setText(fmt(b / 100.0, "0.00")); break;
+    case 197: m.TQuickExit100->setText(fmt(b / 100.0, "0.00")); break;
+    case 198:
+        m.CmbPressureFallBack->setCurrentIndex(b < m.CmbPressureFallBack->count() ? int(b) : -1);
+        break;
+    case 201: setCheck(form<FrmDigOutsCfg>().CkPressureSSD, b != 0); break;
+    case 207: form<FrmBoardType>().SetBordType(b); break;
+    default: break;
+    }
+}
+
+// Command 135: the firmware version text (index 83).
+void decodeText(const AnswerData &a, int16_t index)
+{
+    if (a.byteCount < 16 || index != 83)
+        return;
+    QString text = unpackText(a, 4, 12);
+    if (text.size() != 16)
+        return;
+    gDeviceSWVersion.VerStr = text;
+    SetDeviceSWVersion(text);
+    CheckSWCompatibility(true);
+    if (swVersionHooks().adaptMainWindow)
+        swVersionHooks().adaptMainWindow();
+}
+
+} // namespace
+
+void DecodeParamAnswer(clsPacket &packet, const AnswerData &a)
+{
+    if (!a.has(3))
+        return;
+    const int32_t code = a.u16(2);
+    const int32_t found = GetParIndex(code);
+    const int16_t index = found < 0 ? int16_t(-1) : int16_t(found);
+    switch (a.cmd) {
+    case CmdWriteSingle:
+    case CmdReadSingle:
+        if (a.has(7))
+            decodeSingle(a, index);
+        break;
+    case CmdWriteLong:
+    case CmdReadLong:
+        if (!a.has(7))
+            break;
+        if (index >= 0)
+            decodeLongByIndex(packet, a, index);
+        else
+            decodeLongByCode(a, code);
+        break;
+    case CmdWriteByte:
+    case CmdReadByte:
+        if (!a.has(4))
+            break;
+        if (index >= 0)
+            decodeByteByIndex(a, index);
+        else
+            decodeByteByCode(a, code);
+        break;
+    case CmdReadText:
+        decodeText(a, index);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,42 @@
+// Identification of the device, download of its whole configuration into
+// the windows, and upload of what the windows show back into the device.
+// The download runs inside the download window FrmDownload, the upload in
+// the wait window FrmWait; both can be aborted and end with a one-line
+// result window (frmOK): "Download ok", "Download failed", "Download
+// aborted", "Upload ok", "Upload failed", "Upload aborted".
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// The start-up reads: HART message (12), tag, descriptor and date (13), the
+// firmware version text (135 with the code of parameter index 83) and,
+// from firmware 1.8 or for QZM, the byte parameter of code 192. Runs under
+// activity 1 and leaves it on every path. True when the first three reads
+// succeeded.
+bool IdentificaDispositivo();
+
+// The configuration download; the result window is shown at the end when
+// showResult is not 0. A failed or aborted download closes the port and the
+// tool goes on without a device link (gPortCom -1).
+bool DownloadConfigurazione(int16_t showResult);
+
+// The configuration upload; completo not 0 adds the calibration data. Any
+// write that fails makes the upload fail ("Upload failed"), and then the
+// configuration state is kept as it was. A calibration field that is empty
+// or not a number is not written and counts as a failed write.
+bool UploadConfigurazione(int16_t completo);
+
+// The download window runs DownloadConfigurazione(1) when it is shown.
+void InstallDownload();
+
+// Values and effects of windows that the transfer reads or calls and that
+// other parts of the tool own. Each may be empty.
+struct TransferHooks {
+    // frmMain.SetStatoConfigurazione(stato, flg_calibdata).
+    std::function<void(int32_t, bool)> setStatoConfigurazione;
+    // SetStatoInterfaccia(service mode, password level).
+    std::function<void(int16_t, int16_t)> setStatoInterfaccia;
+};
+TransferHooks &transferHooks();

@@ -1,0 +1,349 @@
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/frm_download.h"
+#include "common/ui/frm_ok.h"
+#include "device/ui/frm_calibration.h"
+#include "link/cls_packet.h"
+#include "link/link_hooks.h"
+#include "link/transaction.h"
+#include "link/ui/download.h"
+#include "link/ui/frm_wait.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/features.h"
+#include "params/option_texts.h"
+#include "params/par_table.h"
+#include "params/ui/setup_accessors.h"
+#include "params/sw_version.h"
+#include "sim/sim_link.h"
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+using sim::SimFault;
+using sim::SimLink;
+using Seen = std::vector<std::pair<int, int>>;
+
+namespace {
+
+// The firmware text the device answers to the read of index 83 becomes the
+// device's version, as the answer decoder does; nothing else is decoded
+// here (whether the fields are filled right is the decoder's business).
+void installVersionDecoder(int *answers = nullptr, std::function<void(int)> onAnswer = {})
+{
+    linkHooks().decodeResponse = [answers, onAnswer](clsPacket &p) {
+        const HartFrameRec &rx = p.Rx();
+        if (rx.Cmd == 135 && rx.ByteCount >= 16 && (rx.Data[2] << 8 | rx.Data[3]) == GetParCode(83)) {
+            QString text;
+            std::array<uint8_t, 201> data = rx.Data;
+            clsPacket::PackAscii(1, 12, text, 4, data);
+            SetDeviceSWVersion(text.trimmed());
+            ReadDeviceSWVersion();
+        }
+        if (answers) {
+            ++*answers;
+            if (onAnswer)
+                onAnswer(*answers);
+        }
+    };
+}
+
+// The configuration reads of the download for a device version, written
+// out from the device's parameter list: the read command of each index
+// and the firmware from which it is read.
+Seen expectedDownload(bool direct)
+{
+    auto range = [](int i, std::initializer_list<std::pair<int, int>> r) {
+        for (auto [a, b] : r)
+            if (i >= a && i <= b)
+                return true;
+        return false;
+    };
+    Seen s{{12, -1}, {13, -1}, {135, GetParCode(83)}};
+    for (int i = 0; i <= 95; ++i) {
+        int cmd = -1;
+        if (i <= 5)
+            cmd = 129;
+        else if (range(i, {{6, 17}, {27, 38}, {40, 41}, {43, 43}, {47, 47}, {49, 66}, {68, 69}, {72, 73}, {75, 78}}))
+            cmd = 131;
+        else if (range(i, {{18, 26}, {39, 39}, {42, 42}, {44, 46}, {48, 48}, {67, 67}, {70, 71}, {74, 74},
+                           {79, 82}, {84, 85}}))
+            cmd = 133;
+        else if (i >= 86 && i <= 89 && DeviceSWAtLeast(1, 2))
+            cmd = 131;
+        else if (i == 90 && DeviceSWAtLeast(1, 3))
+            cmd = 131;
+        else if (i == 91 && DeviceSWAtLeast(1, 3))
+            cmd = 133;
+        else if (i == 92 && DeviceSWAtLeast(1, 8))
+            cmd = 133;
+        if (cmd >= 0)
+            s.emplace_back(cmd, GetParCode(int16_t(i)));
+        if (i == 94 && IsFw18OrQZM())
+            s.emplace_back(131, 191);
+        if (i == 95 && DeviceSWAtLeast(1, 9))
+            s.emplace_back(133, 193);
+    }
+    if (direct)
+        s.emplace_back(7, -1);
+    if (HasQuickExit())
+        s.insert(s.end(), {{133, 188}, {133, 195}, {131, 196}, {131, 197}});
+    if (HasPressureFallBack())
+        s.emplace_back(133, 198);
+    if (HasPressureSSD())
+        s.emplace_back(133, 201);
+    if (HasSpoolCorrection())
+        s.emplace_back(131, 206);
+    for (int code : {77, 78, 81, 82, 83, 84, 85, 86, 87, 88})
+        s.emplace_back(131, code);
+    if (IsQZMFamily() && DeviceSWBuildAtLeast(2, 2, 11))
+        s.emplace_back(131, 164);
+    if (HasILDacOffset())
+        s.emplace_back(131, 203);
+    if (HasBoardType())
+        s.emplace_back(133, 207);
+    return s;
+}
+
+Seen withoutIdentity(const Seen &s)
+{
+    Seen out;
+    for (const auto &e : s)
+        if (e.first != 0)
+            out.push_back(e);
+    return out;
+}
+
+class DownloadTest : public NmqzTest {
+protected:
+    void TearDown() override
+    {
+        transferHooks() = TransferHooks{};
+        optionListHooks() = OptionListHooks{};
+        NmqzTest::TearDown();
+    }
+};
+
+// Identification: 12, 13, the firmware text and, from firmware 1.8 or for
+// QZM, the byte parameter 192; activity 1 is left on every path.
+TEST_F(DownloadTest, IdentificationReadsByFirmware)
+{
+    struct Case {
+        sim::Family family;
+        QString firmware;
+        bool reads192;
+    };
+    const Case cases[] = {
+        {sim::Family::QZ, QStringLiteral("QZN_1.7.000 H"), false},
+        {sim::Family::QZ, QStringLiteral("QZN_1.8.000 H"), true},
+        {sim::Family::QZM, QStringLiteral("MZN_1.5.000 H"), true},
+    };
+    for (const Case &c : cases) {
+        SimLink link(c.family, c.firmware, false, true);
+        InstallActivities(form<frmMain>());
+        installVersionDecoder();
+        EXPECT_TRUE(IdentificaDispositivo()) << c.firmware.toStdString();
+        Seen want{{12, -1}, {13, -1}, {135, GetParCode(83)}};
+        if (c.reads192)
+            want.emplace_back(133, 192);
+        EXPECT_EQ(withoutIdentity(link.seen()), want) << c.firmware.toStdString();
+        EXPECT_FALSE(gAttDownload);
+        unloadAllForms();
+    }
+    // A failing read ends it, and activity 1 is left all the same.
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    InstallActivities(form<frmMain>());
+    link.device->injectFault(SimFault{SimFault::ResponseCode, 64, 13, 1});
+    EXPECT_FALSE(IdentificaDispositivo());
+    EXPECT_EQ(withoutIdentity(link.seen()), (Seen{{12, -1}, {13, -1}}));
+    EXPECT_FALSE(gAttDownload);
+}
+
+// The download reads every parameter that family and firmware call for,
+// in order, and ends with "Download ok".
+TEST_F(DownloadTest, DownloadReadsByFamilyAndFirmware)
+{
+    struct Case {
+        sim::Family family;
+        QString firmware;
+        bool modem;
+    };
+    const Case cases[] = {
+        {sim::Family::QZ, QStringLiteral("QZN_1.7.000 H"), false},
+        {sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), true},
+        {sim::Family::QZM, QStringLiteral("MZN_2.3.004 H"), false},
+    };
+    for (const Case &c : cases) {
+        SimLink link(c.family, c.firmware, c.modem, true);
+        InstallActivities(form<frmMain>());
+        installVersionDecoder();
+        // A parameter the device does not have does not stop the download.
+        link.device->injectFault(SimFault{SimFault::ResponseCode, 64, 131, 1});
+        EXPECT_TRUE(DownloadConfigurazione(0)) << c.firmware.toStdString();
+        const Seen want = expectedDownload(!c.modem);
+        Seen got = withoutIdentity(link.seen());
+        // The digital-output window's own reads (QZ) come last.
+        if (got.size() > want.size() && IsQZFamily())
+            got.resize(want.size());
+        EXPECT_EQ(got, want) << c.firmware.toStdString();
+        // The gates judged the version the device reported.
+        EXPECT_EQ(IsFw18OrQZM(), c.firmware != QStringLiteral("QZN_1.7.000 H"));
+        EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok"));
+        EXPECT_TRUE(gConfigLetta);
+        EXPECT_EQ(gPortCom, 1);
+        EXPECT_FALSE(gAttDownload);
+        EXPECT_EQ(form<FrmDownload>().ProgressBarWait->value(), 100);
+        unloadAllForms();
+        gConfigLetta = false;
+    }
+}
+
+// A silent device: the download fails at its first read, and the tool goes
+// on without a device link.
+TEST_F(DownloadTest, SilentDeviceFailsTheDownload)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    InstallActivities(form<frmMain>());
+    form<frmMain>().txtLongAddress->setText(QStringLiteral("2651123456"));
+    link.device->injectFault(SimFault{SimFault::NoAnswer, 0, -1, -1});
+    EXPECT_FALSE(DownloadConfigurazione(0));
+    EXPECT_EQ(link.commands(), (std::vector<int>{12, 12, 12, 12, 12}));
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download failed"));
+    EXPECT_EQ(gPortCom, -1);
+    EXPECT_FALSE(link.port->isOpen());
+}
+
+// Abort through the progress window: the download ends after the current
+// read with "Download aborted", and the tool goes on offline.
+TEST_F(DownloadTest, AbortThroughTheProgressWindow)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    InstallActivities(form<frmMain>());
+    int answers = 0;
+    installVersionDecoder(&answers, [](int n) {
+        if (n == 20)
+            QTimer::singleShot(0, [] { form<FrmDownload>().CmdAbort->click(); });
+    });
+    FrmDownload &dl = form<FrmDownload>();
+    dl.show();
+    QElapsedTimer t;
+    t.start();
+    while ((dl.isVisible() || dl.downloadRunning()) && t.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    EXPECT_FALSE(dl.isVisible());
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download aborted"));
+    EXPECT_TRUE(form<frmOK>().isVisible());
+    EXPECT_EQ(gPortCom, -1);
+    EXPECT_FALSE(gConfigLetta);
+    // The read in progress ended; nothing was sent after it.
+    EXPECT_LE(link.device->requests.size(), 22u);
+    EXPECT_GE(link.device->requests.size(), 20u);
+}
+
+// Fills the main window's fields the upload reads.
+void fillFields(frmMain &w)
+{
+    for (int i = 0; i <= 95; ++i)
+        if (w.TCfg_Param.exists(i))
+            w.TCfg_Param(i)->setText(QStringLiteral("1"));
+    for (int i : {3, 10})
+        w.TCfg_Param(i)->setText(QStringLiteral("2.5"));
+    w.TCfg_Param(31)->setText(QStringLiteral("12.5"));
+    w.TCfg_Param(94)->setText(QStringLiteral("OFF"));
+    w.CckCfg_Param(23)->setChecked(true);
+    optionListHooks().getCmbCfgParamValue = [](int16_t) -> int16_t { return 1; };
+    SetOptCfgParValue(81, 1);
+    SetOptCfgParValue(85, 0);
+    SetActSize(5);
+}
+
+// The upload writes back what the windows show, closes with the command
+// register and ends with "Upload ok".
+TEST_F(DownloadTest, UploadWritesWhatIsShown)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    InstallActivities(form<frmMain>());
+    installVersionDecoder();
+    ASSERT_TRUE(IdentificaDispositivo());
+    frmMain &w = form<frmMain>();
+    fillFields(w);
+    int stato = -1;
+    transferHooks().setStatoConfigurazione = [&](int32_t s, bool) { stato = s; };
+    link.device->requests.clear();
+    EXPECT_TRUE(UploadConfigurazione(0));
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload ok"));
+    EXPECT_EQ(stato, 0);
+    EXPECT_FALSE(form<FrmWait>().isVisible());
+    EXPECT_EQ(link.device->single(GetParCode(3)).value_or(-1), 2.5f);
+    EXPECT_EQ(link.device->longValue(GetParCode(10)).value_or(-1), 50);  // x 20
+    EXPECT_EQ(link.device->longValue(GetParCode(31)).value_or(-1), 1250); // x 100
+    EXPECT_EQ(link.device->byteValue(GetParCode(23)).value_or(9), 1);
+    EXPECT_EQ(link.device->longValue(191).value_or(-1), 0); // "OFF"
+    const Seen seen = link.seen();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), (std::pair<int, int>{130, GetParCode(50)}));
+    EXPECT_EQ(link.device->longValue(GetParCode(50)).value_or(-1), 12304);
+    // Read-only indexes stay untouched; no calibration data without Completo.
+    for (const auto &[cmd, code] : seen) {
+        EXPECT_NE(code, GetParCode(49));
+        EXPECT_NE(code, GetParCode(86));
+        EXPECT_NE(code, GetParCode(6));
+        if (cmd == 130) {
+            EXPECT_NE(code, 77);
+        }
+    }
+}
+
+// A write the device refuses makes the upload fail, and the configuration
+// state stays as it was; so does a calibration field without a number,
+// which is never sent as 0.
+TEST_F(DownloadTest, RefusedWriteFailsTheUpload)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    InstallActivities(form<frmMain>());
+    installVersionDecoder();
+    ASSERT_TRUE(IdentificaDispositivo());
+    fillFields(form<frmMain>());
+    bool statoSet = false;
+    transferHooks().setStatoConfigurazione = [&](int32_t, bool) { statoSet = true; };
+    link.device->injectFault(SimFault{SimFault::ResponseCode, 3, 130, 1});
+    EXPECT_FALSE(UploadConfigurazione(0));
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload failed"));
+    EXPECT_FALSE(statoSet);
+
+    FrmCalibration &cal = form<FrmCalibration>();
+    for (QLineEdit *f : {cal.T4mAAdc, cal.T20mAAdc, cal.TPB0bar, cal.TPB3bar, cal.TPI0bar, cal.TPI3bar, cal.TPA0bar,
+                         cal.TPA3bar, cal.TPIL0bar, cal.TPIL3bar})
+        f->setText(QStringLiteral("1000"));
+    cal.T20mAAdc->setText(QString());
+    link.device->setLong(78, 3900);
+    link.device->requests.clear();
+    EXPECT_FALSE(UploadConfigurazione(1));
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload failed"));
+    EXPECT_EQ(link.device->longValue(77).value_or(-1), 1000);
+    EXPECT_EQ(link.device->longValue(78).value_or(-1), 3900);
+}
+
+// Abort through the wait window ends the upload with "Upload aborted".
+TEST_F(DownloadTest, AbortThroughTheWaitWindow)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    InstallActivities(form<frmMain>());
+    int answers = 0;
+    installVersionDecoder(&answers, [](int n) {
+        if (n == 10)
+            QTimer::singleShot(0, [] { form<FrmWait>().CmdAbort->click(); });
+    });
+    ASSERT_TRUE(IdentificaDispositivo());
+    fillFields(form<frmMain>());
+    EXPECT_FALSE(UploadConfigurazione(0));
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload aborted"));
+    EXPECT_FALSE(gAttUpload);
+    EXPECT_FALSE(gCmdInCorso);
+    EXPECT_EQ(gPortCom, 1); // the port stays open
+}
+
+} // namespace
