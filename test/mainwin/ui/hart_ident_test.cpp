@@ -77,6 +77,7 @@ TEST_F(HartIdentTest, EmptyFieldsAreReadFirst)
 TEST_F(HartIdentTest, IdentityIsWrittenPackedAndReadBack)
 {
     sim::SimLink link;
+    installAnswerDecoder(); // the echoes keep the fields up to date
     frmMain &w = form<frmMain>();
     w.txtHARTMessage->setText(QStringLiteral("OLD MESSAGE"));
     w.txtHARTTag->setText(QStringLiteral("VALVE1"));
@@ -106,7 +107,6 @@ TEST_F(HartIdentTest, IdentityIsWrittenPackedAndReadBack)
     EXPECT_EQ(link.device->message.trimmed(), QStringLiteral("SERVICED 2024"));
 
     // Read back from the device into the fields.
-    installAnswerDecoder();
     w.txtHARTTag->clear();
     w.txtHARTMessage->clear();
     w.txtHARTDate->clear();
