@@ -254,13 +254,18 @@ void frmMain::InstallParamEditing()
     linkHooks().hartDesc = field(&frmMain::txtHARTDesc);
     linkHooks().hartDate = field(&frmMain::txtHARTDate);
 
-    // What the answer decoder and the configuration transfer call here.
-    decoderHooks().copiaParamMono = [](int16_t i) { return CopiaParamMono(i); };
-    decoderHooks().setEtichetteTuning = [] { SetEtichetteTuning(); };
-    transferHooks().setStatoConfigurazione = [](int32_t stato, bool calib) {
-        if (formLoaded<frmMain>())
-            form<frmMain>().SetStatoConfigurazione(int16_t(stato), calib);
-    };
+    // What the answer decoder and the configuration transfer call here
+    // (left alone where something else was installed, a test's recorder).
+    DecoderHooks &dh = decoderHooks();
+    if (!dh.copiaParamMono)
+        dh.copiaParamMono = [](int16_t i) { return CopiaParamMono(i); };
+    if (!dh.setEtichetteTuning)
+        dh.setEtichetteTuning = [] { SetEtichetteTuning(); };
+    if (!transferHooks().setStatoConfigurazione)
+        transferHooks().setStatoConfigurazione = [](int32_t stato, bool calib) {
+            if (formLoaded<frmMain>())
+                form<frmMain>().SetStatoConfigurazione(int16_t(stato), calib);
+        };
 
     onDoubleClick(LabelQuickExit0, [this] { LabelQuickExit0_DblClick(); });
     onDoubleClick(LabelQuickExit100, [this] { LabelQuickExit100_DblClick(); });
