@@ -270,6 +270,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
                 list->setPlaceholderText(QString());
         });
     InstallParamEditing();
+    InstallCommands();
 }
 
 bool frmMain::maInversion() const

@@ -274,6 +274,56 @@ public:
     void FillQExitConditions(int16_t side);
     void LbSerialNumber_DblClick();
 
+    // --- Commands, menus, address poll, close request, fast capture ---------
+    // (frm_main_commands.cpp, frm_main_calib.cpp, frm_main_poll.cpp,
+    // frm_main_menus.cpp, fast_capture.cpp)
+    // Connects the buttons and menus of this area; called once from the
+    // constructor.
+    void InstallCommands();
+    void CmdCalib_Click(int16_t Index);
+    void CmdRestore_Click();
+    void CmdPosSensorAdjust_Click();
+    void CmdRefresh_Click();
+    void CmdDownload_Click();
+    void CmdLogin_Click();
+    void CmdGraph_Click();
+    void CmdStepTest_Click();
+    void CmdVS_Click();
+    void CmdTestFreq_Click();
+    void CmdTranFuncCurve_Click();
+    void CmdDigitalOutputs_Click();
+    void cmdRemoteEvents_Click();
+    void CmdDynVar_Click();
+    void CmdCalibration_Click();
+    void CmdSendDate_Click();
+    void CmdDiag_Click();
+    void CmdShowLog_Click();
+    void CmdDebugHart_Click();
+    void CmdHistory_Click();
+    void CmdRefresh_uiStatus03_Click();
+    void CmdClear_uiStatus0and2_Click();
+    void CmdREQ110_Click(int16_t Index);
+    void CmdDPOffsetMap_Click();
+    void CmdPoll_Click();
+    void MnuSistemaMisura_Click(int16_t Index);
+    void MnuLogin_Click();
+    void MnuCambioPwd_Click();
+    void MnuGraph_Click();
+    void MnuStatusRec_Click();
+    void MnuExit_Click();
+    void MnuInfo_Click();
+    // Close request: UnloadMode 0 is the user closing the window (close box
+    // or system menu), 1 the program, 2 the system shutting down, 3 the task
+    // list. Cancel keeps the window open.
+    void Form_QueryUnload(bool &Cancel, int16_t UnloadMode);
+    void Form_Unload(bool &Cancel);
+    void closeEvent(QCloseEvent *e) override;
+    // One receive of a fast-capture sample (command 160) with up to
+    // maxretry tries; the packet error of the last try, -1 when none.
+    int16_t RunGraph(int16_t maxretry);
+    // Returns after at least mssleep milliseconds, letting events run.
+    void WaitMS(int32_t mssleep);
+
 private:
     void buildMenus();
     void buildTimers();

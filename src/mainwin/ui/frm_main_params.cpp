@@ -17,6 +17,7 @@
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/param_edit_hooks.h"
 #include "mainwin/ui/twin_params.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
 #include "params/password_level.h"
@@ -197,6 +198,8 @@ void RefreshStatoInterfaccia()
 {
     if (auto &h = paramEditHooks().setStatoInterfaccia)
         h(GetCmbCfgParamValue(18), gPasswordLevel);
+    else
+        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
 }
 
 void AggiornaLimitiGrafici()

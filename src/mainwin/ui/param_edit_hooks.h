@@ -1,9 +1,7 @@
 // Services of other parts of the tool that the main window's parameter
 // editing calls (handlers of the parameter controls, the configuration
-// state and the upload data check). setStatoInterfaccia is installed by the
-// owner of the user-interface state (empty: skipped). The others stand in
-// for the stores, accessors and upload in tests; empty, the real ones are
-// called.
+// state and the upload data check), for tests to stand in for; empty, the
+// real ones are called.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,32 @@
+// Fast capture on the RS232 link: command 150 with "1" makes the device
+// stream position samples, each arriving as an answer of command 160 that
+// the tool only receives; "2" stops the stream. The live-graph activity 4
+// mirrors the stream: set after a good start, cleared after a good stop. A
+// stop that fails keeps the activity, so the graph timer goes on receiving
+// and the device is not left streaming into later commands unnoticed.
+// frmMain::RunGraph receives one sample; frmMain::WaitMS waits.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+extern int32_t gErrRunGraph; // failed sample receives since the last start
+
+void StartGrafico();
+// Starts the stream when the window of the graph kind allows a restart
+// (the fixed position graph only while its "Ciclic" box is ticked).
+void StartGraficoSeAbilitato();
+void StopGrafico();
+
+// Steps of the position graph windows reached through hooks. Each may be
+// empty.
+struct FastCaptureHooks {
+    // FrmGrafFix at a start: LastIndexSonda := 0, and RefreshView when its
+    // CkClear box is ticked.
+    std::function<void()> resetPositionGraph;
+};
+FastCaptureHooks &fastCaptureHooks();
+
+// Puts StopGrafico, RunGraph and StartGraficoSeAbilitato into the
+// activities' hooks (done by the main window when it is made).
+void InstallFastCapture();

@@ -1,0 +1,152 @@
+// The main window's menus that change a setting or open a window (the
+// measurement units, login and password change, graph, data-recording
+// status, exit, info) and its close request.
+#include "common/app_paths.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/vb.h"
+#include "graphs/ui/frm_cfg_rec.h"
+#include "link/transaction.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_ch_pwd.h"
+#include "mainwin/ui/frm_login.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/frm_main_commands.h"
+#include "params/option_texts.h"
+#include "params/password_level.h"
+#include "tests/ui/frm_step_response.h"
+#include "tests/ui/frm_test_freq.h"
+#include "tests/ui/frm_valve_signature.h"
+
+#include <QCloseEvent>
+#include <QSettings>
+
+namespace {
+
+// The close path runs the exit routine at most once (the close request and
+// the unload that follows it both lead there).
+bool gExitFromClose = false;
+const RunStateReset resetExitFromClose([] { gExitFromClose = false; });
+
+void runExitRoutine()
+{
+    if (gExitFromClose)
+        return;
+    gExitFromClose = true;
+    TimerEnd_Timer();
+}
+
+void showModeless(QWidget &w)
+{
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
+
+template <class T> bool askToClose()
+{
+    if (!formLoaded<T>())
+        return false;
+    T &w = form<T>();
+    w.ChiudiForm();
+    return formLoaded<T>() && form<T>().isVisible();
+}
+
+} // namespace
+
+void frmMain::MnuSistemaMisura_Click(int16_t Index)
+{
+    if (Index != 0 && Index != 1)
+        return;
+    if (Index == gMeasUnits && !gAttInizializza) {
+        // The menu's own check mark may have moved; it shows the system in use.
+        MnuSistemaMisura(Index)->setChecked(true);
+        return;
+    }
+    gMeasUnits = Index;
+    {
+        auto settings = appSettings();
+        settings->setValue(QStringLiteral("Config/MeasUnits"), Str(Index));
+        settings->sync();
+    }
+    MnuSistemaMisura(Index)->setChecked(true);
+    MnuSistemaMisura(1 - Index)->setChecked(false);
+    if (!gAttInizializza)
+        SendCommand(33, 3, QString(), 5);
+}
+
+void frmMain::MnuLogin_Click() { showModeless(form<frmLogin>()); }
+
+void frmMain::MnuCambioPwd_Click() { showModeless(form<frmChPwd>()); }
+
+void frmMain::MnuGraph_Click()
+{
+    if (mainCommandHooks().mostraGraficoScelto)
+        mainCommandHooks().mostraGraficoScelto(false);
+}
+
+void frmMain::MnuStatusRec_Click()
+{
+    auto &w = form<FrmCfgRec>();
+    w.OptionRec = 1;
+    showModeless(w);
+}
+
+void frmMain::MnuExit_Click() { StartActivity(ActExit); }
+
+void frmMain::MnuInfo_Click()
+{
+    auto &about = form<frmAbout>();
+    about.txtTitle->setText(gTitolo);
+    showModeless(about);
+    InitCmbServiceMode(gPasswordLevel);
+}
+
+// --- Close request ------------------------------------------------------------
+
+void frmMain::Form_QueryUnload(bool &Cancel, int16_t UnloadMode)
+{
+    if (UnloadMode != 0)
+        return;
+    // Every test window is asked, even when an earlier one stays open.
+    const bool step = askToClose<FrmStepResponse>();
+    const bool signature = askToClose<FrmValveSignature>();
+    const bool wave = askToClose<FrmTestFreq>();
+    if (step || signature || wave) {
+        Cancel = true;
+        return;
+    }
+    if (gServiceMode == 3 || gServiceMode == 255) {
+        runExitRoutine();
+        return;
+    }
+    if (MsgBoxMessage(QStringLiteral("Warning: System is not in service continue?"), vbYesNo, QString()) == vbYes)
+        runExitRoutine();
+    else
+        Cancel = true;
+}
+
+void frmMain::Form_Unload(bool &)
+{
+    runExitRoutine();
+}
+
+void frmMain::closeEvent(QCloseEvent *e)
+{
+    bool cancel = false;
+    try {
+        // A close the user asks for through the close box or the system menu
+        // arrives from the window system; a close by the program does not.
+        Form_QueryUnload(cancel, e->spontaneous() ? 0 : 1);
+        if (!cancel)
+            Form_Unload(cancel);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("Form_QueryUnload"));
+    }
+    if (cancel)
+        e->ignore();
+    else
+        e->accept();
+}

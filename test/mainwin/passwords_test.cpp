@@ -1,0 +1,130 @@
+// Level passwords: key derivation, loading with initial passwords, the
+// conversion of clear-text values left by an earlier installation, and a
+// settings store that never holds a password in clear.
+#include "common/app_paths.h"
+#include "mainwin/passwords.h"
+#include "test_support.h"
+
+#include <QSettings>
+
+namespace {
+
+class Passwords : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        setPasswordIterationsForTest(500);
+    }
+    void TearDown() override
+    {
+        setPasswordIterationsForTest(0);
+        NmqzTest::TearDown();
+    }
+    QString stored(int level) { return appSettings()->value(QStringLiteral("Config/") + gPasswordKey[size_t(level)]).toString(); }
+    void put(const QString &key, const QString &value)
+    {
+        auto s = appSettings();
+        s->setValue(QStringLiteral("Config/") + key, value);
+        s->sync();
+    }
+    // Every value of the store, for the search of clear texts.
+    QStringList allValues()
+    {
+        auto s = appSettings();
+        QStringList out;
+        for (const QString &k : s->allKeys())
+            out << s->value(k).toString();
+        return out;
+    }
+};
+
+TEST(Pbkdf2, KnownAnswersOfRfc7914AndCommonVectors)
+{
+    struct Case {
+        const char *password, *salt;
+        int iterations, length;
+        const char *hex;
+    } cases[] = {
+        {"passwd", "salt", 1, 64,
+         "55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc49ca9cccf179b645991664b39d77ef317c71b845b1e30bd509112041d3a19783"},
+        {"password", "salt", 1, 32, "120fb6cffcf8b32c43e7225256c4f837a86548c92ccc35480805987cb70be17b"},
+        {"password", "salt", 2, 32, "ae4d0c95af6b46d32d0adff928f06dd02a303f8ef3c251dfd6e2d85a95474c43"},
+        {"password", "salt", 4096, 32, "c5e478d59288c841aa530db6845c4c8d962893a001ce4e11a4963873aa98134a"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Pbkdf2HmacSha256(c.password, c.salt, c.iterations, c.length).toHex(), QByteArray(c.hex))
+            << c.password << " " << c.iterations;
+}
+
+TEST(PasswordHash, SaltedFormMatchesOnlyTheSameText)
+{
+    const QString a = ProteggiPassword(QStringLiteral("Secret1"));
+    EXPECT_TRUE(a.startsWith(QStringLiteral("pbkdf2-sha256$%1$").arg(kPasswordIterations))) << qPrintable(a);
+    const QString b = ProteggiPassword(QStringLiteral("Secret1"));
+    EXPECT_TRUE(IsProtectedPassword(a));
+    EXPECT_NE(a, b) << "every hash has its own salt";
+    EXPECT_FALSE(a.contains(QStringLiteral("Secret1")));
+    EXPECT_TRUE(PasswordMatches(a, QStringLiteral("Secret1")));
+    EXPECT_FALSE(PasswordMatches(a, QStringLiteral("secret1")));
+    EXPECT_FALSE(PasswordMatches(a, QString()));
+    EXPECT_FALSE(PasswordMatches(QString(), QString()));
+    // Damaged protected forms are not taken for hashes.
+    for (const char *bad : {"pbkdf2-sha256$0$AAAA$AAAA", "pbkdf2-sha256$x$AAAA$AAAA", "pbkdf2-sha256$10$$",
+                            "pbkdf2-sha256$10$!!!$AAAA"})
+        EXPECT_FALSE(IsProtectedPassword(QString::fromLatin1(bad))) << bad;
+}
+
+TEST_F(Passwords, MissingPasswordsGetTheInitialOnesAsHashes)
+{
+    put(QStringLiteral("InitialAdvancedPwd"), QStringLiteral("54321"));
+    CaricaPassword();
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_TRUE(IsProtectedPassword(stored(i))) << i;
+        EXPECT_EQ(gPassword[size_t(i)], stored(i));
+    }
+    EXPECT_EQ(LivelloPassword(QStringLiteral("11111")), 1);
+    EXPECT_EQ(LivelloPassword(QStringLiteral("54321")), 2);
+    EXPECT_EQ(LivelloPassword(QStringLiteral("22222")), 0) << "the installation's value replaces the default";
+    EXPECT_EQ(LivelloPassword(QStringLiteral("33333")), 3);
+    // A second load keeps the stored hashes.
+    const QString h1 = stored(1);
+    CaricaPassword();
+    EXPECT_EQ(stored(1), h1);
+}
+
+TEST_F(Passwords, ClearTextOfAnEarlierInstallationIsAcceptedAndConverted)
+{
+    put(QStringLiteral("UserPwd"), QStringLiteral("OldUser"));
+    put(QStringLiteral("AdvancedPwd"), QString()); // empty: initial password
+    CaricaPassword();
+    for (const QString &v : allValues())
+        EXPECT_FALSE(v == QStringLiteral("OldUser") || v.contains(QStringLiteral("OldUser")));
+    EXPECT_TRUE(IsProtectedPassword(stored(1)));
+    EXPECT_EQ(LivelloPassword(QStringLiteral("OldUser")), 1);
+    EXPECT_EQ(LivelloPassword(QStringLiteral("olduser")), 0);
+
+    // A clear text that reaches memory without loading (set by hand) is
+    // still accepted once and then stored as a hash.
+    gPassword[3] = QStringLiteral("Plain333");
+    EXPECT_TRUE(VerificaPassword(3, QStringLiteral("Plain333")));
+    EXPECT_TRUE(IsProtectedPassword(gPassword[3]));
+    EXPECT_TRUE(IsProtectedPassword(stored(3)));
+    EXPECT_TRUE(VerificaPassword(3, QStringLiteral("Plain333")));
+}
+
+TEST_F(Passwords, SharedPasswordGivesTheLowerLevelAndNewPasswordsAreHashed)
+{
+    CaricaPassword();
+    ImpostaPassword(2, QStringLiteral("11111"));
+    EXPECT_EQ(LivelloPassword(QStringLiteral("11111")), 1);
+    ImpostaPassword(3, QStringLiteral("TopLevel"));
+    EXPECT_EQ(LivelloPassword(QStringLiteral("TopLevel")), 3);
+    ImpostaPassword(0, QStringLiteral("ignored"));
+    ImpostaPassword(4, QStringLiteral("ignored"));
+    EXPECT_FALSE(VerificaPassword(0, QStringLiteral("ignored")));
+    for (const QString &v : allValues())
+        EXPECT_FALSE(v.contains(QStringLiteral("TopLevel")) || v == QStringLiteral("11111"));
+}
+
+} // namespace
