@@ -270,6 +270,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
                 list->setPlaceholderText(QString());
         });
     InstallFileMenus();
+    InstallParamEditing();
     InstallCommands();
 }
 
