@@ -269,6 +269,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
             if (index >= 0)
                 list->setPlaceholderText(QString());
         });
+    InstallFileMenus();
+    InstallParamEditing();
     InstallCommands();
 }
 
