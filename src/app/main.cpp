@@ -1,11 +1,11 @@
-// The nmqz program: builds the application and opens the main window.
+// The nmqz program: builds the application and runs the start-up sequence.
 #include "common/ui/forms.h"
 #include "common/ui/report_windows.h"
 #include "link/ui/frm_debug_frame.h"
+#include "mainwin/ui/startup.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QStringList>
 
 int main(int argc, char **argv)
 {
@@ -14,17 +14,11 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("FarlinkQZ"));
     installReportWindows();
     installFrameDebugger();
+    gCommandLine() = QApplication::arguments().mid(1).join(QLatin1Char(' '));
 
-    // Until the start-up sequence is in place the program opens a plain
-    // window that says what it is.
-    QMainWindow w;
-    w.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
-    auto *label = new QLabel(QStringLiteral("nmqz - positioner configuration tool"), &w);
-    label->setAlignment(Qt::AlignCenter);
-    w.setCentralWidget(label);
-    w.resize(640, 400);
-    w.show();
-    const int rc = app.exec();
+    int rc = 0;
+    if (Main())
+        rc = app.exec();
     unloadAllForms();
     return rc;
 }

@@ -7,6 +7,7 @@
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_fix.h"
 #include "graphs/ui/frm_graf_v1.h"
+#include "link/transaction.h"
 #include "link/ui/decode_internal.h"
 #include "mainwin/run_state.h"
 #include "params/ui/dev_var_display.h"
@@ -31,10 +32,10 @@ public:
 
 void restartCapture()
 {
-    if (gRestartInCorso || !decoderHooks().sendCommand)
+    if (gRestartInCorso)
         return;
     RestartGuard guard;
-    decoderHooks().sendCommand(150, 1, QStringLiteral("1"), 5);
+    SendCommand(150, 1, QStringLiteral("1"), 5);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_table.h"
 #include "link/cls_packet.h"
+#include "link/transaction.h"
 #include "link/ui/decode_internal.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_about.h"
@@ -178,7 +179,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
     case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66:
         SetUserCurvePoint(int16_t(index - 50), v / 100);
-        call(decoderHooks().scriviLogDownload, QStringLiteral("    tcfg param 51-66   ") + QString::number(index));
+        ScriviLogDownload(QStringLiteral("    tcfg param 51-66   ") + QString::number(index));
         break;
     case 68:
     case 69:

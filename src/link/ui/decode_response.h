@@ -10,7 +10,7 @@
 // While the decoder fills controls it holds gBloccoEventi; the flag goes
 // back to the value it had before, also after an error or a nested
 // exchange (a tuning twin written from inside the decoder, the restart of
-// fast capture), so change handlers are never left silent and never send.
+// fast capture with SendCommand), so change handlers are never left silent and never send.
 //
 // Each answer is read from a copy of the receive record taken on entry, so
 // a nested exchange that overwrites the record cannot change what the rest
@@ -35,8 +35,7 @@ extern float gReqPosition;
 // Sets linkHooks().decodeResponse to DecodeResponse.
 void installAnswerDecoder();
 
-// Services of the main window, the command transaction and the download
-// that the decoder calls. Each may be empty; an empty one is skipped. Their
+// Services of the main window that the decoder calls. Each may be empty; an empty one is skipped. Their
 // owners install them.
 struct DecoderHooks {
     // CopiaParamMono(index): copies an opening tuning value to its closing
@@ -55,11 +54,6 @@ struct DecoderHooks {
     std::function<void()> setEtichetteTuning;
     // frmMain.SistemaInterfaccia0_100Position.
     std::function<void()> sistemaInterfaccia0_100Position;
-    // SendCommand(command, parameter, data, tries): the restart of fast
-    // capture (command 150) goes through it.
-    std::function<bool(int16_t cmd, int32_t param, const QString &data, int16_t tries)> sendCommand;
-    // ScriviLogDownload(text): one line of the download trace.
-    std::function<void(const QString &line)> scriviLogDownload;
     // Seconds since midnight (the history time base); empty: the clock.
     std::function<double()> secondsSinceMidnight;
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "common/ui/control_array.h"
+#include "mainwin/cls_refresh.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -30,6 +31,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <memory>
 
 // A filled circle (the communication LED and the digital input and output
 // indicators). Its fill colour is the state it shows.
@@ -236,6 +238,31 @@ public:
     // True when the 4 mA position is the opposite of the fail position and a
     // fail position is known: the input current is then shown mirrored.
     bool maInversion() const;
+
+    // --- Start-up and initialisation ----------------------------------------------------
+    // Prepares the window before it is first shown (start-up calls it once
+    // per pass, before the configuration download when online).
+    void Inizializza();
+    // Adapts title, captions, pictures, lists and the live-graph kind to the
+    // device family and firmware in gDeviceSWVersion.
+    void SetDifferenzeVersioni();
+    // Shows Image0_100Position by the 4 mA and fail position settings and
+    // refreshes the curve window when it is visible.
+    void SistemaInterfaccia0_100Position();
+    // Digital inputs and outputs (QZ) or warning limits frame (other families).
+    void FrameDigitalIO_Configuration();
+    // Menu "S&tart/Stop" of the data recording.
+    void MnuStartStopRec_Click();
+    // One polling cycle of the refresh list (TimerRefresh and the valve tests).
+    void RefreshStdVariabili();
+    // Every entry of the refresh list once (end of Inizializza, CmdRefresh).
+    void RefreshAllVariabili();
+    // Releases the refresh list (the next full refresh builds a new one).
+    void ReleaseRefreshList();
+    // The refresh list (null until the first full refresh).
+    std::unique_ptr<ClsRefresh> m_Refresh;
+    int16_t m_ErroriRefresh = 0; // consecutive failed polling cycles, 0..10
+    bool m_CommPersa = false;    // the link was declared lost
 
     // --- Commands, menus, address poll, close request, fast capture ---------
     // (frm_main_commands.cpp, frm_main_calib.cpp, frm_main_poll.cpp,

@@ -1,11 +1,14 @@
 #include "mainwin/ui/frm_preparing.h"
 
+#include "common/ui/res_icons.h"
+
 #include <QLabel>
 #include <QVBoxLayout>
 
 frmPreparing::frmPreparing(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Brindle Farlink"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QVBoxLayout(this);
     auto *label = new QLabel(QStringLiteral("preparing data"), this);
     label->setObjectName(QStringLiteral("Label1"));

@@ -1,6 +1,8 @@
 #include "mainwin/ui/frm_select_device.h"
 
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
+#include "mainwin/startup.h"
 #include "params/sw_version.h"
 
 #include <QGroupBox>
@@ -30,6 +32,7 @@ frmSelectDevice::frmSelectDevice(QWidget *parent) : QDialog(parent)
     layout->addWidget(actuator);
     layout->addWidget(CmdOK, 0, Qt::AlignRight);
     connect(CmdOK, &QPushButton::clicked, this, &frmSelectDevice::CmdOK_Click);
+    Form_Load();
 }
 
 void frmSelectDevice::CmdOK_Click()
@@ -39,5 +42,13 @@ void frmSelectDevice::CmdOK_Click()
     const int32_t actuatorKind = opSNG->isChecked() ? 1 : 2;
     ApplyOfflineDevice(opQZ->isChecked() ? QStringLiteral("QZN_2.4.000 H") : QStringLiteral("MZN_2.4.000 H"),
                        actuatorKind);
-    accept();
+    gDeviceChosen = true;
+    accept(); // hides the dialog and ends its modal showing
+}
+
+void frmSelectDevice::Form_Load()
+{
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    opQZ->setChecked(true);
+    opSNG->setChecked(true);
 }

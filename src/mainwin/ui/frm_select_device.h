@@ -1,5 +1,5 @@
 // "Device Selection": device family and actuator kind of an offline device.
-// Shown modally by start-up; an accepted result means a device was chosen.
+// Shown modally by start-up; gDeviceChosen tells whether a device was chosen.
 #pragma once
 
 #include <QDialog>
@@ -18,6 +18,10 @@ public:
     QPushButton *CmdOK = nullptr;
 
     // OK: applies the chosen family and actuator kind as the offline device
-    // and closes the dialog as accepted (a device has been chosen).
+    // (ApplyOfflineDevice), sets gDeviceChosen and hides the dialog.
     void CmdOK_Click();
+
+private:
+    // Icon; QZ and single effect preselected.
+    void Form_Load();
 };

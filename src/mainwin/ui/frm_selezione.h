@@ -1,4 +1,9 @@
-// "Select Communication": link mode, serial port and polling address.
+// "Select Communication": link mode, serial port and, for the HART modem,
+// the device's polling address. The choice is kept in the settings store
+// (section "Config": "ModCom", "PortCom", "AutoComm", "PolAdr") so that the
+// next start offers it again. The dialog is made anew for each showing;
+// Confirm accepts it, closing it in any other way leaves
+// gSelezioneAnnullata True (start-up then ends the program).
 #pragma once
 
 #include <QComboBox>
@@ -20,4 +25,23 @@ public:
     QLineEdit *txtPolAdr = nullptr;     // HART polling address
     QPushButton *CmdConferma = nullptr; // confirm
     QTimer *Timer1 = nullptr;           // refreshes the port list
+
+    // Mode change: the rate shown follows the mode; the polling address is
+    // offered only for the HART modem.
+    void CmbModalita_Click();
+    // Rebuilds the port list when the ports present have changed, keeping
+    // the selected port.
+    void Timer1_Timer();
+    // Confirm: checks the polling address (HART modem), hands the choice
+    // over to the run state, saves it and closes the dialog as accepted.
+    void CmdConferma_Click();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void reject() override;
+    void showEvent(QShowEvent *e) override;
+
+private:
+    bool VerificaPolAdr();
+    void ListaPorteConPercorsi(int16_t current);
 };

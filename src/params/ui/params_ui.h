@@ -1,9 +1,7 @@
 // Installs every window side of the parameter model: the option lists, the
 // version window's fields and the texts the core reads from the main
-// window; and hands the answer decoder the operations it feeds (stores,
-// set-up fields, device-variable display, status lines). The start-up
-// sequence calls it once before the main window is initialised; the tests
-// call it in their set-up.
+// window. The start-up sequence calls it once before the main window is
+// initialised; the tests call it in their set-up.
 #pragma once
 
 void InstallParamsWindows();

@@ -9,25 +9,20 @@
 #include "params/sw_version.h"
 
 #include <QLineEdit>
+#include <algorithm>
 
 namespace {
 
 class DecodeFastCaptureTest : public DecodeTest {
 protected:
-    QStringList calls;
-    int restarts = 0;
-
     void SetUp() override
     {
         DecodeTest::SetUp();
         for (auto &channel : gPuntiFix)
             channel.fill(0);
-        DecoderHooks &h = decoderHooks();
-        h.sendCommand = [this](int16_t cmd, int32_t param, const QString &data, int16_t tries) {
-            ++restarts;
-            calls << QStringLiteral("SendCommand %1 %2 %3 %4").arg(cmd).arg(param).arg(data).arg(tries);
-            return true;
-        };
+        // Online, the device identified: commands go out at once.
+        gPortCom = 1;
+        transactionHooks().longAddress = [] { return QStringLiteral("2682010203"); };
         gNumPuntiFix = 0;
     }
 
@@ -36,7 +31,20 @@ protected:
     {
         return cat({be16(ticks), be16(act), be16(req), be16(pa), be16(dp), be16(pi)});
     }
-    int receive(const Bytes &payload) { return exchange(160, answerFrame(160, payload)); }
+    // Receives one sample; with restart, the device also answers the
+    // restart request that the sample is expected to cause.
+    int receive(const Bytes &payload, bool restart = false)
+    {
+        port->replies.push_back(answerFrame(160, payload));
+        if (restart)
+            port->replies.push_back(answerFrame(150, {1, 0, 1}));
+        return exchangeQueued(160);
+    }
+    int restarts() const
+    {
+        const auto sent = commandsSent();
+        return int(std::count(sent.begin(), sent.end(), 150));
+    }
     // Whether the sample refreshed the device-variable display (which is
     // marked beforehand).
     static void markDisplay()
@@ -72,7 +80,7 @@ TEST_F(DecodeFastCaptureTest, SampleReachesThePositionGraphAndTheDisplay)
     EXPECT_EQ(form<FrmSetupNSupplyPress>().TELABVAR(1)->text(), QStringLiteral("6.0"));
     EXPECT_FALSE(m.TDEVVAR(2)->isEnabled());
     EXPECT_EQ(gTempoStorico, 1560.0f);
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(restarts(), 0);
 
     // The device counted anew after the first sample: the count goes back.
     markDisplay();
@@ -112,25 +120,28 @@ TEST_F(DecodeFastCaptureTest, ContinuousGraphsRestartTheCaptureOnce)
     // not used.
     gTipoGrafico = 0;
     EXPECT_EQ(receive(sample(600, 0, 0, 0, 0, 0)), 0);
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(restarts(), 0);
     EXPECT_FALSE(formLoaded<FrmGraf>());
 
     // Live trend window: the sample goes there, not to the position graph.
     gTipoGrafico = 2;
     gNumPuntiFix = 5;
     EXPECT_EQ(receive(sample(576, 321, 0, 0, 0, 0)), 0); // 8985.6 ms
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(restarts(), 0);
     EXPECT_TRUE(formLoaded<FrmGraf>());
     EXPECT_EQ(gPuntiFix[1][5], 0);
-    EXPECT_EQ(receive(sample(577, 0, 0, 0, 0, 0)), 0);   // 9001.2 ms
-    EXPECT_EQ(calls.last(), QStringLiteral("SendCommand 150 1 1 5"));
-    EXPECT_EQ(restarts, 1);
+    EXPECT_EQ(receive(sample(577, 0, 0, 0, 0, 0), true), 0); // 9001.2 ms
+    EXPECT_EQ(restarts(), 1);
     EXPECT_EQ(gNumPuntiFix, 7);
+    // The restart request: command 150, start, value 1.
+    const Bytes &req = port->requests.back();
+    EXPECT_EQ(Bytes(req.end() - 6, req.end() - 3), (Bytes{1, 0, 1}));
+    EXPECT_TRUE(boxes.calls().empty());
 
     gTipoGrafico = 1;
-    EXPECT_EQ(receive(sample(700, 0, 0, 0, 0, 0)), 0);
+    EXPECT_EQ(receive(sample(700, 0, 0, 0, 0, 0), true), 0);
     EXPECT_TRUE(formLoaded<FrmGrafV1>());
-    EXPECT_EQ(restarts, 2);
+    EXPECT_EQ(restarts(), 2);
 }
 
 // The restart is a real exchange; a sample that arrives in its place is
@@ -138,21 +149,15 @@ TEST_F(DecodeFastCaptureTest, ContinuousGraphsRestartTheCaptureOnce)
 TEST_F(DecodeFastCaptureTest, RestartDoesNotNest)
 {
     gTipoGrafico = 2;
-    decoderHooks().sendCommand = [this](int16_t cmd, int32_t param, const QString &data, int16_t) {
-        ++restarts;
-        port->replies.push_back(answerFrame(160, sample(650, 0, 0, 0, 0, 0)));
-        return exchangeQueued(cmd, param, data) == 0;
-    };
     gBloccoEventi = false;
-    EXPECT_EQ(receive(sample(650, 0, 0, 0, 0, 0)), 0);
-    EXPECT_EQ(restarts, 1);
+    // The restart request is answered by a further sample past 9 s.
+    port->replies.push_back(answerFrame(160, sample(650, 0, 0, 0, 0, 0)));
+    port->replies.push_back(answerFrame(160, sample(650, 0, 0, 0, 0, 0)));
+    EXPECT_EQ(exchangeQueued(160), 0);
+    EXPECT_EQ(commandsSent(), (std::vector<int>{160, 150}));
     EXPECT_EQ(gNumPuntiFix, 2);
     EXPECT_FALSE(gBloccoEventi);
-    // The restart request: command 150, start, value 1.
-    ASSERT_EQ(port->requests.size(), 2u);
-    const Bytes &req = port->requests[1];
-    EXPECT_EQ(req[7], 150);
-    EXPECT_EQ(Bytes(req.begin() + 9, req.begin() + 12), (Bytes{1, 0, 1}));
+    EXPECT_FALSE(gCmdInCorso);
 }
 
 TEST_F(DecodeFastCaptureTest, CaptureControlAnswerChangesNothing)
@@ -160,7 +165,7 @@ TEST_F(DecodeFastCaptureTest, CaptureControlAnswerChangesNothing)
     gNumPuntiFix = 3;
     EXPECT_EQ(exchange(150, answerFrame(150, {1, 0, 1}), 1, QStringLiteral("1")), 0);
     EXPECT_EQ(gNumPuntiFix, 3);
-    EXPECT_EQ(restarts, 0);
+    EXPECT_EQ(port->requests.size(), 1u);
     EXPECT_TRUE(gCommOk);
 }
 

@@ -53,7 +53,6 @@ protected:
         h.setParamCache = [this](int16_t i, bool v) { calls << QStringLiteral("SetParamCache %1 %2").arg(i).arg(int(v)); };
         h.setEtichetteTuning = [this] { calls << QStringLiteral("SetEtichetteTuning"); };
         h.sistemaInterfaccia0_100Position = [this] { calls << QStringLiteral("SistemaInterfaccia0_100Position"); };
-        h.scriviLogDownload = [this](const QString &t) { calls << QStringLiteral("log:") + t; };
         optionListHooks().setDataCmbCfgParam = [this](int16_t i, int16_t c) {
             calls << QStringLiteral("SetData_CmbCfg_Param %1 %2").arg(i).arg(c);
         };
@@ -236,7 +235,6 @@ TEST_F(DecodeParamsTest, StoresAndSetUpAccessors)
     EXPECT_EQ(paramAnswer(133, 166, {4}), 0);        // actuator size
     EXPECT_EQ(paramAnswer(133, 46, {1}), 0);         // 4 mA position
     EXPECT_EQ(calls, (QStringList{
-                         QStringLiteral("log:    tcfg param 51-66   51"), QStringLiteral("log:    tcfg param 51-66   66"),
                          QStringLiteral("SetStatoInterfaccia 4 2"), // actuator type
                          QStringLiteral("SetStatoInterfaccia 4 2"), // booster
                          QStringLiteral("SetStatoInterfaccia 4 2"), // actuator size

@@ -202,9 +202,7 @@ TEST_F(DecodeResponseTest, DynamicVariableAssignmentReachesItsWindow)
 // the received bytes.
 TEST_F(DecodeResponseTest, ShortAnswersChangeNothing)
 {
-    int calls = 0;
     gDevVar.fill(-99);
-    decoderHooks().sendCommand = [&](int16_t, int32_t, const QString &, int16_t) { ++calls; return true; };
     frmMain &m = form<frmMain>();
     const uint8_t preambles = gPacket->NPreambleTx();
     gTipoGrafico = 2;
@@ -235,7 +233,7 @@ TEST_F(DecodeResponseTest, ShortAnswersChangeNothing)
         EXPECT_EQ(exchange(c.cmd, answerFrame(c.cmd, c.payload), c.cmd >= 129 ? 17 : 0, c.cmd == 6 ? QStringLiteral("3") : QString()), 0);
         EXPECT_TRUE(gCommOk);
     }
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(port->requests.size(), cases.size()); // no restart of fast capture
     for (float v : gDevVar)
         EXPECT_EQ(v, -99.0f);
     EXPECT_EQ(m.TDEVVAR(0)->text(), QString());

@@ -5,8 +5,10 @@
 // exactly what it sees in use.
 #pragma once
 
+#include "common/msg_box_mng.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
+#include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "platform/nm_conv.h"
@@ -92,6 +94,7 @@ inline Bytes cat(std::initializer_list<Bytes> parts)
 class DecodeTest : public NmqzTest {
 protected:
     ScriptedBackend *port = nullptr;
+    ScriptedMsgBox boxes; // any message box is recorded, never shown
 
     void SetUp() override
     {
@@ -107,6 +110,7 @@ protected:
     {
         linkHooks() = LinkHooks{};
         decoderHooks() = DecoderHooks{};
+        transactionHooks() = TransactionHooks{};
         gPacket.reset();
         setPortBackend(nullptr);
         NmqzTest::TearDown();
@@ -124,6 +128,19 @@ protected:
         gPacket->Complete(cmd, QStringLiteral("0"), false);
         gPacket->SendRec(cmd, QStringLiteral("0"), false);
         return gPacket->GetError();
+    }
+    // The command number of each request sent, in order.
+    std::vector<int> commandsSent() const
+    {
+        std::vector<int> r;
+        for (const Bytes &f : port->requests) {
+            size_t i = 0;
+            while (i < f.size() && f[i] == 0xFF)
+                ++i;
+            const size_t at = i + (i < f.size() && f[i] == 0x82 ? 6 : 2);
+            r.push_back(at < f.size() ? f[at] : -1);
+        }
+        return r;
     }
     // The answer of a parameter command: code, then the value bytes.
     int paramAnswer(uint8_t cmd, int code, const Bytes &value, uint8_t respCode = 0)

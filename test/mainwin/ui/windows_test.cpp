@@ -33,8 +33,8 @@ TEST_F(StartWindows, EveryNamedControlExistsWithItsCaption)
          {{"opQZ", "QZ  Smart Positioner"}, {"opQZM", "QZM Smart Positioner"}, {"opSNG", "Single Effect"},
           {"opDBL", "Double Effect"}, {"CmdOK", "OK"}}},
         {"FrmSelezione", maker<FrmSelezione>(), "Select Communication",
-         {{"CmbModalita", "RS232"}, {"CmbPorta"}, {"CmbBaudRate", "110"}, {"LbPollingAddress", "Polling Address"},
-          {"txtPolAdr", ""}, {"CmdConferma"}, {"Timer1"}}},
+         {{"CmbModalita", "RS232"}, {"CmbPorta"}, {"CmbBaudRate", "57600"}, {"LbPollingAddress", "Polling Address"},
+          {"txtPolAdr", "0"}, {"CmdConferma"}, {"Timer1"}}},
         {"FrmWait", maker<FrmWait>(), "Waiting",
          {{"lblAttivita", ""}, {"ProgressBarWait"}, {"Label1", ""}, {"CmdAbort", "Abort"}}},
     });

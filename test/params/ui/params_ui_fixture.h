@@ -2,7 +2,6 @@
 // and removed again afterwards so that other tests see the tool as built.
 #pragma once
 
-#include "link/ui/decode_response.h"
 #include "params/cal_messages.h"
 #include "params/option_texts.h"
 #include "params/sw_version.h"
@@ -23,7 +22,6 @@ protected:
         optionListLinks() = OptionListLinks{};
         swVersionHooks() = SWVersionHooks{};
         pressSensCalibTextHook() = nullptr;
-        decoderHooks() = DecoderHooks{};
         NmqzTest::TearDown();
     }
     // A device of a family and firmware, release build.

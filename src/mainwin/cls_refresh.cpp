@@ -1,0 +1,154 @@
+#include "mainwin/cls_refresh.h"
+
+#include "common/vb.h"
+#include "link/transaction.h"
+#include "mainwin/run_state.h"
+#include "params/cal_messages.h"
+#include "params/par_table.h"
+
+RefreshHooks &refreshHooks()
+{
+    static RefreshHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+constexpr int16_t kCmdReadLong = 131;
+constexpr int16_t kCmdReadByte = 133;
+constexpr int16_t kCmdReadText = 135;
+
+bool exchange(int16_t cmd, int32_t par, const QString &data, int16_t tries)
+{
+    const auto &h = refreshHooks().eseguiTransazione;
+    return h ? h(cmd, par, data, tries, 1) : EseguiTransazione(cmd, par, data, tries, 1);
+}
+
+} // namespace
+
+ClsRefresh::ClsRefresh() : builtFor_(gDeviceSWVersion)
+{
+    const bool qzm = gDeviceSWVersion.Family == FamilyQZM;
+    AddRefreshCmd(kCmdReadText, GetParCode(83));
+    AddRefreshCmd(kCmdReadByte, GetParCode(48));
+    AddRefreshCmd(kCmdReadByte, GetParCode(81));
+    m_IdxRestart = AddRefreshCmd(kCmdReadByte, GetParCode(18));
+    AddRefreshCmd(3, 0);
+    m_IdxDevVar = AddRefreshCmd(33, 3);
+    m_IdxCalibStatus = AddRefreshCmd(kCmdReadLong, GetParCode(36));
+    m_IdxSelfTune = AddRefreshCmd(kCmdReadLong, GetParCode(37));
+    AddRefreshCmd(kCmdReadByte, GetParCode(39));
+    m_IdxPressurize = AddRefreshCmd(kCmdReadLong, GetParCode(35));
+    if (qzm) {
+        for (int32_t raw : {0, 2, 3, 4})
+            AddRefreshCmd(kCmdReadLong, raw);
+        m_IdxPressurize = AddRefreshCmd(kCmdReadLong, 127);
+    }
+    if (DeviceSWBuildAtLeast(1, 8, 2))
+        AddRefreshCmd(kCmdReadByte, GetParCode(1001));
+    m_IdxCmd = 0;
+    if (qzm)
+        m_IdxCmd = AddRefreshCmd(90, 0);
+}
+
+bool ClsRefresh::BuiltForOtherDevice() const
+{
+    const SWVersion &now = gDeviceSWVersion;
+    return now.Family != builtFor_.Family || now.Major != builtFor_.Major || now.Minor != builtFor_.Minor ||
+           now.Build != builtFor_.Build || now.VerType != builtFor_.VerType;
+}
+
+int16_t ClsRefresh::AddRefreshCmd(int16_t cmd, int32_t par)
+{
+    if (m_NumCmd >= kMaxCmd)
+        return 0;
+    const int16_t i = m_NumCmd;
+    m_Cmd[size_t(i)] = cmd;
+    m_Par[size_t(i)] = par;
+    ++m_NumCmd;
+    return i;
+}
+
+bool ClsRefresh::SendOneRefreshCmd(int16_t cmd, int32_t par, const QString &data, int16_t tries)
+{
+    if (refreshHooks().clearComando)
+        refreshHooks().clearComando();
+    if (cmd < 0)
+        return false;
+    auto longAddressKnown = [] {
+        return refreshHooks().longAddress && !refreshHooks().longAddress().trimmed().isEmpty();
+    };
+    gRefreshInCorso = true;
+    bool ok = false;
+    if (!longAddressKnown())
+        ok = exchange(0, 0, QString(), tries);
+    if (gRefreshInCorso && longAddressKnown())
+        ok = exchange(cmd, par, data, tries);
+    gRefreshInCorso = false;
+    return ok;
+}
+
+bool ClsRefresh::SendRefreshCmd()
+{
+    if (m_NumCmd <= 0)
+        return false;
+    if (m_IdxCmd < 0 || m_IdxCmd >= m_NumCmd)
+        m_IdxCmd = m_IdxRestart;
+    const int16_t i = m_IdxCmd;
+    const bool ok = SendOneRefreshCmd(m_Cmd[size_t(i)], m_Par[size_t(i)], QString(), 3);
+    if (ok)
+        SendRefreshCmdAdd(i);
+    m_IdxCmd = int16_t(i + 1);
+    if (m_IdxCmd >= m_NumCmd)
+        m_IdxCmd = m_IdxRestart;
+    return ok;
+}
+
+bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
+{
+    const RefreshHooks &h = refreshHooks();
+    auto again = [this](int16_t idx) { SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2); };
+
+    if (gAttSetupTune && NumCmd != m_IdxSelfTune) {
+        again(m_IdxSelfTune);
+        QString name;
+        switch (h.setupTuneKind ? h.setupTuneKind() : -1) {
+        case 0: name = QStringLiteral("Self Tune "); break;
+        case 1: name = QStringLiteral("Self Tune (Only stroke) "); break;
+        case 2: name = QStringLiteral("Self Tune (Only control parameters) "); break;
+        default: break;
+        }
+        const double x = GetAutoConfigResult();
+        if (x < 0) {
+            QString text = name + (x == -1000 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
+            text += (h.selfTuneMessage ? h.selfTuneMessage() : QString()) + QStringLiteral(" (") + CStr(x) +
+                    QStringLiteral(")");
+            if (h.showSetupTuneError)
+                h.showSetupTuneError(text);
+        } else if (h.setProgBarSetupTune) {
+            h.setProgBarSetupTune(x);
+        }
+        if (x < 0 || x >= 1000) {
+            again(m_IdxCalibStatus);
+            if (h.endSetupTune)
+                h.endSetupTune(x);
+            if (x >= 1000 && h.selfTuneCompleted)
+                h.selfTuneCompleted(name + QStringLiteral("completed."));
+        }
+    }
+    if (gAttPressurizeAB && NumCmd != m_IdxPressurize)
+        again(m_IdxPressurize);
+    if (gAttSupplyPress && NumCmd != m_IdxDevVar)
+        again(m_IdxDevVar);
+    if (DeviceSWAtLeast(1, 2) && NumCmd % 3 == 0)
+        SendOneRefreshCmd(48, 0, QString(), 2);
+    return false;
+}
+
+bool ClsRefresh::SendAllRefreshCmds()
+{
+    bool ok = true;
+    for (int16_t i = 0; i < m_NumCmd && ok; ++i)
+        ok = SendOneRefreshCmd(m_Cmd[size_t(i)], m_Par[size_t(i)], QString(), 3);
+    return ok;
+}

@@ -1,0 +1,143 @@
+#include "mainwin/ui/cls_refresh_ui.h"
+
+#include "common/ui/forms.h"
+#include "common/ui/frm_download.h"
+#include "device/ui/frm_setup_end.h"
+#include "device/ui/frm_setup_tune.h"
+#include "link/cls_packet.h"
+#include "mainwin/cls_refresh.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/startup.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+bool anyActivityBut(std::initializer_list<int> allowed)
+{
+    for (int i = ActInit; i <= ActExit; ++i) {
+        if (std::find(allowed.begin(), allowed.end(), i) != allowed.end())
+            continue;
+        if (activityFlag(i))
+            return true;
+    }
+    return false;
+}
+
+void setRefreshPeriod(frmMain &w) { w.TimerRefresh->setInterval(gModCom == 0 ? 50 : 1250); }
+
+} // namespace
+
+void DownloadAgain()
+{
+    if (startupLinks().mnuDownload) {
+        startupLinks().mnuDownload();
+        return;
+    }
+    // The whole configuration again, in the download window, when a port is
+    // open and no activity runs.
+    if (gPortHandle < 0 || anyActivityBut({}))
+        return;
+    FrmDownload &dl = form<FrmDownload>();
+    dl.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
+    dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
+    if (startupDialogs().download)
+        startupDialogs().download();
+    else
+        dl.exec();
+}
+
+void frmMain::RefreshStdVariabili()
+{
+    if (gCmdInCorso || gRefreshInCorso || gStatoConfigurazione == 1)
+        return;
+    if (anyActivityBut({ActSelfTune, ActPressurize, ActSupplyPressure}))
+        return;
+    if (startupLinks().grafRunning && startupLinks().grafRunning())
+        return;
+    if (!m_Refresh)
+        return;
+    // Another device family or firmware came with a new download: the list
+    // is made anew for it.
+    if (m_Refresh->BuiltForOtherDevice())
+        m_Refresh = std::make_unique<ClsRefresh>();
+
+    const bool ok = m_Refresh->SendRefreshCmd();
+    if (ok) {
+        m_ErroriRefresh = 0;
+        const bool lost = m_CommPersa;
+        m_CommPersa = false;
+        if (gAutoComm && lost)
+            DownloadAgain();
+        setRefreshPeriod(*this);
+    } else {
+        // A device that did not answer: the port library's time-out (the
+        // HART modem link), or no byte at all on the direct link, which the
+        // link reports as library result 1.
+        const bool noAnswer =
+            gPacket && (gPacket->GetError() == 2 || (gPacket->GetError() == 10 && gPacket->GetErrorCode() == 1));
+        if (noAnswer)
+            TimerRefresh->setInterval(2000);
+        if (m_ErroriRefresh < 10)
+            ++m_ErroriRefresh;
+        if (m_ErroriRefresh >= 10) {
+            m_ErroriRefresh = 10;
+            TCfg_Param(36)->setText(QStringLiteral("Communication Lost"));
+            m_CommPersa = true;
+        }
+    }
+}
+
+void frmMain::RefreshAllVariabili()
+{
+    if (gCmdInCorso || gRefreshInCorso || anyActivityBut({}))
+        return;
+    if (!m_Refresh)
+        m_Refresh = std::make_unique<ClsRefresh>();
+    m_Refresh->SendAllRefreshCmds();
+}
+
+void frmMain::ReleaseRefreshList() { m_Refresh.reset(); }
+
+void InstallRefreshWindows()
+{
+    RefreshHooks &h = refreshHooks();
+    h.clearComando = [] { form<frmMain>().txtComando->clear(); };
+    h.longAddress = [] { return form<frmMain>().txtLongAddress->text(); };
+    h.setupTuneKind = []() -> int {
+        FrmSetupTune &t = form<FrmSetupTune>();
+        for (int i = 0; i <= 2; ++i)
+            if (t.OptSetupTune.exists(i) && t.OptSetupTune(i)->isChecked())
+                return i;
+        return -1;
+    };
+    h.selfTuneMessage = [] { return form<frmMain>().TCfg_Param(37)->text(); };
+    h.showSetupTuneError = [](const QString &text) {
+        FrmSetupTune &t = form<FrmSetupTune>();
+        t.TxtSetupTuneError->setPlainText(text);
+        t.PictureExc->show();
+    };
+    h.setProgBarSetupTune = [](double x) { SetProgBarSetupTune(x); };
+    h.endSetupTune = [](double x) { EndSetupTune(x); };
+    h.selfTuneCompleted = [](const QString &caption) {
+        frmMain &m = form<frmMain>();
+        FrmSetupEnd &end = form<FrmSetupEnd>();
+        end.LabelTipoTune->setText(caption);
+        end.move(m.x() + int(0.11 * m.width()), m.y() + int(0.33 * m.height()));
+        end.show();
+        if (formLoaded<FrmSetupTune>())
+            form<FrmSetupTune>().hide();
+        QCoreApplication::processEvents();
+        DownloadAgain();
+    };
+
+    ActivityHooks &a = activityHooks();
+    a.refreshCycle = [] { form<frmMain>().RefreshStdVariabili(); };
+    a.releaseRefreshList = [] {
+        if (formLoaded<frmMain>())
+            form<frmMain>().ReleaseRefreshList();
+    };
+}

@@ -1,0 +1,220 @@
+// The main window's initialisation: everything that must be in place
+// before the window is first shown, in one fixed order.
+#include "common/app_paths.h"
+#include "common/ui/forms.h"
+#include "common/msg_box_mng.h"
+#include "common/vb.h"
+#include "device/ui/frm_setup_pos_sens.h"
+#include "mainwin/passwords.h"
+#include "mainwin/run_state.h"
+#include "mainwin/startup.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/frm_preparing.h"
+#include "mainwin/ui/startup.h"
+#include "mainwin/ui/ui_state.h"
+#include "params/cal_messages.h"
+#include "params/option_texts.h"
+#include "params/password_level.h"
+#include "params/sw_version.h"
+#include "params/text_helpers.h"
+#include "params/ui/dev_var_display.h"
+#include "params/ui/setup_accessors.h"
+#include "params/ui/text_helpers_ui.h"
+#include "params/ui/value_stores.h"
+#include "platform/nm_conv.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+
+const QStringList &PressSensCalibItemsQZ(); // frm_main_version.cpp
+
+namespace {
+
+// A stored list index: the tolerant number reader, 0 when it is outside
+// 0..count-1.
+int16_t storedIndex(const QString &section, const QString &key, int count)
+{
+    const QString text = appSettings()->value(section + QLatin1Char('/') + key, QStringLiteral("0")).toString();
+    const double v = ValPunto(text);
+    if (!(v >= 0 && v <= count - 1))
+        return 0;
+    return int16_t(v);
+}
+
+// Fills a list anew (a second start-up pass must not add the items twice).
+void fill(QComboBox *list, const QStringList &items)
+{
+    const QSignalBlocker block(list);
+    list->clear();
+    list->addItems(items);
+}
+
+} // namespace
+
+void frmMain::Inizializza()
+{
+    // Error exit: the window hidden, the message in the system box, the
+    // exit activity started; the remaining steps are not run.
+    auto errorExit = [this](const QString &message) {
+        try {
+            hide();
+        } catch (...) {
+        }
+        MsgBoxApi(message, 48, gTitolo);
+        StartActivity(ActExit);
+    };
+
+    // 1.
+    form<frmPreparing>().show();
+    // 2.
+    setWindowIcon(QIcon(QStringLiteral(":/mainwin/stdform.png")));
+    CmdCalibration->setIcon(QIcon(QStringLiteral(":/mainwin/calib.png")));
+    // 3.
+    bAutoRefresh = true;
+    // 4.
+    txtPollingAddress->setText(QString::number(gPolAdr));
+    // 5.
+    TimeTMOutComm->setInterval(gModCom == 1 ? 4000 : 1000);
+    // 6.
+    gOnError = true;
+    // 7. The quick-exit labels share their fields' grid cells, so they lie
+    // exactly over them whatever the window's size.
+    LabelQuickExit0->setGeometry(TQuickExit0->geometry());
+    LabelQuickExit100->setGeometry(TQuickExit100->geometry());
+    // 8.
+    LeggiIni();
+    // 9. Window geometry.
+    {
+        resize(width(), twipsToPixels(11120));
+        int left = 0;
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            left = (screen->availableGeometry().width() - frameGeometry().width()) / 3;
+        move(std::max(0, left), 0);
+    }
+    // 10.
+    SetTFailPositionText(-1);
+    SetT4mAPositionText(-1);
+    // 11.
+    Image0_100Position->setPixmap(QPixmap(QStringLiteral(":/mainwin/pericolo.png")));
+    SistemaInterfaccia0_100Position();
+    // 12. - 14.
+    gFileLog = QDir(programFolder()).filePath(QStringLiteral("NMQZ.log"));
+    gServiceMode = 255;
+    // 15.
+    gDebugMode = gCommandLine() == QStringLiteral("RV");
+    if (gDebugMode)
+        CmdShowLog->setVisible(true);
+    CmdDebugHart->setVisible(gDebugMode);
+    gLogDownload = false;
+    // 16.
+    StartActivity(ActInit);
+    // 17.
+    gStoricoAttivo = false;
+    // 18.
+    if (ImgCmdDiag.exists(0))
+        CmdDiag->setIcon(QIcon(ImgCmdDiag(0)->pixmap()));
+    // 19.
+    ShowToolSWVersion();
+    CheckSWCompatibility(false);
+    // 20. Conversion library version, "0.000" with a trailing 0 dropped.
+    try {
+        QString text = FormatPunto(QString::number(double(getNmDLLVersion())), QStringLiteral("0.000"));
+        if (text.endsWith(u'0'))
+            text = text.left(4);
+        form<frmAbout>().txtNMlibVersion->setText(text);
+    } catch (...) {
+        errorExit(QStringLiteral("WRONG Farlink library version (nmlib.dll)."));
+        return;
+    }
+    // 21.
+    gPasswordLevel = 0;
+    // 22.
+    if (gModCom != 0 && gModCom != 1) {
+        errorExit(QStringLiteral("WRONG Farlink communication mode."));
+        return;
+    }
+    // 23. - 24. The stored mode is read before the list is filled, since
+    // filling selects the first item; the choice is stored back.
+    {
+        const int16_t mode = storedIndex(QStringLiteral("HART"), QStringLiteral("SendReceiveMode"), 2);
+        fill(CmbHARTMode, {QStringLiteral("Time Management"), QStringLiteral("Time Management (Performance)")});
+        CmbHARTMode->setCurrentIndex(mode);
+        appSettings()->setValue(QStringLiteral("HART/SendReceiveMode"), QString::number(mode));
+    }
+    // 25.
+    {
+        const int16_t units = storedIndex(QStringLiteral("Config"), QStringLiteral("MeasUnits"), 2);
+        MnuSistemaMisura_Click(units);
+    }
+    // 26.
+    InitDevVarDisplay();
+    ClearElabVar();
+    // 27.
+    CaricaPassword();
+    // 28.
+    ReleaseRefreshList();
+    // 29. A system that refuses the raised priority leaves it as it is.
+    try {
+        SetRealTimePriority();
+    } catch (...) {
+    }
+    // 30.
+    if (startupLinks().setStatoConfigurazione)
+        startupLinks().setStatoConfigurazione(0, true);
+    else
+        gStatoConfigurazione = 0;
+    // 31.
+    AggiornaCaption();
+    // 32.
+    fill(CmbLCLimsCalib, {QStringLiteral("Loop Current ADC 4mA"), QStringLiteral("Loop Current ADC 20mA")});
+    CmbLCLimsCalib->setCurrentIndex(0);
+    fill(CmbPressSensCalib, PressSensCalibItemsQZ());
+    CmbPressSensCalib->setCurrentIndex(0);
+    // 33.
+    for (int16_t i : {18, 26, 48, 67, 70, 71, 79, 80})
+        InitCmbCfgParam(i);
+    InitOptCfgPar(81);
+    InitOptCfgPar(85);
+    // 34.
+    InitProgBarActPos();
+    InitProgBarReqPos();
+    InitProgBarSetupTune();
+    InitSliderPosADC(*this);
+    InitSliderPosADC(form<FrmSetupPosSens>());
+    // 35.
+    ClearAutoConfigResult();
+    ClearUserCurve();
+    InitCfgPar68_69();
+    ClearOptCfgPar(81);
+    ClearNSupplyPress();
+    InitActSizeSlider();
+    ClearOptCfgPar(85);
+    // 36.
+    SetCmdPollStato(true);
+    ShowColdStart(false);
+    SetParamCache(75, 0);
+    SetParamCache(76, 0);
+    // 37.
+    SetStatoInterfaccia(4, gPasswordLevel);
+    // 38.
+    FrameTravCtrl->hide();
+    MnuDataRec->setEnabled(false);
+    MnuDataRec->menuAction()->setVisible(false);
+    // 39.
+    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(&form<FrmSetupPosSens>())}) {
+        SetLimitPosADC(*w, 0, 0);
+        SetLimitPosADC(*w, 1, 4095);
+        SetValidLimitPosADC(*w, 0, 100);
+        SetValidLimitPosADC(*w, 1, 4000);
+    }
+    // 40.
+    StopActivity(ActInit);
+    // 41.
+    SetDifferenzeVersioni();
+    // 42.
+    RefreshAllVariabili();
+}

@@ -1,0 +1,164 @@
+#include "mainwin/ui/startup.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/frm_download.h"
+#include "link/cls_packet.h"
+#include "link/link_hooks.h"
+#include "link/serial_wrapper.h"
+#include "link/transaction.h"
+#include "link/ui/decode_response.h"
+#include "link/ui/download.h"
+#include "mainwin/run_state.h"
+#include "mainwin/startup.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/cls_refresh_ui.h"
+#include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/frm_main_commands.h"
+#include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/frm_preparing.h"
+#include "mainwin/ui/frm_select_device.h"
+#include "mainwin/ui/frm_selezione.h"
+#include "params/sw_version.h"
+#include "params/ui/option_lists_ui.h"
+#include "params/ui/params_ui.h"
+
+QString &gCommandLine()
+{
+    static QString line;
+    return line;
+}
+
+StartupDialogs &startupDialogs()
+{
+    static StartupDialogs dialogs;
+    return dialogs;
+}
+
+StartupLinks &startupLinks()
+{
+    static StartupLinks links;
+    return links;
+}
+
+namespace {
+
+// Title of the start-up's own messages and of the download window.
+const QString kProgramTitle = QStringLiteral("QZ-QZM Farlink");
+
+// The link dialog, made anew for each showing (it reads the settings
+// store when it is made); true when it was confirmed.
+bool showLinkDialog()
+{
+    unloadForm<FrmSelezione>();
+    FrmSelezione &sel = form<FrmSelezione>();
+    if (startupDialogs().selezione)
+        startupDialogs().selezione(sel);
+    else
+        sel.exec();
+    sel.Timer1->stop();
+    const bool confirmed = !gSelezioneAnnullata;
+    unloadForm<FrmSelezione>();
+    return confirmed;
+}
+
+void showDeviceDialog()
+{
+    frmSelectDevice &dev = form<frmSelectDevice>();
+    if (startupDialogs().selectDevice)
+        startupDialogs().selectDevice(dev);
+    else
+        dev.exec();
+}
+
+void showDownload()
+{
+    FrmDownload &dl = form<FrmDownload>();
+    dl.setWindowTitle(kProgramTitle);
+    dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
+    if (startupDialogs().download)
+        startupDialogs().download();
+    else
+        dl.exec();
+}
+
+} // namespace
+
+void InstallStartup()
+{
+    installAnswerDecoder();
+    InstallParamsWindows();
+    InstallActivities(form<frmMain>());
+    InstallRefreshWindows();
+
+    swVersionHooks().adaptMainWindow = [] { form<frmMain>().SetDifferenzeVersioni(); };
+    linkHooks().showColdStart = [](bool on) { ShowColdStart(on); };
+
+    DecoderHooks &d = decoderHooks();
+    d.setLimitPosADC = [](QWidget &w, int16_t which, double v) { SetLimitPosADC(w, which, v); };
+    d.setSliderPosADC = [](QWidget &w, double v) { SetSliderPosADC(w, v); };
+    d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
+    d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
+    optionListLinks().sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
+
+    MainCommandHooks &c = mainCommandHooks();
+    c.refreshAllVariabili = [] { form<frmMain>().RefreshAllVariabili(); };
+    c.mnuDownload = [] { DownloadAgain(); };
+    c.mostraGraficoScelto = [](bool forTest) { MostraGraficoScelto(forTest); };
+    c.inviaDataOra = [] { InviaDataOra(); };
+    c.initProgBarSetupTune = [] { InitProgBarSetupTune(); };
+    UiStateHooks &u = uiStateHooks();
+    u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
+    u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
+
+    frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
+}
+
+bool Main()
+{
+    InstallStartup();
+    // A built program keeps the current folder it was started in.
+    LeggiIni();
+    gDeviceChosen = false;
+    gPortCom = -1;
+    gPacket = std::make_unique<clsPacket>();
+
+    while (!gDeviceChosen && gPortCom <= -1) {
+        if (!showLinkDialog()) {
+            ChiudiPorta();
+            return false;
+        }
+        if (gPortCom < 1) {
+            gAutoComm = false;
+            showDeviceDialog();
+            if (!gDeviceChosen)
+                return false;
+            form<frmMain>().Inizializza();
+            if (gAttUscita)
+                return true; // the exit activity ends the program
+        } else {
+            ApriPorta();
+            if (gPortHandle < 0) {
+                MsgBoxMessage(QStringLiteral("WRONG Farlink communication port. ") + QString::number(gPortCom) +
+                                  QStringLiteral("  H ") + QString::number(gPortHandle),
+                              0, kProgramTitle);
+                ChiudiPorta();
+                gPortCom = -1;
+            } else {
+                IdentificaDispositivo();
+                form<frmMain>().Inizializza();
+                if (gAttUscita)
+                    return true;
+                // A failed or aborted download closes the port and sets
+                // gPortCom to -1: the link dialog comes again.
+                showDownload();
+            }
+        }
+    }
+    form<frmMain>().show();
+    if (formLoaded<frmPreparing>())
+        form<frmPreparing>().hide();
+    return true;
+}

@@ -1,0 +1,122 @@
+// The start-up sequence: offline, a port that cannot be opened, a download
+// that fails and a successful start, each driven through the dialogs.
+#include "startup_fixture.h"
+
+#include "params/sw_version.h"
+
+#include <QDir>
+
+namespace {
+
+class StartupFlow : public StartupFixture {};
+
+TEST_F(StartupFlow, OfflineDeviceOpensTheMainWindowWithoutAnyExchange)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(-1)};
+    deviceStep = [](frmSelectDevice &d) {
+        d.opQZM->setChecked(true);
+        d.CmdOK_Click();
+    };
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    EXPECT_TRUE(m.isVisible());
+    EXPECT_FALSE(form<frmPreparing>().isVisible());
+    EXPECT_EQ(gPortCom, -1);
+    EXPECT_FALSE(gAutoComm);
+    EXPECT_TRUE(gDeviceChosen);
+    EXPECT_EQ(port->setups, 0);
+    EXPECT_EQ(port->exchanges, 0);
+    EXPECT_TRUE(device->requests.empty());
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls()[0].text);
+    EXPECT_FALSE(m.TimerRefresh->isActive());
+    EXPECT_EQ(gTitolo, QStringLiteral("Brindle - QZM Positioner System - Farlink"));
+    EXPECT_TRUE(m.windowTitle().startsWith(gTitolo));
+    EXPECT_EQ(linkShown, 1);
+}
+
+TEST_F(StartupFlow, ClosingADialogEndsTheProgram)
+{
+    EXPECT_FALSE(Main()); // link dialog closed
+    EXPECT_FALSE(formLoaded<frmMain>() && form<frmMain>().isVisible());
+
+    resetRunStateForTest();
+    linkSteps = {confirm(-1)};
+    deviceStep = [](frmSelectDevice &d) { d.close(); };
+    EXPECT_FALSE(Main()); // device dialog closed
+    EXPECT_FALSE(gDeviceChosen);
+}
+
+TEST_F(StartupFlow, PortThatCannotBeOpenedOffersTheLinkDialogAgain)
+{
+    ScriptedMsgBox boxes;
+    port->setupResult = PortOpenFailed;
+    bool preselected = false;
+    linkSteps = {confirm(1, 1), [&](FrmSelezione &s) {
+                     preselected = s.CmbPorta->currentData().toInt() == 1 && s.CmbModalita->currentIndex() == 1;
+                     s.close();
+                 }};
+    EXPECT_FALSE(Main());
+    EXPECT_EQ(linkShown, 2);
+    EXPECT_TRUE(preselected);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Error on port characteristics setting (1)"));
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("WRONG Farlink communication port. 1  H -1"));
+    EXPECT_EQ(boxes.calls()[1].style, 0);
+    EXPECT_TRUE(device->requests.empty());
+}
+
+TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
+{
+    ScriptedMsgBox boxes;
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, 13, -1});
+    bool portClosed = false;
+    linkSteps = {confirm(1), [&](FrmSelezione &s) {
+                     portClosed = !port->isOpen() && gPortHandle < 0;
+                     device->clearFaults();
+                     device->requests.clear();
+                     confirm(1)(s);
+                 }};
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(linkShown, 2);
+    EXPECT_TRUE(portClosed);
+    frmMain &m = form<frmMain>();
+    EXPECT_TRUE(m.isVisible());
+    // The second pass identified the device and downloaded its configuration.
+    const auto seen = commandsSeen();
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 12), 2); // identification and download
+    EXPECT_GT(std::count(seen.begin(), seen.end(), 131), 20);
+    EXPECT_EQ(m.LbTag->text().trimmed(), device->tag);
+    EXPECT_TRUE(gConfigLetta);
+    EXPECT_EQ(gPortCom, 1);
+    EXPECT_TRUE(m.TimerRefresh->isActive());
+    EXPECT_EQ(m.TimerRefresh->interval(), 50);
+    EXPECT_EQ(m.TimeTMOutComm->interval(), 1000);
+    // The list items of the window were filled once, not once per pass.
+    EXPECT_EQ(m.CmbHARTMode->count(), 2);
+    EXPECT_EQ(m.CmbLCLimsCalib->count(), 2);
+}
+
+TEST_F(StartupFlow, InitialisationSettingsAndTraceMode)
+{
+    appSettings()->setValue(QStringLiteral("HART/SendReceiveMode"), QStringLiteral("2"));
+    appSettings()->setValue(QStringLiteral("Config/MeasUnits"), QStringLiteral("5"));
+    gCommandLine() = QStringLiteral("rv");
+    linkSteps = {confirm(1, 1)};
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    EXPECT_EQ(m.CmbHARTMode->currentIndex(), 0);
+    EXPECT_EQ(appSettings()->value(QStringLiteral("HART/SendReceiveMode")).toString(), QStringLiteral("0"));
+    EXPECT_EQ(gMeasUnits, 0);
+    EXPECT_FALSE(gDebugMode);
+    EXPECT_TRUE(m.CmdDebugHart->isHidden());
+    EXPECT_EQ(m.TimeTMOutComm->interval(), 4000);
+    EXPECT_EQ(m.TimerRefresh->interval(), 1250);
+    EXPECT_EQ(gFileLog, QDir(folder()).filePath(QStringLiteral("NMQZ.log")));
+    EXPECT_EQ(m.y(), 0);
+    EXPECT_GE(m.x(), 0);
+    gCommandLine().clear();
+}
+
+} // namespace
