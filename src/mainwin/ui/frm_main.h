@@ -239,6 +239,43 @@ public:
     // fail position is known: the input current is then shown mirrored.
     bool maInversion() const;
 
+    // --- Parameter editing ---------------------------------------------------------------------
+    // Connects the parameter controls, the HART identity fields and the
+    // serial number and quick-exit labels to the handlers below.
+    void InstallParamEditing();
+    // Check boxes and lists that write the device when changed.
+    void CckCfg_Param_Click(int16_t index);
+    void CmbCfg_Param_Click(int16_t index);
+    void CckTuningMONO_Click();
+    void CkQExit0_Click();
+    void CkQExit100_Click();
+    void CmbPressureFallBack_Click();
+    // Commit gesture (mouse button released over the field): the value entry dialog.
+    void TCfg_Param_MouseUp(int16_t index);
+    void TDeadBand_MouseUp();
+    void TQuickExit0_MouseUp();
+    void TQuickExit100_MouseUp();
+    void T4mAPosition_MouseUp();
+    void TFailPosition_MouseUp();
+    // Text change of a limit field: the trend windows redraw their limit lines.
+    void TCfg_Param_Change(int16_t index);
+    // HART identity fields, polling address and send/receive mode.
+    void txtHARTMessage_MouseUp();
+    void txtHARTTag_MouseUp();
+    void txtHARTDesc_MouseUp();
+    void txtHARTDate_MouseUp();
+    void txtPollingAddress_MouseUp();
+    void CmbHARTMode_Click();
+    // Configuration state and upload data check.
+    void SetStatoConfigurazione(int16_t stato, bool flg_calibdata);
+    void UploadParametri(bool Completo);
+    // Quick-exit conditions and serial number entry.
+    void LabelQuickExit0_DblClick();
+    void LabelQuickExit100_DblClick();
+    // Ticks the condition boxes of FrmQExit100En for side 0 (closing) or 100 (opening).
+    void FillQExitConditions(int16_t side);
+    void LbSerialNumber_DblClick();
+
     // --- Start-up and initialisation ----------------------------------------------------
     // Prepares the window before it is first shown (start-up calls it once
     // per pass, before the configuration download when online).

@@ -1,0 +1,220 @@
+// Where the values on screen come from (the device, or a configuration file
+// not yet written to it), shown by the colour of the configuration panels,
+// and the check of every value before the configuration is uploaded.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/vb.h"
+#include "device/ui/frm_dig_outs_cfg.h"
+#include "device/ui/frm_setup_act_size.h"
+#include "device/ui/frm_setup_act_type.h"
+#include "device/ui/frm_setup_boost_type.h"
+#include "device/ui/frm_table.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/param_edit_hooks.h"
+#include "link/ui/download.h"
+#include "params/option_texts.h"
+#include "params/ui/dev_var_display.h"
+#include "params/ui/setup_accessors.h"
+#include "params/ui/value_stores.h"
+#include "params/text_helpers.h"
+
+#include <QColor>
+
+namespace {
+
+// The stores and accessors, or what a test put in their place.
+float userCurvePoint(int16_t n)
+{
+    const auto &h = paramEditHooks().getUserCurvePoint;
+    return h ? h(n) : GetUserCurvePoint(n);
+}
+int32_t cfgPar68_69(int16_t n)
+{
+    const auto &h = paramEditHooks().getCfgPar68_69;
+    return h ? h(n) : GetCfgPar68_69(n);
+}
+
+const QColor kFileYellow(253, 253, 50);
+const QColor kPanelGrey(247, 247, 247);
+
+void report(const QString &name, const QString &what)
+{
+    SegnalaErrore(QStringLiteral("Parameter <") + Trim(name) + QStringLiteral(">") + what, vbInformation,
+                  QStringLiteral("Data Check"), false, false, true);
+}
+
+bool VerificaNumerico(const QString &text, const QString &name)
+{
+    if (IsNumeroPunto(text))
+        return true;
+    if (Trim(text).isEmpty())
+        report(name, QStringLiteral(" NOT defined!"));
+    else
+        report(name, QStringLiteral(" NOT numeric (") + text + QStringLiteral(")!"));
+    return false;
+}
+
+bool VerificaDefinito(int32_t value, const QString &name, int32_t none)
+{
+    if (value != none)
+        return true;
+    report(name, QStringLiteral(" NOT defined!"));
+    return false;
+}
+
+bool VerificaPuntoCurva(int16_t point, const QString &name)
+{
+    if (point < 1 || point > 16) {
+        report(name, QStringLiteral(" NOT defined!"));
+        return false;
+    }
+    const float y = userCurvePoint(point);
+    if (!(y >= 0 && y <= 100)) {
+        report(name, QStringLiteral(" out of range!"));
+        return false;
+    }
+    if (form<FrmTable>().PuntoYVerificato(point, y) != y) {
+        report(name, QStringLiteral(" NOT valid!"));
+        return false;
+    }
+    return true;
+}
+
+bool VerificaUscitaDigitale(int16_t output, const QString &name)
+{
+    const int32_t v = (output == 1 || output == 2) ? cfgPar68_69(output) : 65536;
+    if ((output == 1 || output == 2) && v >= 0 && v <= 65535)
+        return true;
+    report(name, QStringLiteral(" NOT defined!"));
+    return false;
+}
+
+bool VerificaOpzione(int16_t index, const QString &name)
+{
+    const auto &get = paramEditHooks().getOptCfgParValue;
+    if ((get ? get(index) : GetOptCfgParValue(index)) >= 0)
+        return true;
+    report(name, QStringLiteral(" NOT defined!"));
+    return false;
+}
+
+bool VerificaTagliaAttuatore()
+{
+    const auto &valid = paramEditHooks().isActSizeValid;
+    if (valid ? valid() : IsActSizeValid())
+        return true;
+    SegnalaErrore(QStringLiteral("Parameter <Actuator size> NOT defined!"), vbInformation, QStringLiteral("Data Check"),
+                  false, false, true);
+    return false;
+}
+
+void VerificaDatiParametri(frmMain &w, bool Completo, bool &ok)
+{
+    FrmTable &table = form<FrmTable>();
+    for (int i = 1; i <= 16; ++i)
+        if (table.TY.exists(i))
+            table.TY(i)->setText(Str(double(userCurvePoint(int16_t(i)))));
+
+    FrmDigOutsCfg &dig = form<FrmDigOutsCfg>();
+    auto caption = [&w](int i) { return w.LCfg_Param.exists(i) ? w.LCfg_Param(i)->text() : QString(); };
+    auto numeric = [&](int i) {
+        return w.TCfg_Param.exists(i) ? VerificaNumerico(w.TCfg_Param(i)->text(), caption(i))
+                                      : VerificaNumerico(QString(), caption(i));
+    };
+
+    ok = true;
+    for (int16_t i = 0; i <= 91; ++i) {
+        bool pass = true;
+        if ((i <= 5) || (i >= 31 && i <= 34) || (i >= 40 && i <= 44) || i == 46 || i == 77 || i == 78) {
+            pass = numeric(i);
+        } else if ((i >= 7 && i <= 17) || i == 75 || i == 76) {
+            if (Completo)
+                pass = numeric(i);
+        } else if (i == 26 || i == 67 || i == 70 || i == 71) {
+            pass = VerificaDefinito(GetCmbCfgParamValue(i), caption(i), -1);
+        } else if (i == 48) {
+            pass = VerificaDefinito(GetCmbCfgParamValue(48), QStringLiteral("0% signal/signal fail position"), -1);
+        } else if (i == 79 || i == 80) {
+            pass = VerificaDefinito(GetCmbCfgParamValue(i), caption(i - 2) + QStringLiteral(" function"), -1);
+        } else if (i >= 51 && i <= 66) {
+            pass = VerificaPuntoCurva(int16_t(i - 50), QStringLiteral("User Curve ") + table.LCfg_Param_51_66->text()
+                                                           + QStringLiteral(" (") + QString::number(i - 50)
+                                                           + QStringLiteral(")"));
+        } else if (i == 68 || i == 69) {
+            pass = VerificaUscitaDigitale(int16_t(i - 67),
+                                          QStringLiteral("Digital ")
+                                              + (i == 68 ? dig.LCfg_Param_68 : dig.LCfg_Param_69)->text());
+        } else if (i >= 72 && i <= 74) {
+            const int n = i - 71;
+            pass = VerificaNumerico(dig.TCfg_Param_72_74(n)->text(), dig.LCfg_Param_72_74(n)->text());
+        } else if (i == 81 || i == 85) {
+            if (Completo)
+                pass = VerificaOpzione(i, i == 81 ? QStringLiteral("Actuator type") : QStringLiteral("Booster type"));
+        } else if (i == 84) {
+            if (Completo)
+                pass = VerificaTagliaAttuatore();
+        }
+        if (!pass)
+            ok = false;
+    }
+}
+
+} // namespace
+
+void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
+{
+    try {
+        gStatoConfigurazione = stato;
+        const QColor colour = stato == 1 ? kFileYellow : kPanelGrey;
+        if (stato == 1) {
+            if (auto &h = paramEditHooks().initDevVarDisplay)
+                h();
+            else
+                InitDevVarDisplay();
+            if (auto &h = paramEditHooks().clearElabVar)
+                h();
+            else
+                ClearElabVar();
+        }
+        QWidget *const always[] = {
+            ShapeSysSetup, ShapeCfg2, ShapeCfg3, ShapeCfg4, ShapeCalibrationCfg, FrameDigitalIO, ShapeTranFuncCurve,
+            ShapeCalibrationParams,
+        };
+        for (QWidget *p : always)
+            setPanelBackColor(p, colour);
+        FrmTable &table = form<FrmTable>();
+        setPanelBackColor(table.FrameTranFuncCurve, colour);
+        setPanelBackColor(table.LabelX, colour);
+        setPanelBackColor(table.LCfg_Param_51_66, colour);
+        setPanelBackColor(form<FrmDigOutsCfg>().ShapeDigOutsCfg, colour);
+        setPanelBackColor(form<FrmSetupActSize>().ShapeActSizeCfg, colour);
+        setPanelBackColor(form<FrmSetupActType>().ShapeActTypeCfg, colour);
+        setPanelBackColor(form<FrmSetupBoostType>().ShapeBoostTypeCfg, colour);
+        if (stato == 1 || flg_calibdata) {
+            QWidget *const calib[] = {ShapePosSensor, ShapeAnaOutCalib, FrameDPCalibData, Frame0_100Position};
+            for (QWidget *p : calib)
+                setPanelBackColor(p, colour);
+        }
+    } catch (...) {
+        ErroreInSub(QStringLiteral("SetStatoConfigurazione"));
+    }
+}
+
+void frmMain::UploadParametri(bool Completo)
+{
+    try {
+        if (gAttUpload)
+            return;
+        bool ok = false;
+        VerificaDatiParametri(*this, Completo, ok);
+        if (!ok)
+            return;
+        if (auto &up = paramEditHooks().uploadConfigurazione)
+            up(Completo);
+        else
+            UploadConfigurazione(Completo ? 1 : 0);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("UploadParametri"));
+    }
+}

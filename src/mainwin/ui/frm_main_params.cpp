@@ -1,0 +1,502 @@
+// Parameter controls of the main window: check boxes and lists that write
+// the device as soon as they change, the MONO tuning copy, and the commit
+// of a text field through the value entry dialog.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/vb.h"
+#include "device/ui/frm_4ma_position.h"
+#include "device/ui/frm_fail_position.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_v1.h"
+#include "link/link_hooks.h"
+#include "link/transaction.h"
+#include "link/ui/decode_response.h"
+#include "link/ui/download.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/twin_params.h"
+#include "mainwin/ui/ui_state.h"
+#include "params/option_texts.h"
+#include "params/par_table.h"
+#include "params/password_level.h"
+#include "params/text_helpers.h"
+#include "params/ui/frm_send_par.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QScopeGuard>
+#include <QVariant>
+
+ParamEditHooks &paramEditHooks()
+{
+    static ParamEditHooks h;
+    return h;
+}
+
+namespace {
+
+// Runs a function on one kind of mouse event of a widget.
+class MouseEventFilter : public QObject {
+public:
+    MouseEventFilter(QWidget *w, QEvent::Type type, std::function<void()> f)
+        : QObject(w), type_(type), f_(std::move(f))
+    {
+        w->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == type_ && watched == parent()) {
+            try {
+                f_();
+            } catch (...) {
+                // the handlers report their own failures
+            }
+        }
+        return false;
+    }
+
+private:
+    QEvent::Type type_;
+    std::function<void()> f_;
+};
+
+// The property that keeps the last shown entry of a list, so that a write
+// the device refused can put the list back.
+const char *const kPrevIndex = "nmqzPrevIndex";
+
+// Sets a control's value while the change handlers are silenced.
+template <class F> void silently(F f)
+{
+    const bool was = gBloccoEventi;
+    gBloccoEventi = true;
+    auto restore = qScopeGuard([was] { gBloccoEventi = was; });
+    f();
+}
+
+// A failed write puts the control back to what the device holds, but only
+// with a device link: offline the values on screen are the user's own (for
+// a configuration file) and every write fails at once.
+bool online() { return gPortCom >= 1; }
+
+void revertCheck(QCheckBox *box, bool wasChecked)
+{
+    if (online())
+        silently([&] { box->setChecked(wasChecked); });
+}
+
+void revertList(QComboBox *list, const QVariant &prev)
+{
+    if (!online() || !prev.isValid())
+        return;
+    silently([&] { list->setCurrentIndex(prev.toInt()); });
+    list->setProperty(kPrevIndex, list->currentIndex());
+}
+
+// One row of the value entry set-up of a field.
+struct EntryRow {
+    double limInf;
+    double limSup;
+    double fatMolt;
+    double fatSlider;
+    const char *format;
+    int16_t writeCmd;
+    double top;
+    double left;
+};
+
+bool entryRow(int16_t index, EntryRow &r)
+{
+    auto set = [&r](double li, double ls, double fm, double fs, const char *f, int16_t cmd, double top, double left) {
+        r = EntryRow{li, ls, fm, fs, f, cmd, top, left};
+        return true;
+    };
+    switch (index) {
+    case 0:
+    case 1: return set(0.1, 25, 1, 10, "0.0", 128, 1.0 / 3, 1.0 / 3);
+    case 2:
+    case 3: return set(100, 100000, 1, 1, "0", 128, 1.0 / 3, 1.0 / 3);
+    case 4:
+    case 5: return set(0, 1000, 1, 1, "0", 128, 1.0 / 2, 1.0 / 3);
+    case 7:
+    case 8: return set(0, 4095, 1, 1, "0", 130, 1.0 / 2, 0);
+    case 31:
+    case 32: return set(0, 327.67, 100, 100, "0.00", 130, 1.0 / 2, 1.0 / 3);
+    case 33:
+    case 34: return set(0, 100, 100, 100, "0.00", 130, 1.0 / 2, 1.0 / 3);
+    case 38: return set(-20, 120, 100, 100, "0.00", 130, 3.0 / 7, 1.0 / 3);
+    case 40:
+    case 41: return set(0, 10, 10, 10, "0.0", 130, 1.0 / 6, 1.0 / 3);
+    case 42:
+    case 46: return set(0, 255, 1, 1, "0", 132, 2.0 / 3, 1.0 / 3);
+    case 43: return set(0, 100, 100, 100, "0.00", 130, 2.0 / 3, 1.0 / 3);
+    case 44: return set(0, 10, 10, 10, "0.0", 132, 2.0 / 3, 1.0 / 3);
+    case 47: return set(0, 1023, 1, 1, "0", 130, 3.0 / 7, 1.0 / 3);
+    case 50: return set(0, 65535, 1, 1, "0", 130, 3.0 / 7, 0);
+    case 75:
+    case 76: return set(0, 1023, 1, 1, "0", 130, 1.0 / 2, 0);
+    case 77: return set(0, 50, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3);
+    case 78: return set(50, 120, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3);
+    case 94: return set(5, 200, 1, 10, "0", 130, 3.0 / 7, 0);
+    default:
+        if (index >= 9 && index <= 17)
+            return set(-5, 5, 20, 20, "0.00", 130, 1.0 / 2, 1.0 / 3);
+        return false;
+    }
+}
+
+// Sets up FrmSendPar for a field and shows it beside the main window.
+void openSendPar(frmMain &w, const QString &name, const QString &text, const EntryRow &r, bool useOff, int32_t code)
+{
+    FrmSendPar &dlg = form<FrmSendPar>();
+    dlg.LimInf = r.limInf;
+    dlg.LimSup = r.limSup;
+    dlg.FatMolt = r.fatMolt;
+    dlg.FatSlider = r.fatSlider;
+    dlg.FormatStr = QString::fromLatin1(r.format);
+    dlg.bUseOff = useOff;
+    dlg.LbErr->setVisible(false);
+    dlg.LbNomePar->setText(name);
+    dlg.TParGen->setText(text);
+    dlg.HARTsetcmd = r.writeCmd;
+    dlg.HARTparcmd = code;
+    dlg.move(w.x() + int(r.left * w.width()), w.y() + int(r.top * w.height()));
+    showEntryDialog(dlg);
+}
+
+// Commit of one of the single fields with a fixed device code.
+void commitSingleField(frmMain &w, QLineEdit *field, int32_t code, const QString &name, const EntryRow &r)
+{
+    if (!IsNumeroPunto(field->text()))
+        SendCommand(131, code, QString(), 5);
+    openSendPar(w, name, field->text(), r, false, code);
+}
+
+} // namespace
+
+void onMouseRelease(QWidget *w, std::function<void()> f) { new MouseEventFilter(w, QEvent::MouseButtonRelease, std::move(f)); }
+
+void onDoubleClick(QWidget *w, std::function<void()> f) { new MouseEventFilter(w, QEvent::MouseButtonDblClick, std::move(f)); }
+
+void showEntryDialog(QDialog &dlg)
+{
+    if (dlg.isVisible()) {
+        // Re-targeted while open: set it up again as on activation.
+        if (auto *p = qobject_cast<ParEntryDialog *>(&dlg))
+            p->Form_Activate();
+    } else {
+        dlg.show();
+    }
+    dlg.raise();
+    dlg.activateWindow();
+}
+
+void RefreshStatoInterfaccia()
+{
+    if (auto &h = paramEditHooks().setStatoInterfaccia)
+        h(GetCmbCfgParamValue(18), gPasswordLevel);
+    else
+        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+}
+
+void AggiornaLimitiGrafici()
+{
+    form<FrmGraf>().AggiornaVisualizzazioneLimiti();
+    form<FrmGrafV1>().AggiornaVisualizzazioneLimiti();
+}
+
+// ---------------------------------------------------------------------------
+// Installation
+
+void frmMain::InstallParamEditing()
+{
+    for (int i = 0; i <= 95; ++i) {
+        const auto index = int16_t(i);
+        if (CckCfg_Param.exists(i))
+            connect(CckCfg_Param(i), &QCheckBox::stateChanged, this, [this, index](int) { CckCfg_Param_Click(index); });
+        if (CmbCfg_Param.exists(i)) {
+            QComboBox *list = CmbCfg_Param(i);
+            list->setProperty(kPrevIndex, list->currentIndex());
+            connect(list, &QComboBox::currentIndexChanged, this, [this, index](int) { CmbCfg_Param_Click(index); });
+        }
+        if (TCfg_Param.exists(i)) {
+            onMouseRelease(TCfg_Param(i), [this, index] { TCfg_Param_MouseUp(index); });
+            connect(TCfg_Param(i), &QLineEdit::textChanged, this, [this, index](const QString &) { TCfg_Param_Change(index); });
+        }
+    }
+    connect(CckTuningMONO, &QCheckBox::stateChanged, this, [this](int) { CckTuningMONO_Click(); });
+    connect(CkQExit0, &QCheckBox::stateChanged, this, [this](int) { CkQExit0_Click(); });
+    connect(CkQExit100, &QCheckBox::stateChanged, this, [this](int) { CkQExit100_Click(); });
+    CmbPressureFallBack->setProperty(kPrevIndex, CmbPressureFallBack->currentIndex());
+    connect(CmbPressureFallBack, &QComboBox::currentIndexChanged, this, [this](int) { CmbPressureFallBack_Click(); });
+
+    onMouseRelease(TDeadBand, [this] { TDeadBand_MouseUp(); });
+    onMouseRelease(TQuickExit0, [this] { TQuickExit0_MouseUp(); });
+    onMouseRelease(TQuickExit100, [this] { TQuickExit100_MouseUp(); });
+    onMouseRelease(T4mAPosition, [this] { T4mAPosition_MouseUp(); });
+    onMouseRelease(TFailPosition, [this] { TFailPosition_MouseUp(); });
+    connect(TQuickExit0, &QLineEdit::textChanged, this, [] { AggiornaLimitiGrafici(); });
+    connect(TQuickExit100, &QLineEdit::textChanged, this, [] { AggiornaLimitiGrafici(); });
+
+    onMouseRelease(txtHARTMessage, [this] { txtHARTMessage_MouseUp(); });
+    onMouseRelease(txtHARTTag, [this] { txtHARTTag_MouseUp(); });
+    onMouseRelease(txtHARTDesc, [this] { txtHARTDesc_MouseUp(); });
+    onMouseRelease(txtHARTDate, [this] { txtHARTDate_MouseUp(); });
+    onMouseRelease(txtPollingAddress, [this] { txtPollingAddress_MouseUp(); });
+    connect(CmbHARTMode, &QComboBox::currentIndexChanged, this, [this](int) { CmbHARTMode_Click(); });
+
+    // The request of command 18 carries all three items: the two not
+    // being written come from the fields.
+    auto field = [](QLineEdit *frmMain::*m) {
+        return [m]() -> QString { return formLoaded<frmMain>() ? (form<frmMain>().*m)->text() : QString(); };
+    };
+    linkHooks().hartTag = field(&frmMain::txtHARTTag);
+    linkHooks().hartDesc = field(&frmMain::txtHARTDesc);
+    linkHooks().hartDate = field(&frmMain::txtHARTDate);
+
+    // What the answer decoder and the configuration transfer call here
+    // (left alone where something else was installed, a test's recorder).
+    DecoderHooks &dh = decoderHooks();
+    if (!dh.copiaParamMono)
+        dh.copiaParamMono = [](int16_t i) { return CopiaParamMono(i); };
+    if (!dh.setEtichetteTuning)
+        dh.setEtichetteTuning = [] { SetEtichetteTuning(); };
+    if (!transferHooks().setStatoConfigurazione)
+        transferHooks().setStatoConfigurazione = [](int32_t stato, bool calib) {
+            if (formLoaded<frmMain>())
+                form<frmMain>().SetStatoConfigurazione(int16_t(stato), calib);
+        };
+
+    onDoubleClick(LabelQuickExit0, [this] { LabelQuickExit0_DblClick(); });
+    onDoubleClick(LabelQuickExit100, [this] { LabelQuickExit100_DblClick(); });
+    onDoubleClick(LbSerialNumber, [this] { LbSerialNumber_DblClick(); });
+}
+
+// ---------------------------------------------------------------------------
+// Check boxes and lists
+
+void frmMain::CckCfg_Param_Click(int16_t index)
+{
+    try {
+        if (index >= 19 && index <= 22)
+            return; // travel-control flags: shown only
+        const int32_t code = GetParCode(index);
+        if (code < 0 || gBloccoEventi || !CckCfg_Param.exists(index))
+            return;
+        QCheckBox *box = CckCfg_Param(index);
+        const bool checked = box->isChecked();
+        if (index == 2 || index == 3) {
+            // The integral time is switched off by writing 0; ticking the
+            // box only lets the user enter a time again.
+            if (!checked && !SendCommand(128, code, QStringLiteral("0"), 5))
+                revertCheck(box, true);
+            RefreshStatoInterfaccia();
+            return;
+        }
+        if (!SendCommand(132, code, checked ? QStringLiteral("1") : QStringLiteral("0"), 5))
+            revertCheck(box, !checked);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("CckCfg_Param_Click"));
+    }
+}
+
+void frmMain::CmbCfg_Param_Click(int16_t index)
+{
+    try {
+        if (!CmbCfg_Param.exists(index))
+            return;
+        QComboBox *list = CmbCfg_Param(index);
+        const QVariant prev = list->property(kPrevIndex);
+        list->setProperty(kPrevIndex, list->currentIndex());
+        if (index == 79 || index == 80)
+            AggiornaLimitiGrafici();
+        const int32_t code = GetParCode(index);
+        if (code < 0 || gBloccoEventi)
+            return;
+        const int16_t value = GetCmbCfgParamValue(index);
+        if (value < 0)
+            return; // no entry selected: nothing to write
+        if (!SendCommand(132, code, QString::number(value), 5)) {
+            if (index == 26 && gPortCom < 1)
+                RefreshStatoInterfaccia();
+            revertList(list, prev);
+        }
+    } catch (...) {
+        ErroreInSub(QStringLiteral("CmbCfg_Param_Click"));
+    }
+}
+
+void frmMain::CckTuningMONO_Click()
+{
+    try {
+        RefreshStatoInterfaccia();
+        if (!CckTuningMONO->isChecked() || gBloccoEventi)
+            return;
+        StartActivity(ActMonoSetup);
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        {
+            auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            for (int16_t i : {0, 2, 4, 32, 42, 24}) {
+                if (!CopiaParamMono(i) || !gAttTuningMono)
+                    break;
+            }
+        }
+        if (!gAttTuningMono)
+            SegnalaErrore(QStringLiteral("MONO Setup aborted"), vbExclamation, QStringLiteral("MONO"), false, false, true);
+        StopActivity(ActMonoSetup);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("CckTuningMONO_Click"));
+    }
+}
+
+namespace {
+void quickExitClick(QCheckBox *box, int32_t code)
+{
+    if (!gBloccoEventi) {
+        const bool checked = box->isChecked();
+        if (!SendCommand(132, code, checked ? QStringLiteral("1") : QStringLiteral("0"), 5))
+            revertCheck(box, !checked);
+    }
+    AggiornaLimitiGrafici();
+    RefreshStatoInterfaccia();
+}
+} // namespace
+
+void frmMain::CkQExit0_Click()
+{
+    try {
+        quickExitClick(CkQExit0, 195);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("CkQExit0_Click"));
+    }
+}
+
+void frmMain::CkQExit100_Click()
+{
+    try {
+        quickExitClick(CkQExit100, 188);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("CkQExit100_Click"));
+    }
+}
+
+void frmMain::CmbPressureFallBack_Click()
+{
+    try {
+        QComboBox *list = CmbPressureFallBack;
+        const QVariant prev = list->property(kPrevIndex);
+        list->setProperty(kPrevIndex, list->currentIndex());
+        const int index = list->currentIndex();
+        if (gBloccoEventi || index < 0)
+            return;
+        if (!SendCommand(132, 198, QString::number(index), 5))
+            revertList(list, prev);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("CmbPressureFallBack_Click"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Text fields
+
+void frmMain::TCfg_Param_MouseUp(int16_t index)
+{
+    try {
+        if ((index >= 27 && index <= 30) || (index >= 35 && index <= 37) || index == 39 || index == 49
+            || (index >= 86 && index <= 89))
+            return;
+        const int32_t code = GetParCode(index);
+        if (code < 0 || !TCfg_Param.exists(index))
+            return;
+        QLineEdit *field = TCfg_Param(index);
+        if (!IsNumeroPunto(field->text())) {
+            int16_t readCmd = 131;
+            if (index <= 5)
+                readCmd = 129;
+            else if (index == 42 || index == 44 || index == 46)
+                readCmd = 133;
+            SendCommand(readCmd, code, QString(), 5);
+        }
+        EntryRow r{};
+        if (!entryRow(index, r))
+            return;
+        if (index == 33) {
+            const QString other = TCfg_Param(34)->text();
+            r.limSup = IsNumeroPunto(other) ? ValPunto(other) - 20 : 100;
+        } else if (index == 34) {
+            const QString other = TCfg_Param(33)->text();
+            r.limInf = IsNumeroPunto(other) ? double(CLng(ValPunto(other) + 20)) : 0;
+        } else if (index == 47) {
+            switch (GetCmbCfgParamValue(18)) {
+            case 2: r.limInf = -10000, r.limSup = 10000; break;
+            case 5: r.limInf = 0, r.limSup = 4096; break;
+            default: r.limInf = 0, r.limSup = 1023; break;
+            }
+        }
+        const QString name = LCfg_Param.exists(index) ? LCfg_Param(index)->text() : QString();
+        openSendPar(*this, name, field->text(), r, index == 94, code);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("TCfg_Param_MouseUp"));
+    }
+}
+
+void frmMain::TDeadBand_MouseUp()
+{
+    try {
+        commitSingleField(*this, TDeadBand, 50, LCfg_Param(6)->text(),
+                          EntryRow{0, 10, 100, 100, "0.00", 130, 1.0 / 2, 1.0 / 3});
+    } catch (...) {
+        ErroreInSub(QStringLiteral("TDeadBand_MouseUp"));
+    }
+}
+
+void frmMain::TQuickExit0_MouseUp()
+{
+    try {
+        commitSingleField(*this, TQuickExit0, 196, LCfg_Param(77)->text() + QStringLiteral(" Quick Exit"),
+                          EntryRow{0, 50, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3});
+    } catch (...) {
+        ErroreInSub(QStringLiteral("TQuickExit0_MouseUp"));
+    }
+}
+
+void frmMain::TQuickExit100_MouseUp()
+{
+    try {
+        commitSingleField(*this, TQuickExit100, 197, LCfg_Param(78)->text() + QStringLiteral(" Quick Exit"),
+                          EntryRow{50, 120, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3});
+    } catch (...) {
+        ErroreInSub(QStringLiteral("TQuickExit100_MouseUp"));
+    }
+}
+
+void frmMain::T4mAPosition_MouseUp()
+{
+    try {
+        frm4mAPosition &dlg = form<frm4mAPosition>();
+        dlg.Data2Form();
+        dlg.exec();
+    } catch (...) {
+        ErroreInSub(QStringLiteral("T4mAPosition_MouseUp"));
+    }
+}
+
+void frmMain::TFailPosition_MouseUp()
+{
+    try {
+        frmFailPosition &dlg = form<frmFailPosition>();
+        dlg.Data2Form();
+        dlg.exec();
+    } catch (...) {
+        ErroreInSub(QStringLiteral("TFailPosition_MouseUp"));
+    }
+}
+
+void frmMain::TCfg_Param_Change(int16_t index)
+{
+    if (index == 77 || index == 78)
+        AggiornaLimitiGrafici();
+}

@@ -1,0 +1,319 @@
+#include "params/ui/frm_send_par.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/res_icons.h"
+#include "common/vb.h"
+#include "link/transaction.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/text_helpers.h"
+#include "params/ui/setup_accessors.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cmath>
+
+std::function<void(double)> &sendParNSupplyPressHook()
+{
+    static std::function<void(double)> hook;
+    return hook;
+}
+
+QString DataText(double v)
+{
+    QString t = CStr(v);
+    const QString dp = QLocale().decimalPoint();
+    if (dp != QStringLiteral("."))
+        t.replace(dp, QStringLiteral("."));
+    return t;
+}
+
+// ---------------------------------------------------------------------------
+// Shared part
+
+ParEntryDialog::ParEntryDialog(const QString &caption, QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(caption);
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    LbNomePar = new QLabel(QStringLiteral("Nome"));
+    LbNomePar->setObjectName(QStringLiteral("LbNomePar"));
+    TParGen = new QLineEdit;
+    TParGen->setObjectName(QStringLiteral("TParGen"));
+    TParGen->setMinimumWidth(110);
+    SliderSendPar = new QSlider(Qt::Horizontal);
+    SliderSendPar->setObjectName(QStringLiteral("SliderSendPar"));
+    SliderSendPar->setTickPosition(QSlider::TicksBelow);
+    SliderSendPar->setMinimumWidth(240);
+    LbMin = new QLabel;
+    LbMin->setObjectName(QStringLiteral("LbMin"));
+    LbMax = new QLabel;
+    LbMax->setObjectName(QStringLiteral("LbMax"));
+    LbMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    LbErr = new QLabel(QStringLiteral("Err"));
+    LbErr->setObjectName(QStringLiteral("LbErr"));
+    LbErr->setStyleSheet(QStringLiteral("color: red"));
+    CmdInvia = new QPushButton;
+    CmdInvia->setObjectName(QStringLiteral("CmdInvia"));
+    CmdInvia->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    CmdInvia->setAutoDefault(false);
+    CmdAnnulla = new QPushButton;
+    CmdAnnulla->setObjectName(QStringLiteral("CmdAnnulla"));
+    CmdAnnulla->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    CmdAnnulla->setAutoDefault(false);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(LbNomePar, 1);
+    top->addWidget(TParGen);
+    auto *limits = new QHBoxLayout;
+    limits->addWidget(LbMin);
+    limits->addStretch(1);
+    limits->addWidget(LbMax);
+    optionRow_ = new QHBoxLayout;
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(LbErr, 1);
+    buttons->addWidget(CmdInvia);
+    buttons->addWidget(CmdAnnulla);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(top);
+    v->addWidget(SliderSendPar);
+    v->addLayout(limits);
+    v->addLayout(optionRow_);
+    v->addLayout(buttons);
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
+    connect(CmdAnnulla, &QPushButton::clicked, this, [this] { CmdAnnulla_Click(); });
+    connect(SliderSendPar, &QSlider::valueChanged, this, [this](int) {
+        if (!movingSlider_)
+            sliderToText();
+    });
+    connect(TParGen, &QLineEdit::editingFinished, this, [this] { textToSlider(); });
+}
+
+void ParEntryDialog::InitSliderSendVar()
+{
+    const bool was = movingSlider_;
+    movingSlider_ = true;
+    LbMin->setText(QString());
+    LbMax->setText(QString());
+    sliderUsable_ = false;
+    auto off = [this] {
+        SliderSendPar->setVisible(false);
+        SliderSendPar->setEnabled(false);
+    };
+    if (LimInf == LimSup) {
+        off();
+    } else {
+        try {
+            double step = (LimSup - LimInf) * FatSlider / 20;
+            if (step <= 1)
+                step = 1;
+            const int32_t tick = CLng(step);
+            const int32_t mx = CLng(FatSlider * LimSup);
+            const int32_t mn = CLng(FatSlider * LimInf);
+            SliderSendPar->setTickInterval(tick);
+            SliderSendPar->setPageStep(tick);
+            SliderSendPar->setRange(mn, mx);
+            LbMin->setText(Format(LimInf, FormatStr));
+            LbMax->setText(Format(LimSup, FormatStr));
+            SliderSendPar->setVisible(true);
+            SliderSendPar->setEnabled(true);
+            sliderUsable_ = true;
+        } catch (...) {
+            off();
+        }
+    }
+    movingSlider_ = was;
+}
+
+void ParEntryDialog::SetSliderSendVar(double d)
+{
+    if (!SliderSendPar->isEnabled())
+        return;
+    const bool was = movingSlider_;
+    movingSlider_ = true;
+    try {
+        const double v = d * FatSlider;
+        if (v >= SliderSendPar->minimum() && v <= SliderSendPar->maximum())
+            SliderSendPar->setValue(CLng(v));
+        else if (v < SliderSendPar->minimum())
+            SliderSendPar->setValue(SliderSendPar->minimum());
+        else
+            SliderSendPar->setValue(SliderSendPar->maximum());
+    } catch (...) {
+        // a value the slider cannot take leaves it where it is
+    }
+    movingSlider_ = was;
+}
+
+void ParEntryDialog::sliderToText()
+{
+    if (!SliderSendPar->isEnabled() || FatSlider == 0)
+        return;
+    const double v = SliderSendPar->value() / FatSlider;
+    const QString t = Format(v, FormatStr);
+    SliderSendPar->setToolTip(t);
+    TParGen->setText(t);
+}
+
+void ParEntryDialog::textToSlider()
+{
+    const double v = ValPunto(TParGen->text());
+    if (LimInf <= v && v <= LimSup)
+        SetSliderSendVar(v);
+}
+
+void ParEntryDialog::Form_Activate()
+{
+    const double v = ValPunto(TParGen->text());
+    InitSliderSendVar();
+    SetSliderSendVar(v);
+    TParGen->selectAll();
+    TParGen->setFocus();
+}
+
+void ParEntryDialog::ShowError(const QString &text)
+{
+    LbErr->setText(text);
+    LbErr->setVisible(true);
+}
+
+void ParEntryDialog::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    Form_Activate();
+}
+
+void ParEntryDialog::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        CmdInvia->click();
+        return;
+    case Qt::Key_Escape:
+        CmdAnnulla->click();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void ParEntryDialog::reject() { CmdAnnulla_Click(); }
+
+// ---------------------------------------------------------------------------
+// FrmSendPar
+
+FrmSendPar::FrmSendPar(QWidget *parent) : ParEntryDialog(QStringLiteral("Parameter Send"), parent)
+{
+    setObjectName(QStringLiteral("FrmSendPar"));
+    CkOFF = new QCheckBox(QStringLiteral("OFF"));
+    CkOFF->setObjectName(QStringLiteral("CkOFF"));
+    CkOFF->setVisible(false);
+    optionRow_->addWidget(CkOFF);
+    optionRow_->addStretch(1);
+    connect(CkOFF, &QCheckBox::clicked, this, [this] { CkOFF_Click(); });
+    bUseOff = false;
+}
+
+void FrmSendPar::Form_Activate()
+{
+    ParEntryDialog::Form_Activate();
+    CkOFF->setVisible(bUseOff);
+    const bool off = TParGen->text() == QStringLiteral("OFF");
+    CkOFF->setChecked(off);
+    if (off)
+        CkOFF_Click();
+    else
+        TParGen->setReadOnly(false);
+}
+
+void FrmSendPar::CkOFF_Click()
+{
+    if (CkOFF->isChecked()) {
+        TParGen->setText(QStringLiteral("OFF"));
+        TParGen->setReadOnly(true);
+        SliderSendPar->setEnabled(false);
+    } else {
+        // The slider comes back only where it has a range.
+        SliderSendPar->setEnabled(sliderUsable_);
+        TParGen->setReadOnly(false);
+        if (SliderSendPar->isEnabled())
+            sliderToText();
+    }
+}
+
+void FrmSendPar::CmdInvia_Click()
+{
+    const QString text = TParGen->text();
+    try {
+        if (text == QStringLiteral("OFF") && bUseOff) {
+            SendCommand(HARTsetcmd, HARTparcmd, QStringLiteral("0"), 5);
+            Unload();
+            return;
+        }
+        if (!IsNumeroPunto(text)) {
+            ShowError(QStringLiteral("Value is not a Number"));
+            return;
+        }
+        const double value = ValPunto(text);
+        SetSliderSendVar(value);
+        if (LimInf <= value && value <= LimSup) {
+            const double scaled = value * FatMolt;
+            if (HARTsetcmd >= 0) {
+                SendCommand(HARTsetcmd, HARTparcmd, DataText(scaled), 5);
+            } else if (HARTparcmd == 6) {
+                frmMain &w = form<frmMain>();
+                w.txtPollingAddress->setText(text);
+                w.txtLongAddress->setText(QString());
+            } else if (HARTparcmd == 82) {
+                const double typed = FatMolt != 0 ? scaled / FatMolt : value;
+                if (auto &h = sendParNSupplyPressHook())
+                    h(typed);
+                else
+                    SetNSupplyPress(typed);
+            }
+            Unload();
+        } else {
+            ShowError(QStringLiteral("Value out of range ") + CStr(LimInf) + QStringLiteral(" ") + CStr(LimSup));
+        }
+    } catch (...) {
+        int n = 0;
+        QString d;
+        currentErrorInfo(n, d);
+        ShowError(QStringLiteral("Error ") + d + QStringLiteral(" on value"));
+    }
+}
+
+void FrmSendPar::CmdAnnulla_Click() { Unload(); }
+
+void FrmSendPar::Unload()
+{
+    if (unloading_)
+        return;
+    unloading_ = true;
+    gSendParText = TParGen->text();
+    hide();
+    // The dialog may be unloaded from inside one of its own handlers, so it
+    // is taken out of the window registry now and destroyed once control
+    // has gone back to the event loop.
+    if (formSlot<FrmSendPar>() == this) {
+        formSlot<FrmSendPar>() = nullptr;
+        forms_detail::forget(reinterpret_cast<void **>(&formSlot<FrmSendPar>()));
+    }
+    deleteLater();
+}
+
+void FrmSendPar::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    Unload();
+}

@@ -1,0 +1,116 @@
+// The value entry dialogs of one numeric parameter: a text field with a
+// slider beside it, the limits under the slider's ends, an error line and
+// the confirm and cancel buttons.
+//
+// FrmSendPar ("Parameter Send") checks the value, scales it and writes it
+// to the device with one command (or puts it into a local target), then
+// unloads itself; it never writes the caller's field: the device's echo of
+// the write lands there through the answer decoder.
+// FrmEditPar ("Parameter Edit", frm_edit_par.h) only hands the checked and
+// scaled value back to its caller.
+#pragma once
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+// What both dialogs share: the controls, the limits and the slider logic.
+class ParEntryDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ParEntryDialog(const QString &caption, QWidget *parent = nullptr);
+
+    // Set by the caller before showing the dialog.
+    double LimInf = 0;    // lowest accepted value, display units
+    double LimSup = 0;    // highest accepted value, display units
+    double FatMolt = 1;   // the value handed on is the accepted value times FatMolt
+    double FatSlider = 1; // slider steps per display unit
+    QString FormatStr;    // pattern of the limit labels and of the slider's text
+
+    QLabel *LbNomePar = nullptr;     // the parameter's name
+    QLineEdit *TParGen = nullptr;    // the value
+    QSlider *SliderSendPar = nullptr;
+    QLabel *LbMin = nullptr;
+    QLabel *LbMax = nullptr;
+    QLabel *LbErr = nullptr;         // error line
+    QPushButton *CmdInvia = nullptr; // confirm
+    QPushButton *CmdAnnulla = nullptr; // cancel
+
+    // Slider range, ticks and limit labels from the limits, FatSlider and FormatStr.
+    void InitSliderSendVar();
+    // Moves the slider to d (display units), clamped to its range.
+    void SetSliderSendVar(double d);
+
+    // What the dialog does each time it is activated: slider from the text,
+    // the whole text selected and focused.
+    virtual void Form_Activate();
+
+    // Confirm and cancel (the buttons, Enter and Escape).
+    virtual void CmdInvia_Click() = 0;
+    virtual void CmdAnnulla_Click() = 0;
+
+    // Shows the error line with the text.
+    void ShowError(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void reject() override;
+
+    // Slider to text, when the user moved it.
+    void sliderToText();
+    // Text to slider, when the field loses the focus.
+    void textToSlider();
+
+    class QHBoxLayout *optionRow_ = nullptr; // row under the slider for extra controls
+    bool sliderUsable_ = false; // InitSliderSendVar gave the slider a range
+
+private:
+    bool movingSlider_ = false; // the dialog itself moves the slider
+};
+
+class FrmSendPar : public ParEntryDialog {
+    Q_OBJECT
+public:
+    explicit FrmSendPar(QWidget *parent = nullptr);
+
+    // The write command (128, 130, 132, 6 ...); negative: no device write,
+    // HARTparcmd names a local target (6 polling address, 82 nominal supply
+    // pressure of the set-up wizard).
+    int16_t HARTsetcmd = -1;
+    int32_t HARTparcmd = 0; // device parameter code passed with the command
+    bool bUseOff = false;   // "OFF" may be chosen (reset by every load)
+
+    QCheckBox *CkOFF = nullptr;
+
+    void Form_Activate() override;
+    void CmdInvia_Click() override;
+    void CmdAnnulla_Click() override;
+    // The OFF box was clicked.
+    void CkOFF_Click();
+
+    // Stores gSendParText, hides the dialog and destroys it, so that the
+    // next use loads a fresh one.
+    void Unload();
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    bool unloading_ = false;
+};
+
+// The data text of a scaled value sent to the device: the general number
+// format (up to 15 significant digits) with "." as the decimal point
+// whatever the user's locale.
+QString DataText(double v);
+
+// Stand-in of SetNSupplyPress (the set-up wizard's nominal supply pressure,
+// local target 82 of FrmSendPar) for tests; empty: SetNSupplyPress.
+std::function<void(double)> &sendParNSupplyPressHook();

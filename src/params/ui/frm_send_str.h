@@ -1,0 +1,59 @@
+// "Parameter Send" for one text-valued device item (HART message, tag,
+// descriptor, date; also fixed-length text, time and date-and-time for
+// other callers): checks the text's form by its kind and sends it with one
+// device command, then unloads itself.
+//
+// Texts travel to the device as the characters typed; clock data (kind 4)
+// is a text of ten characters whose codes are the bytes (0 to 255), never
+// converted through a character set.
+#pragma once
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+class FrmSendStr : public QDialog {
+    Q_OBJECT
+public:
+    explicit FrmSendStr(QWidget *parent = nullptr);
+
+    int16_t MaxStrLen = 0;  // longest text of kinds 0 and 1
+    int16_t HARTsetcmd = 0; // command to send (17, 18, 89 ...)
+    int32_t HARTparcmd = 0; // item of the command (18: 1 tag, 2 descriptor, 3 date)
+    // 0 fixed length (padded to MaxStrLen), 1 text, 2 date "mm/dd/yyyy",
+    // 3 time "hh:mm:ss", 4 date and time "mm/dd/yyyy hh:mm:ss" (sent as
+    // clock data), any other unchecked.
+    int16_t StrType = 1;
+
+    QLabel *LbNomePar = nullptr;
+    QLineEdit *TStrGen = nullptr;
+    QLabel *LbErr = nullptr;
+    QPushButton *CmdInvia = nullptr;
+    QPushButton *CmdAnnulla = nullptr;
+
+    void Form_Activate();
+    void CmdInvia_Click();
+    void CmdAnnulla_Click();
+    void Unload();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void reject() override;
+
+private:
+    void showError(const QString &text);
+    bool unloading_ = false;
+};
+
+// Builds the clock data of kind 4 (PreparaDatiRtc of the run-state
+// helpers): day, month, year, hour, minute, second to a text of ten
+// characters 0..255. Installed by the owner of PreparaDatiRtc; empty: the
+// dialog's own copy of the same layout is used.
+using PreparaDatiRtcFn = std::function<QString(uint8_t day, uint8_t month, int16_t year, uint8_t hour, uint8_t minute, uint8_t second)>;
+PreparaDatiRtcFn &sendStrPreparaDatiRtcHook();

@@ -1,0 +1,151 @@
+// Configuration state colours and the data check before an upload.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "device/ui/frm_dig_outs_cfg.h"
+#include "device/ui/frm_setup_act_size.h"
+#include "device/ui/frm_table.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/param_edit_hooks.h"
+#include "params/option_texts.h"
+#include "test_support.h"
+
+#include <QStringList>
+
+namespace {
+
+class ConfigStateTest : public NmqzTest {
+protected:
+    void TearDown() override
+    {
+        paramEditHooks() = ParamEditHooks{};
+        optionListHooks() = OptionListHooks{};
+        NmqzTest::TearDown();
+    }
+
+    // A main window whose every checked value passes.
+    frmMain &validWindow()
+    {
+        frmMain &w = form<frmMain>();
+        gBloccoEventi = true;
+        for (int i = 0; i <= 91; ++i)
+            if (w.TCfg_Param.exists(i))
+                w.TCfg_Param(i)->setText(QStringLiteral("1"));
+        gBloccoEventi = false;
+        FrmDigOutsCfg &dig = form<FrmDigOutsCfg>();
+        for (int n = 1; n <= 3; ++n)
+            dig.TCfg_Param_72_74(n)->setText(QStringLiteral("10"));
+        optionListHooks().getCmbCfgParamValue = [](int16_t) -> int16_t { return 0; };
+        ParamEditHooks &h = paramEditHooks();
+        h.getUserCurvePoint = [](int16_t n) { return float((n - 1) * 100.0 / 15); };
+        h.getCfgPar68_69 = [](int16_t) { return 0; };
+        h.getOptCfgParValue = [](int16_t) -> int16_t { return 1; };
+        h.isActSizeValid = [] { return true; };
+        h.uploadConfigurazione = [this](bool completo) {
+            uploads << completo;
+            return true;
+        };
+        return w;
+    }
+
+    QStringList texts(const ScriptedMsgBox &boxes) const
+    {
+        QStringList out;
+        for (const MsgBoxCall &c : boxes.calls()) {
+            EXPECT_EQ(c.title, QStringLiteral("Data Check"));
+            EXPECT_EQ(c.style, 64);
+            out << c.text;
+        }
+        return out;
+    }
+
+    QList<bool> uploads;
+};
+
+TEST_F(ConfigStateTest, PanelsShowWhereTheValuesComeFrom)
+{
+    frmMain &w = form<frmMain>();
+    int cleared = 0;
+    paramEditHooks().initDevVarDisplay = [&cleared] { ++cleared; };
+    const QColor yellow(253, 253, 50), grey(247, 247, 247);
+
+    w.SetStatoConfigurazione(1, true);
+    EXPECT_EQ(gStatoConfigurazione, 1);
+    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(panelBackColor(w.ShapeCfg2), yellow);
+    EXPECT_EQ(panelBackColor(w.ShapePosSensor), yellow);
+    EXPECT_EQ(panelBackColor(form<FrmTable>().FrameTranFuncCurve), yellow);
+    EXPECT_EQ(panelBackColor(form<FrmSetupActSize>().ShapeActSizeCfg), yellow);
+
+    // An upload without calibration data leaves the calibration panels yellow.
+    w.SetStatoConfigurazione(0, false);
+    EXPECT_EQ(gStatoConfigurazione, 0);
+    EXPECT_EQ(panelBackColor(w.ShapeCfg2), grey);
+    EXPECT_EQ(panelBackColor(form<FrmDigOutsCfg>().ShapeDigOutsCfg), grey);
+    EXPECT_EQ(panelBackColor(w.ShapePosSensor), yellow);
+    EXPECT_EQ(panelBackColor(w.Frame0_100Position), yellow);
+    w.SetStatoConfigurazione(0, true);
+    EXPECT_EQ(panelBackColor(w.ShapePosSensor), grey);
+    EXPECT_EQ(panelBackColor(w.FrameDPCalibData), grey);
+    EXPECT_EQ(cleared, 1);
+}
+
+TEST_F(ConfigStateTest, EveryFailingValueIsReportedAndNothingUploaded)
+{
+    ScriptedMsgBox boxes;
+    frmMain &w = validWindow();
+    w.LCfg_Param(0)->setText(QStringLiteral(" Kp opening "));
+    w.LCfg_Param(3)->setText(QStringLiteral(" Ti closing (ms)"));
+    w.TCfg_Param(0)->setText(QString());
+    w.TCfg_Param(3)->setText(QStringLiteral("abc"));
+    w.TCfg_Param(7)->setText(QStringLiteral("x")); // checked only with the calibration data
+    w.UploadParametri(false);
+    EXPECT_EQ(texts(boxes), (QStringList{QStringLiteral("Parameter <Kp opening> NOT defined!"),
+                                         QStringLiteral("Parameter <Ti closing (ms)> NOT numeric (abc)!")}));
+    EXPECT_TRUE(uploads.isEmpty());
+
+    boxes.clear();
+    w.TCfg_Param(0)->setText(QStringLiteral("1"));
+    w.TCfg_Param(3)->setText(QStringLiteral("1"));
+    w.UploadParametri(false);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(uploads, (QList<bool>{false}));
+
+    w.LCfg_Param(7)->setText(QStringLiteral(" Sensor lower limit"));
+    w.UploadParametri(true);
+    EXPECT_EQ(texts(boxes), (QStringList{QStringLiteral("Parameter <Sensor lower limit> NOT numeric (x)!")}));
+    EXPECT_EQ(uploads.size(), 1);
+
+    // A second request while an upload runs is ignored.
+    boxes.clear();
+    gAttUpload = true;
+    w.UploadParametri(true);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(uploads.size(), 1);
+}
+
+TEST_F(ConfigStateTest, StoresListsAndWizardValuesAreChecked)
+{
+    ScriptedMsgBox boxes;
+    frmMain &w = validWindow();
+    optionListHooks().getCmbCfgParamValue = [](int16_t i) -> int16_t { return i == 48 || i == 79 ? -1 : 0; };
+    w.LCfg_Param(77)->setText(QStringLiteral(" Close"));
+    paramEditHooks().getUserCurvePoint = [](int16_t n) { return n == 16 ? 120.0f : float((n - 1) * 100.0 / 15); };
+    paramEditHooks().getCfgPar68_69 = [](int16_t n) { return n == 2 ? 65536 : 0; };
+    paramEditHooks().isActSizeValid = [] { return false; };
+    form<FrmTable>().LCfg_Param_51_66->setText(QStringLiteral("Y"));
+    form<FrmDigOutsCfg>().LCfg_Param_69->setText(QStringLiteral("OUT 2"));
+    w.UploadParametri(true);
+    EXPECT_EQ(texts(boxes), (QStringList{
+                                QStringLiteral("Parameter <0% signal/signal fail position> NOT defined!"),
+                                QStringLiteral("Parameter <User Curve Y (16)> out of range!"),
+                                QStringLiteral("Parameter <Digital OUT 2> NOT defined!"),
+                                QStringLiteral("Parameter <Close function> NOT defined!"),
+                                QStringLiteral("Parameter <Actuator size> NOT defined!"),
+                            }));
+    EXPECT_TRUE(uploads.isEmpty());
+    // The curve window shows the stored points.
+    EXPECT_EQ(form<FrmTable>().TY(16)->text(), QStringLiteral(" 120"));
+}
+
+} // namespace
