@@ -269,6 +269,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
             if (index >= 0)
                 list->setPlaceholderText(QString());
         });
+    InstallFileMenus();
     InstallParamEditing();
     InstallCommands();
 }

@@ -11,11 +11,14 @@
 // their behaviour; here the controls exist in their design state.
 #pragma once
 
+#include "common/rtf_writer.h"
 #include "common/ui/control_array.h"
 #include "mainwin/cls_refresh.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QTextEdit>
 #include <QColor>
 #include <QComboBox>
 #include <QFrame>
@@ -32,6 +35,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <memory>
+
+#include <functional>
 
 // A filled circle (the communication LED and the digital input and output
 // indicators). Its fill colour is the state it shows.
@@ -238,6 +243,43 @@ public:
     // True when the 4 mA position is the opposite of the fail position and a
     // fail position is known: the input current is then shown mirrored.
     bool maInversion() const;
+
+    // --- Configuration file, transfer menus and diagnostic report ----------------
+    // The one file dialog of the window (Load, Save, Report).
+    QFileDialog *CommonDialog1 = nullptr;
+    void MnuLoad_Click();
+    void MnuSave_Click();
+    void MnuDownload_Click();
+    void MnuUpload_Click();
+    void MnuUploadCompleto_Click();
+    void MnuReport_Click();
+    // Writes the diagnostic report into a new file (AppendStdReport: at the
+    // end of the file). False, after the error was reported, when it could
+    // not be written; a blank name does nothing and gives False.
+    bool CreaStdReport(const QString &NomeFile);
+    bool AppendStdReport(const QString &NomeFile);
+    // Does nothing.
+    void AggiungiReport(QTextEdit *RText);
+    // The whole diagnostic report document.
+    void ScriviReportRtf(RtfWriter &out);
+    // Shows CommonDialog1 with a filter of the form "Formato RTF (*.rtf)
+    // |*.rtf" and an empty name; save asks before an existing file is
+    // replaced. The chosen name, or a null text when cancelled.
+    QString ShowFileDialog(const QString &filter, bool save);
+    // What the file menus call in code that other parts of the tool own,
+    // and the stand-in for the dialog in tests. Each may be empty.
+    struct FileMenuLinks {
+        std::function<void(int32_t, bool)> setStatoConfigurazione; // frmMain.SetStatoConfigurazione
+        std::function<void(int16_t, int16_t)> setStatoInterfaccia; // SetStatoInterfaccia(mode, level)
+        std::function<void()> setEtichetteTuning;              // SetEtichetteTuning
+        std::function<void(bool)> uploadParametri;             // frmMain.UploadParametri (empty: UploadConfigurazione)
+        std::function<void()> downloadWindow;                  // FrmDownload shown modally
+        // Answers the file dialog instead of showing it: gets the dialog as
+        // it would be shown and returns the name (a null text: cancelled).
+        std::function<QString(QFileDialog &)> chooseFile;
+    };
+    static FileMenuLinks &fileMenuLinks();
+    void InstallFileMenus();
 
     // --- Parameter editing ---------------------------------------------------------------------
     // Connects the parameter controls, the HART identity fields and the

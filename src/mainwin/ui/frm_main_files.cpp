@@ -1,0 +1,154 @@
+// The "&File" menu's Load and Save of configuration files and the
+// "&Device" menu's download and uploads, with the window's one file dialog.
+// Load and Save run inside the file-dialog activity (8) from the click to
+// the end, so polling stops and no other file command starts meanwhile.
+#include "mainwin/ui/frm_main.h"
+
+#include "common/file_mng.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/frm_download.h"
+#include "common/vb.h"
+#include "link/ui/download.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main_commands.h"
+#include "mainwin/run_state.h"
+#include "params/option_texts.h"
+#include "params/password_level.h"
+#include "params/ui/config_file.h"
+
+namespace {
+
+const QString kConfigFilter = QStringLiteral("Formato QZ-QZM (*.qzk) |*.qzk");
+constexpr int16_t kActFileDialog = 8;
+
+// The dialog's filter of "description (pattern) |pattern" pairs as the
+// dialog takes it: the descriptions, which carry their patterns in brackets.
+QStringList dialogFilters(const QString &filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString desc = parts[i].trimmed();
+        out << (desc.contains(u'(') ? desc : desc + QStringLiteral(" (") + parts[i + 1].trimmed() + u')');
+    }
+    return out;
+}
+
+} // namespace
+
+frmMain::FileMenuLinks &frmMain::fileMenuLinks()
+{
+    static FileMenuLinks links;
+    return links;
+}
+
+void frmMain::InstallFileMenus()
+{
+    CommonDialog1 = new QFileDialog(this);
+    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    // The overwrite question is asked by VerificaNuovoFile, once.
+    CommonDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+    connect(MnuLoad, &QAction::triggered, this, [this] { MnuLoad_Click(); });
+    connect(MnuSave, &QAction::triggered, this, [this] { MnuSave_Click(); });
+    connect(MnuReport, &QAction::triggered, this, [this] { MnuReport_Click(); });
+    connect(MnuDownload, &QAction::triggered, this, [this] { MnuDownload_Click(); });
+    connect(MnuUpload, &QAction::triggered, this, [this] { MnuUpload_Click(); });
+    connect(MnuUploadCompleto, &QAction::triggered, this, [this] { MnuUploadCompleto_Click(); });
+    // The window's download button does what the menu entry does.
+    if (!mainCommandHooks().mnuDownload)
+        mainCommandHooks().mnuDownload = [] { form<frmMain>().MnuDownload_Click(); };
+}
+
+QString frmMain::ShowFileDialog(const QString &filter, bool save)
+{
+    QFileDialog &d = *CommonDialog1;
+    d.setProperty("Filter", filter);
+    d.setNameFilters(dialogFilters(filter));
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.selectFile(QString());
+    QString name;
+    if (fileMenuLinks().chooseFile) {
+        name = fileMenuLinks().chooseFile(d);
+    } else {
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+            return QString();
+        name = d.selectedFiles().constFirst();
+    }
+    if (name.isNull())
+        return QString();
+    // Replacing an existing file is asked first; "No" is a cancel.
+    if (save && !Trim(name).isEmpty() && !VerificaNuovoFile(name))
+        return QString();
+    return name;
+}
+
+void frmMain::MnuLoad_Click()
+{
+    if (gAttFileDialog)
+        return;
+    StartActivity(kActFileDialog);
+    try {
+        const QString name = ShowFileDialog(kConfigFilter, false);
+        if (!Trim(name).isEmpty()) {
+            if (CaricaParametriQZK(name)) {
+                if (fileMenuLinks().setStatoConfigurazione)
+                    fileMenuLinks().setStatoConfigurazione(1, true);
+                CckTuningMONO->setCheckState(Qt::Unchecked);
+            }
+            const int16_t mode = GetCmbCfgParamValue(18);
+            if (fileMenuLinks().setStatoInterfaccia)
+                fileMenuLinks().setStatoInterfaccia(mode, gPasswordLevel);
+            if (fileMenuLinks().setEtichetteTuning)
+                fileMenuLinks().setEtichetteTuning();
+        }
+    } catch (...) {
+        // The reader reports its own errors; the command ends quietly.
+    }
+    StopActivity(kActFileDialog);
+}
+
+void frmMain::MnuSave_Click()
+{
+    if (gAttFileDialog)
+        return;
+    StartActivity(kActFileDialog);
+    try {
+        const QString name = ShowFileDialog(kConfigFilter, true);
+        if (!name.isEmpty())
+            SalvaParametriQZ(name);
+    } catch (...) {
+        // The writer reports its own errors.
+    }
+    StopActivity(kActFileDialog);
+}
+
+void frmMain::MnuDownload_Click()
+{
+    if ((gModCom != 0 && gModCom != 1) || gPortHandle < 0 || gAttDownload)
+        return;
+    try {
+        if (fileMenuLinks().downloadWindow)
+            fileMenuLinks().downloadWindow();
+        else
+            form<FrmDownload>().exec();
+        CmdRefresh_Click();
+    } catch (...) {
+        ErroreInSub(QStringLiteral("MnuDownload"));
+    }
+}
+
+// The field check before the upload belongs to frmMain.UploadParametri;
+// until that is installed the upload runs on its own checks.
+static void upload(bool completo)
+{
+    if (frmMain::fileMenuLinks().uploadParametri)
+        frmMain::fileMenuLinks().uploadParametri(completo);
+    else if (!gAttUpload)
+        UploadConfigurazione(completo ? 1 : 0);
+}
+
+void frmMain::MnuUpload_Click() { upload(false); }
+
+void frmMain::MnuUploadCompleto_Click() { upload(true); }

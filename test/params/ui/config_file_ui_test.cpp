@@ -1,0 +1,261 @@
+#include "params/ui/config_file.h"
+
+#include "config_file_fixture.h"
+#include "link/link_hooks.h"
+#include "link/ui/decode_response.h"
+#include "link/ui/download.h"
+#include "mainwin/ui/activities.h"
+#include "params/features.h"
+#include "sim/sim_link.h"
+
+#include <QFileInfo>
+
+namespace {
+
+QString dataFile(const char *name)
+{
+    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/") + QLatin1String(name);
+}
+
+// Fresh windows and stores, as after a start without a configuration.
+void clearWindows()
+{
+    unloadAllForms();
+    ClearUserCurve();
+    InitCfgPar68_69();
+    g4mAPosition = -1;
+    gFailPosition = -1;
+}
+
+} // namespace
+
+TEST_F(ConfigFileTest, SaveClearLoadGivesTheSameWindowsAndTheSameFile)
+{
+    ScriptedMsgBox box;
+    fillLikeDownload();
+    const QStringList before = shownState();
+    const QString first = tempPath(QStringLiteral("a.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(first));
+    const QByteArray bytes = bytesOf(first);
+    EXPECT_TRUE(bytes.startsWith("Cfg_Param-0 = 0.3\r\nCfg_Param-1 = 1.8\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nCfg_Param-68 = 21\r\nCfg_Param-69 = 65536\r\n"));
+    EXPECT_TRUE(bytes.contains("\r\nCfg_ParamID-156 = 123456789\r\n"));
+    EXPECT_TRUE(bytes.endsWith("\r\nActType = 1\r\nVersSwStr = QZ_2.4.000\r\n"));
+
+    clearWindows();
+    initLists();
+    EXPECT_NE(shownState(), before);
+    gDeviceSWVersion.ActType = 2; // the device says double effect: loading leaves that alone
+    ASSERT_TRUE(CaricaParametriQZK(first));
+    EXPECT_EQ(gDeviceSWVersion.ActType, 2);
+    EXPECT_EQ(gFileSWVersion.ActType, 1);
+    EXPECT_FALSE(gBloccoEventi);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, QStringLiteral("File Vers.: QZ_2.4.000  Device Vers: QZ_2.4.000"));
+    EXPECT_EQ(shownState().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+
+    gDeviceSWVersion.ActType = 1;
+    const QString second = tempPath(QStringLiteral("b.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(second));
+    EXPECT_EQ(bytesOf(second).toStdString(), bytes.toStdString());
+}
+
+// A configuration read from the simulated positioner, saved, the windows
+// cleared and the file loaded: the windows show what the device gave, and
+// saving again writes the same bytes.
+TEST_F(ConfigFileTest, DownloadedConfigurationSavedAndLoadedBack)
+{
+    ScriptedMsgBox box;
+    {
+        sim::SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+        InstallActivities(form<frmMain>());
+        installAnswerDecoder();
+        ASSERT_TRUE(DownloadConfigurazione(0));
+        decoderHooks() = DecoderHooks{};
+    }
+    ASSERT_EQ(gDeviceSWVersion.Major, 2);
+    const QStringList before = shownState();
+    EXPECT_NE(form<frmMain>().TCfg_Param(0)->text(), QString());
+    const QString first = tempPath(QStringLiteral("device.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(first));
+    const QByteArray bytes = bytesOf(first);
+    EXPECT_TRUE(bytes.contains("\r\nVersSwStr = QZN_2.4.000 H\r\n"));
+
+    const int32_t actType = gDeviceSWVersion.ActType;
+    clearWindows();
+    initLists();
+    box.clear();
+    ASSERT_TRUE(CaricaParametriQZK(first));
+    EXPECT_EQ(shownState().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+    EXPECT_EQ(gDeviceSWVersion.ActType, actType);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, QStringLiteral("File Vers.: QZN_2.4.000 H  Device Vers: QZN_2.4.000 H"));
+    const QString second = tempPath(QStringLiteral("again.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(second));
+    EXPECT_EQ(bytesOf(second).toStdString(), bytes.toStdString());
+}
+
+TEST_F(ConfigFileTest, DamagedFileChangesNothingAndNamesFileAndLine)
+{
+    ScriptedMsgBox box;
+    fillLikeDownload();
+    const QString good = tempPath(QStringLiteral("good.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(good));
+    QByteArray bytes = bytesOf(good);
+    bytes.replace("Cfg_Param-84 = 7  - MEDIUM", "Cfg_Param-84 = 99999  - MEDIUM");
+    const QString bad = tempPath(QStringLiteral("bad.qzk"));
+    {
+        QFile f(bad);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    const int line = int(bytes.left(bytes.indexOf("Cfg_Param-84")).count('\n')) + 1;
+
+    form<frmMain>().TCfg_Param(0)->setText(QStringLiteral("on screen"));
+    const QStringList before = shownState();
+    EXPECT_FALSE(CaricaParametriQZK(bad));
+    EXPECT_EQ(shownState().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+    EXPECT_FALSE(gBloccoEventi);
+    ASSERT_EQ(box.calls().size(), 1u);
+    const QString msg = box.calls()[0].text;
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Error 6 in Sub CaricaParametriQZK"))) << msg.toStdString();
+    EXPECT_TRUE(msg.contains(bad));
+    EXPECT_TRUE(msg.contains(QStringLiteral("line %1").arg(line))) << msg.toStdString();
+
+    box.clear();
+    EXPECT_FALSE(CaricaParametriQZK(tempPath(QStringLiteral("missing.qzk"))));
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.calls()[0].text.startsWith(QStringLiteral("Error 53 in Sub CaricaParametriQZK")));
+    EXPECT_TRUE(box.calls()[0].text.contains(QStringLiteral("missing.qzk")));
+    EXPECT_EQ(shownState().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+}
+
+TEST_F(ConfigFileTest, HandMadeFileLoadsAsWritten)
+{
+    ScriptedMsgBox box;
+    setDevice(QStringLiteral("QZ_2.6.000"), 2);
+    form<FrmCalibration>().TILDacOffset->setText(QStringLiteral("5"));
+    ASSERT_TRUE(CaricaParametriQZK(dataFile("hand_qz.qzk")));
+    frmMain &m = form<frmMain>();
+    EXPECT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("3.75"));
+    EXPECT_EQ(m.TCfg_Param(1)->text(), QStringLiteral("4.25"));
+    EXPECT_EQ(m.TCfg_Param(9)->text(), QString());
+    EXPECT_EQ(m.TDeadBand->text(), QStringLiteral("0.50"));
+    EXPECT_EQ(m.TCfg_Param(94)->text(), QStringLiteral("OFF"));
+    EXPECT_EQ(m.CckCfg_Param(2)->checkState(), Qt::Checked);   // integral time 120 > 0
+    EXPECT_EQ(m.CckCfg_Param(3)->checkState(), Qt::Unchecked); // 0
+    EXPECT_EQ(m.CckCfg_Param(95)->checkState(), Qt::Checked);
+    EXPECT_EQ(GetCmbCfgParamValue(26), 3);
+    EXPECT_EQ(GetCmbCfgParamValue(79), -1);
+    EXPECT_FLOAT_EQ(GetUserCurvePoint(2), 12.5f);
+    EXPECT_EQ(GetCfgPar68_69(1), 5);
+    EXPECT_EQ(GetCfgPar68_69(2), 65536);
+    EXPECT_EQ(form<FrmDigOutsCfg>().TCfg_Param_72_74(3)->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(GetOptCfgParValue(81), 1);
+    EXPECT_EQ(GetActSize(), 7);
+    EXPECT_EQ(g4mAPosition, 1);
+    EXPECT_EQ(m.CkQExit100->checkState(), Qt::Checked);
+    EXPECT_EQ(m.TQuickExit100->text(), QStringLiteral("99.5"));
+    EXPECT_EQ(m.CmbPressureFallBack->currentIndex(), 1);
+    EXPECT_EQ(form<FrmDigOutsCfg>().CkPressureSSD->checkState(), Qt::Checked);
+    EXPECT_EQ(form<FrmCalibration>().TSerialNr->text(), QStringLiteral("123456789"));
+    EXPECT_EQ(form<FrmCalibration>().TILDacOffset->text(), QStringLiteral("5")); // QZM line, QZ device
+    EXPECT_EQ(gDeviceSWVersion.ActType, 2);
+    EXPECT_EQ(gFileSWVersion.ActType, 0); // 7 is no actuator kind
+    EXPECT_EQ(gFileSWVersion.Major, 2);
+    EXPECT_EQ(gFileSWVersion.Minor, 4);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, QStringLiteral("File Vers.: QZ_2.4.000  Device Vers: QZ_2.6.000"));
+}
+
+TEST_F(ConfigFileTest, GatedLinesFollowTheConnectedDevice)
+{
+    fillLikeDownload();
+    struct Case {
+        QString version;
+        int32_t actType;
+        QStringList present, absent;
+    };
+    const Case cases[] = {
+        {QStringLiteral("QZ_2.4.000"), 1,
+         {QStringLiteral("Cfg_Param-188 = "), QStringLiteral("Cfg_Param-198 = 2"), QStringLiteral("Cfg_Param-201 = 1"),
+          QStringLiteral("Cfg_ParamID-203 = "), QStringLiteral("Cfg_ParamID-193 = 1")},
+         {QStringLiteral("Cfg_ParamID-206"), QStringLiteral("Cfg_ParamID-207")}},
+        {QStringLiteral("QZ_2.4.000"), 2, {QStringLiteral("Cfg_Param-188 = ")}, {QStringLiteral("Cfg_Param-198")}},
+        {QStringLiteral("QZM_2.2.018"), 2,
+         {QStringLiteral("Cfg_ParamID-203 = ")},
+         {QStringLiteral("Cfg_Param-188"), QStringLiteral("Cfg_Param-201"), QStringLiteral("Cfg_ParamID-206"),
+          QStringLiteral("Cfg_ParamID-207"), QStringLiteral("Cfg_ParamID-193")}},
+    };
+    for (const Case &c : cases) {
+        setDevice(c.version, c.actType);
+        gPortCom = 1; // a device is connected
+        const QStringList lines = BuildConfigFileLines(CollectConfigFileValues());
+        const QString all = lines.join(u'\n');
+        for (const QString &p : c.present)
+            EXPECT_TRUE(all.contains(p)) << c.version.toStdString() << " " << p.toStdString();
+        for (const QString &a : c.absent)
+            EXPECT_FALSE(all.contains(a)) << c.version.toStdString() << " " << a.toStdString();
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("VersSwStr = ") + c.version));
+    }
+}
+
+TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
+{
+    ScriptedMsgBox box;
+    fillLikeDownload();
+    frmMain &m = form<frmMain>();
+    int dialogs = 0;
+    QString answer;
+    QStringList filters;
+    frmMain::fileMenuLinks().chooseFile = [&](QFileDialog &d) {
+        ++dialogs;
+        EXPECT_TRUE(gAttFileDialog);
+        filters = d.nameFilters();
+        EXPECT_EQ(d.property("Filter").toString(), QStringLiteral("Formato QZ-QZM (*.qzk) |*.qzk"));
+        return answer;
+    };
+    std::vector<std::pair<int32_t, bool>> stati;
+    frmMain::fileMenuLinks().setStatoConfigurazione = [&](int32_t s, bool c) { stati.emplace_back(s, c); };
+
+    // Save, then a second save over the same name is refused by "No".
+    const QString path = tempPath(QStringLiteral("menu.qzk"));
+    answer = path;
+    m.MnuSave_Click();
+    EXPECT_EQ(filters, QStringList{QStringLiteral("Formato QZ-QZM (*.qzk)")});
+    EXPECT_FALSE(gAttFileDialog);
+    const QByteArray saved = bytesOf(path);
+    ASSERT_FALSE(saved.isEmpty());
+    m.TCfg_Param(0)->setText(QStringLiteral("42"));
+    box.answer(vbNo);
+    m.MnuSave_Click();
+    EXPECT_TRUE(box.anyContains(QStringLiteral("File Already Exist, OverWrite?")));
+    EXPECT_EQ(bytesOf(path), saved);
+
+    // Cancelled load: nothing changes.
+    m.CckTuningMONO->setCheckState(Qt::Checked);
+    answer = QString();
+    m.MnuLoad_Click();
+    EXPECT_TRUE(stati.empty());
+    EXPECT_EQ(m.CckTuningMONO->checkState(), Qt::Checked);
+    EXPECT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("42"));
+
+    // A file command while another one runs does nothing.
+    gAttFileDialog = true;
+    const int shown = dialogs;
+    m.MnuLoad_Click();
+    m.MnuSave_Click();
+    m.MnuReport_Click();
+    EXPECT_EQ(dialogs, shown);
+    gAttFileDialog = false;
+
+    // A load: values from the file, MONO cleared, state "from a file".
+    answer = path;
+    m.MnuLoad_Click();
+    EXPECT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("0.3"));
+    EXPECT_EQ(m.CckTuningMONO->checkState(), Qt::Unchecked);
+    ASSERT_EQ(stati.size(), 1u);
+    EXPECT_EQ(stati[0], std::make_pair(int32_t(1), true));
+    EXPECT_FALSE(gAttFileDialog);
+    EXPECT_FALSE(gBloccoEventi);
+}
