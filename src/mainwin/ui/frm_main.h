@@ -266,13 +266,13 @@ public:
     // |*.rtf" and an empty name; save asks before an existing file is
     // replaced. The chosen name, or a null text when cancelled.
     QString ShowFileDialog(const QString &filter, bool save);
-    // What the file menus call in code that other parts of the tool own,
-    // and the stand-in for the dialog in tests. Each may be empty.
+    // Stand-ins for tests of what the file menus call elsewhere (empty: the
+    // tool's own operation), and for the dialog. Each may be empty.
     struct FileMenuLinks {
         std::function<void(int32_t, bool)> setStatoConfigurazione; // frmMain.SetStatoConfigurazione
         std::function<void(int16_t, int16_t)> setStatoInterfaccia; // SetStatoInterfaccia(mode, level)
         std::function<void()> setEtichetteTuning;              // SetEtichetteTuning
-        std::function<void(bool)> uploadParametri;             // frmMain.UploadParametri (empty: UploadConfigurazione)
+        std::function<void(bool)> uploadParametri;             // frmMain.UploadParametri
         std::function<void()> downloadWindow;                  // FrmDownload shown modally
         // Answers the file dialog instead of showing it: gets the dialog as
         // it would be shown and returns the name (a null text: cancelled).

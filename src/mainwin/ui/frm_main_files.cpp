@@ -12,6 +12,8 @@
 #include "link/ui/download.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main_commands.h"
+#include "mainwin/ui/twin_params.h"
+#include "mainwin/ui/ui_state.h"
 #include "mainwin/run_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
@@ -95,13 +97,19 @@ void frmMain::MnuLoad_Click()
             if (CaricaParametriQZK(name)) {
                 if (fileMenuLinks().setStatoConfigurazione)
                     fileMenuLinks().setStatoConfigurazione(1, true);
+                else
+                    SetStatoConfigurazione(1, true);
                 CckTuningMONO->setCheckState(Qt::Unchecked);
             }
             const int16_t mode = GetCmbCfgParamValue(18);
             if (fileMenuLinks().setStatoInterfaccia)
                 fileMenuLinks().setStatoInterfaccia(mode, gPasswordLevel);
+            else
+                SetStatoInterfaccia(mode, gPasswordLevel);
             if (fileMenuLinks().setEtichetteTuning)
                 fileMenuLinks().setEtichetteTuning();
+            else
+                SetEtichetteTuning();
         }
     } catch (...) {
         // The reader reports its own errors; the command ends quietly.
@@ -139,14 +147,12 @@ void frmMain::MnuDownload_Click()
     }
 }
 
-// The field check before the upload belongs to frmMain.UploadParametri;
-// until that is installed the upload runs on its own checks.
 static void upload(bool completo)
 {
     if (frmMain::fileMenuLinks().uploadParametri)
         frmMain::fileMenuLinks().uploadParametri(completo);
-    else if (!gAttUpload)
-        UploadConfigurazione(completo ? 1 : 0);
+    else
+        form<frmMain>().UploadParametri(completo);
 }
 
 void frmMain::MnuUpload_Click() { upload(false); }
