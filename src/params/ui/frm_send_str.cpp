@@ -4,6 +4,7 @@
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "link/transaction.h"
+#include "mainwin/ui/display_helpers.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -13,27 +14,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
-PreparaDatiRtcFn &sendStrPreparaDatiRtcHook()
-{
-    static PreparaDatiRtcFn hook;
-    return hook;
-}
-
 namespace {
-
-// The clock data of command 89: byte 0 is 1, bytes 1-3 day, month and
-// year - 1900, bytes 4-6 the three high bytes of the time of day in 1/32 ms,
-// bytes 7-9 zero. Every character is one byte value.
-QString rtcData(uint8_t day, uint8_t month, int16_t year, uint8_t hour, uint8_t minute, uint8_t second)
-{
-    const uint32_t t = (uint32_t(hour) * 3600u + uint32_t(minute) * 60u + uint32_t(second)) * 1000u * 32u;
-    const uint8_t bytes[10] = {1, day, month, uint8_t(year - 1900), uint8_t(t >> 24), uint8_t((t >> 16) & 0xFF),
-                               uint8_t((t >> 8) & 0xFF), 0, 0, 0};
-    QString s;
-    for (uint8_t b : bytes)
-        s.append(QChar(char16_t(b)));
-    return s;
-}
 
 // All characters digits.
 bool digits(const QString &s)
@@ -176,9 +157,7 @@ void FrmSendStr::CmdInvia_Click()
             showError(QStringLiteral("Date && time is not valid (mm/dd/yyyy hh:mm:ss)"));
             return;
         }
-        const auto &hook = sendStrPreparaDatiRtcHook();
-        text = hook ? hook(uint8_t(d), uint8_t(m), int16_t(y), uint8_t(h), uint8_t(mi), uint8_t(s))
-                    : rtcData(uint8_t(d), uint8_t(m), int16_t(y), uint8_t(h), uint8_t(mi), uint8_t(s));
+        PreparaDatiRtc(uint8_t(d), uint8_t(m), int16_t(y), uint8_t(h), uint8_t(mi), uint8_t(s), text);
         TStrGen->setText(text);
         break;
     }

@@ -51,9 +51,3 @@ private:
     bool unloading_ = false;
 };
 
-// Builds the clock data of kind 4 (PreparaDatiRtc of the run-state
-// helpers): day, month, year, hour, minute, second to a text of ten
-// characters 0..255. Installed by the owner of PreparaDatiRtc; empty: the
-// dialog's own copy of the same layout is used.
-using PreparaDatiRtcFn = std::function<QString(uint8_t day, uint8_t month, int16_t year, uint8_t hour, uint8_t minute, uint8_t second)>;
-PreparaDatiRtcFn &sendStrPreparaDatiRtcHook();
