@@ -8,6 +8,7 @@
 #include "link/serial_wrapper.h"
 #include "mainwin/run_state.h"
 #include "platform/port_library.h"
+#include "sim/sim_process.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
@@ -29,21 +30,9 @@ protected:
         NmqzTest::SetUp();
         // Command 3 is never answered, 12 has a wrong checksum, 13 answers
         // as another command.
-        sim.start(QStringLiteral(NMQZ_SIM_PROGRAM),
-                  {QStringLiteral("--family"), QStringLiteral("QZM"), QStringLiteral("--fault"),
+        ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--family"), QStringLiteral("QZM"), QStringLiteral("--fault"),
                    QStringLiteral("no-answer:3"), QStringLiteral("--fault"), QStringLiteral("checksum:12"),
-                   QStringLiteral("--fault"), QStringLiteral("other-command:13")});
-        ASSERT_TRUE(sim.waitForStarted(5000)) << qPrintable(sim.errorString());
-        QByteArray line;
-        QElapsedTimer t;
-        t.start();
-        while (!line.contains('\n') && t.elapsed() < 5000) {
-            sim.waitForReadyRead(200);
-            line += sim.readAllStandardOutput();
-        }
-        const QString path = QString::fromLocal8Bit(line).trimmed();
-        ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
-        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), path);
+                   QStringLiteral("--fault"), QStringLiteral("other-command:13")}, kPort).isEmpty()) << qPrintable(sim.errorString());
 
         gModCom = int16_t(GetParam());
         gPortCom = kPort;

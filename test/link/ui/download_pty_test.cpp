@@ -23,6 +23,7 @@
 #include "params/sw_version.h"
 #include "params/ui/sw_version_ui.h"
 #include "platform/port_library.h"
+#include "sim/sim_process.h"
 #include "test_support.h"
 
 #include <QCheckBox>
@@ -45,18 +46,7 @@ protected:
     // Starts nmqz-sim with the arguments and maps its terminal to kPort.
     void startSim(const QStringList &args)
     {
-        sim.start(QStringLiteral(NMQZ_SIM_PROGRAM), args);
-        ASSERT_TRUE(sim.waitForStarted(5000)) << qPrintable(sim.errorString());
-        QByteArray line;
-        QElapsedTimer t;
-        t.start();
-        while (!line.contains('\n') && t.elapsed() < 5000) {
-            sim.waitForReadyRead(200);
-            line += sim.readAllStandardOutput();
-        }
-        const QString path = QString::fromLocal8Bit(line).trimmed();
-        ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
-        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), path);
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
 
         gModCom = int16_t(GetParam());
         gPortCom = kPort;

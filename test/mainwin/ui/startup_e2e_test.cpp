@@ -2,6 +2,7 @@
 // pseudo-terminal mapped to a port number; start-up confirms that port in
 // the link dialog, identifies and downloads the device, shows the main
 // window, and the polling follows the simulated valve as it moves.
+#include "sim/sim_process.h"
 #include "common/app_paths.h"
 #include "link/ui/decode_response.h"
 #include "startup_fixture.h"
@@ -23,18 +24,7 @@ protected:
     {
         StartupFixture::SetUp();
         setPortBackend(nullptr); // the real serial port library
-        sim.start(QStringLiteral(NMQZ_SIM_PROGRAM), {QStringLiteral("--tau"), QStringLiteral("300")});
-        ASSERT_TRUE(sim.waitForStarted(5000));
-        QByteArray line;
-        QElapsedTimer t;
-        t.start();
-        while (!line.contains('\n') && t.elapsed() < 5000) {
-            sim.waitForReadyRead(200);
-            line += sim.readAllStandardOutput();
-        }
-        const QString path = QString::fromLocal8Bit(line).trimmed();
-        ASSERT_TRUE(path.startsWith(QStringLiteral("/dev/"))) << qPrintable(path);
-        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), path);
+        ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--tau"), QStringLiteral("300")}, kPort).isEmpty()) << qPrintable(sim.errorString());
     }
     void TearDown() override
     {
