@@ -52,14 +52,12 @@ clsGraph::clsGraph()
     m_Log10 = std::log(10.0);
 }
 
+// The plot stops sending its events here. The bound controls are not
+// touched: their owner (the window) may already have released them.
 clsGraph::~clsGraph()
 {
     if (m_PicGraph && m_PicGraph->eventSink() == this)
         m_PicGraph->setEventSink(nullptr);
-    if (m_UmCombo)
-        m_UmCombo->SetClickHandler({});
-    if (m_YDxUmCombo)
-        m_YDxUmCombo->SetClickHandler({});
 }
 
 // ---------------------------------------------------------------- helpers

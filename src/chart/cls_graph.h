@@ -83,7 +83,8 @@ public:
 };
 
 // A unit list of the window (a combo box). The chart installs a click
-// handler that runs when the user picks an entry.
+// handler that runs when the user picks an entry; the chart must outlive the
+// lists bound to it (the windows own both for the whole run).
 class GraphUnitList {
 public:
     virtual ~GraphUnitList() = default;

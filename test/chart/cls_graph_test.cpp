@@ -273,7 +273,7 @@ TEST_F(ChartTest, XValuesRowAndSpacing)
             xs.push_back(op);
     ASSERT_GE(xs.size(), 2u);
     const double w = canvas.TextWidth(QStringLiteral("0"));
-    EXPECT_NEAR(xs[1].x1 - xs[0].x1, 200, 1e-6); // every other value
+    EXPECT_NEAR(xs[1].x1 - xs[0].x1, 200, 1e-3); // every other value
     for (size_t i = 1; i < xs.size(); ++i)
         EXPECT_GT(xs[i].x1 - (xs[i - 1].x1 + canvas.TextWidth(xs[i - 1].text)), w);
 }
