@@ -465,7 +465,9 @@ void clsGraph::DisegnaGriglia()
         p.CurrentY(row);
         const double prev = p.CurrentX();
         p.CurrentX(1000 * x - wValue / 2);
-        if (x > x0 && wZero + prev < p.CurrentX())
+        // Values whose grid line lies left of the view are not printed (x0
+        // rounds to the nearest step, so it can lie two steps out).
+        if (x > x0 && 1000 * x >= p.ScaleLeft() && wZero + prev < p.CurrentX())
             p.Print(xValueText(x), true);
     }
 
