@@ -1,4 +1,6 @@
 #include "chart/cls_data_graph.h"
+#include "chart/cls_graph.h"
+#include "common/util.h"
 #include "chart/recording_canvas.h"
 #include "common/vb.h"
 
@@ -600,4 +602,57 @@ TEST(CurveSetDrawing, ConfiguringWithAPictureBoundDrawsNothing)
     s.Clear();
     EXPECT_TRUE(plot.canvas.linesOf(RGB(255, 0, 0)).empty());
     EXPECT_EQ(plot.canvas.linesOf(0).size(), 2u); // only the marker, once per pass
+}
+
+namespace {
+struct CaptionLabel : GraphLabel {
+    QString caption;
+    bool visible = true;
+    void SetCaption(const QString &text) override { caption = text; }
+    QString Caption() const override { return caption; }
+    void SetVisible(bool v) override { visible = v; }
+    bool Visible() const override { return visible; }
+};
+} // namespace
+
+TEST(CurveSetDrawing, LiveViewScrollsAtMostEveryHalfSecond)
+{
+    uint32_t now = 1000;
+    setTickSourceForTest([&] { return now; });
+    Plot plot;
+    plot.canvas.ScaleLeft(0);
+    plot.canvas.ScaleWidth(9000);
+    clsDataGraph s;
+    configure(s, 100, 1);
+    s.TimeType(TimeFromStart);
+    s.SetPicture(&plot.canvas);
+    s.Scorrimento(true);
+    s.AddPoint(std::vector<int32_t>{5000, 0}); // the first sample starts the clock
+    s.Refresh(false);
+    now += 500;
+    s.AddPoint(std::vector<int32_t>{12000, 0}); // 500 ms: not yet
+    EXPECT_EQ(plot.canvas.ScaleLeft(), 0);
+    now += 1;
+    s.AddPoint(std::vector<int32_t>{13000, 0}); // the newest X at two thirds
+    EXPECT_DOUBLE_EQ(plot.canvas.ScaleLeft(), 13000 - 9000 + 3000);
+    EXPECT_TRUE(s.Refresh());
+    s.Refresh(false);
+    now += 100;
+    s.AddPoint(std::vector<int32_t>{30000, 0});
+    EXPECT_DOUBLE_EQ(plot.canvas.ScaleLeft(), 7000);
+    // In view: no move.
+    now += 600;
+    s.AddPoint(std::vector<int32_t>{15000, 0});
+    EXPECT_DOUBLE_EQ(plot.canvas.ScaleLeft(), 30000 - 9000 + 3000);
+    now += 600;
+    s.AddPoint(std::vector<int32_t>{16000, 0});
+    EXPECT_DOUBLE_EQ(plot.canvas.ScaleLeft(), 24000);
+    EXPECT_TRUE(s.Refresh());
+    setTickSourceForTest({});
+
+    // The diagnostic label shows pairs, last sample drawn and write index.
+    CaptionLabel label;
+    s.SetDebugLabel(&label);
+    s.DisegnaCurve();
+    EXPECT_EQ(label.caption, QStringLiteral("1   5  6")); // only X 30000 lies right of the labels
 }
