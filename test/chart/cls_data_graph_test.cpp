@@ -5,6 +5,7 @@
 #include "common/vb.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -655,4 +656,15 @@ TEST(CurveSetDrawing, LiveViewScrollsAtMostEveryHalfSecond)
     s.SetDebugLabel(&label);
     s.DisegnaCurve();
     EXPECT_EQ(label.caption, QStringLiteral("1   5  6")); // only X 30000 lies right of the labels
+}
+
+TEST(CurveSetStorage, StartNowIsADateSerialInSeconds)
+{
+    clsDataGraph s;
+    s.SetStartNow();
+    const QDateTime now = QDateTime::currentDateTime();
+    // Wall-clock seconds since 1 January 2000, 00:00.
+    const double expected =
+        double(QDateTime(QDate(2000, 1, 1), QTime(0, 0), Qt::UTC).secsTo(QDateTime(now.date(), now.time(), Qt::UTC)));
+    EXPECT_NEAR(s.GetStartTime(), expected, 2.0);
 }

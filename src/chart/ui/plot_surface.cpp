@@ -336,10 +336,12 @@ void PlotSurface::drawPoint(double x, double y, uint32_t color)
 
 void PlotSurface::drawText(double x, double y, const QString &text)
 {
-    QPainter &p = painter();
-    const QPointF at(roundPixel(toPixelX(x)), roundPixel(toPixelY(y)));
-    if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+    const double px = toPixelX(x), py = toPixelY(y);
+    // Text that starts far outside the picture cannot reach into it.
+    if (!(std::fabs(px) < 1e7) || !(std::fabs(py) < 1e7))
         return;
+    QPainter &p = painter();
+    const QPointF at(roundPixel(px), roundPixel(py));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     penMode_ = -1;
     const QFontMetricsF fm(qfont_, &image_);
