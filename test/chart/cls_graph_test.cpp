@@ -4,6 +4,7 @@
 #include "chart/cls_graph.h"
 #include "chart/mouse_state.h"
 #include "chart/recording_canvas.h"
+#include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "platform/nm_conv.h"
 #include "test_support.h"
@@ -856,4 +857,94 @@ TEST_F(ChartTest, AlignRightAndSettersThatRedraw)
     g.PlotMouseUp(1, 0, 10, 10);
     g.AllineaDX();
     EXPECT_DOUBLE_EQ(canvas.ScaleLeft(), 70000);
+}
+
+TEST_F(ChartTest, AGridRedrawDrawsEverySampleAgain)
+{
+    const uint32_t red = RGB(200, 0, 0);
+    g.SetCurveColor(1, red);
+    g.SetCurveScale(1, 1);
+    g.SetCurveEnabled(1, true);
+    view(0, 10500, 20000, -11000);
+    add(1000, 1000); // 200 ms apart: joined, each in its own pixel column
+    add(1200, 2000);
+    add(1400, 3000);
+    g.StopGraf();
+    g.RefreshView();
+    EXPECT_EQ(canvas.linesOf(red).size(), 2u);
+    add(1600, 4000);
+    g.DisegnaCurve();
+    // A limit line only: the plot is cleared, so every sample is drawn again.
+    g.SetCurveHorEn(0, true);
+    g.DisegnaCurve();
+    EXPECT_EQ(canvas.linesOf(red).size(), 3u);
+    for (const PlotOp &op : canvas.linesOf(red))
+        EXPECT_EQ(op.width, 2);
+
+    // The comparison set takes the live set's look, with half the pen.
+    g.CopyCurveSet(1, 0);
+    g.CurveSet(1)->TimeType(0);
+    add(3000, 500, 0, 0, 1);
+    add(3200, 600, 0, 0, 1);
+    g.StopGraf();
+    g.RefreshView();
+    int thin = 0;
+    for (const PlotOp &op : canvas.linesOf(red))
+        thin += op.width == 1;
+    EXPECT_EQ(thin, 1);
+}
+
+TEST_F(ChartTest, SizeAndMaskReachBothSets)
+{
+    add(0, 1);
+    add(10, 1);
+    g.MaxPunti(1000); // unchanged size: the samples stay
+    EXPECT_EQ(g.NumPunti(), 2);
+    g.MaxPunti(5000);
+    EXPECT_EQ(g.NumPunti(), 0);
+    EXPECT_EQ(g.MaxPunti(), 5000);
+    EXPECT_EQ(g.CurveSet(1)->MaxPunti(), 5000);
+
+    g.SetCurveVisibleMask(2, 1);
+    EXPECT_EQ(g.CurveSet(1)->CurveVisibleMask(), 2);
+    EXPECT_EQ(g.CurveSet(0)->CurveVisibleMask(), 0);
+    EXPECT_EQ(g.StatusMask(), 2);
+}
+
+TEST_F(ChartTest, ZoomAllHorFitsTheLiveSetOnly)
+{
+    view(0, 8000, 100, -2000);
+    add(1000, 1);
+    add(2000, 1);
+    g.CurveSet(1)->TimeType(0);
+    add(-50000, 1, 0, 0, 1);
+    g.ZoomAllHor();
+    canvas.ScaleWidth(4000);
+    const double w = canvas.TextWidth(QStringLiteral("100.0%"));
+    g.ZoomAllHor();
+    EXPECT_DOUBLE_EQ(canvas.ScaleLeft(), 1000 - w);
+    EXPECT_DOUBLE_EQ(canvas.ScaleWidth(), 4000 + 2 * w);
+    EXPECT_DOUBLE_EQ(canvas.ScaleTop(), 8000);
+    EXPECT_DOUBLE_EQ(canvas.ScaleHeight(), -2000);
+    EXPECT_EQ(g.ZoomXMin(), 0); // the fit of ZoomAll is not changed
+}
+
+TEST_F(ChartTest, PointerIsKeptInsideTheViewAndReadOutFailuresAreReported)
+{
+    ScriptedMsgBox boxes;
+    g.EnableInterface();
+    view(0, 10500, 10000, -11000);
+    g.PlotMouseMove(0, 0, 20000, -5000);
+    EXPECT_FLOAT_EQ(gMouseX, 10000);
+    EXPECT_FLOAT_EQ(gMouseY, float(-500 + 2 * 11000.0 / 500));
+    g.PlotMouseMove(0, 0, -20000, 20000);
+    EXPECT_FLOAT_EQ(gMouseX, 0);
+    EXPECT_FLOAT_EQ(gMouseY, 10500);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A left unit index out of the table: the read-out reports, the move goes on.
+    EXPECT_EQ(errNo([&] { g.SetYScale(12); }), 9);
+    g.PlotMouseMove(0, 0, 5000, 5000);
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Error 9 in Sub AggiornaCoordinate")));
+    EXPECT_FLOAT_EQ(gMouseX, 5000);
 }
