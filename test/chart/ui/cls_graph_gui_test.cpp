@@ -5,6 +5,7 @@
 #include "chart/ui/graph_controls.h"
 #include "chart/ui/plot_surface.h"
 #include "common/rtf_writer.h"
+#include "common/ui/clipboard_ut.h"
 #include "common/vb.h"
 #include "test_support.h"
 
@@ -345,4 +346,32 @@ TEST_F(ChartGuiTest, ReviewPicture)
         for (int y = 0; y < img.height(); ++y)
             blue += QColor(img.pixel(x, y)) == QColor(0, 0, 200);
     EXPECT_GT(blue, 500);
+}
+
+TEST_F(ChartGuiTest, UnitListPicksTheUnitAndCaptionsTheAxis)
+{
+    f.g.SetMUName(1, QStringLiteral("Pressure"));
+    f.g.SetMUScale(1, 0.1);
+    f.g.SetMUForm(1, QStringLiteral("0"), QStringLiteral("mbar"));
+    ASSERT_EQ(f.combo->count(), 2);
+    EXPECT_EQ(f.combo->itemText(0), "Position");
+    EXPECT_EQ(f.combo->currentIndex(), -1); // filling the list chooses nothing
+    EXPECT_EQ(f.g.IdxL(), 0);
+    f.combo->setCurrentIndex(1);
+    EXPECT_EQ(f.g.IdxL(), 1);
+    EXPECT_EQ(f.cy->lastCaption(), "Pressure");
+    EXPECT_FALSE(cLogo::surfaceImage(f.picY).isNull());
+    f.combo->setCurrentIndex(-1); // no selection: the unit stays
+    EXPECT_EQ(f.g.IdxL(), 1);
+    f.move(1000, 5000);
+    EXPECT_EQ(f.lbY->text(), "500mbar");
+}
+
+TEST_F(ChartGuiTest, CtrlRightReleaseCopiesTheWindow)
+{
+    EXPECT_EQ(gChartCopyWindowHook, &CopyActiveWindowToClipboard);
+    f.press(Qt::RightButton, 1000, 5000, Qt::ControlModifier);
+    f.release(Qt::RightButton, 3500, 5000, Qt::ControlModifier);
+    EXPECT_EQ(f.g.CurveSet(1)->TimeOffset(), 2500);
+    EXPECT_FALSE(f.g.BtnDown());
 }
