@@ -1336,8 +1336,13 @@ void clsGraph::PlotMouseMove(int button, int shift, double x, double y)
 void clsGraph::PlotMouseUp(int button, int shift, double x, double y)
 {
     try {
-        if (!m_InterfaceEnabled)
+        if (!m_InterfaceEnabled) {
+            // Interaction switched off while a button was held: the release
+            // still ends the hold, or drawing would stay blocked.
+            if (m_BtnDown || m_DragState == 100)
+                PlotMouseLost();
             return;
+        }
         gMouseUp = true;
         if (button == 2 && shift != 0)
             set(CurveSetCompare).AddTimeOffset(CLng(x - double(m_DownX)));

@@ -669,6 +669,14 @@ TEST_F(ChartTest, LosingTheMouseEndsTheHeldButton)
     g.SetCurveHorEn(0, true);
     g.DisegnaCurve();
     EXPECT_EQ(canvas.clsCount, cls + 1);
+
+    // Interaction switched off while the button is held: the release ends
+    // the hold all the same, and changes nothing else.
+    g.PlotMouseDown(1, 0, 1000, 8000);
+    g.DisableInterface();
+    g.PlotMouseUp(1, 0, 5000, 6000);
+    EXPECT_FALSE(g.BtnDown());
+    EXPECT_DOUBLE_EQ(canvas.ScaleWidth(), 10000);
 }
 
 TEST_F(ChartTest, RightReleaseWithModifiers)
