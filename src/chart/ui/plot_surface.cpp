@@ -190,7 +190,8 @@ void PlotSurface::applyPen(uint32_t color)
     if (mode != 10 && mode != 7 && mode != 6)
         mode = 13;
     if (color != penColor_ || w != penWidth_ || style != penStyle_) {
-        QPen pen(qcolor(color));
+        QPen &pen = pen_;
+        pen.setColor(qcolor(color));
         pen.setWidth(w);
         // Broken styles need a pen of one pixel; wider pens draw solid.
         Qt::PenStyle ps = Qt::SolidLine;
@@ -206,8 +207,10 @@ void PlotSurface::applyPen(uint32_t color)
         if (style == 5)
             ps = Qt::NoPen;
         pen.setStyle(ps);
-        pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::SquareCap);
-        pen.setJoinStyle(Qt::RoundJoin);
+        // Square ends: joined segments meet without gaps, and the stroke
+        // needs no curves (round ends cost a curve per segment).
+        pen.setCapStyle(Qt::SquareCap);
+        pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
         penColor_ = color;
         penWidth_ = w;

@@ -17,6 +17,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QPen>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -100,6 +101,7 @@ private:
     int busy_ = 0;
     QPointer<QWidget> watchedWindow_;
     // Pen last given to the painter.
+    QPen pen_;
     uint32_t penColor_ = 0xFFFFFFFFu;
     int penWidth_ = -1, penStyle_ = -1, penMode_ = -1;
 };
