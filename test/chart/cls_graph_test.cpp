@@ -98,9 +98,9 @@ protected:
         canvas.setCharWidth(QChar(u'.'), 4);
         canvas.setCharWidth(QChar(u'%'), 6);
         canvas.setLineHeight(13);
+        g.SetPicture(&canvas);
         g.MaxPunti(1000);
         g.SetNumCurve(3);
-        g.SetPicture(&canvas);
         g.SetMUName(0, QStringLiteral("Position"));
         g.SetMUScale(0, 0.01);
         g.SetMUForm(0, QStringLiteral("0.00"), QStringLiteral("%"));

@@ -183,7 +183,13 @@ TEST_F(ChartGuiTest, ZoomDragShowsTheWindowAfterTheRelease)
     const QImage before = f.plot->image();
     f.press(Qt::LeftButton, 7000, 8000);
     f.move(12000, 7000);
-    EXPECT_NE(f.plot->image(), before); // the rubber band
+    const QImage bandA = f.plot->image();
+    EXPECT_NE(bandA, before); // the rubber band
+    f.move(21000, 6000);
+    EXPECT_NE(f.plot->image(), bandA);
+    // Moving back leaves no trace of the larger band.
+    f.move(12000, 7000);
+    EXPECT_EQ(f.plot->image(), bandA);
     f.move(21000, 6000);
     f.release(Qt::LeftButton, 21000, 6000);
     EXPECT_NEAR(f.plot->ScaleLeft(), 7000, 60);
