@@ -304,8 +304,9 @@ TEST_F(ChartTest, RightAxisAndStatusRowNames)
     g.RefreshView();
     EXPECT_EQ(count("1000mbar "), 1);
     for (const PlotOp &op : canvas.opsOf(PlotOp::Print))
-        if (op.text == "1000mbar ")
+        if (op.text == "1000mbar ") {
             EXPECT_DOUBLE_EQ(op.x1 + canvas.TextWidth(op.text), canvas.ScaleLeft() + canvas.ScaleWidth());
+        }
 
     FakeBox rows[4];
     rows[2].visible = true;
@@ -351,8 +352,9 @@ TEST_F(ChartTest, LimitLines)
     EXPECT_FALSE(g.GridDirty());
     g.RefreshView();
     for (const PlotOp &op : canvas.opsOf(PlotOp::Print))
-        if (op.text == "Max")
+        if (op.text == "Max") {
             EXPECT_DOUBLE_EQ(op.y1, 5000);
+        }
 
     // Out-of-range indexes change nothing; enabling beyond the count draws nothing.
     g.SetCurveHor(10, 1, QStringLiteral("x"));
