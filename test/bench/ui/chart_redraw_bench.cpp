@@ -1,6 +1,7 @@
 // Full redraw of a stopped chart: grid, axis values and three curves of a
 // long recording into a 1600 x 900 plot surface (hidden). Targets: 30000
-// samples within 10 ms, 1,000,000 samples within 50 ms.
+// samples within 10 ms, 1,000,000 samples within 50 ms; 2 samples shows the
+// cost of the grid and axis values alone.
 #include "chart/cls_graph.h"
 #include "chart/ui/plot_surface.h"
 
@@ -45,4 +46,4 @@ void BM_ChartFullRedraw(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_ChartFullRedraw)->ArgName("samples")->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartFullRedraw)->ArgName("samples")->Arg(2)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
