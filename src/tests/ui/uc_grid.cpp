@@ -89,7 +89,6 @@ ucGrid::ucGrid(QWidget *parent) : QWidget(parent)
 
     auto *corner = new QLabel(this);
     corner->setAutoFillBackground(true);
-    corner->setBackgroundRole(QPalette::Button);
     corner->setFocusPolicy(Qt::ClickFocus);
     lblCorner = corner;
     lblCorner->setObjectName(QStringLiteral("lblCorner"));
@@ -165,8 +164,15 @@ void ucGrid::endPaint()
 
 void ucGrid::clearSurface(uint32_t color)
 {
+    const QColor c = translateColor(color);
     if (painter_.isActive())
-        painter_.fillRect(buffer_.rect(), translateColor(color));
+        painter_.fillRect(buffer_.rect(), c);
+    // The corner box belongs to the surface outside the cells.
+    QPalette p = lblCorner->palette();
+    if (p.color(QPalette::Window) != c) {
+        p.setColor(QPalette::Window, c);
+        lblCorner->setPalette(p);
+    }
 }
 
 void ucGrid::setEditorColors(uint32_t back, uint32_t fore)
@@ -309,6 +315,7 @@ void ucGrid::fontChanged()
     baseFont_ = f;
     drawFont_ = f;
     txtEdit->setFont(f);
+    txtToolTip->setFixedHeight(QFontMetrics(f).height() + 4);
 }
 
 // --------------------------------------------------------- notifications
@@ -432,6 +439,7 @@ void ucGrid::onMouseMove(int button, int shift, int32_t x, int32_t y)
     if (row > 0 && col > 0 && !cell(row, col).Tooltip.isEmpty()) {
         const QString tip = cell(row, col).Tooltip;
         txtToolTip->setText(tip);
+        txtToolTip->setFont(drawFont_);
         const int w = QFontMetrics(drawFont_).horizontalAdvance(tip) + 5;
         txtToolTip->setGeometry(int(ColumnLeft(col) + 5), int(RowTop(row) - 5 - txtToolTip->height()), w,
                                 txtToolTip->height());

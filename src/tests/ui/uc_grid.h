@@ -26,6 +26,12 @@ class ucGrid : public QWidget, public GridStore {
 public:
     explicit ucGrid(QWidget *parent = nullptr);
     ~ucGrid() override;
+    // The cell text property (QWidget has a member of the same name).
+    using GridStore::data;
+    // setFont(GridFont) is the grid's Font property; setFont(QFont) the
+    // widget's own font.
+    using GridStore::setFont;
+    using QWidget::setFont;
 
     // Child controls.
     QLineEdit *txtEdit = nullptr;   // in-cell editor
