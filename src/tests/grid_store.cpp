@@ -377,8 +377,10 @@ void GridStore::AddRow()
     processPendingEvents();
 }
 
-void GridStore::InsertRow(int16_t rtoins)
+void GridStore::InsertRow(int32_t rtoins)
 {
+    if (rtoins < INT16_MIN || rtoins > INT16_MAX)
+        throw VbError(vb::ErrOverflow);
     // The index is checked before the row is added, so a bad one changes
     // nothing (the row after the last one is a valid place).
     if (rtoins > rows_ + 1)
@@ -395,8 +397,10 @@ void GridStore::InsertRow(int16_t rtoins)
     PaintGrid();
 }
 
-void GridStore::DeleteRow(int16_t rtodel)
+void GridStore::DeleteRow(int32_t rtodel)
 {
+    if (rtodel < INT16_MIN || rtodel > INT16_MAX)
+        throw VbError(vb::ErrOverflow);
     if (rtodel < 0)
         return;
     if (rtodel > rows_)

@@ -149,11 +149,12 @@ public:
     void AddRow();
     // Inserts an empty row at rtoins taking the attributes of the row above
     // (negative: appends). An index past the row after the last throws
-    // VbError 9 before anything changes.
-    void InsertRow(int16_t rtoins);
+    // VbError 9 before anything changes. The index is a 16-bit value (6,
+    // overflow, outside it), as for DeleteRow.
+    void InsertRow(int32_t rtoins);
     // Removes row rtodel (negative: nothing). An index past the last row
     // throws VbError 9 before anything changes.
-    void DeleteRow(int16_t rtodel);
+    void DeleteRow(int32_t rtodel);
     void AddCol();
     void Redraw() { PaintGrid(); }
 

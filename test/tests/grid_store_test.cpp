@@ -170,6 +170,8 @@ TEST(GridStore, BadValuesRaiseTheirErrorAndChangeNothing)
         {"FldHeight 4", [](GridStore &x) { x.setFldHeight(1, 0, 4); }, 380},
         {"InsertRow past the end", [](GridStore &x) { x.InsertRow(5); }, 9},
         {"DeleteRow past the end", [](GridStore &x) { x.DeleteRow(4); }, 9},
+        {"InsertRow past 16 bits", [](GridStore &x) { x.InsertRow(40000); }, 6},
+        {"DeleteRow past 16 bits", [](GridStore &x) { x.DeleteRow(-40000); }, 6},
     };
     const QString before = snapshot(g);
     for (const auto &c : cases) {

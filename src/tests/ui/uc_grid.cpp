@@ -149,8 +149,13 @@ int ucGrid::horizBarHeight() const { return scrHoriz ? scrHoriz->height() : barT
 
 void ucGrid::beginPaint()
 {
-    if (buffer_.size() != size() || buffer_.isNull())
-        buffer_ = QImage(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // The buffer holds device pixels; drawing is in the control's pixels.
+    const qreal dpr = devicePixelRatioF();
+    const QSize logical = size().expandedTo(QSize(1, 1));
+    if (buffer_.isNull() || buffer_.devicePixelRatio() != dpr || buffer_.deviceIndependentSize().toSize() != logical) {
+        buffer_ = QImage(logical * dpr, QImage::Format_RGB32);
+        buffer_.setDevicePixelRatio(dpr);
+    }
     painter_.begin(&buffer_);
     painter_.setRenderHint(QPainter::Antialiasing, false);
 }
@@ -166,7 +171,7 @@ void ucGrid::clearSurface(uint32_t color)
 {
     const QColor c = translateColor(color);
     if (painter_.isActive())
-        painter_.fillRect(buffer_.rect(), c);
+        painter_.fillRect(QRectF(QPointF(0, 0), buffer_.deviceIndependentSize()), c);
     // The corner box belongs to the surface outside the cells.
     QPalette p = lblCorner->palette();
     if (p.color(QPalette::Window) != c) {
@@ -327,7 +332,7 @@ void ucGrid::paintEvent(QPaintEvent *e)
     QPainter p(this);
     p.fillRect(e->rect(), translateColor(BackColorContainer()));
     if (!buffer_.isNull())
-        p.drawImage(e->rect().topLeft(), buffer_, e->rect());
+        p.drawImage(QPointF(0, 0), buffer_);
 }
 
 void ucGrid::layoutChildren()
