@@ -438,9 +438,33 @@ void GridStore::PaintGrid()
         return;
     visibleCols_ = 0;
     visibleRows_ = 0;
+    beginPaint();
+    // A failure while drawing (a fill colour that is no 32-bit value) still
+    // closes the surface before it reaches the caller.
+    try {
+        paintCells();
+    } catch (...) {
+        endPaint();
+        throw;
+    }
+    endPaint();
+
+    // Scroll bars (16-bit values: a larger grid raises an overflow here).
+    if (visibleCols_ - 1 >= cols_)
+        setHorizBar(false, 0, 0, 0);
+    else
+        setHorizBar(true, 1, CInt(cols_), CInt(firstCol_));
+    if (visibleRows_ >= rows_)
+        setVertBar(false, 0, 0, 0);
+    else
+        setVertBar(true, 1, CInt(rows_), CInt(firstRow_));
+    resizeCellsEvent();
+}
+
+void GridStore::paintCells()
+{
     const int64_t W = surfaceWidth();
     const int64_t H = surfaceHeight();
-    beginPaint();
     clearSurface(backColorContainer_);
     setEditorColors(backColorSelected_, foreColorSelected_);
     uint32_t fill = backColor_;
@@ -523,18 +547,6 @@ void GridStore::PaintGrid()
             }
         }
     }
-    endPaint();
-
-    // Scroll bars (16-bit values: a larger grid raises an overflow here).
-    if (visibleCols_ - 1 >= cols_)
-        setHorizBar(false, 0, 0, 0);
-    else
-        setHorizBar(true, 1, CInt(cols_), CInt(firstCol_));
-    if (visibleRows_ >= rows_)
-        setVertBar(false, 0, 0, 0);
-    else
-        setVertBar(true, 1, CInt(rows_), CInt(firstRow_));
-    resizeCellsEvent();
 }
 
 // ------------------------------------------------------------ hit tests

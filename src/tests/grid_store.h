@@ -239,6 +239,7 @@ protected:
 
 private:
     void InitCells(int32_t firstRow);
+    void paintCells();
     void checkCell(int32_t row, int32_t col) const;
     void setColor(uint32_t &field, uint32_t c, const char *name);
     void resizeStore(int32_t capacity, int32_t cols);

@@ -513,6 +513,20 @@ TEST_F(UcGridTest, RepaintDrawsIntoTheBackBuffer)
     EXPECT_EQ(img.pixelColor(QPoint(35, 15)), grid->translateColor(sysColor(15)));
 }
 
+TEST_F(UcGridTest, ErrorsInTheGridsOwnHandlingAreReportedNotThrown)
+{
+    table();
+    // A fill colour that is no 32-bit value fails every repaint.
+    EXPECT_THROW(grid->setFldFillColor(2, 2, 3e9), VbError);
+    click(at(1, 1));
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Error 6 in Sub ucGrid.UserControl_MouseUp")));
+    // The surface was closed: the next repaint draws again.
+    grid->setFldFillColor(2, 2, 0);
+    grid->setFldFillColor(3, 3, double(RGB(0, 255, 0)));
+    EXPECT_EQ(grid->picture().pixelColor(at(3, 3) + QPoint(25, 5)), QColor(0, 255, 0));
+}
+
 // The step table as the test window sets it up: headers, formatted values,
 // labelled rows.
 void stepTable(ucGrid &g)
@@ -571,6 +585,28 @@ TEST_F(UcGridTest, ReviewPicturesOfAStepTable)
     ASSERT_FALSE(grid->txtToolTip->isHidden());
     EXPECT_EQ(grid->picture().pixelColor(QPoint(70 + 60, 4 * 20 + 15)), QColor(255, 50, 50));
     ASSERT_TRUE(grid->grab().save(picturePath(QStringLiteral("uc_grid_range_marking.png"))));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(UcGridTest, ReviewPictureOfAScrolledGrid)
+{
+    grid->resize(300, 150);
+    table(12, 6);
+    grid->setRowFixedData(1);
+    grid->scrHoriz->setValue(3);
+    grid->scrVert->setValue(5);
+    click(at(2, 2)); // row 6, column 4 after scrolling
+    EXPECT_EQ(grid->SelectedRow(), 6);
+    EXPECT_EQ(grid->SelectedCol(), 4);
+    EXPECT_FALSE(grid->scrHoriz->isHidden());
+    EXPECT_FALSE(grid->scrVert->isHidden());
+    EXPECT_EQ(grid->scrVert->geometry(), QRect(300 - 17, 0, 17, 150 - 17));
+    EXPECT_EQ(grid->scrHoriz->geometry(), QRect(0, 150 - 17, 300 - 17, 17));
+    EXPECT_EQ(grid->lblCorner->geometry(), QRect(300 - 17, 150 - 17, 17, 17));
+    ASSERT_TRUE(grid->grab().save(picturePath(QStringLiteral("uc_grid_scrolled.png"))));
 }
 
 } // namespace
