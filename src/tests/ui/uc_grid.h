@@ -7,6 +7,10 @@
 // The cell store, the properties and the repaint algorithm live in
 // GridStore (window-free); this class supplies the surface, the child
 // controls and the user's mouse and key handling.
+//
+// A window gives a grid its saved design settings with ReadProperties, for
+// example a bag holding "Cols" = 7 and a "Font" (GridFont); entries left
+// out take their defaults, the font that of the window.
 #pragma once
 
 #include "tests/grid_store.h"
@@ -40,6 +44,8 @@ public:
     QScrollBar *scrVert = nullptr;  // scrolls rows
     QWidget *lblCorner = nullptr;   // corner between the bars; takes the focus after scrolling
     QFrame *mLine1 = nullptr;       // guide line while a border is dragged
+
+    QSize sizeHint() const override { return QSize(300, 200); }
 
     // The back buffer the repaint draws into.
     const QImage &picture() const { return buffer_; }

@@ -276,9 +276,12 @@ TEST_F(UcGridTest, ArrowsMoveWithinTheDataCellsAndReopenTheEditor)
     click(at(1, 1));
     keyUp(Qt::Key_Up); // row 1: no move
     EXPECT_EQ(grid->SelectedRow(), 1);
+    events.clear();
     keyUp(Qt::Key_Down);
     EXPECT_EQ(grid->SelectedRow(), 2);
     ASSERT_TRUE(editorShown());
+    if (active()) // leaving the cell confirms it
+        EXPECT_EQ(events, QStringList{QStringLiteral("DataConfirmed 1 1")});
     EXPECT_EQ(grid->txtEdit->text(), QStringLiteral("2,1"));
     EXPECT_EQ(grid->txtEdit->selectedText(), QStringLiteral("2,1"));
     EXPECT_EQ(grid->txtEdit->geometry().topLeft(), QPoint(72, 42));
@@ -289,7 +292,7 @@ TEST_F(UcGridTest, ArrowsMoveWithinTheDataCellsAndReopenTheEditor)
     keyUp(Qt::Key_Left); // column 1: no move
     EXPECT_EQ(grid->SelectedCol(), 1);
     // Key moves raise no selection event and do not scroll.
-    EXPECT_TRUE(events.filter(QStringLiteral("SelectionChanged")).size() == 1);
+    EXPECT_TRUE(events.filter(QStringLiteral("SelectionChanged")).isEmpty());
     EXPECT_EQ(grid->FirstRow(), 1);
     // Other keys are not navigation.
     keyUp(Qt::Key_Home);
