@@ -521,6 +521,11 @@ TEST(GridStore, RepaintDrawsCellsTextsAndRowHeaders)
     EXPECT_EQ(g.rectAt(0, 20)->fill, 0x8000000Fu);
     EXPECT_EQ(g.rectAt(0, 20)->outline, 0u);
 
+    // Only row 0 gives column widths and column 0 row heights.
+    g.setFldWidth(2, 1, 200);
+    g.setFldHeight(2, 1, 90);
+    EXPECT_TRUE(g.textAt(140, 40) == nullptr && g.rectAt(140, 40) && g.rectAt(140, 60));
+
     // Row headers by RowFixedData.
     auto rowHeader = [&](int r) { const auto *t = g.textAt(0, 20 * r); return t ? t->text : QStringLiteral("<none>"); };
     EXPECT_EQ(rowHeader(1), QString()); // 2: "*" only in the selected row, none selected
