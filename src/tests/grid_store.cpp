@@ -21,7 +21,13 @@ float parseCellNumber(const QString &text)
 
 QString FormatCellText(const QString &text, const QString &format)
 {
-    if (format.isEmpty() || !IsNumeric(text, true))
+    if (format.isEmpty())
+        return text;
+    // An empty formatted cell shows zero; any other text that is not a number
+    // stays as typed so that a check of the table can report it.
+    if (text.isEmpty())
+        return Format(0.0, format);
+    if (!IsNumeric(text, true))
         return text;
     return Format(double(parseCellNumber(text)), format);
 }

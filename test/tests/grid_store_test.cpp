@@ -351,7 +351,7 @@ TEST(GridStore, DeleteRowKeepsTheOldLastRowAsASpareRow)
     // The spare row reads as it was left.
     EXPECT_EQ(g.data(3, 1), QStringLiteral("r3c1"));
     g.AddRow();
-    EXPECT_EQ(g.data(3, 1), QString());
+    EXPECT_EQ(g.data(3, 1), QStringLiteral("0.00")); // empty and formatted: shown as zero
     EXPECT_EQ(g.FldWidth(3, 1), 70);
     EXPECT_EQ(g.cell(3, 1).Format, QStringLiteral("0.00"));
     EXPECT_EQ(g.FldTooltip(3, 1), QStringLiteral("tip"));
@@ -472,7 +472,7 @@ TEST(GridStore, FormattedCellsShowNumbersAndKeepOtherTexts)
 {
     const struct { const char *in; const char *out; } cases[] = {
         {"1,5", "1.50"}, {"1.5", "1.50"}, {" 12 ", "12.00"}, {"-0.125", "-0.13"}, {"1e2", "100.00"},
-        {"", ""}, {"abc", "abc"}, {"--", "--"}, {"1.5x", "1.5x"}, {"1.2.3", "1.2.3"},
+        {"", "0.00"}, {"abc", "abc"}, {"--", "--"}, {"1.5x", "1.5x"}, {"1.2.3", "1.2.3"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatCellText(QString::fromLatin1(c.in), QStringLiteral("0.00")), QString::fromLatin1(c.out)) << c.in;
