@@ -12,9 +12,9 @@ using Bytes = std::vector<uint8_t>;
 // (response code, status, payload), or nothing without an answer.
 Bytes ask(sim::SimDevice &d, uint8_t cmd, Bytes data = {})
 {
-    Bytes f(5, 0xFF);
-    f.insert(f.end(), {0x82, 0x26, 0x51, 0x12, 0x34, 0x56, cmd, uint8_t(data.size())});
-    f.insert(f.end(), data.begin(), data.end());
+    Bytes f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x26, 0x51, 0x12, 0x34, 0x56, cmd, uint8_t(data.size())};
+    for (uint8_t b : data)
+        f.push_back(b);
     uint8_t x = 0;
     for (size_t i = 5; i < f.size(); ++i)
         x ^= f[i];
