@@ -3,6 +3,7 @@
 // positioner the reads, sends, the safety shut-down and the output lamps.
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "common/ui/frm_help.h"
 #include "device/ui/frm_dig_outs_cfg.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/startup_fixture.h"
@@ -143,6 +144,12 @@ TEST_F(DigOuts, CaptionsByFamilyAndPictures)
         EXPECT_TRUE(w.grab().save(picturePath(QString::fromLatin1(c.picture))));
         w.hide();
     }
+    w.CmdHelp->click();
+    frmHelp &h = form<frmHelp>();
+    EXPECT_TRUE(h.isVisible());
+    EXPECT_EQ(h.windowTitle(), QStringLiteral("Help - Digital Outputs"));
+    EXPECT_EQ(frmHelp::ImageFileHelp, QStringLiteral("help\\HelpDigitalOutputs.jpg"));
+    h.hide();
 }
 
 // With the main window and the simulated positioner (QZ 2.4, In Service).
@@ -273,6 +280,26 @@ TEST_F(DigOutsOnline, HiddenBitsAreSentBackAndUnreadMasksAreNot)
     w.CmdInvia->click();
     EXPECT_TRUE(device->requests.empty());
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(DigOutsOnline, AnotherActivityAbortsTheSend)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start();
+    m.CmdDigitalOutputs_Click();
+    FrmDigOutsCfg &w = form<FrmDigOutsCfg>();
+    w.CckCfg_Param_68(3)->click();
+    device->requests.clear();
+    // Another activity starts while OUT1 is being written.
+    QTimer::singleShot(0, &w, [] { StartActivity(ActFileDialog); });
+    w.CmdInvia->click();
+    StopActivity(ActFileDialog);
+    EXPECT_EQ(seen(), (std::vector<std::pair<int, int>>{{130, 143}}));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Digital Outputs Sending aborted"));
+    EXPECT_EQ(boxes.calls()[0].style, 48);
+    EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Digital Outputs"));
+    EXPECT_FALSE(gAttInviaDigOuts);
 }
 
 TEST_F(DigOutsOnline, SafetyShutDownAsksFirst)

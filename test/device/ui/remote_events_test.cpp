@@ -215,6 +215,30 @@ TEST_P(RemoteEvents, TickDuringATransactionWaits)
     EXPECT_EQ(listLines(w).value(0), QStringLiteral("saved events:  0"));
 }
 
+TEST_P(RemoteEvents, ClosingStopsAndShowingAgainResumes)
+{
+    log().preload(0, sim::sampleEvents(3));
+    FrmRemoteEvents &w = form<FrmRemoteEvents>();
+    w.RefreshEvents();
+    w.show();
+    w.TimerProc_Timer();
+    w.TimerProc_Timer();
+    EXPECT_EQ(w.ReadState, 3);
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(w.TimerProc->isActive());
+    EXPECT_TRUE(formLoaded<FrmRemoteEvents>()) << "hidden, not unloaded";
+    w.show();
+    EXPECT_TRUE(w.TimerProc->isActive());
+    runReading(w);
+    const QStringList lines = listLines(w);
+    ASSERT_EQ(lines.size(), 11);
+    EXPECT_EQ(lines[0], QStringLiteral("saved events:  3"));
+    EXPECT_TRUE(lines[5].endsWith(QStringLiteral("(code:3  id:2)")));
+    w.CmdOK->click();
+    EXPECT_FALSE(w.isVisible());
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkModes, RemoteEvents, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) {
                              return i.param == 1 ? std::string("HartModem") : std::string("Rs232");
