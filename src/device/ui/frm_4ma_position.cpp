@@ -26,6 +26,7 @@ frm4mAPosition::frm4mAPosition(QWidget *parent) : QDialog(parent)
         this, QStringLiteral("LbPericoloGrave"),
         QStringLiteral("Warning: 4mA Position is reverse to Signal Fail --> below 3.6 mA Actuator junps to Fail Position"));
     LbPericoloGrave->setWordWrap(true);
+    setMinimumWidth(380);
     ImagePericoloGrave->hide();
     LbPericoloGrave->hide();
     layout->addWidget(CmbOption, 0, 0, 1, 2);
@@ -88,4 +89,9 @@ void frm4mAPosition::ShowReverseWarning()
     ImagePericoloGrave->setVisible(reverse);
     LbPericoloGrave->setVisible(reverse);
     Label1->setVisible(!reverse);
+    // The warning takes more lines than the label it replaces.
+    if (isVisible()) {
+        layout()->activate();
+        adjustSize();
+    }
 }

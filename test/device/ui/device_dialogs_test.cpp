@@ -62,6 +62,7 @@ TEST_F(DeviceDialogs, FailPositionWritesAndResetsThe4mAPositionOnlyOnAChange)
     device->requests.clear();
     whileOpen(dlg, [&] { m.TFailPosition_MouseUp(); }, [&] {
         EXPECT_EQ(dlg.CmbOption->currentIndex(), 0) << "preselected from the device";
+        EXPECT_TRUE(dlg.grab().save(picturePath(QStringLiteral("position_fail.png"))));
         dlg.CmdInvia->click();
     });
     EXPECT_EQ(byteWrites(), (std::vector<std::pair<int, int>>{{kFailCode, 0}}));
@@ -119,6 +120,7 @@ TEST_F(DeviceDialogs, FourMilliampPositionWarnsOnTheReverseAndWrites)
         EXPECT_FALSE(dlg.LbPericoloGrave->isHidden());
         EXPECT_FALSE(dlg.ImagePericoloGrave->isHidden());
         EXPECT_TRUE(dlg.Label1->isHidden());
+        EXPECT_TRUE(dlg.grab().save(picturePath(QStringLiteral("position_4ma_reverse.png"))));
         dlg.CmdInvia->click();
     });
     EXPECT_EQ(byteWrites(), (std::vector<std::pair<int, int>>{{k4mACode, 1}}));
