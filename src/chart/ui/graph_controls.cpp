@@ -96,11 +96,13 @@ UnitListControl::UnitListControl(QComboBox *combo) : combo_(combo)
 {
     InstallChartUiHooks();
     if (combo_)
-        QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this](int) {
+        connection_ = QObject::connect(combo_, &QComboBox::currentIndexChanged, combo_, [this](int) {
             if (!filling_ && handler_)
                 handler_();
         });
 }
+
+UnitListControl::~UnitListControl() { QObject::disconnect(connection_); }
 
 void UnitListControl::AddItem(const QString &name, int index)
 {

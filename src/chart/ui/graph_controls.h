@@ -59,6 +59,9 @@ private:
 class UnitListControl : public GraphUnitList {
 public:
     explicit UnitListControl(QComboBox *combo);
+    ~UnitListControl() override;
+    UnitListControl(const UnitListControl &) = delete;
+    UnitListControl &operator=(const UnitListControl &) = delete;
     void AddItem(const QString &name, int index) override;
     void Clear() override;
     int ListIndex() const override;
@@ -66,6 +69,7 @@ public:
 
 private:
     QPointer<QComboBox> combo_;
+    QMetaObject::Connection connection_;
     std::function<void()> handler_;
     bool filling_ = false;
 };
