@@ -9,6 +9,7 @@
 #include "platform/nm_conv.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 
@@ -957,4 +958,25 @@ TEST_F(ChartTest, PointerIsKeptInsideTheViewAndReadOutFailuresAreReported)
     g.PlotMouseMove(0, 0, 5000, 5000);
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("Error 9 in Sub AggiornaCoordinate")));
     EXPECT_FLOAT_EQ(gMouseX, 5000);
+}
+
+TEST_F(ChartTest, StartNowIsTheDateSerialOfThePresent)
+{
+    const QDateTime before = QDateTime::currentDateTime();
+    g.SetStartNow();
+    double then = 0;
+    const QDate d = before.date();
+    const QTime t = before.time();
+    DT2DTSerial(int16_t(d.day()), int16_t(d.month()), int16_t(d.year()), int16_t(t.hour()), int16_t(t.minute()),
+                int16_t(t.second()), then);
+    EXPECT_GE(g.GetStartTime(), then);
+    EXPECT_LE(g.GetStartTime(), then + 5);
+    // The cursor date adds the seconds of X to it.
+    g.AggiornaCoordinate(0, 0);
+    int16_t dd, mo, yy, hh, mi, ss;
+    DTSerial2DT(dd, mo, yy, hh, mi, ss, g.GetStartTime());
+    EXPECT_EQ(g.TxtDate().left(10), QStringLiteral("%1/%2/%3")
+                                        .arg(dd, 2, 10, QLatin1Char('0'))
+                                        .arg(mo, 2, 10, QLatin1Char('0'))
+                                        .arg(yy, 4, 10, QLatin1Char('0')));
 }
