@@ -1,6 +1,7 @@
 #include "sim/sim_device.h"
 
 #include "platform/port_library.h"
+#include "sim/sim_calibration.h"
 #include "sim/sim_event_log.h"
 
 #include <QElapsedTimer>
@@ -123,6 +124,7 @@ SimDevice::SimDevice(Family family, const QString &firmwareVersion) : family_(fa
     SimEventLog::install(*this);
     valve.reset(50.0, nowMs());
     setLong(kSetPointCode, 5000);
+    SimCalibration::install(*this);
 }
 
 void SimDevice::setRequestedPosition(double percent)
@@ -163,6 +165,12 @@ const SimDevice::Param *SimDevice::find(int code, ParamKind kind) const
 }
 
 void SimDevice::setHandler(uint8_t command, Handler handler) { handlers_[command] = std::move(handler); }
+
+SimDevice::Handler SimDevice::handler(uint8_t command) const
+{
+    auto it = handlers_.find(command);
+    return it == handlers_.end() ? Handler() : it->second;
+}
 
 void SimDevice::send(uint8_t command, const SimAnswer &answer)
 {
