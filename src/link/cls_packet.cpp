@@ -1,11 +1,12 @@
 #include "link/cls_packet.h"
 
+#include "common/run_state_reset.h"
 #include "common/trace_sink.h"
 #include "common/vb.h"
 #include "link/link_hooks.h"
+#include "link/link_state.h"
 #include "link/payloads.h"
 #include "link/serial_wrapper.h"
-#include "mainwin/run_state.h"
 
 #include <algorithm>
 
