@@ -55,6 +55,19 @@ extern bool gBloccoEventi;    // the program fills controls: change handlers sen
 extern bool gConfigLetta;     // a configuration download succeeded
 extern bool bLedSpento;       // the communication LED is in its dark phase
 
+// Holds gBloccoEventi set while the program fills controls and gives it back
+// its earlier value however the scope ends.
+class EventBlock {
+public:
+    EventBlock() : previous_(gBloccoEventi) { gBloccoEventi = true; }
+    ~EventBlock() { gBloccoEventi = previous_; }
+    EventBlock(const EventBlock &) = delete;
+    EventBlock &operator=(const EventBlock &) = delete;
+
+private:
+    bool previous_;
+};
+
 // --- Error reports and logs (report globals in common/msg_box_mng.h) -----
 extern bool gDebugMode;       // trace mode (command line "RV")
 

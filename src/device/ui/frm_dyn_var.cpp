@@ -12,11 +12,9 @@ frmDynVar::frmDynVar(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"));
     auto *layout = new QGridLayout(this);
-    auto *title = new QLabel(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"), this);
-    title->setObjectName(QStringLiteral("LbTitle"));
+    auto *title = named(new QLabel(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"), this), QStringLiteral("LbTitle"));
     layout->addWidget(title, 0, 0, 1, 2);
-    auto *actual = new QLabel(QStringLiteral("Actual"), this);
-    actual->setObjectName(QStringLiteral("lbActualCfg"));
+    auto *actual = named(new QLabel(QStringLiteral("Actual"), this), QStringLiteral("lbActualCfg"));
     layout->addWidget(actual, 1, 1);
     const char *const rows[] = {"PV", "SV", "TV", "QV"};
     for (int i = 0; i < 4; ++i) {
