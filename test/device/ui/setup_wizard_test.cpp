@@ -237,6 +237,61 @@ TEST_F(SetupWizard, AnOldResultNeverEndsANewRun)
     EXPECT_FALSE(formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible());
 }
 
+TEST_F(SetupWizard, EnablingSupplyQuestionAndRefusedStore)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = begin(sim::Family::QZ, 3);
+    // In Service: no page goes on, no self tune starts.
+    m.CmdCalib_Click(1);
+    FrmSetupIni &p1 = form<FrmSetupIni>();
+    p1.CmbCfg_Param_48->setCurrentIndex(0);
+    for (QPushButton *b : {p1.CmdNext, form<FrmSetupPosSens>().CmdNext, form<FrmSetupActSize>().CmdNext,
+                           form<FrmSetupActType>().CmdNext, form<FrmSetupBoostType>().CmdNext,
+                           form<FrmSetupTune>().CmdStart})
+        EXPECT_FALSE(b->isEnabled()) << b->parentWidget()->metaObject()->className();
+    // QZ: no fast calibration, the full tune is 8192.
+    FrmSetupTune &t = form<FrmSetupTune>();
+    EXPECT_FALSE(t.CkFastCal->isVisibleTo(&t));
+    EXPECT_FALSE(t.CkFastCal->isChecked());
+    p1.hide();
+
+    device->setServiceMode(4);
+    m.RefreshAllVariabili();
+    m.CmdCalib_Click(1);
+    FrmSetupBoostType &p5 = form<FrmSetupBoostType>();
+    OpenWizardPage(p5, &p1);
+    p5.OptCfg_Param_85(0)->setChecked(true);
+    // The supply read refused: asked; Retry stays, Skip goes on.
+    device->injectFault({sim::SimFault::ResponseCode, 7, 33, -1});
+    boxes.answer(7);
+    p5.CmdNext->click();
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Warning: Check Communication and Pressure Line"));
+    EXPECT_TRUE(p5.isVisible());
+    boxes.answer(6);
+    p5.CmdNext->click();
+    device->clearFaults();
+    EXPECT_TRUE(t.isVisible());
+    startTune();
+    EXPECT_EQ(writes().back(), (W{130, 110, 8192}));
+    EndSetupTune(-998);
+
+    // A store the device refuses keeps page 8 and writes no mode.
+    FrmSetupEnd &end = form<FrmSetupEnd>();
+    OpenWizardPage(end, &t);
+    device->injectFault({sim::SimFault::ResponseCode, 7, 130, -1});
+    device->requests.clear();
+    end.CmdFinish->click();
+    device->clearFaults();
+    EXPECT_TRUE(formLoaded<FrmSetupEnd>());
+    for (const W &w : writes())
+        EXPECT_EQ(std::get<0>(w), 130);
+    end.CckInService->setChecked(false);
+    device->requests.clear();
+    end.CmdFinish->click();
+    EXPECT_EQ(writes(), (std::vector<W>{{130, 110, 12304}, {132, 109, 4}}));
+}
+
 TEST_F(SetupWizard, OfflineEveryPageIsReachable)
 {
     ScriptedMsgBox boxes;
