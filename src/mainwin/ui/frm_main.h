@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHash>
 #include <QTextEdit>
 #include <QColor>
 #include <QComboBox>
@@ -263,9 +264,15 @@ public:
     // The whole diagnostic report document.
     void ScriviReportRtf(RtfWriter &out);
     // Shows CommonDialog1 with a filter of the form "Formato RTF (*.rtf)
-    // |*.rtf" and an empty name; save asks before an existing file is
-    // replaced. The chosen name, or a null text when cancelled.
+    // |*.rtf", starting with the last name chosen with the same filter or
+    // an empty one; a name typed without an extension gets the filter's.
+    // Save asks before an existing file is replaced. The chosen name, or a
+    // null text when cancelled.
     QString ShowFileDialog(const QString &filter, bool save);
+    // Replaces CommonDialog1 by a fresh dialog in the same folder.
+    void NewFileDialog();
+    // The last name chosen in the file dialog, by filter.
+    QHash<QString, QString> LastFileName;
     // Stand-ins for tests of what the file menus call elsewhere (empty: the
     // tool's own operation), and for the dialog. Each may be empty.
     struct FileMenuLinks {
