@@ -318,6 +318,12 @@ public:
     // Configuration state and upload data check.
     void SetStatoConfigurazione(int16_t stato, bool flg_calibdata);
     void UploadParametri(bool Completo);
+    // A single field whose value came from a file and is not in the device
+    // although its panel no longer says so (an upload does not write it):
+    // the field itself carries the file colour until the device fills it
+    // or the configuration state is set again.
+    void MarkNotInDevice(QWidget *field, bool on);
+    bool IsMarkedNotInDevice(const QWidget *field) const;
     // Quick-exit conditions and serial number entry.
     void LabelQuickExit0_DblClick();
     void LabelQuickExit100_DblClick();
