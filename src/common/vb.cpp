@@ -433,5 +433,23 @@ QString RTrim(const QString &s)
 
 QString Trim(const QString &s) { return LTrim(RTrim(s)); }
 
+QString ShownCaption(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                out.append(u'&');
+            ++i;
+            if (i < caption.size() && caption[i] != u'&')
+                out.append(caption[i]);
+            continue;
+        }
+        out.append(caption[i]);
+    }
+    return out;
+}
+
 int twipsToPixels(double twips) { return int(std::lround(twips / 15.0)); }
 double pixelsToTwips(int pixels) { return pixels * 15.0; }

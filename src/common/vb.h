@@ -105,6 +105,11 @@ QString Trim(const QString &s); // removes blanks only (not tabs)
 QString LTrim(const QString &s);
 QString RTrim(const QString &s);
 
+// The text a caption shows on a label without a shortcut: the original's
+// labels wrote "&&" for one ampersand and "&" before a shortcut letter
+// ("Date && time" shows "Date & time").
+QString ShownCaption(const QString &caption);
+
 // Twips to pixels at 96 dpi (15 twips a pixel).
 int twipsToPixels(double twips);
 double pixelsToTwips(int pixels);

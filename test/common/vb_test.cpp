@@ -88,6 +88,16 @@ TEST(VbRules, FormatRoundsTheDecimalFormWithoutANudge)
         EXPECT_EQ(Format(c.v, QString::fromLatin1(c.pattern), true).toStdString(), c.out) << c.v << " " << c.pattern;
 }
 
+TEST(VbRules, ShownCaptionOfALabel)
+{
+    const struct { const char *caption, *shown; } cases[] = {
+        {"Date && time", "Date & time"}, {"&Password:", "Password:"}, {"a && b && c", "a & b & c"},
+        {"plain", "plain"},              {"end&", "end"},              {"&&&x", "&x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShownCaption(QString::fromLatin1(c.caption)).toStdString(), c.shown) << c.caption;
+}
+
 TEST(VbRules, FormatUsesTheLocaleDecimalSeparatorUnlessAskedForADot)
 {
     const QLocale saved;

@@ -99,7 +99,7 @@ void FrmSendStr::Form_Activate()
 
 void FrmSendStr::showError(const QString &text)
 {
-    LbErr->setText(text);
+    LbErr->setText(ShownCaption(text));
     LbErr->setVisible(true);
 }
 
