@@ -252,10 +252,7 @@ void decodeLongByCode(const AnswerData &a, int32_t code)
         break;
     case 88: cal.TPIL3bar->setText(text); break;
     case 127: cal.TPILRaw->setText(text); break;
-    case 164:
-        if (auto *friction = m.findChild<QLineEdit *>(QStringLiteral("txtAttrito")))
-            friction->setText(fmt(v / 1000, "0.00"));
-        break;
+    case 164: m.txtAttrito->setText(fmt(v / 1000, "0.00")); break;
     case 196: m.TQuickExit0->setText(fmt(v / 100, "0.00")); fromDevice(m.TQuickExit0); break;
     case 197: m.TQuickExit100->setText(fmt(v / 100, "0.00")); fromDevice(m.TQuickExit100); break;
     case 203: cal.TILDacOffset->setText(text); break;

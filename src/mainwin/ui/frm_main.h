@@ -76,6 +76,7 @@ public:
     QLineEdit *TDeadBand = nullptr;     // dead band (parameter index 6), %
     QLineEdit *TFailPosition = nullptr; // fail position as text
     QLineEdit *T4mAPosition = nullptr;  // 4 mA position as text
+    QLineEdit *txtAttrito = nullptr;    // valve friction reported by QZM devices (device code 164)
     QLineEdit *TQuickExit0 = nullptr;   // close quick-exit threshold, %
     QLineEdit *TQuickExit100 = nullptr; // open quick-exit threshold, %
     QCheckBox *CkQExit0 = nullptr;      // quick exit at 0 % switched on
