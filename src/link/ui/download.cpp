@@ -207,6 +207,25 @@ bool DownloadConfigurazione(int16_t showFlag)
     return result;
 }
 
+// The fields a configuration file fills that the upload leaves out: the
+// dead band always, the others where the device lacks them.
+static QList<QWidget *> unwrittenFields(frmMain &w)
+{
+    QList<QWidget *> out{w.TDeadBand};
+    if (!IsParTransferred(94))
+        out << w.TCfg_Param(94);
+    for (int16_t i : {int16_t(91), int16_t(95)})
+        if (!IsParTransferred(i) && w.CckCfg_Param.exists(i))
+            out << w.CckCfg_Param(i);
+    if (!HasQuickExit())
+        out << w.CkQExit100 << w.CkQExit0 << w.TQuickExit100 << w.TQuickExit0;
+    if (!HasPressureFallBack() || w.CmbPressureFallBack->currentIndex() < 0)
+        out << w.CmbPressureFallBack;
+    if (!HasPressureSSD())
+        out << form<FrmDigOutsCfg>().CkPressureSSD;
+    return out;
+}
+
 bool UploadConfigurazione(int16_t completo)
 {
     if (gPortCom < 1)
@@ -333,8 +352,16 @@ bool UploadConfigurazione(int16_t completo)
     QString text;
     if (!aborted && !closingFailed && failures == 0) {
         text = QStringLiteral("Upload ok");
+        // Fields from a file that the upload did not write stay marked as
+        // not in the device once their panels say "from the device".
+        QList<QWidget *> stillFromFile;
+        for (QWidget *f : unwrittenFields(w))
+            if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f))
+                stillFromFile << f;
         if (th.setStatoConfigurazione)
             th.setStatoConfigurazione(0, completo != 0);
+        for (QWidget *f : stillFromFile)
+            w.MarkNotInDevice(f, true);
         showColdStart(false);
         setStatoInterfaccia();
         result = true;

@@ -227,7 +227,7 @@ void frmMain::CmdREQ110_Click(int16_t Index)
 
 void frmMain::CmdDPOffsetMap_Click()
 {
-    if (!IsNumeric(TCfg_Param(9)->text()))
+    if (!IsNumeroPunto(TCfg_Param(9)->text())) // shown in the regional form
         return;
     StartActivity(ActDpMapCopy);
     setBusyCursor(true);

@@ -18,6 +18,7 @@
 #include "sim/sim_link.h"
 #include "test_support.h"
 
+#include <QLocale>
 #include <QSettings>
 
 namespace {
@@ -107,13 +108,23 @@ TEST_F(Commands, DpOffsetMapCopiesTheFirstPoint)
     m.CmdDPOffsetMap_Click();
     EXPECT_EQ(link->port->exchanges, 0);
 
-    m.TCfg_Param(9)->setText(QStringLiteral("12.5"));
-    m.CmdDPOffsetMap_Click();
-    for (int i = 10; i <= 17; ++i) {
-        EXPECT_EQ(m.TCfg_Param(i)->text(), QStringLiteral("12.5")) << i;
-        EXPECT_EQ(link->device->longValue(GetParCode(int16_t(i))).value_or(-1), 250) << i;
+    // The field shows the number in the user's regional form.
+    const QLocale saved;
+    for (const char *shown : {"12.5", "12,50"}) {
+        SCOPED_TRACE(shown);
+        QLocale::setDefault(QString::fromLatin1(shown).contains(u',') ? QLocale(QLocale::German, QLocale::Germany)
+                                                                       : QLocale::c());
+        for (int i = 10; i <= 17; ++i)
+            link->device->setLong(GetParCode(int16_t(i)), 0);
+        m.TCfg_Param(9)->setText(QString::fromLatin1(shown));
+        m.CmdDPOffsetMap_Click();
+        for (int i = 10; i <= 17; ++i) {
+            EXPECT_EQ(m.TCfg_Param(i)->text(), QString::fromLatin1(shown)) << i;
+            EXPECT_EQ(link->device->longValue(GetParCode(int16_t(i))).value_or(-1), 250) << i;
+        }
+        EXPECT_FALSE(gAttDPOffsetMap);
     }
-    EXPECT_FALSE(gAttDPOffsetMap);
+    QLocale::setDefault(saved);
 }
 
 TEST_F(Commands, UnitSwitchStoresTheSystemWithALeadingBlank)
