@@ -15,7 +15,9 @@ int32_t SetupPort(int32_t portNumber);
 
 // Direct-link exchange. rx receives at most limit + 1 bytes (limit is
 // limited to the buffer). Returns 1 when no byte was received, else the
-// library's result.
+// library's result; a port that failed (PortLost) or is not open
+// (PortNotOpen) gives the library's result also without a byte, and
+// clears gCommOk at once.
 int32_t SendReceiveCom(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
                        int32_t limit);
 // HART-modem exchange; the mode number has no effect. gCommOk is False
@@ -27,8 +29,11 @@ int32_t ClosePort();
 // No effect; returns 0.
 int32_t NoOpTimes(int16_t &a, int16_t &b);
 // Opens gPortCom and sets gPortHandle (0 open, -1 not); tells the packet
-// object the port state. A failing set-up is reported in a message box.
-void ApriPorta();
+// object the port state. A failing set-up is reported in a message box,
+// or only in the message log when showError is false (the link's own
+// reopening while it recovers from a lost port: a box at every try would
+// bury the user).
+void ApriPorta(bool showError = true);
 
 // The port numbers the library lists (at most 101).
 std::vector<int> PortNumbersPresent();

@@ -95,7 +95,17 @@ void showResult(const QWidget &over, const QString &text, bool show)
     }
 }
 
+bool &lastDownloadOk()
+{
+    static bool ok = false;
+    return ok;
+}
+
+const RunStateReset resetLastDownload([] { lastDownloadOk() = false; });
+
 } // namespace
+
+bool LastDownloadSucceeded() { return lastDownloadOk(); }
 
 bool IdentificaDispositivo()
 {
@@ -202,9 +212,12 @@ bool DownloadConfigurazione(int16_t showFlag)
     } else {
         text = QStringLiteral("Download ") + (gAttDownload ? QStringLiteral("failed") : QStringLiteral("aborted"));
         result = false;
-        ChiudiPorta();
-        gPortCom = -1;
+        if (!gConfigLetta) {
+            ChiudiPorta();
+            gPortCom = -1;
+        }
     }
+    lastDownloadOk() = result;
     StopActivity(ActDownload);
     ChiudiLogDownload();
     showResult(dl, text, showFlag != 0);
