@@ -93,13 +93,14 @@ bool makeLink(const char *path, const char *pty)
 
 [[noreturn]] void usage(const char *why)
 {
-    std::fprintf(stderr, "nmqz-sim: %s\n", why);
+    if (why)
+        std::fprintf(stderr, "nmqz-sim: %s\n", why);
     std::fprintf(stderr,
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
                  "                [--dead-time MS] [--tau MS] [--link PATH]\n"
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]...\n"
                  "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
-    std::exit(2);
+    std::exit(why ? 2 : 0);
 }
 
 int number(const char *text, int lo, int hi, const char *what)
@@ -182,7 +183,9 @@ int main(int argc, char **argv)
                 usage("missing value");
             return argv[++i];
         };
-        if (a == QLatin1String("--family")) {
+        if (a == QLatin1String("--help")) {
+            usage(nullptr);
+        } else if (a == QLatin1String("--family")) {
             const QString v = QString::fromLocal8Bit(value()).toUpper();
             if (v == QLatin1String("QZ"))
                 family = sim::Family::QZ;
