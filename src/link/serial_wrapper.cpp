@@ -82,3 +82,10 @@ std::vector<int> PortNumbersPresent()
         ports.push_back(buf[size_t(i)]);
     return ports;
 }
+
+int MissingMappedPort(int current, const std::vector<int> &present)
+{
+    if (current < 1 || current > 255 || std::find(present.begin(), present.end(), current) != present.end())
+        return -1;
+    return portDevicePath(current).isEmpty() ? -1 : current;
+}

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -38,25 +39,41 @@ void ApriPorta(bool showError = true);
 // The port numbers the library lists (at most 101).
 std::vector<int> PortNumbersPresent();
 
+// The current port when the settings map it to a device path that is
+// missing now (an adapter not plugged in, a simulator not started): it is
+// not among the ports present, yet the user chose it. -1 otherwise.
+int MissingMappedPort(int current, const std::vector<int> &present);
+// The text after "COM"n of such a port in the port list.
+inline const QString kPortMissingMark = QStringLiteral(" (not found)");
+
 // Refreshes a port list control (a QComboBox or anything with its item
 // operations): "COM"n with n as item data for each present port, then
-// "NOPORT" with -1. A list that already holds exactly these items is left
-// as it is, selection included; otherwise it is refilled, its first item
-// selected and then the item whose data equals current, if any.
+// "NOPORT" with -1. A current port whose mapped device is missing stays in
+// the list in its place, marked "COM"n " (not found)", so that no other
+// port is chosen in its stead without the user seeing it. A list that
+// already holds exactly these items is left as it is, selection included;
+// otherwise it is refilled, its first item selected and then the item
+// whose data equals current, if any.
 template <class ListControl>
 void ListaPorte(ListControl &list, int16_t current)
 {
-    const std::vector<int> ports = PortNumbersPresent();
+    std::vector<int> ports = PortNumbersPresent();
+    const int missing = MissingMappedPort(current, ports);
+    if (missing >= 1)
+        ports.insert(std::lower_bound(ports.begin(), ports.end(), missing), missing);
+    auto text = [missing](int n) {
+        return QStringLiteral("COM") + QString::number(n) + (n == missing ? kPortMissingMark : QString());
+    };
     bool same = list.count() == int(ports.size()) + 1;
     for (int i = 0; same && i < int(ports.size()); ++i)
-        same = list.itemData(i).toInt() == ports[size_t(i)];
+        same = list.itemData(i).toInt() == ports[size_t(i)] && list.itemText(i) == text(ports[size_t(i)]);
     if (same)
         same = list.itemData(int(ports.size())).toInt() == -1;
     if (same)
         return;
     list.clear();
     for (int n : ports)
-        list.addItem(QStringLiteral("COM") + QString::number(n), QVariant(n));
+        list.addItem(text(n), QVariant(n));
     list.addItem(QStringLiteral("NOPORT"), QVariant(-1));
     list.setCurrentIndex(0);
     for (int i = 0; i < list.count(); ++i) {

@@ -2,6 +2,7 @@
 // that fails and a successful start, each driven through the dialogs.
 #include "startup_fixture.h"
 
+#include "common/ui/frm_ok.h"
 #include "params/sw_version.h"
 
 #include <QDir>
@@ -71,8 +72,10 @@ TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
     ScriptedMsgBox boxes;
     device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, 13, -1});
     bool portClosed = false;
+    bool resultWindowShownWithLinkDialog = true;
     linkSteps = {confirm(1), [&](FrmSelezione &s) {
                      portClosed = !port->isOpen() && gPortHandle < 0;
+                     resultWindowShownWithLinkDialog = form<frmOK>().isVisible();
                      device->clearFaults();
                      device->requests.clear();
                      confirm(1)(s);
@@ -80,6 +83,12 @@ TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
     ASSERT_TRUE(Main());
     EXPECT_EQ(linkShown, 2);
     EXPECT_TRUE(portClosed);
+    // The failure was told in a box on top, before the link dialog came
+    // again, and the result window was not left behind that dialog.
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].kind, MsgBoxCall::Api);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Download failed\r\nNo device answered on port COM1."));
+    EXPECT_FALSE(resultWindowShownWithLinkDialog);
     frmMain &m = form<frmMain>();
     EXPECT_TRUE(m.isVisible());
     // The second pass identified the device and downloaded its configuration.
