@@ -202,7 +202,9 @@ void frmMain::Inizializza()
     SetStatoInterfaccia(4, gPasswordLevel);
     // 38.
     FrameTravCtrl->hide();
-    MnuDataRec->setEnabled(false);
+    // Through the menu's action, as the user-interface state enables it: a
+    // disabled menu widget would never open under an enabled title.
+    MnuDataRec->menuAction()->setEnabled(false);
     MnuDataRec->menuAction()->setVisible(false);
     // 39.
     for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(&form<FrmSetupPosSens>())}) {

@@ -3,6 +3,8 @@
 #include "startup_fixture.h"
 
 #include "common/ui/frm_ok.h"
+#include "graphs/ui/frm_cfg_rec.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/sw_version.h"
 
 #include <QDir>
@@ -126,6 +128,37 @@ TEST_F(StartupFlow, InitialisationSettingsAndTraceMode)
     EXPECT_EQ(m.y(), 0);
     EXPECT_GE(m.x(), 0);
     gCommandLine().clear();
+}
+
+// The "Data Recording" menu on the direct link: enabled for a logged-in
+// user, it opens, and its two entries show the recording window in the
+// status view and in the start/stop view. Not logged in it stays disabled;
+// on the HART modem link it is not offered.
+TEST_F(StartupFlow, DataRecordingMenuOpensAndShowsTheRecordingWindow)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(1)};
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    EXPECT_FALSE(m.MnuDataRec->menuAction()->isEnabled()) << "not logged in";
+    SetStatoInterfaccia(0, 1);
+    EXPECT_TRUE(m.MnuDataRec->menuAction()->isEnabled());
+    EXPECT_TRUE(m.MnuDataRec->menuAction()->isVisible());
+    EXPECT_TRUE(m.MnuDataRec->isEnabled()) << "the menu itself opens";
+    EXPECT_TRUE(m.MnuStatusRec->isEnabled());
+
+    m.MnuStatusRec->trigger();
+    EXPECT_TRUE(form<FrmCfgRec>().isVisible());
+    EXPECT_FALSE(form<FrmCfgRec>().isModal());
+    EXPECT_EQ(form<FrmCfgRec>().OptionRec, 1);
+    form<FrmCfgRec>().hide();
+    m.MnuStartStopRec->trigger();
+    EXPECT_TRUE(form<FrmCfgRec>().isVisible());
+    EXPECT_EQ(form<FrmCfgRec>().OptionRec, 2);
+
+    gModCom = 1;
+    SetStatoInterfaccia(0, 1);
+    EXPECT_FALSE(m.MnuDataRec->menuAction()->isVisible());
 }
 
 } // namespace
