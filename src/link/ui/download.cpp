@@ -5,6 +5,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
+#include "common/ui/window_place.h"
 #include "common/vb.h"
 #include "device/ui/frm_board_type.h"
 #include "device/ui/frm_calibration.h"
@@ -243,7 +244,7 @@ bool UploadConfigurazione(int16_t completo)
     };
     try {
         w.CckTuningMONO->setChecked(false);
-        wait.move(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2);
+        placeWindow(wait, QPoint(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2));
         wait.lblAttivita->setText(QStringLiteral("Uploading"));
         wait.show();
         QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "mainwin/ui/cls_refresh_ui.h"
 
+#include "common/ui/window_place.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "device/ui/frm_setup_end.h"
@@ -138,7 +139,7 @@ void InstallRefreshWindows()
         frmMain &m = form<frmMain>();
         FrmSetupEnd &end = form<FrmSetupEnd>();
         end.LabelTipoTune->setText(caption);
-        end.move(m.x() + int(0.11 * m.width()), m.y() + int(0.33 * m.height()));
+        placeWindow(end, QPoint(m.x() + int(0.11 * m.width()), m.y() + int(0.33 * m.height())));
         end.show();
         if (formLoaded<FrmSetupTune>())
             form<FrmSetupTune>().hide();

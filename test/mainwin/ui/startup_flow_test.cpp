@@ -4,7 +4,11 @@
 
 #include "common/ui/frm_ok.h"
 #include "graphs/ui/frm_cfg_rec.h"
+#include "common/ui/window_place.h"
 #include "mainwin/ui/ui_state.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include "params/sw_version.h"
 
 #include <QDir>
@@ -125,6 +129,7 @@ TEST_F(StartupFlow, InitialisationSettingsAndTraceMode)
     EXPECT_EQ(m.TimeTMOutComm->interval(), 4000);
     EXPECT_EQ(m.TimerRefresh->interval(), 1250);
     EXPECT_EQ(gFileLog, QDir(folder()).filePath(QStringLiteral("NMQZ.log")));
+    QCoreApplication::processEvents(); // placed by its frame once shown
     EXPECT_EQ(m.y(), 0);
     EXPECT_GE(m.x(), 0);
     gCommandLine().clear();
@@ -159,6 +164,26 @@ TEST_F(StartupFlow, DataRecordingMenuOpensAndShowsTheRecordingWindow)
     gModCom = 1;
     SetStatoInterfaccia(0, 1);
     EXPECT_FALSE(m.MnuDataRec->menuAction()->isVisible());
+}
+
+// The main window opens with its whole frame, title bar included, on the
+// area of the screen that the panels leave free: here a small screen with
+// a panel along its top.
+TEST_F(StartupFlow, MainWindowOpensWithItsFrameOnTheScreen)
+{
+    const QRect area(0, 32, 1024, 600);
+    setAvailableAreaForTest(area);
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(1)};
+    const bool started = Main();
+    QCoreApplication::processEvents(); // placed by its frame once shown
+    setAvailableAreaForTest(QRect());
+    ASSERT_TRUE(started);
+    frmMain &m = form<frmMain>();
+    const QRect frame = m.frameGeometry();
+    EXPECT_EQ(frame.top(), area.top());
+    EXPECT_GE(frame.left(), area.left());
+    EXPECT_LE(frame.bottom(), area.bottom()) << "made to fit: " << m.height();
 }
 
 } // namespace
