@@ -4,6 +4,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
+#include "device/ui/frm_fail_position.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -26,6 +27,7 @@
 #include "platform/port_library.h"
 #include "params/ui/option_lists_ui.h"
 #include "params/ui/params_ui.h"
+#include "params/ui/text_helpers_ui.h"
 
 QString &gCommandLine()
 {
@@ -118,6 +120,7 @@ void InstallStartup()
 
     swVersionHooks().adaptMainWindow = [] { form<frmMain>().SetDifferenzeVersioni(); };
     linkHooks().showColdStart = [](bool on) { ShowColdStart(on); };
+    failPositionData2FormHook() = [] { form<frmFailPosition>().Data2Form(); };
 
     DecoderHooks &d = decoderHooks();
     d.setLimitPosADC = [](QWidget &w, int16_t which, double v) { SetLimitPosADC(w, which, v); };
