@@ -83,9 +83,9 @@ std::vector<int> PortNumbersPresent()
     return ports;
 }
 
-int MissingMappedPort(int current, const std::vector<int> &present)
+int MissingMappedPort(int port, const std::vector<int> &present)
 {
-    if (current < 1 || current > 255 || std::find(present.begin(), present.end(), current) != present.end())
+    if (port < 1 || port > 255 || std::find(present.begin(), present.end(), port) != present.end())
         return -1;
-    return portDevicePath(current).isEmpty() ? -1 : current;
+    return portDevicePath(port).isEmpty() ? -1 : port;
 }

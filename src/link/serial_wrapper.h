@@ -39,30 +39,37 @@ void ApriPorta(bool showError = true);
 // The port numbers the library lists (at most 101).
 std::vector<int> PortNumbersPresent();
 
-// The current port when the settings map it to a device path that is
-// missing now (an adapter not plugged in, a simulator not started): it is
-// not among the ports present, yet the user chose it. -1 otherwise.
-int MissingMappedPort(int current, const std::vector<int> &present);
+// The port when the settings map it to a device path that is missing now
+// (an adapter not plugged in, a simulator not started): it is not among
+// the ports present, yet the user chose it. -1 otherwise.
+int MissingMappedPort(int port, const std::vector<int> &present);
 // The text after "COM"n of such a port in the port list.
 inline const QString kPortMissingMark = QStringLiteral(" (not found)");
 
 // Refreshes a port list control (a QComboBox or anything with its item
 // operations): "COM"n with n as item data for each present port, then
-// "NOPORT" with -1. A current port whose mapped device is missing stays in
-// the list in its place, marked "COM"n " (not found)", so that no other
-// port is chosen in its stead without the user seeing it. A list that
+// "NOPORT" with -1. The current port and the port kept (the one the user
+// chose earlier), when mapped to a device that is missing, stay in the
+// list in their places, marked "COM"n " (not found)", so that no other
+// port is chosen in their stead without the user seeing it. A list that
 // already holds exactly these items is left as it is, selection included;
 // otherwise it is refilled, its first item selected and then the item
 // whose data equals current, if any.
 template <class ListControl>
-void ListaPorte(ListControl &list, int16_t current)
+void ListaPorte(ListControl &list, int16_t current, int16_t kept = -1)
 {
     std::vector<int> ports = PortNumbersPresent();
-    const int missing = MissingMappedPort(current, ports);
-    if (missing >= 1)
-        ports.insert(std::lower_bound(ports.begin(), ports.end(), missing), missing);
-    auto text = [missing](int n) {
-        return QStringLiteral("COM") + QString::number(n) + (n == missing ? kPortMissingMark : QString());
+    const std::vector<int> present = ports;
+    std::vector<int> missing;
+    for (int n : {int(current), int(kept)}) {
+        if (MissingMappedPort(n, present) >= 1 && std::find(missing.begin(), missing.end(), n) == missing.end()) {
+            missing.push_back(n);
+            ports.insert(std::lower_bound(ports.begin(), ports.end(), n), n);
+        }
+    }
+    auto text = [&missing](int n) {
+        const bool gone = std::find(missing.begin(), missing.end(), n) != missing.end();
+        return QStringLiteral("COM") + QString::number(n) + (gone ? kPortMissingMark : QString());
     };
     bool same = list.count() == int(ports.size()) + 1;
     for (int i = 0; same && i < int(ports.size()); ++i)

@@ -100,6 +100,11 @@ TEST_F(LinkDialog, StoredPortWhoseDeviceIsMissingStaysMarked)
     EXPECT_EQ(d.CmbPorta->toolTip(), missing);
     d.Timer1_Timer();
     EXPECT_EQ(d.CmbPorta->currentText(), QStringLiteral("COM9 (not found)")) << "the refresh keeps it";
+    d.CmbPorta->setCurrentIndex(0);
+    d.Timer1_Timer();
+    EXPECT_EQ(items(d.CmbPorta), QStringList({"COM3", "COM7", "COM9 (not found)", "NOPORT"})) << "still there to go back to";
+    EXPECT_EQ(d.CmbPorta->currentText(), QStringLiteral("COM3"));
+    d.CmbPorta->setCurrentIndex(2);
     d.show();
     d.grab().save(picturePath(QStringLiteral("link_dialog_missing_port.png")));
     d.CmdConferma_Click();
