@@ -18,6 +18,8 @@
 #include "mainwin/ui/ui_state.h"
 #include "params/ui/setup_accessors.h"
 #include "sim/sim_process.h"
+#include "support/control_table.h"
+#include "device/ui/frm_pressurize_ab.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -104,6 +106,52 @@ protected:
         return progress;
     }
 };
+
+template <class T> std::function<QWidget *()> maker()
+{
+    return [] { return static_cast<QWidget *>(&form<T>()); };
+}
+
+class CalibrationWindows : public NmqzTest {};
+
+TEST_F(CalibrationWindows, PagesAndWindowsHaveTheirControlsAndTexts)
+{
+    const std::vector<ExpectedWindow> table = {
+        {"FrmSetupIni", maker<FrmSetupIni>(), "Set-up Wizard",
+         {{"CmdPrev", "< Previous"}, {"CmdCancel", "Cancel"}, {"CmdNext", "Next >"},
+          {"LabelInfo", "Click next to confirm selection and to continue."}}},
+        {"FrmSetupPosSens", maker<FrmSetupPosSens>(), "Set-up Wizard",
+         {{"CmdPrev", "< Previous"}, {"CmdCancel", "Cancel"}, {"LabelInfo", "Click next to continue."}}},
+        {"FrmSetupActSize", maker<FrmSetupActSize>(), "Set-up Wizard",
+         {{"LbSmall", "SMALL"}, {"LbMedium", "MEDIUM"}, {"LbLarge", "LARGE"}, {"LbSmallPlus", "less than 2 lt"},
+          {"lbLargePlus", "more than 100 lt"}, {"CmdPrev", "< Previous"}}},
+        {"FrmSetupActType", maker<FrmSetupActType>(), "Set-up Wizard",
+         {{"PictureHelp"}, {"LabelHelp(0)"}, {"LabelHelp(3)"}, {"ImageSingleHelp"}, {"ImageDoubleHelp"}}},
+        {"FrmSetupBoostType", maker<FrmSetupBoostType>(), "Set-up Wizard",
+         {{"LabelHelp(0)", "- Keep the activation"}, {"LabelHelp(1)", "  bypass open "}, {"PictureHelp"}}},
+        {"FrmSetupNSupplyPress", maker<FrmSetupNSupplyPress>(), "Set-up Wizard",
+         {{"LCfg_Param_82", " Normal Supply Pressure"}, {"LELABVARNAME(1)", " Current Supply Pressure"},
+          {"LELABVARUI(1)", "bar"}, {"CmdUseTCurrSupplyPress", "Use current pressure as normal"}}},
+        {"FrmSetupTune", maker<FrmSetupTune>(), "Set-up Wizard",
+         {{"LabelTipoCalib", "Self Tune"}, {"OptSetupTune(0)", "Control parameters and stroke"},
+          {"OptSetupTune(1)", "Only stroke"}, {"OptSetupTune(2)", "Only control parameters"},
+          {"CkFastCal", "Fast Calibration"}, {"CmdStart", "Start"}, {"CmdAbort", "ABORT"}, {"LbMin", "0%"},
+          {"LbMax", "100%"}, {"CmdPrev", "< Previous"}, {"CmdCancel", "Cancel"}}},
+        {"FrmSetupEnd", maker<FrmSetupEnd>(), "Set-up Wizard",
+         {{"LabelTipoTune", "Self Tune completed."}, {"CckInService", "Return positioner to INSERVICE"},
+          {"CmdFinish", "Finish"}}},
+        {"FrmPressurizeAB", maker<FrmPressurizeAB>(), "Position Sensor Adjustement",
+         {{"SliderPressurizeAB"}, {"LPressurize(0)", " PORT 'A'"}, {"LPressurize(1)", " PORT 'B'"},
+          {"LbWarning", "Valve will move !"}, {"CmdInvia", "Send"}, {"CmdEsc", "Close"}}},
+        {"FrmCalibration", maker<FrmCalibration>(), "CALIBRATION",
+         {{"CmdCopyActPosToMin", "copy"}, {"CopyIL0bar", "copy"}, {"Cmd4mAOutDacDec", "-"}, {"Cmd20mAOutDacInc", "+"},
+          {"CmdSetFactoryDef", "Set   As   FACTORY DEFAULT"},
+          {"LbWarningOos", "  System has to be Out Of Service to perform calibration"}, {"CmdEsc"}}},
+    };
+    checkWindows(table);
+    EXPECT_TRUE(form<FrmSetupTune>().CkFastCal->isChecked());
+    EXPECT_TRUE(form<FrmSetupEnd>().CckInService->isChecked());
+}
 
 TEST_F(SetupWizard, FastSelfTuneRunFromStartToFinish)
 {
