@@ -4,6 +4,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "device/ui/frm_fail_position.h"
+#include "graphs/ui/frm_graf.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -115,6 +116,8 @@ void InstallStartup()
     UiStateHooks &u = uiStateHooks();
     u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
     u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
+    u.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
+    u.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
     frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
