@@ -297,6 +297,9 @@ void FrmGraf::buildControls()
     m_CapX = std::make_unique<LogoCaptionControl>(PicAsseX);
     m_CapY1 = std::make_unique<LogoCaptionControl>(picAsseY1);
     m_CapY2 = std::make_unique<LogoCaptionControl>(picAsseY2);
+    // Light bands, so the black axis captions stay legible at the start.
+    for (LogoCaptionControl *c : {m_CapX.get(), m_CapY1.get(), m_CapY2.get()})
+        c->logo().StartColor(RGB(255, 255, 255));
     m_LbX = std::make_unique<LabelControl>(LbX);
     m_LbY = std::make_unique<LabelControl>(LbY);
     m_LbY2 = std::make_unique<LabelControl>(LbY2);
@@ -433,6 +436,11 @@ void FrmGraf::ConfiguraCurveGrafico(clsGraph &g, bool bindLabels)
         g.SetCurveEnabled(5, cfgShown(5));
         g.SetCurveOffset(5, qz ? 5000 : 0);
         g.SetCurveScale(5, 1.0);
+    } else {
+        // Other families name neither pressure (a rebuild from a known
+        // family must not leave its names behind).
+        g.SetCurveName(4, QString());
+        g.SetCurveName(5, QString());
     }
     g.SetYScale(0);
     struct Unit {
@@ -534,6 +542,8 @@ void FrmGraf::SetSwVersion()
 }
 
 void FrmGraf::AggiornaAbilitazioniCampi() {}
+
+void FrmGraf::GetDatiProdotto() {}
 
 // ---------------------------------------------------------------- samples
 

@@ -125,8 +125,11 @@ public:
     void ZoomMeno();
     void RefreshGraph();
     void EseguiMovimento();
-    float GetGrafDeadBand(int nSet);
-    void SetGrafDeadBand(float dband, int nSet);
+    float GetGrafDeadBand(int nSet = 0);
+    void SetGrafDeadBand(float dband, int nSet = 0);
+    // Captures the device identity for the graph data file (filled in with
+    // the file's writer).
+    void GetDatiProdotto();
     void EnableInterface(bool bEnable);
     void EnableManualMove(bool bCmdMove, bool bTextPos);
     void AggiornaVisualizzazioneLimiti();
