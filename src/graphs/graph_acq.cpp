@@ -115,7 +115,7 @@ void GraphAcquisition::RichiediDatiGrafico()
     for (int k = 0; k < kMaxPollsPerCall; ++k) {
         m_bEmptyBlock = false;
         pollOnce();
-        if (!m_bEmptyBlock)
+        if (!m_bEmptyBlock || (m_Sink && !m_Sink->PollAgain()))
             break;
     }
 }

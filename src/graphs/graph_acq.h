@@ -46,6 +46,9 @@ public:
     virtual void EseguiMovimento() = 0;
     // A frame was sent (poll or test command), for the frame debugger.
     virtual void ShowTxFrame(std::span<const uint8_t> frame, int len) = 0;
+    // Whether a block without new samples may be polled again at once
+    // (False once the acquisition was stopped meanwhile).
+    virtual bool PollAgain() { return true; }
 };
 
 class GraphAcquisition {

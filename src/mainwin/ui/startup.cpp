@@ -5,6 +5,7 @@
 #include "common/ui/frm_download.h"
 #include "device/ui/frm_fail_position.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -119,6 +120,7 @@ void InstallStartup()
     u.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
     u.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
+    installGrafMng();
     frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 
