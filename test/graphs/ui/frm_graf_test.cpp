@@ -8,6 +8,7 @@
 #include "common/ui/vb_color.h"
 #include "graphs/ui/frm_cfg_graf.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
@@ -37,7 +38,10 @@ protected:
     }
     void TearDown() override
     {
+        if (formLoaded<FrmGrafMng>())
+            form<FrmGrafMng>().StopGrafico();
         frmGrafHooks() = FrmGrafHooks{};
+        startupLinks() = StartupLinks{};
         cfgGrafHooks() = CfgGrafHooks{};
         curveColourChooser() = nullptr;
         optionListHooks() = OptionListHooks{};
@@ -819,6 +823,54 @@ TEST_F(TrendWindow, ManualMoveHooksReachTheWindow)
     EXPECT_FALSE(g.CmdMove->isEnabled());
     ASSERT_TRUE(uiStateHooks().aggiornaAbilitazioniCampiGraf);
     uiStateHooks().aggiornaAbilitazioniCampiGraf();
+}
+
+// "Move" in manual mode during a live acquisition: the window's button goes
+// through the manager, the device gets code 129 = 5050 between two polls,
+// and the requested and actual position curves follow to 50.5 %.
+TEST_F(TrendWindow, MoveDuringAcquisitionWritesTheSetPointAndTheCurveFollows)
+{
+    installGrafMng();
+    sim::SimLink link(sim::Family::QZM, QStringLiteral("QZM_2.3.000 H"));
+    double now = 1000;
+    link.device->setClock([&now] { return now; });
+    QString text = QStringLiteral("QZM_2.3.000 H");
+    ConvertStringSWVersion(text, gDeviceSWVersion);
+    gDeviceSWVersion.ActType = 2;
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
+    FrmGraf &g = form<FrmGraf>();
+    g.show();
+    mode = 4;
+    auto tick = [&](double durationMs) {
+        for (const double end = now + durationMs; now < end;) {
+            now += 20;
+            m.TimerProc_Timer();
+        }
+    };
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(m.m_bGrafRunning);
+    tick(500);
+    g.EnableManualMove(true, true);
+    g.TPosGraf->setText(QStringLiteral("50.5"));
+    g.CmdMove->click();
+    tick(3000);
+    EXPECT_EQ(link.device->longValue(129).value_or(-1), 5050);
+    bool wrote = false;
+    for (const auto &r : link.seen())
+        wrote = wrote || r == std::make_pair(130, 129);
+    EXPECT_TRUE(wrote);
+    // The newest sample on the chart and the labels show the new set-point
+    // and the valve close to it.
+    std::vector<int32_t> last;
+    ASSERT_TRUE(g.Grafico.GetPoint(g.Grafico.NumPunti() - 1, last, 0));
+    EXPECT_EQ(last.at(2), 5050);
+    EXPECT_NEAR(last.at(1), 5050, 50);
+    EXPECT_EQ(g.LbReqPosition->text(), QStringLiteral("50.50"));
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(m.m_bGrafRunning);
+    m.StopGrafico();
 }
 
 // ---------------------------------------------------------------- pictures
