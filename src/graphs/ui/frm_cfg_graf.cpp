@@ -4,6 +4,7 @@
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/ui/vb_color.h"
+#include "graphs/ui/curve_check_box.h"
 #include "graphs/ui/frm_graf.h"
 #include "mainwin/run_state.h"
 
@@ -48,8 +49,9 @@ FrmCfgGraf::FrmCfgGraf(QWidget *parent) : QDialog(parent)
                    {"Free 7", RGB(255, 128, 128), false},   {"Free 8", RGB(255, 128, 128), false}};
     for (int i = 1; i <= 8; ++i) {
         const auto &c = curves[i - 1];
-        auto *box = namedElement(CkDraw, this, QStringLiteral("CkDraw"), i, QString::fromLatin1(c.caption));
-        box->setTristate(true);
+        auto *box = namedWidget<CurveCheckBox>(this, arrayElementName(QStringLiteral("CkDraw"), i),
+                                               QString::fromLatin1(c.caption));
+        CkDraw.add(i, box);
         box->setCheckState(c.ticked ? Qt::Checked : Qt::Unchecked);
         auto *swatch = namedElement(PicColor, this, QStringLiteral("PicColor"), i);
         swatch->setFrameShape(QFrame::Box);
@@ -61,12 +63,8 @@ FrmCfgGraf::FrmCfgGraf(QWidget *parent) : QDialog(parent)
         swatch->setPalette(pal);
         layout->addWidget(box, i - 1, 0);
         layout->addWidget(swatch, i - 1, 1);
-        // The user's click only; a click never makes a box grey.
-        connect(box, &QCheckBox::clicked, this, [this, box] {
-            if (box->checkState() == Qt::PartiallyChecked)
-                box->setCheckState(Qt::Checked);
-            DatiModificati = true;
-        });
+        // The user's click only.
+        connect(box, &QCheckBox::clicked, this, [this] { DatiModificati = true; });
     }
     CmdOK = namedWidget<QPushButton>(this, QStringLiteral("CmdOK"), QStringLiteral("OK"));
     CmdOK->setIcon(LoadResIcon(QStringLiteral("OK")));

@@ -7,6 +7,7 @@
 #include "common/ui/vb_color.h"
 #include "common/util.h"
 #include "common/vb.h"
+#include "graphs/ui/curve_check_box.h"
 #include "graphs/ui/frm_cfg_graf.h"
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
@@ -84,6 +85,7 @@ FrmGraf::FrmGraf(QWidget *parent) : QWidget(parent)
     ImpostaColoriDefault();
     InizializzaGrafico();
     m_bAggiornaCk = false;
+    connectCurveBoxes();
 }
 
 FrmGraf::~FrmGraf()
@@ -200,23 +202,16 @@ void FrmGraf::buildControls()
             pal.setColor(QPalette::Window, vbColor(designColours[i - 1]));
             swatch->setPalette(pal);
         }
-        auto *box = namedElement(CkDraw, cell, QStringLiteral("CkDraw"), i, QString::fromLatin1(captions[i - 1]));
+        auto *box = namedWidget<CurveCheckBox>(cell, arrayElementName(QStringLiteral("CkDraw"), i),
+                                               QString::fromLatin1(captions[i - 1]));
+        CkDraw.add(i, box);
         box->setToolTip(QStringLiteral("Curve Enable/Disable"));
-        box->setTristate(true);
         box->setCheckState(i <= 2 ? Qt::Checked : Qt::Unchecked);
         h->addWidget(swatch);
         h->addWidget(box);
         h->addStretch(1);
         grid->addWidget(cell, 0, i - 1);
         grid->addWidget(values[i - 1], 1, i - 1);
-        // The user's click only: the view routines set the boxes themselves.
-        connect(box, &QCheckBox::clicked, this, [this, box] {
-            // A user click never makes a box grey.
-            if (box->checkState() == Qt::PartiallyChecked)
-                box->setCheckState(Qt::Checked);
-            if (!m_bAggiornaCk)
-                RiconfiguraGrafico();
-        });
     }
     {
         auto *cell = new QWidget(FrMain);
@@ -228,7 +223,6 @@ void FrmGraf::buildControls()
         for (int i = 1; i <= 2; ++i) {
             auto *t = namedElement(CkT, cell, QStringLiteral("CkT"), i, QString::number(i));
             t->setToolTip(QStringLiteral("Curve Enable/Disable"));
-            connect(t, &QCheckBox::clicked, this, [this] { RiconfiguraGrafico(); });
             h->addWidget(t);
         }
         grid->addWidget(cell, 0, 9, 2, 1);
@@ -337,6 +331,19 @@ void FrmGraf::buildControls()
             frmGrafHooks().showPanel(*this);
     });
     connect(PicCrv, &PlotSurface::keyDown, this, [this](int key, int) { Grafico.KeyMng(key); });
+}
+
+void FrmGraf::connectCurveBoxes()
+{
+    // Also when code changes a box (as the original's Click did); the view
+    // routines set m_bAggiornaCk around their own changes.
+    for (int i = 1; i <= 9; ++i)
+        connect(CkDraw(i), &QCheckBox::stateChanged, this, [this] {
+            if (!m_bAggiornaCk)
+                RiconfiguraGrafico();
+        });
+    for (int i = 1; i <= 2; ++i)
+        connect(CkT(i), &QCheckBox::stateChanged, this, [this] { RiconfiguraGrafico(); });
 }
 
 void FrmGraf::ImpostaColoriDefault()

@@ -171,6 +171,7 @@ protected:
 
 private:
     void buildControls();
+    void connectCurveBoxes();
     void ImpostaColoriDefault();
     void ConfiguraCurveGrafico(clsGraph &g, bool bindLabels);
     void AdattaControlliCurve();
