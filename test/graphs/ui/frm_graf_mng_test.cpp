@@ -6,6 +6,7 @@
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "link/ui/frm_debug_frame.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/frm_about.h"
@@ -441,6 +442,28 @@ TEST_F(GrafMngTest, PanelInitCloseAndCounters)
     EXPECT_FALSE(m.Text1->text().isEmpty());
     EXPECT_TRUE(startupLinks().grafRunning());
 
+    // A new start clears the counters but TNp(6) and TNp(7).
+    const QString np7 = m.TNp(7)->text();
+    m.StopGrafico();
+    m.StartGrafico();
+    EXPECT_GE(m.TNp(7)->text().toInt(), np7.toInt());
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(m.TNp(i)->text(), QStringLiteral("0")) << i;
+
+    // While the frame debugger captures it shows the poll as the sent frame.
+    FrmDebugFrame &dbg = form<FrmDebugFrame>();
+    dbg.CkCapture->setChecked(true);
+    tick(40, 40);
+    EXPECT_EQ(dbg.rowCount(true), 18);
+    EXPECT_TRUE(dbg.paneText(true).contains(QStringLiteral("\n11\t200\t"))) << qPrintable(dbg.paneText(true));
+    dbg.CkCapture->setChecked(false);
+
+    // EnableInterface reaches the Start button and the live window.
+    m.EnableInterface(false);
+    EXPECT_FALSE(m.CmdStart->isEnabled());
+    m.EnableInterface(true);
+    EXPECT_TRUE(m.CmdStart->isEnabled());
+
     // "Start" on the panel stops; the close box only hides.
     m.CmdStart->click();
     EXPECT_FALSE(m.m_bGrafRunning);
@@ -451,6 +474,14 @@ TEST_F(GrafMngTest, PanelInitCloseAndCounters)
     m.close();
     EXPECT_FALSE(m.isVisible());
     EXPECT_TRUE(formLoaded<FrmGrafMng>());
+
+    // Shown with a graph kind below 2, the panel hides itself.
+    gTipoGrafico = 1;
+    m.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(m.isVisible());
+    gTipoGrafico = 2;
 
     // With no port open, Start only empties the chart.
     gPortHandle = -1;
