@@ -261,11 +261,17 @@ void FrmGrafMng::ResetContatori()
 
 void FrmGrafMng::PassTimesToWrapper()
 {
-    int16_t a = CInt(Val(T1->text()));
-    int16_t b = CInt(Val(T2->text()));
-    T1->setText(QString::number(a));
-    T2->setText(QString::number(b));
-    NoOpTimes(a, b);
+    // The wrapper's time setting does nothing; a box that holds no 16-bit
+    // number is reported and the start goes on.
+    try {
+        int16_t a = CInt(Val(T1->text()));
+        int16_t b = CInt(Val(T2->text()));
+        T1->setText(QString::number(a));
+        T2->setText(QString::number(b));
+        NoOpTimes(a, b);
+    } catch (const VbError &) {
+        ErroreInSub(QStringLiteral("StartGrafico"));
+    }
 }
 
 uint8_t FrmGrafMng::RateFromBox()

@@ -3,6 +3,7 @@
 // rate adaptation, the valve-test command slot, the manual move between
 // polls, the busy flag and the panel.
 #include "chart/ui/plot_surface.h"
+#include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
@@ -286,6 +287,22 @@ TEST_F(GrafMngTest, RateBoxTextsAtStartAndInTimeInterval)
         EXPECT_DOUBLE_EQ(m.m_TimeInterval, c.interval);
         m.StopGrafico();
     }
+    // The port wrapper's time boxes become whole numbers; one that holds no
+    // 16-bit number is reported and the start goes on.
+    m.T1->setText(QStringLiteral("200.4"));
+    m.StartGrafico();
+    EXPECT_EQ(m.T1->text(), QStringLiteral("200"));
+    m.StopGrafico();
+    {
+        ScriptedMsgBox boxes;
+        m.T2->setText(QStringLiteral("99999"));
+        m.StartGrafico();
+        EXPECT_TRUE(m.m_bGrafRunning);
+        EXPECT_TRUE(boxes.anyContains(QStringLiteral("Error 6 in Sub StartGrafico"))) << boxes.calls().size();
+        m.StopGrafico();
+        m.T2->setText(QStringLiteral("50"));
+    }
+
     m.TimeIntervalMpl(100);
     EXPECT_EQ(m.TRate->text(), QStringLiteral("2"));
     m.TimeIntervalMpl(99);
