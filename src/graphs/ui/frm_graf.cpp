@@ -812,6 +812,15 @@ void FrmGraf::CmbUmXGraph_Click()
     }
 }
 
+void FrmGraf::selectXAxis(int i)
+{
+    // Selecting runs the list's Click, also when the entry is already shown.
+    if (CmbUmXGraph->currentIndex() == i)
+        CmbUmXGraph_Click();
+    else
+        CmbUmXGraph->setCurrentIndex(i);
+}
+
 void FrmGraf::CmbUmDelta_Click()
 {
     if (CmbUmDelta->currentIndex() >= 0)
@@ -885,8 +894,7 @@ void FrmGraf::SetNormalView()
     aggiornaBoxVista(false);
     m_bAggiornaCk = false;
     if (m_TipoVista != 0) {
-        CmbUmXGraph->setCurrentIndex(0);
-        CmbUmXGraph_Click();
+        selectXAxis(0);
         m_TipoVista = 0;
     }
     ImpostaScalaPosizione();
@@ -910,8 +918,7 @@ void FrmGraf::SetVSView()
         w->setVisible(false);
     if (!running())
         CmdStartGraf->setEnabled(false);
-    CmbUmXGraph->setCurrentIndex(1);
-    CmbUmXGraph_Click();
+    selectXAxis(1);
     Grafico.SetBaseCurve(1);
     Grafico.SetXScale(1);
     Grafico.MUDxEnabled(false);
@@ -939,8 +946,7 @@ void FrmGraf::SetErrView()
     if (!running())
         CmdStartGraf->setEnabled(false);
     m_TipoVista = 2;
-    CmbUmXGraph->setCurrentIndex(2);
-    CmbUmXGraph_Click();
+    selectXAxis(2);
     Grafico.SetBaseCurve(2);
     Grafico.MUDxEnabled(false);
     Grafico.SetXScale(1);

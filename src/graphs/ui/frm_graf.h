@@ -178,6 +178,7 @@ private:
     void LeggiLimitiDaMain();
     void ImpostaScalaPosizione();
     void CmbUmXGraph_Click();
+    void selectXAxis(int i);
     void CmbUmDelta_Click();
     void CkInverted_Click();
     void PicColor_Click(int i);
