@@ -162,6 +162,48 @@ TEST_F(TrendWindow, VersionChangeRebuildsOnlyWhenTheCurveSetCouldDiffer)
     EXPECT_EQ(g.swVersion().SubKind, 2);
 }
 
+TEST_F(TrendWindow, ActivationWithAnEmptyChartTakesTheDeviceVersion)
+{
+    FrmGraf &g = form<FrmGraf>();
+    EXPECT_EQ(g.swVersion().Family, 0); // all zero at creation: read as QZ
+    EXPECT_EQ(g.Grafico.CurveSet(0)->NumCurve(), 7);
+    gDeviceSWVersion.Family = FamilyQZM;
+    gDeviceSWVersion.ActType = 2;
+    g.show();
+    EXPECT_EQ(g.swVersion().Family, FamilyQZM);
+    EXPECT_EQ(g.Grafico.CurveSet(0)->NumCurve(), 9);
+    EXPECT_FALSE(g.LbActPosition->isEnabled()); // every activation greys the numbers
+    // With samples on the chart an activation keeps the graph's record.
+    g.AddPoint(std::vector<int32_t>{0, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0});
+    g.hide();
+    gDeviceSWVersion.Family = FamilyQZ;
+    g.show();
+    EXPECT_EQ(g.swVersion().Family, FamilyQZM);
+}
+
+TEST_F(TrendWindow, ZoomAllSpanByView)
+{
+    FrmGraf &g = graph(FamilyQZ, 2);
+    g.show();
+    g.AddPoint(std::vector<int32_t>{0, 5000, 5000, 0, 0, 0, 0, 0, 0, 0, 0});
+    g.SetNormalView();
+    g.ZoomAll();
+    const double time = g.PicCrv->ScaleWidth();
+    g.SetVSView();
+    g.ZoomAll();
+    const double vs = g.PicCrv->ScaleWidth();
+    g.SetErrView();
+    g.ZoomAll();
+    const double err = g.PicCrv->ScaleWidth();
+    // The same margins around the minimum spans 10000 and 5000.
+    EXPECT_NEAR(time / vs, 2.0, 1e-9);
+    EXPECT_NEAR(err, vs, 1e-9);
+    g.CmbUmXGraph->setCurrentIndex(0);
+    const double list0 = g.PicCrv->ScaleWidth();
+    g.CmbUmXGraph->setCurrentIndex(1);
+    EXPECT_NEAR(list0 / g.PicCrv->ScaleWidth(), 300.0, 1e-9);
+}
+
 TEST_F(TrendWindow, LeftUnitTableReadsPressuresAndDifferences)
 {
     FrmGraf &g = graph(FamilyQZM, 2);
