@@ -9,6 +9,7 @@
 #include "common/vb.h"
 #include "graphs/ui/curve_check_box.h"
 #include "graphs/ui/frm_cfg_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
@@ -307,12 +308,7 @@ void FrmGraf::buildControls()
     connect(CmdStartGraf, &QPushButton::clicked, this, [this] { CmdStartGraf_Click(); });
     connect(CmdClear, &QPushButton::clicked, this, [this] { ClearGraph(); });
     connect(CmdRefresh, &QPushButton::clicked, this, [this] { RefreshGraph(); });
-    connect(CmdMove, &QPushButton::clicked, this, [this] {
-        if (frmGrafHooks().richiediMovimento)
-            frmGrafHooks().richiediMovimento();
-        else
-            EseguiMovimento();
-    });
+    connect(CmdMove, &QPushButton::clicked, this, [] { form<FrmGrafMng>().RichiediMovimento(); });
     connect(CmdNormalView, &QPushButton::clicked, this, [this] { CmdNormalView_Click(); });
     connect(CmdVsView, &QPushButton::clicked, this, [this] { CmdVsView_Click(); });
     connect(CmdErrView, &QPushButton::clicked, this, [this] { CmdErrView_Click(); });
@@ -326,10 +322,7 @@ void FrmGraf::buildControls()
     connect(CkInverted, &QCheckBox::clicked, this, [this] { CkInverted_Click(); });
     connect(CmbUmXGraph, &QComboBox::currentIndexChanged, this, [this] { CmbUmXGraph_Click(); });
     connect(CmbUmDelta, &QComboBox::currentIndexChanged, this, [this] { CmbUmDelta_Click(); });
-    connect(CmdProvaPolling, &QPushButton::clicked, this, [this] {
-        if (frmGrafHooks().showPanel)
-            frmGrafHooks().showPanel(*this);
-    });
+    connect(CmdProvaPolling, &QPushButton::clicked, this, [this] { form<FrmGrafMng>().ShowBeside(*this); });
     connect(PicCrv, &PlotSurface::keyDown, this, [this](int key, int) { Grafico.KeyMng(key); });
 }
 
@@ -362,7 +355,7 @@ uint32_t FrmGraf::swatchColour(int i) const
     return toVbColor(PicColor(i)->palette().color(QPalette::Window));
 }
 
-bool FrmGraf::running() const { return frmGrafHooks().grafRunning && frmGrafHooks().grafRunning(); }
+bool FrmGraf::running() const { return formLoaded<FrmGrafMng>() && form<FrmGrafMng>().m_bGrafRunning; }
 
 bool FrmGraf::testRunning() const
 {
@@ -739,16 +732,14 @@ void FrmGraf::CmdStartGraf_Click()
 {
     if (!running())
         m_SwVersion = gDeviceSWVersion;
-    if (frmGrafHooks().startStopGraf)
-        frmGrafHooks().startStopGraf();
+    form<FrmGrafMng>().StartStopGraf();
     m_GrafTestType = 0;
 }
 
 void FrmGraf::ChiudiGrafico()
 {
     if (!testRunning()) {
-        if (frmGrafHooks().stopGrafico)
-            frmGrafHooks().stopGrafico();
+        form<FrmGrafMng>().StopGrafico();
         PulisciNumeriGrafico();
     } else if (frmGrafHooks().mostraTestAttivo) {
         frmGrafHooks().mostraTestAttivo();

@@ -29,20 +29,10 @@
 
 class PlotSurface;
 
-// What the window asks of the acquisition manager and of the valve tests.
-// The manager and the test windows install these; an empty one uses the
-// fallback written beside it.
+// What the window asks of the valve-test windows, which are not built yet:
+// each is installed by its window; an empty one uses the fallback written
+// beside it.
 struct FrmGrafHooks {
-    // FrmGrafMng.m_bGrafRunning (empty: not running).
-    std::function<bool()> grafRunning;
-    // FrmGrafMng.StartStopGraf (empty: nothing).
-    std::function<void()> startStopGraf;
-    // FrmGrafMng.StopGrafico (empty: nothing).
-    std::function<void()> stopGrafico;
-    // FrmGrafMng.RichiediMovimento (empty: EseguiMovimento at once).
-    std::function<void()> richiediMovimento;
-    // Shows the manager's panel beside the window (empty: nothing).
-    std::function<void(QWidget &beside)> showPanel;
     // TestInCorso (empty: gTipoTestInCorso is not 0).
     std::function<bool()> testInCorso;
     // MostraTestAttivo: brings the running test's window to the front

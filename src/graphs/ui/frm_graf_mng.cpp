@@ -584,10 +584,4 @@ void installGrafMng()
     s.grafSetSwVersion = [] { form<FrmGraf>().SetSwVersion(); };
     frmAbout::sources().graphMaxTime = [] { return form<FrmGrafMng>().GraphMaxTime(); };
 
-    FrmGrafHooks &h = frmGrafHooks();
-    h.grafRunning = [] { return formLoaded<FrmGrafMng>() && form<FrmGrafMng>().m_bGrafRunning; };
-    h.startStopGraf = [] { form<FrmGrafMng>().StartStopGraf(); };
-    h.stopGrafico = [] { form<FrmGrafMng>().StopGrafico(); };
-    h.richiediMovimento = [] { form<FrmGrafMng>().RichiediMovimento(); };
-    h.showPanel = [](QWidget &beside) { form<FrmGrafMng>().ShowBeside(beside); };
 }

@@ -484,7 +484,7 @@ TEST_F(TrendWindow, MoveWritesTheSetPointOrThePressurizationValue)
         mode = c.mode;
         link.device->requests.clear();
         g.TPosGraf->setText(QString::fromLatin1(c.text));
-        g.CmdMove->click(); // no manager: the move runs at once
+        g.CmdMove->click(); // not acquiring: the move runs at once
         std::vector<std::pair<int, int>> writes;
         for (const auto &r : link.seen())
             if (r.first >= 128)
@@ -505,8 +505,6 @@ TEST_F(TrendWindow, MoveWritesTheSetPointOrThePressurizationValue)
 
 TEST_F(TrendWindow, CommandStatesFollowKindRunningAndInterface)
 {
-    bool run = false;
-    frmGrafHooks().grafRunning = [&run] { return run; };
     FrmGraf &g = graph(FamilyQZ, 2);
     g.show();
     struct Case {
@@ -522,7 +520,7 @@ TEST_F(TrendWindow, CommandStatesFollowKindRunningAndInterface)
     for (const Case &c : cases) {
         gTipoGrafico = c.kind;
         gDebugMode = c.debug;
-        run = c.running;
+        form<FrmGrafMng>().m_bGrafRunning = c.running;
         g.EnableManualMove(c.cmdMove, false);
         g.EnableInterface(c.iface);
         EXPECT_EQ(g.CmdStartGraf->isEnabled(), c.start) << c.kind << c.running << c.iface;
@@ -535,46 +533,52 @@ TEST_F(TrendWindow, CommandStatesFollowKindRunningAndInterface)
         EXPECT_EQ(!g.CmdProvaPolling->isHidden(), c.panel);
         EXPECT_FALSE(g.TPosGraf->isEnabled());
     }
+    form<FrmGrafMng>().m_bGrafRunning = false;
 }
 
-TEST_F(TrendWindow, StartCloseAndHooksOfTheManager)
+TEST_F(TrendWindow, StartAndCloseDriveTheManager)
 {
-    bool run = true;
-    int startStop = 0, stops = 0, shown = 0;
-    frmGrafHooks().grafRunning = [&run] { return run; };
-    frmGrafHooks().startStopGraf = [&] { ++startStop; };
-    frmGrafHooks().stopGrafico = [&] { ++stops; };
+    sim::SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
+    int shown = 0;
     frmGrafHooks().mostraTestAttivo = [&] { ++shown; };
     FrmGraf &g = graph(FamilyQZ, 2);
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
     g.show();
     g.m_GrafTestType = 2;
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(m.m_bGrafRunning);
+    EXPECT_EQ(g.m_GrafTestType, 0);
     // While running, Start stops and keeps the version record.
     gDeviceSWVersion.Family = FamilyQZM;
     g.CmdStartGraf_Click();
-    EXPECT_EQ(startStop, 1);
+    EXPECT_FALSE(m.m_bGrafRunning);
     EXPECT_EQ(g.swVersion().Family, FamilyQZ);
-    EXPECT_EQ(g.m_GrafTestType, 0);
-    run = false;
+    // Stopped, Start takes the device record.
+    gDeviceSWVersion.Family = FamilyQZ;
+    gDeviceSWVersion.Build = 7;
     g.CmdStartGraf_Click();
-    EXPECT_EQ(g.swVersion().Family, FamilyQZM);
+    EXPECT_TRUE(m.m_bGrafRunning);
+    EXPECT_EQ(g.swVersion().Build, 7);
 
-    // The close box with a test running: hidden, test window in front, no stop.
+    // The close box with a test running: hidden, test window in front, the
+    // acquisition goes on.
     g.AddPoint(std::vector<int32_t>{0, 100, 100, 0, 0, 0, 0, 0, 0, 0, 0});
     gTipoTestInCorso = 1;
     g.close();
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(shown, 1);
-    EXPECT_EQ(stops, 0);
+    EXPECT_TRUE(m.m_bGrafRunning);
     EXPECT_EQ(g.LbActPosition->text(), QStringLiteral("1.00"));
     // Without a test: stopped and the numbers cleared; the window survives.
     gTipoTestInCorso = 0;
     g.show();
     g.CmdEsc->click();
     EXPECT_FALSE(g.isVisible());
-    EXPECT_EQ(stops, 1);
+    EXPECT_FALSE(m.m_bGrafRunning);
     EXPECT_TRUE(g.LbActPosition->text().isEmpty());
     EXPECT_TRUE(formLoaded<FrmGraf>());
-    EXPECT_EQ(g.Grafico.NumPunti(), 1);
 }
 
 TEST_F(TrendWindow, CurveBoxesAndSwatchesReconfigureTheChart)
