@@ -121,6 +121,15 @@ TEST_F(GrafMngTest, StartPollsOnceArmsTimersAndStopEndsEveryRequest)
     EXPECT_EQ(link->commands().back(), 200);
     EXPECT_GT(g.Grafico.NumPunti(), 0);
 
+    // The live window's "Gr.Panel" shows the panel; its close box only
+    // hides it and the acquisition goes on.
+    m.ShowBeside(g);
+    EXPECT_TRUE(m.isVisible());
+    m.close();
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_TRUE(m.m_bGrafRunning);
+    EXPECT_TRUE(m.TimerProc->isActive());
+
     m.StopGrafico();
     EXPECT_FALSE(m.m_bGrafRunning);
     EXPECT_FALSE(m.TimerProc->isActive());
