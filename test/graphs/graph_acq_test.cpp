@@ -3,6 +3,7 @@
 // against the simulated positioner on a stepped clock.
 #include "graphs/graph_acq.h"
 
+#include "link/transaction.h"
 #include "params/features.h"
 #include "params/sw_version.h"
 #include "sim/sim_graph.h"
@@ -487,6 +488,26 @@ TEST_F(GraphAcqSimTest, SlowPollingCountsLostSamples)
     link->device->graph->recordsPerBlock = 4;
     run(312, 312);
     EXPECT_NEAR(acq.m_LostLast, 16, 1);
+}
+
+// The poll goes to the long address the packet object learnt from the
+// device's identification (fetched once, again after Init clears it).
+TEST_F(GraphAcqSimTest, PollUsesTheIdentifiedLongAddress)
+{
+    start(sim::Family::QZ, "QZN_2.4.000 H");
+    link->device->identity.manufacturer = 0xE6;
+    link->device->identity.deviceType = 0x0A;
+    link->device->identity.deviceId = 0x010203;
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 5));
+    acq.m_LongAddr = {};
+    acq.m_bLongAddrOk = false;
+    acq.RichiediDatiGrafico();
+    EXPECT_TRUE(acq.m_bLongAddrOk);
+    const sim::SimRequest &r = link->device->requests.back();
+    EXPECT_EQ(r.command, 202);
+    EXPECT_EQ(r.address, (Bytes{0xA6, 0x0A, 0x01, 0x02, 0x03}));
+    EXPECT_EQ(r.data, (Bytes{0, 2}));
+    EXPECT_EQ(acq.m_TxLen, 18);
 }
 
 TEST_F(GraphAcqSimTest, TestCommandAcknowledgedBySimulator)
