@@ -1,5 +1,6 @@
 #include "graphs/ui/frm_cfg_graf.h"
 
+#include "common/run_state_reset.h"
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
@@ -33,6 +34,11 @@ CfgGrafHooks &cfgGrafHooks()
     static CfgGrafHooks h;
     return h;
 }
+
+static const RunStateReset reset_cfgGrafHooks([] {
+    cfgGrafHooks() = {};
+    curveColourChooser() = nullptr;
+});
 
 FrmCfgGraf::FrmCfgGraf(QWidget *parent) : QDialog(parent)
 {

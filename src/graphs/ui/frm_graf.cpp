@@ -2,6 +2,7 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/ui/vb_color.h"
@@ -47,6 +48,8 @@ FrmGrafHooks &frmGrafHooks()
     static FrmGrafHooks h;
     return h;
 }
+
+static const RunStateReset reset_frmGrafHooks([] { frmGrafHooks() = {}; });
 
 int CheckValue(const QCheckBox *box)
 {
