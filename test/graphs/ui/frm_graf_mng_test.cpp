@@ -434,6 +434,51 @@ TEST_F(GrafMngTest, ResumeKeepsTheChartAndTimesTheFirstBlockWithTheOldPeriod)
     EXPECT_GT(m.m_Acq.m_LastCounter, 0);
 }
 
+// The panel's read-outs after hand-made blocks of the device: a counter
+// that wrapped, and a block that came too late.
+TEST_F(GrafMngTest, PanelShowsCounterNewSamplesAndLosses)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    gDeviceSWVersion.SubKind = 2;
+    m.StartGrafico();
+    uint8_t counter = 0;
+    int records = 0;
+    link->device->setHandler(200, [&](sim::SimDevice &, const sim::SimRequest &) {
+        Bytes d{counter, uint8_t(records), 0x17, 0x70};
+        for (int k = 0; k < records; ++k) {
+            Bytes r{0x13, 0x88, 0x13, 0x88, 0x07, 0xD0, 0x01, 0xF4, 0x00};
+            unsigned sum = 0;
+            for (uint8_t b : r)
+                sum += b;
+            r.push_back(uint8_t(sum));
+            d.insert(d.end(), r.begin(), r.end());
+        }
+        return sim::SimAnswer{0, d, false};
+    });
+    struct Case {
+        int32_t last;
+        uint8_t counter;
+        int records;
+        const char *text1, *lostLast;
+    };
+    for (const Case &c : {Case{300, 45, 3, "301 1", "0"}, Case{100, 120, 4, "120 4", "16"}}) {
+        SCOPED_TRACE(c.text1);
+        m.m_Acq.m_LastCounter = c.last;
+        counter = c.counter;
+        records = c.records;
+        const int points = form<FrmGraf>().Grafico.NumPunti();
+        m.ContinuaGrafico();
+        EXPECT_EQ(m.Text1->text(), QString::fromLatin1(c.text1));
+        EXPECT_EQ(m.TPersiLast->text(), QString::fromLatin1(c.lostLast));
+        EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti() - points, c.text1[4] - '0');
+    }
+    EXPECT_EQ(m.TPersi->text(), QStringLiteral("16"));
+    EXPECT_EQ(m.TPersiMax->text(), QStringLiteral("16"));
+    EXPECT_EQ(m.TNp(3)->text(), QStringLiteral("1"));
+    EXPECT_EQ(m.TNp(4)->text(), QStringLiteral("1"));
+    EXPECT_EQ(m.m_Acq.m_LostEvents, 1);
+}
+
 TEST_F(GrafMngTest, PanelInitCloseAndCounters)
 {
     FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
