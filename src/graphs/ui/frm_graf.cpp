@@ -3,6 +3,7 @@
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
+#include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/ui/vb_color.h"
@@ -21,7 +22,6 @@
 #include "params/par_table.h"
 #include "params/text_helpers.h"
 #include "params/ui/dev_var_display.h"
-#include "common/ui/forms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -54,12 +54,9 @@ static const RunStateReset reset_frmGrafHooks([] { frmGrafHooks() = {}; });
 int CheckValue(const QCheckBox *box)
 {
     switch (box->checkState()) {
-    case Qt::Checked:
-        return 1;
-    case Qt::PartiallyChecked:
-        return 2;
-    default:
-        return 0;
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
     }
 }
 
@@ -250,9 +247,9 @@ void FrmGraf::buildControls()
     CmdProvaPolling = namedWidget<QPushButton>(row, QStringLiteral("CmdProvaPolling"), QStringLiteral("Gr.Panel"));
     CmdEsc = namedWidget<QPushButton>(row, QStringLiteral("CmdEsc"), QStringLiteral("Exit Graph"));
     CmdEsc->setIcon(LoadResIcon(QStringLiteral("EXIT")));
-    for (QWidget *w : std::initializer_list<QWidget *>{CmdStartGraf, CmdClear, TPosGraf, CmdMove, CmdNormalView,
-                                                       CmdVsView, CmdErrView, CkAllinea, CkInverted,
-                                                       CmdProvaPolling, CmdEsc})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CmdStartGraf, CmdClear, TPosGraf, CmdMove, CmdNormalView, CmdVsView,
+                                          CmdErrView, CkAllinea, CkInverted, CmdProvaPolling, CmdEsc})
         hr->addWidget(w);
     grid->addWidget(row, 2, 0, 1, 10);
 
@@ -275,8 +272,8 @@ void FrmGraf::buildControls()
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
     }
-    for (QWidget *w : std::initializer_list<QWidget *>{LbUmX, CmbUmXGraph, CmbUmDelta, LbUmDx, CmbYDxUmGraph, LbX,
-                                                       LbY, LbY2, LbDelta})
+    for (QWidget *w : std::initializer_list<QWidget *>{LbUmX, CmbUmXGraph, CmbUmDelta, LbUmDx, CmbYDxUmGraph, LbX, LbY,
+                                                       LbY2, LbDelta})
         h2->addWidget(w);
     grid->addWidget(row2, 3, 0, 1, 10);
     FrMain->adjustSize();
@@ -353,10 +350,7 @@ void FrmGraf::ImpostaColoriDefault()
     }
 }
 
-uint32_t FrmGraf::swatchColour(int i) const
-{
-    return toVbColor(PicColor(i)->palette().color(QPalette::Window));
-}
+uint32_t FrmGraf::swatchColour(int i) const { return toVbColor(PicColor(i)->palette().color(QPalette::Window)); }
 
 bool FrmGraf::running() const { return formLoaded<FrmGrafMng>() && form<FrmGrafMng>().m_bGrafRunning; }
 
@@ -508,11 +502,11 @@ void FrmGraf::AdattaControlliCurve()
     if (family != FamilyQZ && family != FamilyQZM)
         return;
     const bool qz = family == FamilyQZ;
-    for (QWidget *w : {static_cast<QWidget *>(CkT(1)), static_cast<QWidget *>(CkT(2)),
-                       static_cast<QWidget *>(LabelTrip)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CkT(1)), static_cast<QWidget *>(CkT(2)), static_cast<QWidget *>(LabelTrip)})
         w->setVisible(qz);
-    for (QWidget *w : {static_cast<QWidget *>(PicColor(8)), static_cast<QWidget *>(CkDraw(8)),
-                       static_cast<QWidget *>(LBDp2)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(PicColor(8)), static_cast<QWidget *>(CkDraw(8)), static_cast<QWidget *>(LBDp2)})
         w->setVisible(!qz);
     if (!qz)
         GraphDIEnabled = false;
@@ -524,9 +518,9 @@ void FrmGraf::AdattaControlliCurve()
     else
         CkDraw(5)->setText(QStringLiteral("POut1"));
     const bool spool = !qz && HasSpoolPwmCurves();
-    for (QWidget *w : {static_cast<QWidget *>(CkDraw(7)), static_cast<QWidget *>(PicColor(7)),
-                       static_cast<QWidget *>(LbSpola), static_cast<QWidget *>(PicColor(9)),
-                       static_cast<QWidget *>(CkDraw(9)), static_cast<QWidget *>(LbPWM)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CkDraw(7)), static_cast<QWidget *>(PicColor(7)), static_cast<QWidget *>(LbSpola),
+          static_cast<QWidget *>(PicColor(9)), static_cast<QWidget *>(CkDraw(9)), static_cast<QWidget *>(LbPWM)})
         w->setVisible(spool);
 }
 
@@ -707,9 +701,9 @@ void FrmGraf::AggiornaStatoComandi()
     CmdClear->setEnabled(m_bInterfaceEnabled);
     CmdProvaPolling->setVisible(gTipoGrafico >= 2 && (gDebugMode || InIDE()));
     mnuLoadGraph->setEnabled(m_bInterfaceEnabled);
-    for (QWidget *w : std::initializer_list<QWidget *>{CmdNormalView, CmdErrView, CmdVsView, CmdZall, CmdZallVert,
-                                                       CmdZallHor, cmdZoomOut, cmdZoomIn, CmdRefresh, CkInverted,
-                                                       CkAllinea})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CmdNormalView, CmdErrView, CmdVsView, CmdZall, CmdZallVert, CmdZallHor,
+                                          cmdZoomOut, cmdZoomIn, CmdRefresh, CkInverted, CkAllinea})
         w->setEnabled(e);
     for (int i = 1; i <= 6; ++i) {
         CkDraw(i)->setEnabled(e);
@@ -978,8 +972,7 @@ bool FrmGraf::GetTPosGraf(float &Position)
             lo = 0;
             hi = 4096;
             break;
-        default:
-            break;
+        default: break;
         }
         const QString title = QStringLiteral("Manual SetPoint");
         const QString text = TPosGraf->text();
@@ -1067,8 +1060,7 @@ void FrmGraf::AggiornaVisualizzazioneLimiti()
             limOn = true;
             qOn = qEnabled;
             break;
-        default:
-            break;
+        default: break;
         }
         const QString quick = QStringLiteral(" Quick Exit ");
         Grafico.SetCurveHor(base, lim, label, true);
@@ -1124,8 +1116,8 @@ void FrmGraf::SetActuatorType()
     if (family != FamilyQZ && family != FamilyQZM && family != FamilyPZ)
         return;
     const bool single = m_SwVersion.ActType == 1;
-    for (QWidget *w : {static_cast<QWidget *>(CkDraw(5)), static_cast<QWidget *>(PicColor(5)),
-                       static_cast<QWidget *>(LbDP)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(CkDraw(5)), static_cast<QWidget *>(PicColor(5)), static_cast<QWidget *>(LbDP)})
         w->setVisible(!single);
     if (single)
         CkDraw(5)->setCheckState(Qt::Unchecked);

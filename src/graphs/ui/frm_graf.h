@@ -51,34 +51,34 @@ public:
     ~FrmGraf() override;
 
     // ---- public variables
-    clsGraph Grafico;               // the chart
-    bool bGraphRunning = false;     // kept for the interface; nothing reads it
-    int32_t m_GrafTestType = 0;     // test type shown: 0 none, 1 step, 2 signature, 3 wave
-    float m_LimInf = 0, m_LimSup = 0;       // position limits, 0.01 % units
+    clsGraph Grafico;                         // the chart
+    bool bGraphRunning = false;               // kept for the interface; nothing reads it
+    int32_t m_GrafTestType = 0;               // test type shown: 0 none, 1 step, 2 signature, 3 wave
+    float m_LimInf = 0, m_LimSup = 0;         // position limits, 0.01 % units
     int16_t m_optionInf = 0, m_optionSup = 0; // limit kinds: 1 limit, 2 cut-off, 3 soft cut-off
-    int16_t m_TransferCurve = 0;    // characterization curve code
-    float m_QExitInf = 0, m_QExitSup = 0;   // quick-exit thresholds, 0.01 % units
+    int16_t m_TransferCurve = 0;              // characterization curve code
+    float m_QExitInf = 0, m_QExitSup = 0;     // quick-exit thresholds, 0.01 % units
     bool m_QExitInfEnabled = false, m_QExitSupEnabled = false;
-    QString m_Tag, m_Serial, m_Desc, m_Msg; // device identity of the graph
+    QString m_Tag, m_Serial, m_Desc, m_Msg;        // device identity of the graph
     double m_StartDateTime = 0, m_EndDateTime = 0; // date serials; 0 none
-    QString m_Description;          // free description of the graph
-    bool GraphDIEnabled = false;    // the digital-input curve is present
+    QString m_Description;                         // free description of the graph
+    bool GraphDIEnabled = false;                   // the digital-input curve is present
 
     // ---- controls
     QMenuBar *MenuBar = nullptr;
     QAction *mnuSaveImage = nullptr, *mnuSaveGraph = nullptr, *mnuLoadGraph = nullptr, *mnuGraphCompare = nullptr;
-    QWidget *Client = nullptr;      // the area below the menu that the layout routine arranges
-    PlotSurface *PicCrv = nullptr;  // the plot
-    QWidget *PicAsseX = nullptr, *picAsseY1 = nullptr, *picAsseY2 = nullptr; // axis captions
+    QWidget *Client = nullptr;     // the area below the menu that the layout routine arranges
+    PlotSurface *PicCrv = nullptr; // the plot
+    QWidget *PicAsseX = nullptr, *picAsseY1 = nullptr, *picAsseY2 = nullptr;    // axis captions
     QLabel *LbX = nullptr, *LbY = nullptr, *LbY2 = nullptr, *LbDelta = nullptr; // cursor read-outs
     QLineEdit *txtToolTipX = nullptr, *txtToolTipY = nullptr;
-    ControlArray<QCheckBox> CkDraw; // curve boxes 1..9 (unticked, ticked, grey = not offered)
-    ControlArray<QFrame> PicColor;  // curve colour swatches 1..9
-    ControlArray<QCheckBox> CkT;    // trip rows 1, 2
-    QLabel *LabelTrip = nullptr;    // "DI"
+    ControlArray<QCheckBox> CkDraw;  // curve boxes 1..9 (unticked, ticked, grey = not offered)
+    ControlArray<QFrame> PicColor;   // curve colour swatches 1..9
+    ControlArray<QCheckBox> CkT;     // trip rows 1, 2
+    QLabel *LabelTrip = nullptr;     // "DI"
     ControlArray<QLineEdit> txtTrip; // trip status names 0, 1 (placed by the chart)
-    QLabel *LbActPosition = nullptr, *LbReqPosition = nullptr, *LberrPos = nullptr, *LbPi = nullptr,
-           *LbPb = nullptr, *LbDP = nullptr, *LBDp2 = nullptr, *LbSpola = nullptr, *LbPWM = nullptr;
+    QLabel *LbActPosition = nullptr, *LbReqPosition = nullptr, *LberrPos = nullptr, *LbPi = nullptr, *LbPb = nullptr,
+           *LbDP = nullptr, *LBDp2 = nullptr, *LbSpola = nullptr, *LbPWM = nullptr;
     QComboBox *CmbUmXGraph = nullptr, *CmbUmDelta = nullptr, *CmbYDxUmGraph = nullptr;
     QLabel *LbUmX = nullptr, *LbUmDx = nullptr;
     QCheckBox *CkAllinea = nullptr, *CkInverted = nullptr;

@@ -211,9 +211,9 @@ TEST_F(TrendWindow, LeftUnitTableReadsPressuresAndDifferences)
         int entry;
         double plot, reads;
     } cases[] = {
-        {0, 5000, 50.0},  {5, 2500, 75.0},  {1, 6000, 6.0},  {2, 1000, 14.503774389728313},
-        {6, 5000, 0.0},   {6, 6000, 1.0},   {7, 5000, 0.0},  {7, 6000, 14.503774389728313},
-        {8, 5000, 0.0},   {8, 7500, 50.0},
+        {0, 5000, 50.0}, {5, 2500, 75.0}, {1, 6000, 6.0}, {2, 1000, 14.503774389728313},
+        {6, 5000, 0.0},  {6, 6000, 1.0},  {7, 5000, 0.0}, {7, 6000, 14.503774389728313},
+        {8, 5000, 0.0},  {8, 7500, 50.0},
     };
     for (const Case &c : cases) {
         const GraphUnitRec &u = g.Grafico.UnitL(c.entry);
@@ -233,16 +233,60 @@ TEST_F(TrendWindow, SampleLabelsAndSharedValues)
         int32_t stored5;
     } cases[] = {
         // Error of the shown numbers: both read 50.00.
-        {FamilyQZ, 2, 0, {0, 5000, 5000, 6000, 3000, 1000, 0, 7, 0, 300, 0}, "50.00", "50.00", "0.00", "6.00",
-         "3.00", "1.00", "2.00", 2.0f, 1000},
-        {FamilyQZ, 2, 0, {0, 4000, 5000, 0, 0, 0, 0, 0, 0, 0, 0}, "40.00", "50.00", "-10.00", "0.00", "0.00", "0.00",
-         "0.00", 0.0f, 0},
+        {FamilyQZ,
+         2,
+         0,
+         {0, 5000, 5000, 6000, 3000, 1000, 0, 7, 0, 300, 0},
+         "50.00",
+         "50.00",
+         "0.00",
+         "6.00",
+         "3.00",
+         "1.00",
+         "2.00",
+         2.0f,
+         1000},
+        {FamilyQZ,
+         2,
+         0,
+         {0, 4000, 5000, 0, 0, 0, 0, 0, 0, 0, 0},
+         "40.00",
+         "50.00",
+         "-10.00",
+         "0.00",
+         "0.00",
+         "0.00",
+         "0.00",
+         0.0f,
+         0},
         // PSI: supply 6000 mbar reads 87.02; the difference takes PSI too.
-        {FamilyQZ, 2, 1, {0, 0, 0, 6000, 2000, 1000, 0, 0, 0, 0, 0}, "0.00", "0.00", "0.00", "87.02", "29.01", "14.50",
-         "14.50", 1.0f, 1000},
+        {FamilyQZ,
+         2,
+         1,
+         {0, 0, 0, 6000, 2000, 1000, 0, 0, 0, 0, 0},
+         "0.00",
+         "0.00",
+         "0.00",
+         "87.02",
+         "29.01",
+         "14.50",
+         "14.50",
+         1.0f,
+         1000},
         // QZM single effect: no second pressure.
-        {FamilyQZM, 1, 0, {0, 1000, 1000, 6000, 3000, 2000, 0, 4095, 0, 512, 0}, "10.00", "10.00", "0.00", "6.00",
-         "3.00", "0.00", "3.00", 3.0f, 0},
+        {FamilyQZM,
+         1,
+         0,
+         {0, 1000, 1000, 6000, 3000, 2000, 0, 4095, 0, 512, 0},
+         "10.00",
+         "10.00",
+         "0.00",
+         "6.00",
+         "3.00",
+         "0.00",
+         "3.00",
+         3.0f,
+         0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pi);
@@ -286,7 +330,8 @@ TEST_F(TrendWindow, PressureUnitSetsTheRightAxisAndPressureCurveScales)
         g.ImpostaUnitaPressione();
         const bool psi = units == 1;
         EXPECT_EQ(g.UmPressione(), psi ? QStringLiteral("PSI") : QStringLiteral("bar"));
-        EXPECT_EQ(g.Grafico.UnitR(0).NameExt, psi ? QStringLiteral("  Pressure (PSI )") : QStringLiteral("  Pressure (bar )"));
+        EXPECT_EQ(g.Grafico.UnitR(0).NameExt,
+                  psi ? QStringLiteral("  Pressure (PSI )") : QStringLiteral("  Pressure (bar )"));
         EXPECT_EQ(g.Grafico.UnitR(1).NameExt,
                   psi ? QStringLiteral("  Delta Pressure (PSI )") : QStringLiteral("  Delta Pressure (bar )"));
         EXPECT_NEAR(g.Grafico.UnitR(0).Scale, psi ? 0.015 : 0.001, 1e-12);
@@ -324,8 +369,8 @@ TEST_F(TrendWindow, ViewsTickTheirCurvesAndSetTheAxes)
         {FamilyQZ, 2, 0, 0, 'E', {6, 7, 8, 9}, 8, 2, 2, false},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << "family " << c.family << " act " << c.act << " view " << c.view
-                                        << " test " << c.testType);
+        SCOPED_TRACE(testing::Message() << "family " << c.family << " act " << c.act << " view " << c.view << " test "
+                                        << c.testType);
         gMeasUnits = int16_t(c.units);
         FrmGraf &g = graph(c.family, c.act);
         g.show();
@@ -379,7 +424,10 @@ TEST_F(TrendWindow, PositionScaleFollowsTheViewAndTheInversion)
         double scale;
         int offset, unit;
     } cases[] = {
-        {'T', false, 1.0, 0, 0}, {'T', true, -1.0, 10000, 5}, {'E', false, 0.5, 2500, 8}, {'E', true, 0.5, 2500, 8},
+        {'T', false, 1.0, 0, 0},
+        {'T', true, -1.0, 10000, 5},
+        {'E', false, 0.5, 2500, 8},
+        {'E', true, 0.5, 2500, 8},
     };
     for (const Case &c : cases) {
         FrmGraf &g = graph(FamilyQZ, 2);
@@ -656,8 +704,8 @@ TEST_F(TrendWindow, DigitalInputAndActuatorControls)
 }
 
 // The main window's limit fields.
-void setLimits(const QString &inf, const QString &sup, int optInf, int optSup, const QString &qInf,
-               const QString &qSup, bool qInfOn, bool qSupOn)
+void setLimits(const QString &inf, const QString &sup, int optInf, int optSup, const QString &qInf, const QString &qSup,
+               bool qInfOn, bool qSupOn)
 {
     frmMain &m = form<frmMain>();
     m.TCfg_Param(77)->setText(inf);
