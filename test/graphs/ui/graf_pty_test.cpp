@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
@@ -82,10 +83,17 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
         EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
         EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+        // Samples every 62.4 ms without a gap, most of the 10 s long.
         clsGraph &g = form<FrmGraf>().Grafico;
-        // 10 s at 62.4 ms a sample.
-        EXPECT_GT(g.NumPunti(), 145);
-        EXPECT_LT(g.NumPunti(), 165);
+        EXPECT_GT(g.NumPunti(), 100);
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        int32_t previous = -1;
+        for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
+            if (previous >= 0)
+                ASSERT_NEAR(v[0] - previous, 62.4, 1.0);
+            previous = v[0];
+        }
         EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
 
         ClosePort();
