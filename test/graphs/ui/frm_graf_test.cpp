@@ -934,8 +934,13 @@ TEST_F(TrendWindow, MoveDuringAcquisitionWritesTheSetPointAndTheCurveFollows)
     FrmGrafMng &m = form<FrmGrafMng>();
     m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
     m.m_Acq.m_bLongAddrOk = true;
+    // The valve rests at 20 % before the move.
+    link.device->valve.reset(20, now);
+    link.device->valve.setSetPoint(20, now);
+    link.device->setLong(sim::kSetPointCode, 2000);
     FrmGraf &g = form<FrmGraf>();
     g.show();
+    QApplication::processEvents(); // the activation greys the numbers before the start
     mode = 4;
     auto tick = [&](double durationMs) {
         for (const double end = now + durationMs; now < end;) {
@@ -962,6 +967,15 @@ TEST_F(TrendWindow, MoveDuringAcquisitionWritesTheSetPointAndTheCurveFollows)
     EXPECT_EQ(last.at(2), 5050);
     EXPECT_NEAR(last.at(1), 5050, 50);
     EXPECT_EQ(g.LbReqPosition->text(), QStringLiteral("50.50"));
+    // Review picture of the live window after the move.
+    g.ZoomAll();
+    g.Grafico.RefreshView();
+    QElapsedTimer wait;
+    wait.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while ((g.Grafico.CurveSet(0)->TimerPending() || g.TmrEndResize->isActive()) && wait.elapsed() < 10000);
+    EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_live_move.png"))));
     g.CmdStartGraf->click();
     EXPECT_FALSE(m.m_bGrafRunning);
     m.StopGrafico();
