@@ -3,7 +3,6 @@
 #include "common/run_state_reset.h"
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
-#include "common/ui/res_icons.h"
 #include "common/ui/vb_color.h"
 #include "graphs/ui/curve_check_box.h"
 #include "graphs/ui/frm_graf.h"
@@ -73,7 +72,6 @@ FrmCfgGraf::FrmCfgGraf(QWidget *parent) : QDialog(parent)
         connect(box, &QCheckBox::clicked, this, [this] { DatiModificati = true; });
     }
     CmdOK = namedWidget<QPushButton>(this, QStringLiteral("CmdOK"), QStringLiteral("OK"));
-    CmdOK->setIcon(LoadResIcon(QStringLiteral("OK")));
     layout->addWidget(CmdOK, 8, 0, 1, 2);
     connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
     // Curves 6 and 7 are not offered until a graph asks for them.
