@@ -57,20 +57,20 @@ public:
     void SetSink(GraphAcqSink *sink) { m_Sink = sink; }
 
     // ---- protocol state
-    std::array<uint8_t, 101> m_TxFrame{}; // transmit buffer of the poll
-    uint8_t m_TxLen = 0;                  // length of the poll (18)
-    std::array<uint8_t, 6> m_LongAddr{};  // the device's long address
-    bool m_bLongAddrOk = false;           // m_LongAddr is filled
-    HartFrameRec m_Rx;                    // receive record of the last reply
-    int16_t m_ExpectedCmd = 0;            // command of the last poll sent
-    uint8_t m_CounterByte = 0;            // device counter of the last decoded block
-    uint8_t m_Rate = 2;                   // rate multiplier sent in every poll
-    int32_t m_LastCounter = 0;            // extended counter of the last block; 0 none since the start
-    int32_t m_TimeOffset = 0;             // ms subtracted from every sample time
-    int32_t m_LostMax = 0;                // most samples lost in one block
-    int32_t m_LostEvents = 0;             // blocks that lost more than 10 samples
-    bool m_bTestCmdReq = false;           // a valve-test command waits for its acknowledgement
-    bool m_bMoveReq = false;              // a manual move waits for the next reply
+    std::array<uint8_t, 101> m_TxFrame{};     // transmit buffer of the poll
+    uint8_t m_TxLen = 0;                      // length of the poll (18)
+    std::array<uint8_t, 6> m_LongAddr{};      // the device's long address
+    bool m_bLongAddrOk = false;               // m_LongAddr is filled
+    HartFrameRec m_Rx;                        // receive record of the last reply
+    int16_t m_ExpectedCmd = 0;                // command of the last poll sent
+    uint8_t m_CounterByte = 0;                // device counter of the last decoded block
+    uint8_t m_Rate = 2;                       // rate multiplier sent in every poll
+    int32_t m_LastCounter = 0;                // extended counter of the last block; 0 none since the start
+    int32_t m_TimeOffset = 0;                 // ms subtracted from every sample time
+    int32_t m_LostMax = 0;                    // most samples lost in one block
+    int32_t m_LostEvents = 0;                 // blocks that lost more than 10 samples
+    bool m_bTestCmdReq = false;               // a valve-test command waits for its acknowledgement
+    bool m_bMoveReq = false;                  // a manual move waits for the next reply
     double m_TimeInterval = 2 * kGraphTickMs; // sample period in ms
 
     // ---- read-outs of the panel, as numbers

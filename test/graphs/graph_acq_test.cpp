@@ -140,9 +140,8 @@ TEST(GraphPollFrame, LongAddressCommandCounterRateAndChecksum)
     std::array<uint8_t, 101> buf{};
     const int len = GraphAcquisition::BuildPollFrame(buf, {0xE6, 0x0A, 0x01, 0x02, 0x03, 0}, 202, 0x2D, 2);
     ASSERT_EQ(len, 18);
-    EXPECT_EQ(Bytes(buf.begin(), buf.begin() + len),
-              (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0A, 0x01, 0x02, 0x03, 0xCA, 0x02, 0x2D, 0x02, 0xC9,
-                     0x00, 0x00}));
+    EXPECT_EQ(Bytes(buf.begin(), buf.begin() + len), (Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x0A, 0x01, 0x02,
+                                                            0x03, 0xCA, 0x02, 0x2D, 0x02, 0xC9, 0x00, 0x00}));
 }
 
 // The decoder's counting and timing over a table of blocks.
@@ -247,8 +246,8 @@ TEST_F(GraphAcqTest, FrameChecksumErrorDecodes200And202ButNot151)
         size_t samples;
         int32_t subKind;
     };
-    for (const Case &c : {Case{"QZN_2.4.000 H", 200, 2, 2}, Case{"QZN_2.4.000 H", 202, 2, 1},
-                          Case{"QZN_1.7.000 H", 151, 0, 2}}) {
+    for (const Case &c :
+         {Case{"QZN_2.4.000 H", 200, 2, 2}, Case{"QZN_2.4.000 H", 202, 2, 1}, Case{"QZN_1.7.000 H", 151, 0, 2}}) {
         SCOPED_TRACE(c.cmd);
         setDevice(c.version);
         gDeviceSWVersion.SubKind = 2;
@@ -395,9 +394,9 @@ TEST_F(GraphAcqSimTest, TwentySecondsWithoutLoss)
         int rate;
         int16_t command;
     };
-    for (const Case &c : {Case{sim::Family::QZ, "QZN_2.4.000 H", 1, 200}, Case{sim::Family::QZ, "QZN_2.4.000 H", 2, 200},
-                          Case{sim::Family::QZM, "QZM_2.2.011 H", 1, 202},
-                          Case{sim::Family::QZM, "QZM_2.2.011 H", 2, 202}}) {
+    for (const Case &c :
+         {Case{sim::Family::QZ, "QZN_2.4.000 H", 1, 200}, Case{sim::Family::QZ, "QZN_2.4.000 H", 2, 200},
+          Case{sim::Family::QZM, "QZM_2.2.011 H", 1, 202}, Case{sim::Family::QZM, "QZM_2.2.011 H", 2, 202}}) {
         SCOPED_TRACE(std::string(c.version) + " rate " + std::to_string(c.rate));
         sink = RecordingSink{};
         acq = GraphAcquisition();

@@ -9,7 +9,7 @@ namespace sim {
 
 namespace {
 
-constexpr size_t kKept = 16;        // samples the device keeps
+constexpr size_t kKept = 16; // samples the device keeps
 constexpr uint8_t kNotImplemented = 64;
 constexpr uint8_t kTooFewData = 5;
 
@@ -19,10 +19,7 @@ void put16(std::vector<uint8_t> &out, int v)
     out.push_back(uint8_t(v & 0xFF));
 }
 
-int16_t clamp16(double v)
-{
-    return int16_t(std::lround(std::clamp(v, -32768.0, 32767.0)));
-}
+int16_t clamp16(double v) { return int16_t(std::lround(std::clamp(v, -32768.0, 32767.0))); }
 
 } // namespace
 

@@ -448,10 +448,7 @@ double FrmGrafMng::TimeInterval() const
     return rate * kGraphTickMs;
 }
 
-double FrmGrafMng::GraphMaxTime() const
-{
-    return form<FrmGraf>().Grafico.MaxPunti() * TimeInterval() / 1000.0;
-}
+double FrmGrafMng::GraphMaxTime() const { return form<FrmGraf>().Grafico.MaxPunti() * TimeInterval() / 1000.0; }
 
 void FrmGrafMng::TimeIntervalMpl(int16_t n)
 {
@@ -583,5 +580,4 @@ void installGrafMng()
     s.grafRunning = [] { return formLoaded<FrmGrafMng>() && form<FrmGrafMng>().m_bGrafRunning; };
     s.grafSetSwVersion = [] { form<FrmGraf>().SetSwVersion(); };
     frmAbout::sources().graphMaxTime = [] { return form<FrmGrafMng>().GraphMaxTime(); };
-
 }

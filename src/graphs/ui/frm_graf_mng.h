@@ -29,30 +29,30 @@ public:
     explicit FrmGrafMng(QWidget *parent = nullptr);
 
     // ---- public variables
-    bool m_bGrafRunning = false;      // block acquisition running (the main window's polling pauses)
-    GraphAcquisition m_Acq;           // protocol state and exchange
-    double &m_TimeInterval;           // sample period in ms (m_Rate x 15.6); the graph file stores it
-    bool m_bSimulateCrcFail = false;  // one-shot: the parser fails the next checksum compare
+    bool m_bGrafRunning = false;     // block acquisition running (the main window's polling pauses)
+    GraphAcquisition m_Acq;          // protocol state and exchange
+    double &m_TimeInterval;          // sample period in ms (m_Rate x 15.6); the graph file stores it
+    bool m_bSimulateCrcFail = false; // one-shot: the parser fails the next checksum compare
 
     // ---- panel controls
-    QCheckBox *CkDisegna = nullptr;      // "Refresh Graph": redraw after every decoded block
-    QPushButton *CmdContinua = nullptr;  // "Cont": resume without re-zooming
-    QPushButton *CmdStart = nullptr;     // "Start" / "Stop"
-    QLineEdit *TRate = nullptr;          // rate multiplier of the next start
-    QLineEdit *Text1 = nullptr;          // counter and new samples of the last block
-    QLabel *LbGraphDuration = nullptr;   // "Duration: " n " sec"
-    QLineEdit *Terr = nullptr;           // frame errors (parser) and decoder errors
-    QPushButton *CmdCrcSimulate = nullptr; // "Crc Fail"
-    QLineEdit *TCrcErr = nullptr;        // checksum errors counted by the parser
-    QPushButton *CmdDbgFrame = nullptr;  // "Debug": shows the frame debugger
-    QLineEdit *TCRCOk = nullptr;         // frames with a good checksum
-    QLineEdit *TTimeOut = nullptr;       // time-out read-out (only cleared)
-    ControlArray<QLineEdit> TElapsed;    // 0..2 time-out read-outs (only cleared); 1: m_TimeOutCount
-    QLineEdit *TTmOutSet = nullptr;      // time-out setting box: "50", "100" on the HART modem (never read)
-    QLineEdit *TTmOutSet2 = nullptr;     // second setting box (never read)
-    QPushButton *CmdResTimeOut = nullptr; // "Res.": clears m_TimeOutCount
+    QCheckBox *CkDisegna = nullptr;         // "Refresh Graph": redraw after every decoded block
+    QPushButton *CmdContinua = nullptr;     // "Cont": resume without re-zooming
+    QPushButton *CmdStart = nullptr;        // "Start" / "Stop"
+    QLineEdit *TRate = nullptr;             // rate multiplier of the next start
+    QLineEdit *Text1 = nullptr;             // counter and new samples of the last block
+    QLabel *LbGraphDuration = nullptr;      // "Duration: " n " sec"
+    QLineEdit *Terr = nullptr;              // frame errors (parser) and decoder errors
+    QPushButton *CmdCrcSimulate = nullptr;  // "Crc Fail"
+    QLineEdit *TCrcErr = nullptr;           // checksum errors counted by the parser
+    QPushButton *CmdDbgFrame = nullptr;     // "Debug": shows the frame debugger
+    QLineEdit *TCRCOk = nullptr;            // frames with a good checksum
+    QLineEdit *TTimeOut = nullptr;          // time-out read-out (only cleared)
+    ControlArray<QLineEdit> TElapsed;       // 0..2 time-out read-outs (only cleared); 1: m_TimeOutCount
+    QLineEdit *TTmOutSet = nullptr;         // time-out setting box: "50", "100" on the HART modem (never read)
+    QLineEdit *TTmOutSet2 = nullptr;        // second setting box (never read)
+    QPushButton *CmdResTimeOut = nullptr;   // "Res.": clears m_TimeOutCount
     QLineEdit *T1 = nullptr, *T2 = nullptr; // "dllTmOut SET": handed to the port wrapper's time setting
-    ControlArray<QLineEdit> TNp;         // blocks that carried 0..7 records
+    ControlArray<QLineEdit> TNp;            // blocks that carried 0..7 records
     QLineEdit *TPersi = nullptr, *TPersiLast = nullptr, *TPersiMax = nullptr; // lost: total, last, max
 
     QTimer *TimerProc = nullptr;    // 5 ms: one poll

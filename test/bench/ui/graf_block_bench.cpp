@@ -49,8 +49,8 @@ std::vector<std::vector<uint8_t>> blocks()
             data.insert(data.end(), r.begin(), r.end());
         }
         data[2] = uint8_t(sample & 0xFF);
-        std::vector<uint8_t> f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x86, 0x26, 0x51, 0x12, 0x34, 0x56, 200,
-                               uint8_t(data.size())};
+        std::vector<uint8_t> f{
+            0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x86, 0x26, 0x51, 0x12, 0x34, 0x56, 200, uint8_t(data.size())};
         f.insert(f.end(), data.begin(), data.end());
         uint8_t x = 0;
         for (size_t i = 5; i < f.size(); ++i)

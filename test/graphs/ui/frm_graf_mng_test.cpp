@@ -198,9 +198,9 @@ TEST_F(GrafMngTest, TwentySecondsAtRatesOneAndTwoWithoutLoss)
         int rate;
         int command;
     };
-    for (const Case &c : {Case{sim::Family::QZ, "QZN_2.4.000 H", 1, 200}, Case{sim::Family::QZ, "QZN_2.4.000 H", 2, 200},
-                          Case{sim::Family::QZM, "QZM_2.2.011 H", 1, 202},
-                          Case{sim::Family::QZM, "QZM_2.2.011 H", 2, 202}}) {
+    for (const Case &c :
+         {Case{sim::Family::QZ, "QZN_2.4.000 H", 1, 200}, Case{sim::Family::QZ, "QZN_2.4.000 H", 2, 200},
+          Case{sim::Family::QZM, "QZM_2.2.011 H", 1, 202}, Case{sim::Family::QZM, "QZM_2.2.011 H", 2, 202}}) {
         SCOPED_TRACE(std::string(c.version) + " rate " + std::to_string(c.rate));
         FrmGrafMng &m = connect(c.family, c.version);
         link->device->setRequestedPosition(62.5);

@@ -49,11 +49,12 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
     };
     for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200", 200}, Case{"QZM", "QZM_2.2.011 H", "202", 202}}) {
         SCOPED_TRACE(c.family);
-        ASSERT_FALSE(startSimOnPort(sim,
-                                    {QStringLiteral("--family"), QString::fromLatin1(c.family), QStringLiteral("--version"),
-                                     QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)},
-                                    kPort)
-                         .isEmpty())
+        ASSERT_FALSE(
+            startSimOnPort(sim,
+                           {QStringLiteral("--family"), QString::fromLatin1(c.family), QStringLiteral("--version"),
+                            QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)},
+                           kPort)
+                .isEmpty())
             << qPrintable(sim.errorString());
         gModCom = 0;
         gPortCom = kPort;
