@@ -80,7 +80,7 @@ bool nSupplyPressValid()
     if (uiStateHooks().isNSupplyPressValid)
         return uiStateHooks().isNSupplyPressValid();
     const QString text = form<FrmSetupNSupplyPress>().TCfg_Param_82->text();
-    if (!IsNumeric(text))
+    if (!IsNumeroPunto(text)) // shown in the regional form ("5,0")
         return false;
     const double v = ValPunto(text);
     return v >= 0 && v <= 10;
