@@ -549,9 +549,7 @@ TEST_F(ChartTest, MeasurementTexts)
 
 TEST_F(ChartTest, SpeedReadOut)
 {
-    // The percent sign of a number pattern multiplies by 100.
-    if (Format(0.5, QStringLiteral("0%")) != QStringLiteral("50%"))
-        GTEST_SKIP() << "Format does not scale by a percent sign yet";
+    // The percent sign of the speed pattern multiplies by 100.
     FakeLabel speed;
     g.SetSpeedLabel(&speed);
     g.EnableInterface();
