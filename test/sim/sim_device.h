@@ -30,6 +30,7 @@ namespace sim {
 
 class SimEventLog;
 class SimCalibration;
+class SimGraph;
 
 enum class Family { QZ, QZM };
 
@@ -219,6 +220,8 @@ public:
     std::shared_ptr<SimEventLog> eventLog;
     // Raw readings, command register and self tune (sim_calibration.h).
     std::shared_ptr<SimCalibration> calibration;
+    // The block sampling of the live graph (commands 151, 200, 202, 152).
+    std::shared_ptr<SimGraph> graph;
 
     // What arrived: every complete request, in order.
     std::vector<SimRequest> requests;
