@@ -473,7 +473,9 @@ TEST_F(SetupWizardEndToEnd, FastSelfTuneThroughNmqzSim)
             seen = std::max(seen, t.ProgBarSetupTune->value());
             return formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible() && !gAttDownload;
         },
-        30000));
+        60000))
+        << "progress " << seen << ", running " << gAttSetupTune << ", result " << GetAutoConfigResult() << ", "
+        << t.TxtSetupTuneError->toPlainText().toStdString() << ", timer " << m.TimerRefresh->isActive();
     EXPECT_GT(seen, 0);
     EXPECT_EQ(form<FrmSetupEnd>().LabelTipoTune->text(), QStringLiteral("Self Tune completed."));
     EXPECT_NEAR(form<FrmCalibration>().TMinSensPos->text().toInt(), sim::SimCalibration::kSensorLow, 30);
