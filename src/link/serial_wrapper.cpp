@@ -2,7 +2,7 @@
 
 #include "common/msg_box_mng.h"
 #include "link/cls_packet.h"
-#include "mainwin/run_state.h"
+#include "link/link_state.h"
 #include "platform/port_library.h"
 
 #include <algorithm>

@@ -2,11 +2,12 @@
 
 #include "common/cp1252.h"
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/util.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
+#include "link/link_state.h"
 #include "link/serial_wrapper.h"
-#include "mainwin/run_state.h"
 
 #include <QCoreApplication>
 #include <QFile>

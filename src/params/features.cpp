@@ -1,6 +1,6 @@
 #include "params/features.h"
 
-#include "mainwin/run_state.h"
+#include "link/link_state.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
 

@@ -2,8 +2,9 @@
 
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/vb.h"
-#include "mainwin/run_state.h"
+#include "link/link_state.h"
 #include "params/features.h"
 
 #include <QDir>

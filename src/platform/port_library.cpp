@@ -1,7 +1,7 @@
 #include "platform/port_library.h"
 
 #include "common/app_paths.h"
-#include "mainwin/run_state.h"
+#include "common/run_state_reset.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

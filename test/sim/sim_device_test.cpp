@@ -2,6 +2,7 @@
 #include "platform/port_library.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port_backend.h"
+#include "support/hart_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -13,21 +14,7 @@ namespace {
 
 Bytes request(uint8_t cmd, Bytes data, bool longFrame = false, uint8_t pollingAddress = 0)
 {
-    Bytes f(5, 0xFF);
-    const size_t first = f.size();
-    if (longFrame)
-        f.insert(f.end(), {0x82, 0xA6, 0x51, 0x12, 0x34, 0x56});
-    else
-        f.insert(f.end(), {0x02, uint8_t(0x80 | pollingAddress)});
-    f.push_back(cmd);
-    f.push_back(uint8_t(data.size()));
-    f.insert(f.end(), data.begin(), data.end());
-    uint8_t x = 0;
-    for (size_t i = first; i < f.size(); ++i)
-        x ^= f[i];
-    f.push_back(x);
-    f.insert(f.end(), {0, 0});
-    return f;
+    return hart_frames::request(cmd, data, longFrame, pollingAddress);
 }
 
 // The device's answer parsed as the tool parses raw frames.

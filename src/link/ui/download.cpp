@@ -48,17 +48,12 @@ bool send(int16_t cmd, int32_t code, const QString &data = QString())
     return SendCommand(cmd, code, data, kTries);
 }
 
-// A number typed in a field, "." or "," as decimal point; ok False when
-// the field holds no number.
-float fieldNumber(const QString &text, bool *ok = nullptr)
+// The parameters the upload writes from their text field, converted as the
+// table says.
+bool uploadedFromField(int16_t i)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool good = false;
-    const double v = t.toDouble(&good);
-    if (ok)
-        *ok = good && std::isfinite(v);
-    return good ? float(v) : 0.0f;
+    return (i >= 0 && i <= 5) || (i >= 7 && i <= 17) || (i >= 31 && i <= 34) || (i >= 40 && i <= 44) || i == 46 ||
+           (i >= 75 && i <= 78);
 }
 
 QString fieldText(int16_t index)
@@ -257,39 +252,26 @@ bool UploadConfigurazione(int16_t completo)
         if (wait.isVisible())
             wait.setFocus();
 
-        auto number = [](int16_t i) { return fieldNumber(fieldText(i)); };
         auto check = [&w](int16_t i) {
             return QString::number(w.CckCfg_Param.exists(i) && w.CckCfg_Param(i)->isChecked() ? 1 : 0);
         };
         for (int16_t i = 0; i <= 95 && !aborted; ++i) {
             const int32_t code = GetParCode(i);
-            if (i <= 5) {
-                write(CmdWriteSingle, code, fieldText(i));
-            } else if (i == 7 || i == 8 || i == 75 || i == 76) {
-                write(CmdWriteLong, code, StrSingle(number(i)));
-            } else if ((i >= 31 && i <= 34) || i == 43 || i == 77 || i == 78) {
-                write(CmdWriteLong, code, StrSingle(number(i) * 100.0f));
-            } else if (i >= 9 && i <= 17) {
-                write(CmdWriteLong, code, StrSingle(number(i) * 20.0f));
-            } else if (i == 40 || i == 41) {
-                write(CmdWriteLong, code, StrSingle(number(i) * 10.0f));
-            } else if (i == 44) {
-                write(CmdWriteByte, code, StrSingle(number(i) * 10.0f));
-            } else if (i == 42 || i == 46) {
-                write(CmdWriteByte, code, fieldText(i));
+            if (uploadedFromField(i)) {
+                write(GetParWriteCmd(i), code, ParDeviceText(i, fieldText(i)));
             } else if ((i >= 23 && i <= 25) || i == 45 || i == 91 || i == 95) {
                 if ((i != 91 && i != 95) || IsParTransferred(i))
                     write(CmdWriteByte, code, check(i));
             } else if (i == 26 || i == 48 || i == 67 || i == 70 || i == 71 || i == 79 || i == 80) {
                 write(CmdWriteByte, code, Str(GetCmbCfgParamValue(i)));
             } else if (i >= 51 && i <= 66) {
-                write(CmdWriteLong, code, StrSingle(GetUserCurvePoint(int16_t(i - 50)) * 100.0f));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetUserCurvePoint(int16_t(i - 50))));
             } else if (i == 68 || i == 69) {
                 write(CmdWriteLong, code, Str(GetCfgPar68_69(int16_t(i - 67))));
             } else if (i == 72 || i == 73) {
-                write(CmdWriteLong, code, StrSingle(GetCfgPar72_74(int16_t(i - 71)) * 100.0f));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(int16_t(i - 71))));
             } else if (i == 74) {
-                write(CmdWriteByte, code, StrSingle(GetCfgPar72_74(3) * 10.0f));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(3)));
             } else if (i == 81 || i == 85) {
                 write(CmdWriteByte, code, Str(GetOptCfgParValue(i)));
             } else if (i == 84) {
@@ -298,7 +280,7 @@ bool UploadConfigurazione(int16_t completo)
                 // Written under the gate the download reads it under.
                 if (IsParTransferred(94)) {
                     const QString t = fieldText(94).trimmed();
-                    write(CmdWriteLong, code, t == QStringLiteral("OFF") ? Str(0) : StrSingle(fieldNumber(t)));
+                    write(GetParWriteCmd(i), code, t == QStringLiteral("OFF") ? Str(0) : ParDeviceText(i, t));
                 }
             }
             if (!gAttUpload) {
@@ -313,8 +295,8 @@ bool UploadConfigurazione(int16_t completo)
             if (HasQuickExit()) {
                 write(CmdWriteByte, 188, QString::number(w.CkQExit100->isChecked() ? 1 : 0));
                 write(CmdWriteByte, 195, QString::number(w.CkQExit0->isChecked() ? 1 : 0));
-                write(CmdWriteLong, 196, StrSingle(fieldNumber(w.TQuickExit0->text()) * 100.0f));
-                write(CmdWriteLong, 197, StrSingle(fieldNumber(w.TQuickExit100->text()) * 100.0f));
+                write(CmdWriteLong, 196, StrSingle(ParseShownNumber(w.TQuickExit0->text()) * 100.0f));
+                write(CmdWriteLong, 197, StrSingle(ParseShownNumber(w.TQuickExit100->text()) * 100.0f));
             }
             if (HasPressureFallBack() && w.CmbPressureFallBack->currentIndex() >= 0)
                 write(CmdWriteByte, 198, Str(w.CmbPressureFallBack->currentIndex()));
@@ -327,7 +309,7 @@ bool UploadConfigurazione(int16_t completo)
                 // device as 0.
                 auto writeCal = [&](int32_t code, const QLineEdit *field) {
                     bool ok = false;
-                    fieldNumber(field->text(), &ok);
+                    ParseShownNumber(field->text(), &ok);
                     if (ok)
                         write(CmdWriteLong, code, field->text().trimmed());
                     else

@@ -1,6 +1,7 @@
 #include "mainwin/ui/activities.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
 #include "common/vb.h"
@@ -125,14 +126,7 @@ void InstallActivities(frmMain &w)
         if (frmMain *f = installedWindow(); f && f->CmbHARTMode->count() > 0)
             f->CmbHARTMode->setCurrentIndex(0);
     };
-    th.setBusyCursor = [](bool busy) {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return;
-        if (busy)
-            QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    th.setBusyCursor = [](bool busy) { setBusyCursor(busy); };
     InstallDownload();
 }
 

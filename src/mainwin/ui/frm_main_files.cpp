@@ -2,6 +2,7 @@
 // "&Device" menu's download and uploads, with the window's one file dialog.
 // Load and Save run inside the file-dialog activity (8) from the click to
 // the end, so polling stops and no other file command starts meanwhile.
+#include "common/ui/named_widget.h"
 #include "mainwin/ui/frm_main.h"
 
 #include "common/file_mng.h"
@@ -70,8 +71,7 @@ void frmMain::NewFileDialog()
         folder = CommonDialog1->directory().absolutePath();
         delete CommonDialog1;
     }
-    CommonDialog1 = new QFileDialog(this);
-    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
+    CommonDialog1 = named(new QFileDialog(this), QStringLiteral("CommonDialog1"));
     // The overwrite question is asked by VerificaNuovoFile, once.
     CommonDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!folder.isEmpty())

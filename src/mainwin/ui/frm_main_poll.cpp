@@ -6,6 +6,7 @@
 // commands use. The search runs as activity 3 and can be aborted from the
 // wait window.
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_ok.h"
 #include "common/util.h"
@@ -23,16 +24,6 @@
 
 namespace {
 
-void busyCursor(bool on)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    if (on)
-        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    else
-        QApplication::restoreOverrideCursor();
-}
-
 } // namespace
 
 void frmMain::CmdPoll_Click()
@@ -44,7 +35,7 @@ void frmMain::CmdPoll_Click()
     const QString userAddress = txtPollingAddress->text();
 
     StartActivity(ActPollDevice);
-    busyCursor(true);
+    setBusyCursor(true);
 
     auto &wait = form<FrmWait>();
     const QRect main = frameGeometry();
@@ -86,7 +77,7 @@ void frmMain::CmdPoll_Click()
     auto &w = form<FrmWait>();
     ok.setGeometry(w.geometry());
     w.hide();
-    busyCursor(false);
+    setBusyCursor(false);
     if (error)
         txtPollingAddress->setText(userAddress);
     StopActivity(ActPollDevice);

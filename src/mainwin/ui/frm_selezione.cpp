@@ -63,8 +63,7 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
     // Enter anywhere in the dialog clicks Confirm.
     CmdConferma->setDefault(true);
     layout->addWidget(CmdConferma, 0, Qt::AlignRight);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
     Timer1->setInterval(100);
 
     // Loading, in order.

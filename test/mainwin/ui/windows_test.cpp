@@ -1,7 +1,7 @@
 // Login, selection, preparing and wait windows: their controls and captions,
 // and the wait window's abort.
 #include "common/ui/forms.h"
-#include "device/ui/control_table.h"
+#include "support/control_table.h"
 #include "link/ui/frm_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_ch_pwd.h"
