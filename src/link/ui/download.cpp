@@ -5,6 +5,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
+#include "common/ui/window_place.h"
 #include "common/vb.h"
 #include "device/ui/frm_board_type.h"
 #include "device/ui/frm_calibration.h"
@@ -90,7 +91,17 @@ void showResult(const QWidget &over, const QString &text, bool show)
     }
 }
 
+bool &lastDownloadOk()
+{
+    static bool ok = false;
+    return ok;
+}
+
+const RunStateReset resetLastDownload([] { lastDownloadOk() = false; });
+
 } // namespace
+
+bool LastDownloadSucceeded() { return lastDownloadOk(); }
 
 bool IdentificaDispositivo()
 {
@@ -197,9 +208,12 @@ bool DownloadConfigurazione(int16_t showFlag)
     } else {
         text = QStringLiteral("Download ") + (gAttDownload ? QStringLiteral("failed") : QStringLiteral("aborted"));
         result = false;
-        ChiudiPorta();
-        gPortCom = -1;
+        if (!gConfigLetta) {
+            ChiudiPorta();
+            gPortCom = -1;
+        }
     }
+    lastDownloadOk() = result;
     StopActivity(ActDownload);
     ChiudiLogDownload();
     showResult(dl, text, showFlag != 0);
@@ -244,7 +258,7 @@ bool UploadConfigurazione(int16_t completo)
     };
     try {
         w.CckTuningMONO->setChecked(false);
-        wait.move(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2);
+        placeWindow(wait, QPoint(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2));
         wait.lblAttivita->setText(QStringLiteral("Uploading"));
         wait.show();
         QCoreApplication::processEvents();

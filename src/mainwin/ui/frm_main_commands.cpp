@@ -107,6 +107,7 @@ void frmMain::InstallCommands()
     trigger(MnuCambioPwd, "MnuCambioPwd_Click", &frmMain::MnuCambioPwd_Click);
     trigger(MnuGraph, "MnuGraph_Click", &frmMain::MnuGraph_Click);
     trigger(MnuStatusRec, "MnuStatusRec_Click", &frmMain::MnuStatusRec_Click);
+    trigger(MnuStartStopRec, "MnuStartStopRec_Click", &frmMain::MnuStartStopRec_Click);
     trigger(MnuExit, "MnuExit_Click", &frmMain::MnuExit_Click);
     trigger(MnuInfo, "MnuInfo_Click", &frmMain::MnuInfo_Click);
     InstallUiState();

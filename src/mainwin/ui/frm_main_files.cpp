@@ -10,6 +10,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/vb.h"
+#include "link/serial_wrapper.h"
 #include "link/ui/download.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main_commands.h"
@@ -173,7 +174,13 @@ void frmMain::MnuSave_Click()
 
 void frmMain::MnuDownload_Click()
 {
-    if ((gModCom != 0 && gModCom != 1) || gPortHandle < 0 || gAttDownload)
+    if ((gModCom != 0 && gModCom != 1) || gAttDownload)
+        return;
+    // A port closed by an earlier failure (its device went away) is opened
+    // again: the user asks for the device.
+    if (gPortHandle < 0 && gPortCom >= 1)
+        ApriPorta();
+    if (gPortHandle < 0)
         return;
     try {
         if (fileMenuLinks().downloadWindow)

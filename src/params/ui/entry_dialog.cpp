@@ -45,7 +45,7 @@ QHBoxLayout *EntryDialog::buttonRow()
 
 void EntryDialog::ShowError(const QString &text)
 {
-    // The messages are written as the original's captions ("Date && time").
+    // Error texts are written like captions: "&&" shows one ampersand.
     LbErr->setText(ShownCaption(text));
     LbErr->setVisible(true);
 }

@@ -8,6 +8,7 @@
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_setup_ini.h"
 #include "device/ui/frm_setup_n_supply_press.h"
+#include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/fast_capture.h"
@@ -190,6 +191,40 @@ TEST_F(Commands, FastCaptureStartStopAndReceive)
     gAttGrafico = true;
     StopGrafico();
     EXPECT_TRUE(link->device->requests.empty());
+}
+
+// The stream of the simulated positioner: every sample arrives and is
+// decoded (the receive names no polling address). When the device falls
+// silent, the direct link's empty answer (error 10, code 1) ends the
+// capture as a time-out does.
+TEST_F(Commands, FastCaptureReceivesTheStreamAndEndsWhenTheDeviceFallsSilent)
+{
+    online();
+    installAnswerDecoder();
+    InstallFastCapture();
+    double now = 0;
+    link->device->setClock([&now] { return now; });
+    frmMain &m = form<frmMain>();
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 1));
+    gTipoGrafico = 0;
+    StartGrafico();
+    ASSERT_TRUE(gAttGrafico);
+    link->messages.clear();
+
+    now = 100; // seven samples due
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(m.RunGraph(2), 0) << i << " " << gPacket->GetError() << "/" << gPacket->GetErrorCode();
+    EXPECT_GT(gNumPuntiFix, 0);
+    EXPECT_EQ(gErrRunGraph, 0);
+    EXPECT_TRUE(link->messages.isEmpty()) << qPrintable(link->messages.join(u'|'));
+
+    // Nothing more comes: the graph timer ends the capture.
+    m.TimerGraf->start();
+    TimerGraf_Timer();
+    EXPECT_EQ(gPacket->GetError(), 10);
+    EXPECT_EQ(gPacket->GetErrorCode(), 1);
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_FALSE(m.TimerGraf->isActive());
 }
 
 } // namespace
