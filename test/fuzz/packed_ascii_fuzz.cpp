@@ -75,6 +75,8 @@ void packThenUnpack(uint8_t length, uint8_t start, size_t arraySize, const QStri
         if (i < start || i > lastTouched)
             FUZZ_CHECK(bytes[i] == 0xA5);
 
+    if (n == 0)
+        return; // nothing packed, and start may lie beyond the array
     QString back;
     const int16_t chars = clsPacket::PackAscii(1, uint8_t(n), back, start, bytes);
     FUZZ_CHECK(chars == n * 8 / 6 && back.size() == chars);
