@@ -59,7 +59,9 @@ void civilFromDays(int64_t z, int64_t &y, int64_t &m, int64_t &d)
     y += m <= 2;
 }
 
-const int64_t kEpoch = daysFromCivil(1899, 12, 30);
+// Day 0 of the date serial (seconds) and of the day serial.
+const int64_t kSerialEpoch = daysFromCivil(2000, 1, 1);
+const int64_t kDayEpoch = daysFromCivil(1899, 12, 30);
 
 } // namespace
 
@@ -86,31 +88,27 @@ void getULongDIeeeINV(std::span<const uint8_t> in, double &result) { result = do
 
 void getSingleIeeeINV(std::span<const uint8_t> in, float &result) { result = std::bit_cast<float>(getBE(in, 4)); }
 
-void DT2DTSerial(int16_t day, int16_t month, int16_t year, int16_t hour, int16_t minute, int16_t second, double &serial)
+namespace {
+
+// Seconds of the calendar date and time from day 0 of the given epoch; parts
+// out of range roll over as a calendar does.
+int64_t secondsFrom(int64_t epochDays, int16_t day, int16_t month, int16_t year, int16_t hour, int16_t minute,
+                    int16_t second)
 {
-    // Months roll over into years, days and times into the following days.
-    int64_t m0 = int64_t(month) - 1;
-    int64_t y = int64_t(year) + (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12));
-    int64_t m = m0 - (y - year) * 12 + 1;
-    const int64_t days = daysFromCivil(y, m, 1) + (int64_t(day) - 1) - kEpoch;
-    const int64_t secs = int64_t(hour) * 3600 + int64_t(minute) * 60 + int64_t(second);
-    serial = double(days) + double(secs) / 86400.0;
+    const int64_t m0 = int64_t(month) - 1;
+    const int64_t y = int64_t(year) + (m0 >= 0 ? m0 / 12 : -((11 - m0) / 12));
+    const int64_t m = m0 - (y - year) * 12 + 1;
+    const int64_t days = daysFromCivil(y, m, 1) + (int64_t(day) - 1) - epochDays;
+    return days * 86400 + int64_t(hour) * 3600 + int64_t(minute) * 60 + int64_t(second);
 }
 
-void DTSerial2DT(int16_t &day, int16_t &month, int16_t &year, int16_t &hour, int16_t &minute, int16_t &second,
-                 double serial)
+void partsOf(int64_t epochDays, int64_t secs, int16_t &day, int16_t &month, int16_t &year, int16_t &hour,
+             int16_t &minute, int16_t &second)
 {
-    // 32767-12-31 is about 11.6 million days from the epoch.
-    if (!std::isfinite(serial) || std::fabs(serial) > 12.0e6)
-        throw VbError(vb::ErrOverflow);
-    int64_t days = int64_t(std::floor(serial));
-    int64_t secs = int64_t(std::nearbyint((serial - double(days)) * 86400.0));
-    if (secs >= 86400) {
-        ++days;
-        secs -= 86400;
-    }
+    int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    secs -= days * 86400;
     int64_t y = 0, m = 0, d = 0;
-    civilFromDays(days + kEpoch, y, m, d);
+    civilFromDays(days + epochDays, y, m, d);
     if (y < -32768 || y > 32767)
         throw VbError(vb::ErrOverflow);
     year = int16_t(y);
@@ -119,6 +117,60 @@ void DTSerial2DT(int16_t &day, int16_t &month, int16_t &year, int16_t &hour, int
     hour = int16_t(secs / 3600);
     minute = int16_t((secs % 3600) / 60);
     second = int16_t(secs % 60);
+}
+
+// 32767-12-31 is about 11.6 million days from either epoch.
+constexpr double kMaxDays = 12.0e6;
+
+} // namespace
+
+void DT2DTSerial(int16_t day, int16_t month, int16_t year, int16_t hour, int16_t minute, int16_t second, double &serial)
+{
+    serial = double(secondsFrom(kSerialEpoch, day, month, year, hour, minute, second));
+}
+
+void DTSerial2DT(int16_t &day, int16_t &month, int16_t &year, int16_t &hour, int16_t &minute, int16_t &second,
+                 double serial)
+{
+    if (!std::isfinite(serial) || std::fabs(serial) > kMaxDays * 86400.0)
+        throw VbError(vb::ErrOverflow);
+    partsOf(kSerialEpoch, int64_t(std::nearbyint(serial)), day, month, year, hour, minute, second);
+}
+
+void DT2DaySerial(int16_t day, int16_t month, int16_t year, int16_t hour, int16_t minute, int16_t second,
+                  double &serial)
+{
+    const int64_t secs = secondsFrom(kDayEpoch, day, month, year, hour, minute, second);
+    // Whole days (rounded down) and the time of day as the fraction.
+    const int64_t days = secs >= 0 ? secs / 86400 : -((-secs + 86399) / 86400);
+    serial = double(days) + double(secs - days * 86400) / 86400.0;
+}
+
+void DaySerial2DT(int16_t &day, int16_t &month, int16_t &year, int16_t &hour, int16_t &minute, int16_t &second,
+                  double serial)
+{
+    if (!std::isfinite(serial) || std::fabs(serial) > kMaxDays)
+        throw VbError(vb::ErrOverflow);
+    const int64_t days = int64_t(std::floor(serial));
+    const int64_t secs = int64_t(std::nearbyint((serial - double(days)) * 86400.0));
+    partsOf(kDayEpoch, days * 86400 + secs, day, month, year, hour, minute, second);
+}
+
+double daySerialOf(const QDateTime &t)
+{
+    const QDate d = t.date();
+    const QTime tm = t.time();
+    double serial = 0;
+    DT2DaySerial(int16_t(d.day()), int16_t(d.month()), int16_t(d.year()), int16_t(tm.hour()), int16_t(tm.minute()),
+                 int16_t(tm.second()), serial);
+    return serial;
+}
+
+QDateTime dateTimeOfDaySerial(double serial)
+{
+    int16_t d, m, y, h, n, s;
+    DaySerial2DT(d, m, y, h, n, s, serial);
+    return QDateTime(QDate(y, m, d), QTime(h, n, s));
 }
 
 float getNmDLLVersion() { return 1.0f; }

@@ -98,22 +98,22 @@ TEST(NmConv, NeverOutsideTheArray)
     }
 }
 
-TEST(NmConv, DateSerials)
+TEST(NmConv, DaySerials)
 {
     double s = -1;
-    DT2DTSerial(30, 12, 1899, 0, 0, 0, s);
+    DT2DaySerial(30, 12, 1899, 0, 0, 0, s);
     EXPECT_EQ(s, 0.0);
-    DT2DTSerial(1, 1, 1900, 12, 0, 0, s);
+    DT2DaySerial(1, 1, 1900, 12, 0, 0, s);
     EXPECT_DOUBLE_EQ(s, 2.5);
-    DT2DTSerial(31, 12, 2020, 18, 30, 15, s);
+    DT2DaySerial(31, 12, 2020, 18, 30, 15, s);
     EXPECT_NEAR(s, 44196 + (18 * 3600 + 30 * 60 + 15) / 86400.0, 1e-9);
     // Month 13 rolls into the next year, day 0 is the day before the 1st.
     double t = 0;
-    DT2DTSerial(1, 13, 2020, 0, 0, 0, t);
-    DT2DTSerial(1, 1, 2021, 0, 0, 0, s);
+    DT2DaySerial(1, 13, 2020, 0, 0, 0, t);
+    DT2DaySerial(1, 1, 2021, 0, 0, 0, s);
     EXPECT_EQ(t, s);
-    DT2DTSerial(0, 3, 2024, 0, 0, 0, t);
-    DT2DTSerial(29, 2, 2024, 0, 0, 0, s);
+    DT2DaySerial(0, 3, 2024, 0, 0, 0, t);
+    DT2DaySerial(29, 2, 2024, 0, 0, 0, s);
     EXPECT_EQ(t, s);
 
     struct Moment {
@@ -122,9 +122,9 @@ TEST(NmConv, DateSerials)
     for (const auto &mo : {Moment{31, 12, 2020, 18, 30, 15}, Moment{29, 2, 2024, 23, 59, 59}, Moment{1, 1, 1800, 6, 0, 1},
                            Moment{29, 12, 1899, 18, 0, 0}, Moment{15, 7, 2150, 0, 0, 0}}) {
         double serial = 0;
-        DT2DTSerial(mo.d, mo.m, mo.y, mo.h, mo.n, mo.sec, serial);
+        DT2DaySerial(mo.d, mo.m, mo.y, mo.h, mo.n, mo.sec, serial);
         int16_t d, m, y, h, n, sec;
-        DTSerial2DT(d, m, y, h, n, sec, serial);
+        DaySerial2DT(d, m, y, h, n, sec, serial);
         EXPECT_EQ(d, mo.d);
         EXPECT_EQ(m, mo.m);
         EXPECT_EQ(y, mo.y);
@@ -134,15 +134,58 @@ TEST(NmConv, DateSerials)
     }
     // Negative serial: days before the epoch, the fraction forward from midnight.
     int16_t d, m, y, h, n, sec;
-    DTSerial2DT(d, m, y, h, n, sec, -0.25);
+    DaySerial2DT(d, m, y, h, n, sec, -0.25);
     EXPECT_EQ(QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", d, m, y, h, n, sec),
               QStringLiteral("29/12/1899 18:00:00"));
     // Rounding to the second across midnight.
-    DTSerial2DT(d, m, y, h, n, sec, 1.0 - 0.1 / 86400.0);
+    DaySerial2DT(d, m, y, h, n, sec, 1.0 - 0.1 / 86400.0);
     EXPECT_EQ(QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", d, m, y, h, n, sec),
               QStringLiteral("31/12/1899 00:00:00"));
+    EXPECT_THROW(DaySerial2DT(d, m, y, h, n, sec, std::nan("")), VbError);
+    EXPECT_THROW(DaySerial2DT(d, m, y, h, n, sec, 1e12), VbError);
+    // The QDateTime helpers agree with the parts.
+    EXPECT_DOUBLE_EQ(daySerialOf(QDateTime(QDate(1900, 1, 1), QTime(12, 0, 0))), 2.5);
+    EXPECT_EQ(dateTimeOfDaySerial(44196.75), QDateTime(QDate(2020, 12, 31), QTime(18, 0, 0)));
+}
+
+static QString partsText(double serial)
+{
+    int16_t d, m, y, h, n, sec;
+    DTSerial2DT(d, m, y, h, n, sec, serial);
+    return QString::asprintf("%02d/%02d/%04d %02d:%02d:%02d", d, m, y, h, n, sec);
+}
+
+TEST(NmConv, DateSerialsCountSecondsFrom2000)
+{
+    struct Case {
+        int16_t d, m, y, h, n, sec;
+        double serial;
+    };
+    for (const Case &c : {Case{1, 1, 2000, 0, 0, 0, 0}, Case{1, 1, 2000, 0, 0, 1, 1}, Case{2, 1, 2000, 0, 0, 0, 86400},
+                          Case{31, 12, 1999, 23, 59, 59, -1}, Case{1, 1, 2024, 0, 0, 0, 757382400},
+                          Case{19, 1, 2068, 3, 14, 7, 2147483647}, Case{1, 13, 2023, 0, 0, 0, 757382400}}) {
+        double serial = -99;
+        DT2DTSerial(c.d, c.m, c.y, c.h, c.n, c.sec, serial);
+        EXPECT_EQ(serial, c.serial) << c.d << "/" << c.m << "/" << c.y;
+    }
+    // Round trips, also before 2000 and far ahead.
+    for (const double serial : {0.0, -1.0, 757382400.0, 2147483647.0, -3155760000.0, 5000000000.0}) {
+        int16_t d, m, y, h, n, sec;
+        DTSerial2DT(d, m, y, h, n, sec, serial);
+        double back = 0;
+        DT2DTSerial(d, m, y, h, n, sec, back);
+        EXPECT_EQ(back, serial);
+    }
+    // The charts add elapsed seconds to a start and read the parts back.
+    double start = 0;
+    DT2DTSerial(1, 1, 2024, 0, 0, 0, start);
+    EXPECT_EQ(partsText(start + 3), QStringLiteral("01/01/2024 00:00:03"));
+    EXPECT_EQ(partsText(start - 0.4), QStringLiteral("01/01/2024 00:00:00"));
+    EXPECT_EQ(partsText(start + 86399.6), QStringLiteral("02/01/2024 00:00:00"));
+    EXPECT_EQ(partsText(-1), QStringLiteral("31/12/1999 23:59:59"));
+    int16_t d, m, y, h, n, sec;
     EXPECT_THROW(DTSerial2DT(d, m, y, h, n, sec, std::nan("")), VbError);
-    EXPECT_THROW(DTSerial2DT(d, m, y, h, n, sec, 1e12), VbError);
+    EXPECT_THROW(DTSerial2DT(d, m, y, h, n, sec, 1e18), VbError);
 }
 
 TEST(NmConv, LibraryVersion)

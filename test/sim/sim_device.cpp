@@ -1,6 +1,7 @@
 #include "sim/sim_device.h"
 
 #include "platform/port_library.h"
+#include "sim/sim_event_log.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -118,6 +119,8 @@ SimDevice::SimDevice(Family family, const QString &firmwareVersion) : family_(fa
     if (!firmwareVersion.isEmpty())
         setFirmwareVersion(firmwareVersion);
     installStandardHandlers();
+    eventLog = std::make_shared<SimEventLog>();
+    SimEventLog::install(*this);
     valve.reset(50.0, nowMs());
     setLong(kSetPointCode, 5000);
 }
@@ -433,6 +436,7 @@ SimAnswer SimDevice::dispatch(const SimRequest &req)
     auto it = handlers_.find(req.command);
     if (it == handlers_.end())
         return SimAnswer{64, {}, false}; // Command Not Implemented
+    eventLog->watch(*this);
     return it->second(*this, req);
 }
 

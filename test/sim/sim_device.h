@@ -10,7 +10,8 @@
 // its family and firmware version (hasParam): a read or write of one it
 // does not have is answered with response code 2 "Invalid Selection".
 // Command 48 answers the status bytes, command 150 starts ("1") and stops
-// ("2") the fast-capture stream of command 160 frames. Further commands
+// ("2") the fast-capture stream of command 160 frames; the event log and
+// the digital outputs are in sim_event_log.h. Further commands
 // are added with setHandler (tests, event log ...).
 #pragma once
 
@@ -20,10 +21,13 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace sim {
+
+class SimEventLog;
 
 enum class Family { QZ, QZM };
 
@@ -196,6 +200,8 @@ public:
     float supplyPressure = 6.0f;    // bar
     float temperature = 25.0f;      // degrees C
     SimValve valve;
+    // The event log and the digital outputs (commands 48, 210 to 213).
+    std::shared_ptr<SimEventLog> eventLog;
 
     // What arrived: every complete request, in order.
     std::vector<SimRequest> requests;

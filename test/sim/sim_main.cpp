@@ -4,13 +4,16 @@
 //
 //   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
 //            [--status N] [--dead-time MS] [--tau MS]
-//            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]...
+//            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
 //
 // KIND is no-answer, checksum, other-command, busy, cut or code=N (answer
 // with response code N). A fault applies to every answer (or to those of
 // COMMAND, and of a parameter command only to those of the device code
-// CODE) COUNT times, every time when COUNT is left out or 0.
+// CODE) COUNT times, every time when COUNT is left out or 0. --events puts
+// N sample events (at most 32) into the device's event log, the oldest in
+// slot OLDEST (0 when left out).
 #include "sim/sim_device.h"
+#include "sim/sim_event_log.h"
 
 #include <QString>
 #include <QStringList>
@@ -37,6 +40,7 @@ void onSignal(int) { gStop = 1; }
     std::fprintf(stderr,
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
                  "                [--dead-time MS] [--tau MS] [--fault KIND[:COMMAND[:COUNT[:CODE]]]]...\n"
+                 "                [--events N[:OLDEST]]\n"
                  "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
     std::exit(2);
 }
@@ -109,6 +113,7 @@ int main(int argc, char **argv)
     int address = 0, status = 0;
     double deadTime = -1, tau = -1;
     std::vector<sim::SimFault> faults;
+    int events = 0, oldest = 0;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         auto value = [&]() -> const char * {
@@ -136,6 +141,12 @@ int main(int argc, char **argv)
             tau = number(value(), 0, 100000, "bad time constant");
         } else if (a == QLatin1String("--fault")) {
             faults.push_back(parseFault(QString::fromLocal8Bit(value())));
+        } else if (a == QLatin1String("--events")) {
+            const QStringList parts = QString::fromLocal8Bit(value()).split(QLatin1Char(':'));
+            events = number(parts[0].toLocal8Bit().constData(), 0, sim::SimEventLog::kSlots, "events must be 0 to 32");
+            if (parts.size() > 1)
+                oldest = number(parts[1].toLocal8Bit().constData(), 0, sim::SimEventLog::kSlots - 1,
+                                "oldest event slot must be 0 to 31");
         } else {
             usage("unknown argument");
         }
@@ -150,6 +161,7 @@ int main(int argc, char **argv)
         device.valve.tauMs = tau;
     for (const auto &f : faults)
         device.injectFault(f);
+    device.eventLog->preload(oldest, sim::sampleEvents(events));
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {

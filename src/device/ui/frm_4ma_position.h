@@ -22,7 +22,16 @@ public:
     // Preselects the list from g4mAPosition and gFailPosition and shows the
     // matching warning.
     void Data2Form();
-
-private:
+    // Shows the warning when the selected entry is the reverse of the fail
+    // position, else the "same" label.
     void ShowReverseWarning();
+
+    // Writes device code 46 (0 same as the fail position, 1 reverse) when
+    // the fail position is known, and hides the window; refuses without a
+    // choice.
+    void CmdInvia_Click();
+    void CmdAnnulla_Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
 };

@@ -1,28 +1,106 @@
 #include "device/ui/frm_dyn_var.h"
 
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
+#include "link/transaction.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QShowEvent>
 
 namespace {
-const char *const kVarNames[] = {"ActPos", "ReqPos", "Input", "PI", "PA", "DP", "TE"};
-}
+constexpr int16_t kTries = 5;
+constexpr int kNames = 7;
+} // namespace
 
 frmDynVar::frmDynVar(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QGridLayout(this);
     auto *title = new QLabel(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"), this);
     title->setObjectName(QStringLiteral("LbTitle"));
-    layout->addWidget(title, 0, 0, 1, 2);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title, 0, 0, 1, 3);
+    auto *newCol = new QLabel(QStringLiteral("New"), this);
+    newCol->setObjectName(QStringLiteral("Label1"));
+    layout->addWidget(newCol, 1, 1);
     auto *actual = new QLabel(QStringLiteral("Actual"), this);
     actual->setObjectName(QStringLiteral("lbActualCfg"));
-    layout->addWidget(actual, 1, 1);
+    layout->addWidget(actual, 1, 2);
     const char *const rows[] = {"PV", "SV", "TV", "QV"};
     for (int i = 0; i < 4; ++i) {
         layout->addWidget(namedElement(lbVar, this, QStringLiteral("lbVar"), i, QString::fromLatin1(rows[i])), i + 2, 0);
-        layout->addWidget(namedElement(lbActual, this, QStringLiteral("lbActual"), i), i + 2, 1);
+        auto *cmb = namedElement(CmbVar, this, QStringLiteral("CmbVar"), i);
+        cmb->setMinimumWidth(100);
+        layout->addWidget(cmb, i + 2, 1);
+        auto *act = namedElement(lbActual, this, QStringLiteral("lbActual"), i);
+        act->setMinimumWidth(80);
+        layout->addWidget(act, i + 2, 2);
     }
+    lbStatus = namedWidget<QLabel>(this, QStringLiteral("lbStatus"));
+    layout->addWidget(lbStatus, 6, 0, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    CmdRefresh = namedWidget<QPushButton>(this, QStringLiteral("CmdRefresh"), QStringLiteral("Refresh"));
+    CmdInvia = namedWidget<QPushButton>(this, QStringLiteral("CmdInvia"), QStringLiteral("Send"));
+    CmdInvia->setToolTip(QStringLiteral("Send Configuration"));
+    CmdAnnulla = namedWidget<QPushButton>(this, QStringLiteral("CmdAnnulla"), QStringLiteral("Exit"));
+    CmdAnnulla->setToolTip(QStringLiteral("Exit without sending configuration"));
+    for (QPushButton *b : {CmdRefresh, CmdInvia, CmdAnnulla}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    layout->addLayout(buttons, 7, 0, 1, 3);
+    connect(CmdRefresh, &QPushButton::clicked, this, [this] { ReadAssignment(); });
+    connect(CmdInvia, &QPushButton::clicked, this, [this] { SendAssignment(); });
+    connect(CmdAnnulla, &QPushButton::clicked, this, [this] { hide(); });
+    InitCombos();
+}
+
+void frmDynVar::InitCombos()
+{
+    VarNames = {QStringLiteral("ActPos"), QStringLiteral("ReqPos"), QStringLiteral("Input"), QStringLiteral("PI"),
+                QStringLiteral("PA"),     QStringLiteral("DP"),     QStringLiteral("TE")};
+    for (int i = 0; i < 4; ++i) {
+        QComboBox *c = CmbVar(i);
+        c->clear();
+        for (const QString &n : VarNames)
+            c->addItem(n);
+        c->setPlaceholderText(QStringLiteral("Select"));
+        c->setCurrentIndex(-1);
+    }
+    CmbVar(0)->setCurrentIndex(0);
+    CmbVar(1)->setCurrentIndex(1);
+    CmbVar(0)->setEnabled(false);
+    CmbVar(1)->setEnabled(false);
+}
+
+void frmDynVar::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (!loaded_ && !e->spontaneous()) {
+        loaded_ = true;
+        ReadAssignment();
+    }
+}
+
+void frmDynVar::ReadAssignment()
+{
+    lbStatus->setText(SendCommand(50, 0, QString(), kTries) ? QStringLiteral("Cfg read ok")
+                                                              : QStringLiteral("Cfg read error"));
+}
+
+void frmDynVar::SendAssignment()
+{
+    // "01", then the codes of TV and QV: one digit each (a missing choice
+    // gives "-1", which the request refuses).
+    const QString data = QStringLiteral("01") + QString::number(CmbVar(2)->currentIndex()) +
+                         QString::number(CmbVar(3)->currentIndex());
+    lbStatus->setText(SendCommand(51, 0, data, kTries) ? QStringLiteral("Cfg Sent ok")
+                                                        : QStringLiteral("Cfg Sent error"));
 }
 
 void frmDynVar::MostraAssegnamento(std::span<const uint8_t> rxdata)
@@ -32,6 +110,6 @@ void frmDynVar::MostraAssegnamento(std::span<const uint8_t> rxdata)
         if (at >= rxdata.size())
             continue;
         const uint8_t code = rxdata[at];
-        lbActual(i)->setText(code < 7 ? QString::fromLatin1(kVarNames[code]) : QStringLiteral("Unknown"));
+        lbActual(i)->setText(code < kNames ? VarNames[code] : QStringLiteral("Unknown"));
     }
 }

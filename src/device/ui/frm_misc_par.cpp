@@ -1,12 +1,14 @@
 #include "device/ui/frm_misc_par.h"
 
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
 
 #include <QGridLayout>
 
 FrmMiscPar::FrmMiscPar(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Miscellaneus Parameters"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QGridLayout(this);
     const struct {
         int index;
@@ -20,6 +22,7 @@ FrmMiscPar::FrmMiscPar(QWidget *parent) : QDialog(parent)
         auto *value = namedElement(TCfg_Param, this, QStringLiteral("TCfg_Param"), r.index);
         value->setReadOnly(true);
         layout->addWidget(value, row, 1);
+        layout->addWidget(namedElement(CkShowInReport, this, QStringLiteral("CkShowInReport"), r.index), row, 2);
         ++row;
     }
 }

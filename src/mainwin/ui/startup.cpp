@@ -3,6 +3,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "device/ui/frm_fail_position.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -24,6 +25,7 @@
 #include "params/sw_version.h"
 #include "params/ui/option_lists_ui.h"
 #include "params/ui/params_ui.h"
+#include "params/ui/text_helpers_ui.h"
 
 QString &gCommandLine()
 {
@@ -95,6 +97,7 @@ void InstallStartup()
 
     swVersionHooks().adaptMainWindow = [] { form<frmMain>().SetDifferenzeVersioni(); };
     linkHooks().showColdStart = [](bool on) { ShowColdStart(on); };
+    failPositionData2FormHook() = [] { form<frmFailPosition>().Data2Form(); };
 
     DecoderHooks &d = decoderHooks();
     d.setLimitPosADC = [](QWidget &w, int16_t which, double v) { SetLimitPosADC(w, which, v); };
