@@ -5,7 +5,8 @@
 // Input: the command, the request's parameter (two bytes; the device code
 // of a parameter command, the slot group of command 33), the response code
 // (0 or, with bit 0 set, 8), the device status, then the answer's data
-// after response code and status (at most 198 bytes). The frame around it
+// after response code and status (at most 189 bytes, so that the frame fits
+// the receive buffer). The frame around it
 // is made here with a correct checksum, so every input reaches the decoder.
 #include "fuzz_backend.h"
 #include "fuzz_support.h"
@@ -24,6 +25,11 @@
 namespace {
 
 fuzz::ReplyBackend *port = nullptr;
+
+// The longest data after response code and status whose frame (five
+// preambles, delimiter, address, command, byte count, response code,
+// status, data, checksum) fits the 201 bytes of the receive buffer.
+constexpr size_t kMaxPayload = 201 - 12;
 
 std::vector<uint8_t> answerFrame(uint8_t cmd, uint8_t respCode, uint8_t status, const QByteArray &payload)
 {
@@ -59,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int32_t param = in.u16();
     const uint8_t respCode = (in.byte() & 1) ? 8 : 0;
     const uint8_t status = in.byte();
-    const QByteArray payload = in.bytes(198);
+    const QByteArray payload = in.bytes(kMaxPayload);
 
     const bool write = cmd == 128 || cmd == 130 || cmd == 132;
     gBloccoEventi = false;

@@ -2,14 +2,14 @@
 //
 // Input: four bytes taken as device bytes, a span length (0..7), eight
 // bytes taken as a double, six 16-bit date parts, eight bytes taken as a
-// date serial.
+// serial (read as a date serial and as a day serial).
 //
 // Properties: device bytes read as a number and written back give the same
 // bytes; a number written and read back is that number (rounded to an
 // integer for the 32-bit kind) or raises overflow; a span too short raises
-// subscript out of range and touches nothing; a date serial read into its
-// parts and made again is the same serial within half a second, and a
-// calendar date made into a serial and read back gives the same parts.
+// subscript out of range and touches nothing; a serial (date or day) read
+// into its parts and made again is the same serial within half a second,
+// and a calendar date made into a serial and read back gives the same parts.
 #include "fuzz_support.h"
 
 #include "common/vb.h"
@@ -115,14 +115,23 @@ int daysIn(int y, int m)
     return m == 2 && isLeap(y) ? 29 : d[m - 1];
 }
 
-void dateParts(const std::array<int16_t, 6> &p)
+// One of the two serials: the date serial (seconds from 1 January 2000)
+// and the day serial of the graph data file (days from 30 December 1899).
+struct SerialKind {
+    void (*make)(int16_t, int16_t, int16_t, int16_t, int16_t, int16_t, double &);
+    void (*read)(int16_t &, int16_t &, int16_t &, int16_t &, int16_t &, int16_t &, double);
+    double secondsPerUnit;
+};
+const SerialKind kSerials[] = {{DT2DTSerial, DTSerial2DT, 1.0}, {DT2DaySerial, DaySerial2DT, 86400.0}};
+
+void dateParts(const SerialKind &k, const std::array<int16_t, 6> &p)
 {
     double serial = 0;
-    DT2DTSerial(p[0], p[1], p[2], p[3], p[4], p[5], serial);
+    k.make(p[0], p[1], p[2], p[3], p[4], p[5], serial);
     FUZZ_CHECK(std::isfinite(serial));
     int16_t d, mo, y, h, mi, s;
     try {
-        DTSerial2DT(d, mo, y, h, mi, s, serial);
+        k.read(d, mo, y, h, mi, s, serial);
     } catch (const VbError &e) {
         FUZZ_CHECK(e.number == vb::ErrOverflow);
         return;
@@ -132,15 +141,15 @@ void dateParts(const std::array<int16_t, 6> &p)
     if (calendar)
         FUZZ_CHECK(d == p[0] && mo == p[1] && y == p[2] && h == p[3] && mi == p[4] && s == p[5]);
     double again = 0;
-    DT2DTSerial(d, mo, y, h, mi, s, again);
-    FUZZ_CHECK(std::fabs(again - serial) < 1e-6);
+    k.make(d, mo, y, h, mi, s, again);
+    FUZZ_CHECK(std::fabs(again - serial) < 1e-3 / k.secondsPerUnit);
 }
 
-void serialToParts(double serial)
+void serialToParts(const SerialKind &k, double serial)
 {
     int16_t d, mo, y, h, mi, s;
     try {
-        DTSerial2DT(d, mo, y, h, mi, s, serial);
+        k.read(d, mo, y, h, mi, s, serial);
     } catch (const VbError &e) {
         FUZZ_CHECK(e.number == vb::ErrOverflow);
         return;
@@ -148,8 +157,8 @@ void serialToParts(double serial)
     FUZZ_CHECK(mo >= 1 && mo <= 12 && d >= 1 && d <= daysIn(y, mo));
     FUZZ_CHECK(h >= 0 && h < 24 && mi >= 0 && mi < 60 && s >= 0 && s < 60);
     double again = 0;
-    DT2DTSerial(d, mo, y, h, mi, s, again);
-    FUZZ_CHECK(std::fabs(again - serial) <= 0.5 / 86400.0 + 1e-9 * std::fabs(serial));
+    k.make(d, mo, y, h, mi, s, again);
+    FUZZ_CHECK(std::fabs(again - serial) <= 0.5 / k.secondsPerUnit + 1e-9 * std::fabs(serial));
 }
 
 } // namespace
@@ -166,9 +175,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::array<int16_t, 6> parts{};
     for (auto &p : parts)
         p = int16_t(in.u16());
-    dateParts(parts);
     bits = (uint64_t(in.u32()) << 32) | in.u32();
-    serialToParts(std::bit_cast<double>(bits));
+    for (const SerialKind &k : kSerials) {
+        dateParts(k, parts);
+        serialToParts(k, std::bit_cast<double>(bits));
+    }
     fuzz::endInput();
     return 0;
 }

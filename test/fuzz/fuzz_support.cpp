@@ -16,9 +16,17 @@ namespace {
 
 ScriptedMsgBox *messageBoxes = nullptr;
 
+// In memory where the system offers it (/dev/shm): the targets that read
+// files rewrite one for every input, and a disk file system would make
+// each rewrite wait for the disk.
 QTemporaryDir &runDir()
 {
-    static QTemporaryDir dir;
+    static QTemporaryDir dir = [] {
+        const QFileInfo shm(QStringLiteral("/dev/shm"));
+        if (shm.isDir() && shm.isWritable())
+            return QTemporaryDir(QStringLiteral("/dev/shm/nmqz-fuzz-XXXXXX"));
+        return QTemporaryDir();
+    }();
     return dir;
 }
 

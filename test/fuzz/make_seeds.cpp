@@ -246,6 +246,8 @@ void conversionSeeds()
     double serial = 0;
     DT2DTSerial(14, 12, 2026, 13, 0, 0, serial);
     seed(QStringLiteral("position_and_today"), 45.5f, 4, 1200.5, {14, 12, 2026, 13, 0, 0}, serial);
+    DT2DaySerial(14, 12, 2026, 13, 0, 0, serial);
+    seed(QStringLiteral("day_serial_today"), 12.25f, 2, -7.5, {1, 1, 2000, 0, 0, 0}, serial);
     seed(QStringLiteral("negative_and_epoch"), -1.0f, 1, -2147483648.0, {30, 12, 1899, 0, 0, 0}, -0.25);
     seed(QStringLiteral("rollover"), 0.0f, 0, 2.5, {31, 13, 2000, 25, 61, 61}, 36526.999999);
 }
