@@ -1,13 +1,24 @@
 #include "common/msg_box_mng.h"
 
 #include "common/cp1252.h"
+#include "common/run_state_reset.h"
 #include "common/vb.h"
-#include "mainwin/run_state.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <cstdio>
 #include <exception>
+
+bool gOnError = false;
+QString gFileLog;
+const QString gCrLf = QStringLiteral("\r\n");
+QString gTitolo;
+
+static const RunStateReset resetReportGlobals([] {
+    gOnError = false;
+    gFileLog.clear();
+    gTitolo.clear();
+});
 
 static ScriptedMsgBox *gScripted = nullptr;
 

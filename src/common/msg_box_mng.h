@@ -20,6 +20,12 @@ enum MsgStyle : int16_t {
 };
 enum MsgAnswer : int16_t { vbOK = 1, vbYes = 6, vbNo = 7 };
 
+// --- Report globals ----------------------------------------------------------
+extern bool gOnError;         // error handlers are armed (set at start-up)
+extern QString gFileLog;      // full path of the log file "NMQZ.log"
+extern const QString gCrLf;   // carriage return and line feed
+extern QString gTitolo;       // application title by device family (message box titles)
+
 void SegnalaErrore(const QString &text, int32_t style, const QString &title, bool toFile, bool toEventLog,
                    bool toMsgBox);
 // Style 4 asks Yes/No and returns 6 or 7; every other style shows the text

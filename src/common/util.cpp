@@ -1,7 +1,7 @@
 #include "common/util.h"
 
+#include "common/run_state_reset.h"
 #include "common/vb.h"
-#include "mainwin/run_state.h"
 
 #include <QElapsedTimer>
 

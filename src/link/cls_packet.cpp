@@ -1,13 +1,16 @@
 #include "link/cls_packet.h"
 
+#include "common/run_state_reset.h"
 #include "common/trace_sink.h"
 #include "common/vb.h"
 #include "link/link_hooks.h"
+#include "link/link_state.h"
 #include "link/payloads.h"
 #include "link/serial_wrapper.h"
-#include "mainwin/run_state.h"
+#include "platform/port_library.h"
 
 #include <algorithm>
+#include <optional>
 
 std::unique_ptr<clsPacket> gPacket;
 
@@ -151,7 +154,12 @@ void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress
         return;
     }
     try {
-        const uint8_t pa = TextToByte(pollingaddress);
+        // A receive-only exchange (the fast-capture stream) names no polling
+        // address: the empty text is not converted, and a short-frame
+        // answer's address is then not compared.
+        std::optional<uint8_t> pa;
+        if (!pollingaddress.isEmpty())
+            pa = TextToByte(pollingaddress);
         int32_t result;
         if (gModCom == 1) {
             const int mode = linkHooks().hartModeIndex ? std::max(0, linkHooks().hartModeIndex()) : 0;
@@ -184,104 +192,33 @@ void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress
     }
 }
 
-void clsPacket::ParseAnswer(int16_t cmd, uint8_t pollingAddress, bool flglongaddress)
+void clsPacket::ParseAnswer(int16_t cmd, std::optional<uint8_t> pollingAddress, bool flglongaddress)
 {
     if (rx_.RxCount < 0 || rx_.RxCount > int32_t(rx_.RxBuf.size()))
         throw VbError(vb::ErrSubscript);
-    for (int i = 0; i < rx_.RxCount && rx_.ErrCode == -1; ++i) {
-        const uint8_t b = rx_.RxBuf[size_t(i)];
-        switch (rx_.State) {
-        case 1:
-            if (b == 0xFF) {
-                if (rx_.NPreamble < 255)
-                    ++rx_.NPreamble;
-            } else if (rx_.NPreamble >= 2) {
-                rx_.Delimiter = b;
-                rx_.XorSum ^= b;
-                if (b == 0x06) {
-                    rx_.State = 2;
-                } else if (b == 0x86) {
-                    rx_.LongAddrIdx = 0;
-                    rx_.State = 3;
-                } else {
-                    SetError(4);
-                }
-            }
-            break;
-        case 2:
-            rx_.ShortAddr = b;
-            rx_.XorSum ^= b;
-            if (((pollingAddress ^ b) & 0x3F) != 0)
-                SetError(8);
-            rx_.State = 4;
-            break;
-        case 3:
-            if (rx_.LongAddrIdx < rx_.LongAddr.size())
-                rx_.LongAddr[rx_.LongAddrIdx] = b;
-            rx_.XorSum ^= b;
-            ++rx_.LongAddrIdx;
-            if (rx_.LongAddrIdx >= 5)
-                rx_.State = 4;
-            break;
-        case 4:
-            rx_.Cmd = b;
-            rx_.XorSum ^= b;
-            if (rx_.Cmd != 160 && cmd != 160) {
-                // An answer of another command is accepted only as a bare
-                // error answer (byte count 2); a byte count that never
-                // arrived is not 2.
-                const bool bare = i + 1 < rx_.RxCount && rx_.RxBuf[size_t(i) + 1] == 2;
-                if (rx_.Cmd != cmd && !bare)
-                    SetError(5);
-            }
-            rx_.State = 5;
-            break;
-        case 5:
-            rx_.ByteCount = b;
-            rx_.DataIdx = 0;
-            rx_.XorSum ^= b;
-            if (b > 200)
-                SetError(6);
-            rx_.State = b > 0 ? 6 : 7;
-            break;
-        case 6:
-            rx_.Data[rx_.DataIdx] = b;
-            rx_.XorSum ^= b;
-            ++rx_.DataIdx;
-            if (rx_.DataIdx >= rx_.ByteCount)
-                rx_.State = 7;
-            break;
-        case 7: {
-            if (b != rx_.XorSum) {
-                SetError(7);
-                break;
-            }
-            rx_.RespCode = rx_.Data[0];
-            rx_.DevStatus = rx_.Data[1];
-            // Kept here: a nested exchange inside the decoder overwrites the
-            // record, and the cold-start check concerns this answer.
-            const uint8_t status = rx_.DevStatus;
-            const bool good = rx_.RespCode == 0 || rx_.RespCode == 8;
-            // The long address comes only from a good identity answer that
-            // carries the bytes it is taken from.
-            if (rx_.Cmd == 0 && !flglongaddress && good && rx_.ByteCount >= 14)
-                StoreLongAddress();
-            if (!good) {
-                SetError(1);
-            } else {
-                callHook(linkHooks().decodeResponse, *this);
-                SetError(0);
-            }
-            if (status & 0x20)
-                callHook(linkHooks().showColdStart, true);
-            i = rx_.RxCount; // parsing ends
-            break;
-        }
-        default:
-            i = rx_.RxCount;
-            break;
-        }
+    FrameRxRules rules;
+    rules.requestedCmd = cmd;
+    // No polling address given (a receive-only exchange): not compared.
+    rules.expectedShortAddr = pollingAddress ? (*pollingAddress & 0x3F) : -1;
+    rules.cmd160Exempt = true;
+    if (!RunFrameRxParser(rx_, rules))
+        return;
+    // Kept here: a nested exchange inside the decoder overwrites the record,
+    // and the cold-start check concerns this answer.
+    const uint8_t status = rx_.DevStatus;
+    const bool good = rx_.RespCode == 0 || rx_.RespCode == 8;
+    // The long address comes only from a good identity answer that carries
+    // the bytes it is taken from.
+    if (rx_.Cmd == 0 && !flglongaddress && good && rx_.ByteCount >= 14)
+        StoreLongAddress();
+    if (!good) {
+        SetError(1);
+    } else {
+        callHook(linkHooks().decodeResponse, *this);
+        SetError(0);
     }
+    if (status & 0x20)
+        callHook(linkHooks().showColdStart, true);
 }
 
 void clsPacket::DumpReceived() const
@@ -321,6 +258,16 @@ int16_t clsPacket::GetDeviceStatus() const { return rx_.DevStatus; }
 QString clsPacket::GetResponseCodeMessage() const { return ResponseCodeMessage(rx_.RespCode); }
 bool clsPacket::IsResponseCodeEqualCmdNotImplemented() const { return rx_.RespCode == 64 || rx_.RespCode == 2; }
 bool clsPacket::IsResponseCodeEqualCheckSumErr() const { return rx_.RespCode == 136; }
+
+bool clsPacket::IsPortFailure() const
+{
+    return rx_.ErrCode == 10 && (rx_.ErrSub == PortLost || rx_.ErrSub == PortNotOpen);
+}
+
+bool clsPacket::IsNoAnswer() const
+{
+    return rx_.ErrCode == 2 || rx_.ErrCode == 11 || (rx_.ErrCode == 10 && rx_.ErrSub == 1) || IsPortFailure();
+}
 
 uint8_t clsPacket::GetReqLongAddressByte(int i) const
 {

@@ -15,7 +15,7 @@ void ResetFrameRecParser(HartFrameRec &rec)
     rec.ShortAddr = 0;
     rec.LongAddr.fill(0);
     rec.LongAddrIdx = 0;
-    rec.State = 1;
+    rec.State = RxPreamble;
     rec.RespCode = 255;
     rec.DevStatus = 255;
 }
@@ -38,18 +38,13 @@ static void call(const std::function<void()> &f)
         f();
 }
 
-void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd)
+bool RunFrameRxParser(HartFrameRec &rec, const FrameRxRules &rules)
 {
-    rec.State = 1;
-    rec.NPreamble = 0;
-    rec.XorSum = 0;
-    rec.ErrCode = -1;
-
     const int count = std::clamp<int32_t>(rec.RxCount, 0, int32_t(rec.RxBuf.size()));
     for (int i = 0; i < count && rec.ErrCode == -1; ++i) {
         const uint8_t b = rec.RxBuf[size_t(i)];
         switch (rec.State) {
-        case 1:
+        case RxPreamble:
             if (b == 0xFF) {
                 if (rec.NPreamble < 255)
                     ++rec.NPreamble;
@@ -57,76 +52,96 @@ void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd)
                 rec.Delimiter = b;
                 rec.XorSum ^= b;
                 if (b == 0x06) {
-                    rec.State = 2;
+                    rec.State = RxShortAddr;
                 } else if (b == 0x86) {
                     rec.LongAddrIdx = 0;
-                    rec.State = 3;
+                    rec.State = RxLongAddr;
                 } else {
                     rec.ErrCode = 4;
                 }
             }
             break;
-        case 2:
+        case RxShortAddr:
             rec.ShortAddr = b;
             rec.XorSum ^= b;
-            rec.State = 4;
+            if (rules.expectedShortAddr >= 0 && ((rules.expectedShortAddr ^ b) & 0x3F) != 0)
+                rec.ErrCode = 8;
+            rec.State = RxCommand;
             break;
-        case 3:
+        case RxLongAddr:
             if (rec.LongAddrIdx < rec.LongAddr.size())
                 rec.LongAddr[rec.LongAddrIdx] = b;
             rec.XorSum ^= b;
             ++rec.LongAddrIdx;
             if (rec.LongAddrIdx >= 5)
-                rec.State = 4;
+                rec.State = RxCommand;
             break;
-        case 4:
+        case RxCommand:
             rec.Cmd = b;
             rec.XorSum ^= b;
-            // The byte count decides whether an answer of another command is
-            // a bare error answer (byte count 2); a byte count that never
-            // arrived is not 2.
-            if (rec.Cmd != requestedCmd && !(i + 1 < count && rec.RxBuf[size_t(i) + 1] == 2))
-                rec.ErrCode = 5;
-            rec.State = 5;
+            if (!(rules.cmd160Exempt && (rec.Cmd == 160 || rules.requestedCmd == 160))) {
+                // An answer of another command is accepted only as a bare
+                // error answer (byte count 2); a byte count that never
+                // arrived is not 2.
+                const bool bare = i + 1 < count && rec.RxBuf[size_t(i) + 1] == 2;
+                if (rec.Cmd != rules.requestedCmd && !bare)
+                    rec.ErrCode = 5;
+            }
+            rec.State = RxByteCount;
             break;
-        case 5:
+        case RxByteCount:
             rec.ByteCount = b;
             rec.DataIdx = 0;
             rec.XorSum ^= b;
             if (b > 200)
                 rec.ErrCode = 6;
-            rec.State = b > 0 ? 6 : 7;
+            rec.State = b > 0 ? RxData : RxChecksum;
             break;
-        case 6:
+        case RxData:
             rec.Data[rec.DataIdx] = b;
             rec.XorSum ^= b;
             ++rec.DataIdx;
             if (rec.DataIdx >= rec.ByteCount)
-                rec.State = 7;
+                rec.State = RxChecksum;
             break;
-        case 7: {
-            uint8_t c = b;
+        case RxChecksum: {
             const auto &counters = frameRxCounters();
-            if (counters.takeSimulateCrcFail && counters.takeSimulateCrcFail())
+            uint8_t c = b;
+            if (rules.graphCounters && counters.takeSimulateCrcFail && counters.takeSimulateCrcFail())
                 c = uint8_t(c + 1);
-            if (c == rec.XorSum) {
-                rec.RespCode = rec.Data[0];
-                rec.DevStatus = rec.Data[1];
-                rec.ErrCode = (rec.RespCode != 0 && rec.RespCode != 8) ? 1 : 0;
-                if ((rec.DevStatus & 0x20) && linkHooks().showColdStart)
-                    linkHooks().showColdStart(true);
-                call(counters.countCrcOk);
-            } else {
+            if (c != rec.XorSum) {
                 rec.ErrCode = 7;
-                call(counters.countCrcErr);
+                if (rules.graphCounters)
+                    call(counters.countCrcErr);
+                return false;
             }
-            break;
+            rec.RespCode = rec.Data[0];
+            rec.DevStatus = rec.Data[1];
+            return true;
         }
         default:
             // A state outside 1..7 left by the owner: nothing more to parse.
-            i = count;
-            break;
+            return false;
         }
+    }
+    return false;
+}
+
+void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd)
+{
+    rec.State = RxPreamble;
+    rec.NPreamble = 0;
+    rec.XorSum = 0;
+    rec.ErrCode = -1;
+
+    FrameRxRules rules;
+    rules.requestedCmd = requestedCmd;
+    rules.graphCounters = true;
+    if (RunFrameRxParser(rec, rules)) {
+        rec.ErrCode = (rec.RespCode != 0 && rec.RespCode != 8) ? 1 : 0;
+        if ((rec.DevStatus & 0x20) && linkHooks().showColdStart)
+            linkHooks().showColdStart(true);
+        call(frameRxCounters().countCrcOk);
     }
     if (rec.ErrCode > 0)
         call(frameRxCounters().countErr);

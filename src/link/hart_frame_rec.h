@@ -23,7 +23,7 @@ struct HartFrameRec {
     uint8_t ShortAddr = 0;              // address byte of a short-frame answer
     std::array<uint8_t, 6> LongAddr{};  // address bytes of a long-frame answer (0..4 used)
     uint8_t LongAddrIdx = 0;            // index of the next long-address byte
-    int32_t State = 1;                  // parser state 1..7
+    int32_t State = 1;                  // parser state 1..7 (FrameRxState)
     int16_t ErrCode = -1;               // outcome (see ParseFrameRx; packet object adds 2, 8..11)
     int16_t ErrSub = 0;                 // additional error code (packet object)
     int32_t RxCount = 0;                // received bytes in RxBuf
@@ -31,6 +31,31 @@ struct HartFrameRec {
     uint8_t RespCode = 255;             // response code of a good answer
     uint8_t DevStatus = 255;            // device status of a good answer
 };
+
+// The states of the receive parser, in the order the bytes of an answer come.
+enum FrameRxState : int32_t {
+    RxPreamble = 1,  // 0xFF preambles, then the delimiter
+    RxShortAddr = 2, // address byte of a short frame
+    RxLongAddr = 3,  // five address bytes of a long frame
+    RxCommand = 4,   // command number
+    RxByteCount = 5, // byte count
+    RxData = 6,      // response code, device status and payload
+    RxChecksum = 7,  // checksum
+};
+
+// What the callers of the parser check differently.
+struct FrameRxRules {
+    int16_t requestedCmd = -1;   // the command the answer must carry
+    int expectedShortAddr = -1;  // 0..63: a short answer from another address is error 8
+    bool cmd160Exempt = false;   // command 160 (asked or answered) skips the command check
+    bool graphCounters = false;  // the graph manager's checksum fault and counters apply
+};
+
+// Runs the receive parser over rec.RxBuf[0 .. RxCount-1] from rec.State.
+// Returns true when the checksum matched (RespCode and DevStatus set,
+// ErrCode left as it was, -1); otherwise ErrCode holds the error (4 to 8) or
+// stays -1 when the frame is incomplete.
+bool RunFrameRxParser(HartFrameRec &rec, const FrameRxRules &rules);
 
 // Puts the parser fields of a record back to their start values: Cmd -1,
 // counters, checksum, addresses and indexes 0, State 1, RespCode and

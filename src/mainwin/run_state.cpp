@@ -1,13 +1,7 @@
 #include "mainwin/run_state.h"
 
-#include <vector>
 
-int16_t gModCom = 0;
-int32_t gPortCom = -1;
-int32_t gPortHandle = -1;
-uint8_t gPolAdr = 0;
 bool gAutoComm = false;
-bool gOfflineDevice = false;
 
 bool gAttInizializza = false;
 bool gAttDownload = false;
@@ -24,18 +18,11 @@ bool gAttInviaDigOuts = false;
 bool gAttSupplyPress = false;
 bool gAttUscita = false;
 
-bool gCmdInCorso = false;
-bool gRefreshInCorso = false;
 bool gBloccoEventi = false;
-bool gCommOk = false;
 bool gConfigLetta = false;
 bool bLedSpento = false;
 
-bool gOnError = false;
-QString gFileLog;
-const QString gCrLf = QStringLiteral("\r\n");
 bool gDebugMode = false;
-bool gLogDownload = false;
 
 uint8_t gServiceMode = 255;
 std::array<float, 8> gDevVar{};
@@ -45,7 +32,6 @@ double gBandaMorta = 0;
 int32_t gStatoConfigurazione = 0;
 QString gSendParText;
 int16_t gMeasUnits = 0;
-QString gTitolo;
 
 int16_t gTipoGrafico = 0;
 int32_t gNumPuntiFix = 0;
@@ -85,29 +71,12 @@ bool &activityFlag(int code)
     }
 }
 
-static std::vector<std::function<void()>> &resetters()
-{
-    static std::vector<std::function<void()>> r;
-    return r;
-}
-
-RunStateReset::RunStateReset(std::function<void()> reset) { resetters().push_back(std::move(reset)); }
-
-void resetRunStateForTest()
-{
-    gModCom = 0;
-    gPortCom = -1;
-    gPortHandle = -1;
-    gPolAdr = 0;
+static const RunStateReset resetMainState([] {
     gAutoComm = false;
-    gOfflineDevice = false;
     for (int i = ActInit; i <= ActExit; ++i)
         activityFlag(i) = false;
-    gCmdInCorso = gRefreshInCorso = gBloccoEventi = gCommOk = gConfigLetta = bLedSpento = false;
-    gOnError = false;
-    gFileLog.clear();
+    gBloccoEventi = gConfigLetta = bLedSpento = false;
     gDebugMode = false;
-    gLogDownload = false;
     gServiceMode = 255;
     gDevVar.fill(0);
     gFailPosition = -1;
@@ -116,7 +85,6 @@ void resetRunStateForTest()
     gStatoConfigurazione = 0;
     gSendParText.clear();
     gMeasUnits = 0;
-    gTitolo.clear();
     gTipoGrafico = 0;
     gNumPuntiFix = 0;
     gStoricoAttivo = false;
@@ -129,6 +97,4 @@ void resetRunStateForTest()
     gTestFrame.fill(0);
     gTestFrameLen = 0;
     gComandoUscita.clear();
-    for (auto &r : resetters())
-        r();
-}
+});

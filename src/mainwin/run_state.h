@@ -3,10 +3,13 @@
 // Everything runs on the GUI thread, so these are plain variables.
 #pragma once
 
+#include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
+#include "link/link_state.h"
+
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 
 // Activity codes (argument of StartActivity / StopActivity).
 enum ActivityCode : int16_t {
@@ -26,13 +29,8 @@ enum ActivityCode : int16_t {
     ActExit = 13,
 };
 
-// --- Link settings -------------------------------------------------------
-extern int16_t gModCom;      // link kind: 0 direct RS232, 1 HART modem
-extern int32_t gPortCom;     // serial port number; below 1 means offline
-extern int32_t gPortHandle;  // 0 while the port is open, -1 when closed
-extern uint8_t gPolAdr;      // HART polling address 0..63
+// --- Link settings (the link's own state is in link/link_state.h) ---------
 extern bool gAutoComm;       // a port was chosen at start-up (online path)
-extern bool gOfflineDevice;  // the device was chosen offline
 
 // --- Activity flags (one per activity code) ------------------------------
 extern bool gAttInizializza;   // 0 initialisation
@@ -53,19 +51,25 @@ extern bool gAttUscita;        // 13 exit
 bool &activityFlag(int code);
 
 // --- Run flags -------------------------------------------------------------
-extern bool gCmdInCorso;      // a user command transaction is running
-extern bool gRefreshInCorso;  // a refresh exchange of the refresh list is running
 extern bool gBloccoEventi;    // the program fills controls: change handlers send nothing
-extern bool gCommOk;          // a device answer arrived within the time-out period
 extern bool gConfigLetta;     // a configuration download succeeded
 extern bool bLedSpento;       // the communication LED is in its dark phase
 
-// --- Error reports and logs ----------------------------------------------
-extern bool gOnError;         // error handlers are armed (set at start-up)
-extern QString gFileLog;      // full path of the log file "NMQZ.log"
-extern const QString gCrLf;   // carriage return and line feed
+// Holds gBloccoEventi set while the program fills controls and gives it back
+// its earlier value however the scope ends.
+class EventBlock {
+public:
+    EventBlock() : previous_(gBloccoEventi) { gBloccoEventi = true; }
+    ~EventBlock() { gBloccoEventi = previous_; }
+    EventBlock(const EventBlock &) = delete;
+    EventBlock &operator=(const EventBlock &) = delete;
+
+private:
+    bool previous_;
+};
+
+// --- Error reports and logs (report globals in common/msg_box_mng.h) -----
 extern bool gDebugMode;       // trace mode (command line "RV")
-extern bool gLogDownload;     // download trace switch (development builds)
 
 // --- Device state as shown -------------------------------------------------
 extern uint8_t gServiceMode;              // device service mode: 3 in service, 255 not read
@@ -76,7 +80,6 @@ extern double gBandaMorta;                // device dead band as last decoded
 extern int32_t gStatoConfigurazione;      // 1 while the values shown come from a loaded file
 extern QString gSendParText;              // last text of the value entry dialog's field
 extern int16_t gMeasUnits;                // 0 metric (bar, C), 1 imperial (PSI, F)
-extern QString gTitolo;                   // application title by device family
 
 // --- Graphs and history ------------------------------------------------------
 extern int16_t gTipoGrafico;     // 0 FrmGrafFix, 1 FrmGrafV1, 2 FrmGraf
@@ -93,11 +96,3 @@ extern bool gTestAbilitati;                // valve tests available for this fir
 extern std::array<uint8_t, 101> gTestFrame; // command frame of the running valve test
 extern uint8_t gTestFrameLen;              // its length
 extern QString gComandoUscita;             // program to start after the tool has ended
-
-// Puts every run-state variable back to its start value. Modules that keep
-// process-wide state of their own register a reset with RunStateReset.
-void resetRunStateForTest();
-
-struct RunStateReset {
-    explicit RunStateReset(std::function<void()> reset);
-};

@@ -1,7 +1,7 @@
 #include "params/cal_messages.h"
 
+#include "common/run_state_reset.h"
 #include "common/vb.h"
-#include "mainwin/run_state.h"
 
 #include <cmath>
 

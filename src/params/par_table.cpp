@@ -1,9 +1,11 @@
 #include "params/par_table.h"
 
+#include "common/vb.h"
 #include "params/features.h"
 #include "params/sw_version.h"
 
 #include <array>
+#include <cmath>
 
 namespace {
 
@@ -228,6 +230,37 @@ QString GetParCaption(int16_t index)
 {
     const ParInfo *p = GetParInfo(index);
     return p ? QString::fromLatin1(p->caption) : QString();
+}
+
+QString ParShownText(int16_t index, double deviceValue)
+{
+    const ParInfo *p = GetParInfo(index);
+    const char *format = p && *p->format ? p->format : "0";
+    return Format(deviceValue / (p ? p->scale : 1.0), QString::fromLatin1(format));
+}
+
+float ParseShownNumber(const QString &text, bool *ok)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool good = false;
+    const double v = t.toDouble(&good);
+    if (ok)
+        *ok = good && std::isfinite(v);
+    return good ? float(v) : 0.0f;
+}
+
+QString ParDeviceNumberText(int16_t index, float shown)
+{
+    return StrSingle(shown * float(GetParScale(index)));
+}
+
+QString ParDeviceText(int16_t index, const QString &shown)
+{
+    const ParKind kind = GetParKind(index);
+    if (kind == ParKind::Single || (kind == ParKind::Byte && GetParScale(index) == 1.0))
+        return shown;
+    return ParDeviceNumberText(index, ParseShownNumber(shown));
 }
 
 bool IsParTransferred(int16_t index)

@@ -50,7 +50,7 @@ struct ParInfo {
     ParKind kind = ParKind::None;
     ParReadGate gate = ParReadGate::Always;
     double scale = 1;        // device integer / scale = shown value
-    const char *format = ""; // display format of the answer decoder ("" none given)
+    const char *format = ""; // format of the shown value (ParShownText); "" shows the whole number
     const char *caption = ""; // caption of the main window's label LCfg_Param(index), "" when none
     bool hasRange = false;   // the device value has a documented range
     int32_t rangeMin = 0;    // lowest device value (when hasRange)
@@ -74,6 +74,21 @@ int16_t GetParWriteCmd(int16_t index); // 128, 130, 132 or -1 (text and unknown)
 double GetParScale(int16_t index);
 QString GetParFormat(int16_t index);
 QString GetParCaption(int16_t index);
+// The two conversions between a device value and the text a field shows.
+// The shown text of a device value: value / scale in the row's format
+// ("0" when the row gives none, and for an index not in the table).
+QString ParShownText(int16_t index, double deviceValue);
+// The data text a write of the parameter sends for a shown text. Single
+// precision values and unscaled bytes go as typed (the request builder reads
+// them); every other value as the shown number times the scale, in single
+// precision.
+QString ParDeviceText(int16_t index, const QString &shown);
+// The same for a shown value already held as a number.
+QString ParDeviceNumberText(int16_t index, float shown);
+// A number as a field shows it, "." or "," as decimal point; 0 and ok False
+// when the text holds no finite number.
+float ParseShownNumber(const QString &text, bool *ok = nullptr);
+
 // Read and write commands of a value kind (-1 when there is none).
 int16_t ParKindReadCmd(ParKind kind);
 int16_t ParKindWriteCmd(ParKind kind);

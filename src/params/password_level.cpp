@@ -1,6 +1,6 @@
 #include "params/password_level.h"
 
-#include "mainwin/run_state.h"
+#include "common/run_state_reset.h"
 
 int16_t gPasswordLevel = 0;
 

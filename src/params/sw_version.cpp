@@ -2,8 +2,9 @@
 
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/vb.h"
-#include "mainwin/run_state.h"
+#include "link/link_state.h"
 #include "params/features.h"
 
 #include <QDir>
@@ -67,10 +68,9 @@ bool ConvertStringSWVersion(QString &text, SWVersion &rec)
     const QString s = normaliseVersionText(text);
     text = s;
     rec.VerStr = s;
-    // A new text never answers with the numbers of the previous device.
-    rec.Family = FamilyUnset;
-    rec.Major = rec.Minor = rec.Build = -1;
-    rec.VerType = VerTypeUnset;
+    // A step that ends the parse early leaves the later fields as they
+    // were: a text that says less than a version (QZDEBUG, QZ_2) keeps the
+    // numbers and kind it had, so it opens no gate the record did not.
 
     if (s.startsWith(QStringLiteral("QZM"))) {
         rec.Family = FamilyQZM;

@@ -6,6 +6,7 @@
 #include "platform/port_library.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port_backend.h"
+#include "support/hart_frames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,19 +16,10 @@ namespace {
 
 std::vector<uint8_t> answerFrame(uint8_t cmd, int dataBytes)
 {
-    std::vector<uint8_t> f;
-    f.reserve(size_t(dataBytes) + 16);
-    for (uint8_t b : {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x86, 0x26, 0x51, 0x12, 0x34, 0x56})
-        f.push_back(b);
-    f.push_back(cmd);
-    f.push_back(uint8_t(dataBytes));
+    std::vector<uint8_t> data;
     for (int i = 0; i < dataBytes; ++i)
-        f.push_back(uint8_t(i == 0 ? 0 : i * 7));
-    uint8_t x = 0;
-    for (size_t i = 5; i < f.size(); ++i)
-        x ^= f[i];
-    f.push_back(x);
-    return f;
+        data.push_back(uint8_t(i == 0 ? 0 : i * 7));
+    return hart_frames::frame(0x86, {0x26, 0x51, 0x12, 0x34, 0x56}, cmd, data);
 }
 
 void BuildParameterWrite(benchmark::State &state)

@@ -7,6 +7,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_port_backend.h"
 #include "test_support.h"
+#include "support/hart_frames.h"
 
 #include <QStringList>
 #include <vector>
@@ -36,20 +37,7 @@ public:
 
 Bytes answerFrame(uint8_t cmd, Bytes data, uint8_t address = 0x80, bool longFrame = false)
 {
-    Bytes f(5, 0xFF);
-    const size_t first = f.size();
-    if (longFrame)
-        f.insert(f.end(), {0x86, 0xA6, 0x51, 0x12, 0x34, 0x56});
-    else
-        f.insert(f.end(), {0x06, address});
-    f.push_back(cmd);
-    f.push_back(uint8_t(data.size()));
-    f.insert(f.end(), data.begin(), data.end());
-    uint8_t x = 0;
-    for (size_t i = first; i < f.size(); ++i)
-        x ^= f[i];
-    f.push_back(x);
-    return f;
+    return longFrame ? hart_frames::longAnswer(cmd, data) : hart_frames::shortAnswer(cmd, data, address);
 }
 
 Bytes identity(uint8_t rc = 0, uint8_t status = 0)

@@ -1,30 +1,17 @@
 #include "link/hart_frame_rec.h"
 #include "link/link_hooks.h"
 #include "test_support.h"
+#include "support/hart_frames.h"
 
 #include <vector>
 
 namespace {
 
-// An answer frame: preambles, delimiter, address, command, byte count,
-// data, checksum.
+// An answer frame, long (device type 0x26) or short (address 0).
 std::vector<uint8_t> answer(uint8_t cmd, std::vector<uint8_t> data, bool longFrame = true, int preambles = 5)
 {
-    std::vector<uint8_t> f(size_t(preambles), 0xFF);
-    const size_t first = f.size();
-    if (longFrame) {
-        f.insert(f.end(), {0x86, 0x26, 0x50, 0x12, 0x34, 0x56});
-    } else {
-        f.insert(f.end(), {0x06, 0x80});
-    }
-    f.push_back(cmd);
-    f.push_back(uint8_t(data.size()));
-    f.insert(f.end(), data.begin(), data.end());
-    uint8_t x = 0;
-    for (size_t i = first; i < f.size(); ++i)
-        x ^= f[i];
-    f.push_back(x);
-    return f;
+    return longFrame ? hart_frames::frame(0x86, {0x26, 0x50, 0x12, 0x34, 0x56}, cmd, data, preambles)
+                     : hart_frames::frame(0x06, {0x80}, cmd, data, preambles);
 }
 
 HartFrameRec received(const std::vector<uint8_t> &bytes)

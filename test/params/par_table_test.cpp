@@ -178,3 +178,30 @@ TEST_F(ParTableGates, TheDownloadReadsEachIndexFromItsFirmware)
             << "family " << c.family << " " << c.major << "." << c.minor << " kind " << c.verType << " index " << c.index;
     }
 }
+
+TEST(ParTable, ShownTextAndDeviceTextConvertByTheRow)
+{
+    // Scaled and integer values go out as VB's Str writes them (leading blank).
+    struct Case { int16_t index; double device; const char *shown; const char *typed; const char *sent; };
+    const Case cases[] = {
+        {0, 12.25, "12.3", "12,5", "12,5"},          // single: sent as typed
+        {6, 125, "1.25", "1.25", " 125"},             // dead band, scale 100
+        {7, 4095, "4095", " 17 ", " 17"},             // long, scale 1
+        {9, 50, "2.50", "2,5", " 50"},                // DP map, scale 20
+        {27, 1234, "12.3", "12.34", " 1234"},         // lower limit, "0.0"
+        {40, 15, "1.5", "1.5", " 15"},                // scale 10
+        {42, 7, "7", "7", "7"},                      // unscaled byte: sent as typed
+        {44, 35, "3.5", "3.5", " 35"},                // scaled byte
+        {1001, 3, "3", "3", "3"},                    // no format given: whole number
+        {93, 3.6, "4", "x", " 0"},                   // not in the table: whole number; no number is 0
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ParShownText(c.index, c.device), QString::fromLatin1(c.shown)) << c.index;
+        EXPECT_EQ(ParDeviceText(c.index, QString::fromLatin1(c.typed)), QString::fromLatin1(c.sent)) << c.index;
+    }
+    bool ok = true;
+    EXPECT_EQ(ParseShownNumber(QStringLiteral("abc"), &ok), 0.0f);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(ParseShownNumber(QStringLiteral(" 2,5 "), &ok), 2.5f);
+    EXPECT_TRUE(ok);
+}

@@ -2,10 +2,15 @@
 #include "platform/port_library.h"
 #include "sim/sim_device.h"
 #include "sim/sim_port_backend.h"
+#include "support/hart_frames.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <thread>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -13,21 +18,7 @@ namespace {
 
 Bytes request(uint8_t cmd, Bytes data, bool longFrame = false, uint8_t pollingAddress = 0)
 {
-    Bytes f(5, 0xFF);
-    const size_t first = f.size();
-    if (longFrame)
-        f.insert(f.end(), {0x82, 0xA6, 0x51, 0x12, 0x34, 0x56});
-    else
-        f.insert(f.end(), {0x02, uint8_t(0x80 | pollingAddress)});
-    f.push_back(cmd);
-    f.push_back(uint8_t(data.size()));
-    f.insert(f.end(), data.begin(), data.end());
-    uint8_t x = 0;
-    for (size_t i = first; i < f.size(); ++i)
-        x ^= f[i];
-    f.push_back(x);
-    f.insert(f.end(), {0, 0});
-    return f;
+    return hart_frames::request(cmd, data, longFrame, pollingAddress);
 }
 
 // The device's answer parsed as the tool parses raw frames.
@@ -256,6 +247,39 @@ TEST_F(SimTest, ValveFollowsTheSetPointWithDeadTimeAndLag)
     EXPECT_EQ(rec.Data[3], 7); // bar
     EXPECT_EQ(rec.Data[8], 6);
     EXPECT_EQ(rec.Data[9], 32); // degrees C
+}
+
+// A stretch whose end lies exactly where it starts (a set-point seen the
+// moment the walk reaches it, up to rounding) must not stop the walk. The
+// valve runs in a thread of its own, so that a walk that never ends fails
+// the test instead of hanging it.
+TEST(SimValve, ZeroLengthStretchEnds)
+{
+    auto *valve = new sim::SimValve; // left to the thread should it never end
+    auto done = std::make_shared<std::promise<double>>();
+    std::future<double> result = done->get_future();
+    std::thread([valve, done] {
+        valve->reset(0, 0);
+        valve->setSetPoint(50, 59.35857081274424);
+        done->set_value(valve->positionAt(203.72592452702969));
+    }).detach();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the walk never ended";
+    const double tau = valve->tauMs;
+    const double moving = 203.72592452702969 - (59.35857081274424 + valve->deadTimeMs);
+    EXPECT_NEAR(result.get(), 50 * (1 - std::exp(-moving / tau)), 1e-9);
+    delete valve;
+}
+
+// Packed ASCII of every length: four characters fill three bytes, and the
+// characters of a shorter last group take a last byte of their own.
+TEST(SimPackedAscii, EveryLengthFitsItsBytes)
+{
+    for (int chars = 1; chars <= 9; ++chars) {
+        const QString text = QStringLiteral("ABCDEFGHI").left(chars);
+        const std::vector<uint8_t> packed = sim::packAscii(text, chars);
+        EXPECT_EQ(int(packed.size()), (chars * 6 + 7) / 8) << chars;
+        EXPECT_TRUE(sim::unpackAscii(packed.data(), int(packed.size())).startsWith(text)) << chars;
+    }
 }
 
 TEST_F(SimTest, CommandsCanBeAdded)

@@ -1,6 +1,7 @@
 #include "common/ui/frm_download.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
@@ -24,17 +25,13 @@ FrmDownload::FrmDownload(QWidget *parent) : QDialog(parent)
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    lblAttivita = new QLabel(this);
-    lblAttivita->setObjectName(QStringLiteral("lblAttivita"));
+    lblAttivita = named(new QLabel(this), QStringLiteral("lblAttivita"));
     lblAttivita->setAlignment(Qt::AlignCenter);
-    ProgressBarWait = new QProgressBar(this);
-    ProgressBarWait->setObjectName(QStringLiteral("ProgressBarWait"));
+    ProgressBarWait = named(new QProgressBar(this), QStringLiteral("ProgressBarWait"));
     ProgressBarWait->setRange(0, 100);
     ProgressBarWait->setValue(0);
-    Label1 = new QLabel(this);
-    Label1->setObjectName(QStringLiteral("Label1"));
-    CmdAbort = new QPushButton(QStringLiteral("Abort"), this);
-    CmdAbort->setObjectName(QStringLiteral("CmdAbort"));
+    Label1 = named(new QLabel(this), QStringLiteral("Label1"));
+    CmdAbort = named(new QPushButton(QStringLiteral("Abort"), this), QStringLiteral("CmdAbort"));
     CmdAbort->setAutoDefault(false);
     connect(CmdAbort, &QPushButton::clicked, this, [this] { CmdAbort_Click(); });
 

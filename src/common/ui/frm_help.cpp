@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/ui/forms.h"
+#include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 
 #include <QFileInfo>
@@ -20,15 +21,12 @@ frmHelp::frmHelp(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Help"));
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    ImageHelp = new QLabel(this);
-    ImageHelp->setObjectName(QStringLiteral("ImageHelp"));
+    ImageHelp = named(new QLabel(this), QStringLiteral("ImageHelp"));
     ImageHelp->setAlignment(Qt::AlignCenter);
-    LabelHelp = new QLabel(QStringLiteral("No Help available"), this);
-    LabelHelp->setObjectName(QStringLiteral("LabelHelp"));
+    LabelHelp = named(new QLabel(QStringLiteral("No Help available"), this), QStringLiteral("LabelHelp"));
     LabelHelp->setFont(QFont(QStringLiteral("Arial"), 12));
     LabelHelp->setAlignment(Qt::AlignCenter);
-    CmdClose = new QPushButton(QStringLiteral("Close"), this);
-    CmdClose->setObjectName(QStringLiteral("CmdClose"));
+    CmdClose = named(new QPushButton(QStringLiteral("Close"), this), QStringLiteral("CmdClose"));
     connect(CmdClose, &QPushButton::clicked, this, [this] { CmdClose_Click(); });
     auto *all = new QVBoxLayout(this);
     all->addWidget(ImageHelp, 1);

@@ -1,6 +1,7 @@
 #include "common/ui/frm_log.h"
 
 #include "common/ui/forms.h"
+#include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "mainwin/ui/frm_main.h"
@@ -15,19 +16,16 @@ FrmLog::FrmLog(QWidget *parent) : QDialog(parent)
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowTitle(QString());
 
-    LbListEvents = new QLabel(QStringLiteral("EVENT LOG"), this);
-    LbListEvents->setObjectName(QStringLiteral("LbListEvents"));
+    LbListEvents = named(new QLabel(QStringLiteral("EVENT LOG"), this), QStringLiteral("LbListEvents"));
     LbListEvents->setAlignment(Qt::AlignCenter);
     LbListEvents->setFixedHeight(twipsToPixels(330));
     QFont bold = LbListEvents->font();
     bold.setBold(true);
     LbListEvents->setFont(bold);
-    ListEvents = new QListWidget(this);
-    ListEvents->setObjectName(QStringLiteral("ListEvents"));
+    ListEvents = named(new QListWidget(this), QStringLiteral("ListEvents"));
 
     auto makeButton = [this](const QString &caption, const char *icon, const char *name) {
-        auto *b = new QPushButton(LoadResIcon(QString::fromLatin1(icon)), QString(), this);
-        b->setObjectName(QString::fromLatin1(name));
+        auto *b = named(new QPushButton(LoadResIcon(QString::fromLatin1(icon)), QString(), this), QString::fromLatin1(name));
         b->setToolTip(caption);
         b->setText(caption);
         b->setMinimumSize(twipsToPixels(700), twipsToPixels(600));

@@ -1,6 +1,7 @@
 #include "common/ui/frm_msg_box.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/util.h"
 #include "common/vb.h"
@@ -15,8 +16,7 @@
 namespace {
 QLabel *makeIcon(QWidget *parent, QStyle::StandardPixmap which, const char *name)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(QString::fromLatin1(name));
+    auto *l = named(new QLabel(parent), QString::fromLatin1(name));
     const int w = twipsToPixels(500), h = twipsToPixels(570);
     l->setFixedSize(w, h);
     l->setAlignment(Qt::AlignCenter);
@@ -36,21 +36,19 @@ FrmMsgBox::FrmMsgBox(QWidget *parent) : QDialog(parent)
     PictureExc = makeIcon(this, QStyle::SP_MessageBoxWarning, "PictureExc");
     PictureInf = makeIcon(this, QStyle::SP_MessageBoxInformation, "PictureInf");
 
-    TxtDate = new QLineEdit(this);
-    TxtDate->setObjectName(QStringLiteral("TxtDate"));
+    TxtDate = named(new QLineEdit(this), QStringLiteral("TxtDate"));
     TxtDate->setReadOnly(true);
     TxtDate->setFrame(false);
-    TxtMessage = new QPlainTextEdit(this);
-    TxtMessage->setObjectName(QStringLiteral("TxtMessage"));
+    TxtMessage = named(new QPlainTextEdit(this), QStringLiteral("TxtMessage"));
     TxtMessage->setReadOnly(true);
 
-    CmdOK = new QPushButton(QStringLiteral("OK"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
-    CmdNo = new QPushButton(QStringLiteral("No"), this);
-    CmdNo->setObjectName(QStringLiteral("CmdNo"));
+    CmdOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("CmdOK"));
+    CmdNo = named(new QPushButton(QStringLiteral("No"), this), QStringLiteral("CmdNo"));
+    // Return presses the button that has the focus (the dialog makes a
+    // focused auto-default button its default one).
     for (QPushButton *b : {CmdOK, CmdNo}) {
         b->setFixedSize(twipsToPixels(915), twipsToPixels(330) + 4);
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
     }
     connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
     connect(CmdNo, &QPushButton::clicked, this, [this] { CmdNo_Click(); });

@@ -1,5 +1,6 @@
 #include "common/ui/frm_ok.h"
 
+#include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 
@@ -11,12 +12,10 @@ frmOK::frmOK(QWidget *parent) : QDialog(parent)
     setWindowTitle(QString());
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    LblStato = new QLabel(this);
-    LblStato->setObjectName(QStringLiteral("LblStato"));
+    LblStato = named(new QLabel(this), QStringLiteral("LblStato"));
     LblStato->setAlignment(Qt::AlignCenter);
     LblStato->setMinimumWidth(twipsToPixels(4800));
-    CmdOK = new QPushButton(QStringLiteral("OK"), this);
-    CmdOK->setObjectName(QStringLiteral("CmdOK"));
+    CmdOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("CmdOK"));
     connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
     auto *all = new QVBoxLayout(this);
     all->addSpacing(twipsToPixels(600) - 10);

@@ -10,6 +10,14 @@
 #include <QWidget>
 #include <utility>
 
+// Names an object made elsewhere (a control, a menu, an action, a timer)
+// and returns it.
+template <class T> T *named(T *object, const QString &name)
+{
+    object->setObjectName(name);
+    return object;
+}
+
 // Creates a T with the given constructor arguments followed by the parent,
 // and names it.
 template <class T, class... A> T *namedWidget(QWidget *parent, const QString &name, A &&...args)

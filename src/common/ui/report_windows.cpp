@@ -2,6 +2,7 @@
 
 #include "common/msg_box_mng.h"
 #include "common/trace_sink.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_debug_hart.h"
 #include "common/ui/frm_msg_box.h"
@@ -64,10 +65,7 @@ void installReportWindows()
         return int(form<FrmMsgBox>().ShowSkipRetry(text, title));
     };
     s.apiBox = [](const QString &text, int style, const QString &title) { return int(systemMessageBox(text, style, title)); };
-    s.restoreCursor = [] {
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-    };
+    s.restoreCursor = [] { restoreAllCursors(); };
 
     TraceSink &t = hartTraceSink();
     t.enabled = [] {

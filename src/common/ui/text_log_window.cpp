@@ -1,5 +1,6 @@
 #include "common/ui/text_log_window.h"
 
+#include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/util.h"
 #include "common/vb.h"
@@ -18,8 +19,7 @@ TextLogWindow::TextLogWindow(const QString &caption, int widthTwips, int heightT
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     layout->setContentsMargins(3, 3, 3, 3);
-    RTBox = new QPlainTextEdit(central);
-    RTBox->setObjectName(QStringLiteral("RTBox"));
+    RTBox = named(new QPlainTextEdit(central), QStringLiteral("RTBox"));
     RTBox->setReadOnly(true);
     RTBox->setLineWrapMode(QPlainTextEdit::NoWrap);
     RTBox->setUndoRedoEnabled(false);

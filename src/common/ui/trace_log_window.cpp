@@ -1,6 +1,7 @@
 #include "common/ui/trace_log_window.h"
 
 #include "common/ui/forms.h"
+#include "common/ui/named_widget.h"
 #include "mainwin/ui/frm_main.h"
 
 #include <QMenuBar>
@@ -8,12 +9,9 @@
 TraceLogWindow::TraceLogWindow(const QString &caption, int widthTwips, int heightTwips, QWidget *parent)
     : TextLogWindow(caption, widthTwips, heightTwips, parent)
 {
-    mnuDebug = menuBar()->addAction(QStringLiteral("Clear"));
-    mnuDebug->setObjectName(QStringLiteral("mnuDebug"));
-    Pause = menuBar()->addAction(QStringLiteral("Pause"));
-    Pause->setObjectName(QStringLiteral("Pause"));
-    mnuAutoRef = menuBar()->addAction(QStringLiteral("StopAutoRef"));
-    mnuAutoRef->setObjectName(QStringLiteral("mnuAutoRef"));
+    mnuDebug = named(menuBar()->addAction(QStringLiteral("Clear")), QStringLiteral("mnuDebug"));
+    Pause = named(menuBar()->addAction(QStringLiteral("Pause")), QStringLiteral("Pause"));
+    mnuAutoRef = named(menuBar()->addAction(QStringLiteral("StopAutoRef")), QStringLiteral("mnuAutoRef"));
     connect(mnuDebug, &QAction::triggered, this, [this] { ClearText(); });
     connect(Pause, &QAction::triggered, this, [this] { Pause_Click(); });
     connect(mnuAutoRef, &QAction::triggered, this, [this] { mnuAutoRef_Click(); });

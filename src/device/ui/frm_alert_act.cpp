@@ -10,8 +10,7 @@ FrmAlertAct::FrmAlertAct(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Alert"));
     auto *layout = new QHBoxLayout(this);
-    auto *picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Picture1"));
+    auto *picture = named(new QLabel(this), QStringLiteral("Picture1"));
     picture->setPixmap(style()->standardPixmap(QStyle::SP_MessageBoxWarning));
     layout->addWidget(picture, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;

@@ -18,18 +18,15 @@ frmDynVar::frmDynVar(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"));
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QGridLayout(this);
-    auto *title = new QLabel(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"), this);
-    title->setObjectName(QStringLiteral("LbTitle"));
+    auto *title = named(new QLabel(QStringLiteral("DYNAMIC VARIABLES ASSIGNEMENT"), this), QStringLiteral("LbTitle"));
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title, 0, 0, 1, 3);
-    auto *newCol = new QLabel(QStringLiteral("New"), this);
-    newCol->setObjectName(QStringLiteral("Label1"));
+    auto *newCol = named(new QLabel(QStringLiteral("New"), this), QStringLiteral("Label1"));
     layout->addWidget(newCol, 1, 1);
-    auto *actual = new QLabel(QStringLiteral("Actual"), this);
-    actual->setObjectName(QStringLiteral("lbActualCfg"));
+    auto *actual = named(new QLabel(QStringLiteral("Actual"), this), QStringLiteral("lbActualCfg"));
     layout->addWidget(actual, 1, 2);
     const char *const rows[] = {"PV", "SV", "TV", "QV"};
     for (int i = 0; i < 4; ++i) {

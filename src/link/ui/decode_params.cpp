@@ -69,6 +69,13 @@ void setCfgCheck(int16_t index, bool on)
         setCheck(m.CckCfg_Param(index), on);
 }
 
+// A value the device just gave: a field marked as holding a file's value
+// not in the device loses that mark.
+void fromDevice(QWidget *field)
+{
+    form<frmMain>().MarkNotInDevice(field, false);
+}
+
 QString fmt(double v, const char *pattern)
 {
     return Format(v, QString::fromLatin1(pattern));
@@ -80,25 +87,10 @@ void decodeSingle(const AnswerData &a, int16_t index)
     if (index < 0)
         return;
     const double v = a.single(4);
-    switch (index) {
-    case 0:
-    case 1:
-        SetCfgParamText(index, fmt(v, "0.0"));
-        break;
-    case 2:
-    case 3:
-        SetCfgParamText(index, fmt(v, "0"));
-        if (form<frmMain>().CckCfg_Param.exists(index))
-            SetCheckDaCfgParam(form<frmMain>().CckCfg_Param(index), index);
-        break;
-    case 4:
-    case 5:
-        SetCfgParamText(index, fmt(v, "0"));
-        break;
-    default:
-        SetCfgParamText(index, fmt(v, "0.00"));
-        break;
-    }
+    // A single-precision answer for a row of another kind shows two decimals.
+    SetCfgParamText(index, GetParKind(index) == ParKind::Single ? ParShownText(index, v) : fmt(v, "0.00"));
+    if ((index == 2 || index == 3) && form<frmMain>().CckCfg_Param.exists(index))
+        SetCheckDaCfgParam(form<frmMain>().CckCfg_Param(index), index);
     if (a.cmd == CmdWriteSingle && (index == 0 || index == 2 || index == 4) && tuningMono())
         copiaParamMono(index);
 }
@@ -112,11 +104,12 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     switch (index) {
     case 6:
         gBandaMorta = v;
-        m.TDeadBand->setText(fmt(v / 100, "0.00"));
+        m.TDeadBand->setText(ParShownText(6, v));
+        fromDevice(m.TDeadBand);
         break;
     case 7:
     case 8: {
-        const QString text = fmt(v, "0");
+        const QString text = ParShownText(index, v);
         SetCfgParamText(index, text);
         FrmSetupPosSens &pos = form<FrmSetupPosSens>();
         pos.TCurrPosADCLimits(index - 7)->setText(text);
@@ -131,19 +124,13 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         }
         break;
     }
-    case 9: case 10: case 11: case 12: case 13: case 14: case 15: case 16: case 17:
-        SetCfgParamText(index, fmt(v / 20, "0.00"));
-        break;
-    case 27: case 28: case 29: case 30:
-        SetCfgParamText(index, fmt(v / 100, "0.0"));
-        break;
-    case 31: case 32: case 33: case 34: case 43: case 77: case 78:
-        SetCfgParamText(index, fmt(v / 100, "0.00"));
-        if (echo && index == 32 && tuningMono())
+    case 32:
+        SetCfgParamText(index, ParShownText(index, v));
+        if (echo && tuningMono())
             copiaParamMono(32);
         break;
     case 35: {
-        const QString text = fmt(v, "0");
+        const QString text = ParShownText(35, v);
         SetCfgParamText(35, text);
         FrmSetupPosSens &pos = form<FrmSetupPosSens>();
         pos.TCurrPosADCReading->setText(text);
@@ -161,15 +148,11 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         SetAutoConfigResult(v);
         break;
     case 38: {
-        const QString text = fmt(v / 100, "0.00");
+        const QString text = ParShownText(38, v);
         SetCfgParamText(38, text);
         form<FrmTable>().TReqPos->setText(text);
         break;
     }
-    case 40:
-    case 41:
-        SetCfgParamText(index, fmt(v / 10, "0.0"));
-        break;
     case 49:
         ShowSerialNumber(v);
         // A new serial number is a new device identifier: identify anew.
@@ -178,7 +161,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         break;
     case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
     case 59: case 60: case 61: case 62: case 63: case 64: case 65: case 66:
-        SetUserCurvePoint(int16_t(index - 50), v / 100);
+        SetUserCurvePoint(int16_t(index - 50), v / GetParScale(index));
         ScriviLogDownload(QStringLiteral("    tcfg param 51-66   ") + QString::number(index));
         break;
     case 68:
@@ -188,11 +171,11 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         break;
     case 72:
     case 73:
-        SetCfgPar72_74(int16_t(index - 71), v / 100);
+        SetCfgPar72_74(int16_t(index - 71), v / GetParScale(index));
         break;
     case 75:
     case 76: {
-        const QString text = fmt(v, "0");
+        const QString text = ParShownText(index, v);
         SetCfgParamText(index, text);
         if (echo) {
             call(decoderHooks().setParamCache, index, true);
@@ -209,10 +192,12 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         SetMinToolVersion(CLng(v));
         break;
     case 94:
-        SetCfgParamText(94, v == 0 ? QStringLiteral("OFF") : fmt(v, "0"));
+        SetCfgParamText(94, v == 0 ? QStringLiteral("OFF") : ParShownText(94, v));
+        fromDevice(m.TCfg_Param(94));
         break;
     default:
-        SetCfgParamText(index, fmt(v, "0"));
+        // An integer answer for a row of another kind shows the whole number.
+        SetCfgParamText(index, GetParKind(index) == ParKind::Long ? ParShownText(index, v) : fmt(v, "0"));
         break;
     }
 }
@@ -243,12 +228,9 @@ void decodeLongByCode(const AnswerData &a, int32_t code)
         break;
     case 88: cal.TPIL3bar->setText(text); break;
     case 127: cal.TPILRaw->setText(text); break;
-    case 164:
-        if (auto *friction = m.findChild<QLineEdit *>(QStringLiteral("txtAttrito")))
-            friction->setText(fmt(v / 1000, "0.00"));
-        break;
-    case 196: m.TQuickExit0->setText(fmt(v / 100, "0.00")); break;
-    case 197: m.TQuickExit100->setText(fmt(v / 100, "0.00")); break;
+    case 164: m.txtAttrito->setText(fmt(v / 1000, "0.00")); break;
+    case 196: m.TQuickExit0->setText(fmt(v / 100, "0.00")); fromDevice(m.TQuickExit0); break;
+    case 197: m.TQuickExit100->setText(fmt(v / 100, "0.00")); fromDevice(m.TQuickExit100); break;
     case 203: cal.TILDacOffset->setText(text); break;
     case 206: cal.TSpoolCorrection->setText(text); break;
     default: break;
@@ -280,6 +262,8 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         break;
     case 23: case 24: case 25: case 45: case 91: case 95:
         setCfgCheck(index, b == 1);
+        if ((index == 91 || index == 95) && form<frmMain>().CckCfg_Param.exists(index))
+            fromDevice(form<frmMain>().CckCfg_Param(index));
         if (echo && index == 24 && tuningMono())
             copiaParamMono(24);
         break;
@@ -287,16 +271,14 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         form<frmAbout>().TClDataSource->setText(GetCalDataSourceMsg(b));
         break;
     case 42:
+    case 44:
     case 46:
-        SetCfgParamText(index, fmt(b, "0"));
+        SetCfgParamText(index, ParShownText(index, b));
         if (echo && index == 42 && tuningMono())
             copiaParamMono(42);
         break;
-    case 44:
-        SetCfgParamText(44, fmt(b / 10.0, "0.0"));
-        break;
     case 74:
-        SetCfgPar72_74(3, b / 10.0);
+        SetCfgPar72_74(3, b / GetParScale(74));
         break;
     case 81:
     case 85:
@@ -306,7 +288,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         refreshInterfaceState();
         break;
     case 82:
-        SetNSupplyPress(b / 10.0);
+        SetNSupplyPress(b / GetParScale(82));
         break;
     case 84:
         SetActSize(int16_t(b));
@@ -318,7 +300,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         call(decoderHooks().sistemaInterfaccia0_100Position);
         break;
     case 1001:
-        form<FrmMiscPar>().TCfg_Param(1001)->setText(fmt(b, "0"));
+        form<FrmMiscPar>().TCfg_Param(1001)->setText(ParShownText(1001, b));
         break;
     default:
         break;
@@ -331,14 +313,18 @@ void decodeByteByCode(const AnswerData &a, int32_t code)
     const uint8_t b = a.byte(4);
     frmMain &m = form<frmMain>();
     switch (code) {
-    case 188: setCheck(m.CkQExit100, b != 0); break;
-    case 195: setCheck(m.CkQExit0, b != 0); break;
-    case 196: m.TQuickExit0->setText(fmt(b / 100.0, "0.00")); break;
-    case 197: m.TQuickExit100->setText(fmt(b / 100.0, "0.00")); break;
+    case 188: setCheck(m.CkQExit100, b != 0); fromDevice(m.CkQExit100); break;
+    case 195: setCheck(m.CkQExit0, b != 0); fromDevice(m.CkQExit0); break;
+    case 196: m.TQuickExit0->setText(fmt(b / 100.0, "0.00")); fromDevice(m.TQuickExit0); break;
+    case 197: m.TQuickExit100->setText(fmt(b / 100.0, "0.00")); fromDevice(m.TQuickExit100); break;
     case 198:
         m.CmbPressureFallBack->setCurrentIndex(b < m.CmbPressureFallBack->count() ? int(b) : -1);
+        fromDevice(m.CmbPressureFallBack);
         break;
-    case 201: setCheck(form<FrmDigOutsCfg>().CkPressureSSD, b != 0); break;
+    case 201:
+        setCheck(form<FrmDigOutsCfg>().CkPressureSSD, b != 0);
+        fromDevice(form<FrmDigOutsCfg>().CkPressureSSD);
+        break;
     case 207: form<FrmBoardType>().SetBordType(b); break;
     default: break;
     }

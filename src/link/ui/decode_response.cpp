@@ -31,19 +31,6 @@ DecoderHooks &decoderHooks()
 
 namespace {
 
-// Holds gBloccoEventi set while the decoder fills controls and gives it
-// back its earlier value however the decoding ends.
-class EventBlock {
-public:
-    EventBlock() : previous_(gBloccoEventi) { gBloccoEventi = true; }
-    ~EventBlock() { gBloccoEventi = previous_; }
-    EventBlock(const EventBlock &) = delete;
-    EventBlock &operator=(const EventBlock &) = delete;
-
-private:
-    bool previous_;
-};
-
 AnswerData takeAnswer(const clsPacket &packet)
 {
     AnswerData a;

@@ -5,6 +5,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
+#include "common/ui/window_place.h"
 #include "common/vb.h"
 #include "device/ui/frm_board_type.h"
 #include "device/ui/frm_calibration.h"
@@ -48,17 +49,12 @@ bool send(int16_t cmd, int32_t code, const QString &data = QString())
     return SendCommand(cmd, code, data, kTries);
 }
 
-// A number typed in a field, "." or "," as decimal point; ok False when
-// the field holds no number.
-float fieldNumber(const QString &text, bool *ok = nullptr)
+// The parameters the upload writes from their text field, converted as the
+// table says.
+bool uploadedFromField(int16_t i)
 {
-    QString t = text.trimmed();
-    t.replace(u',', u'.');
-    bool good = false;
-    const double v = t.toDouble(&good);
-    if (ok)
-        *ok = good && std::isfinite(v);
-    return good ? float(v) : 0.0f;
+    return (i >= 0 && i <= 5) || (i >= 7 && i <= 17) || (i >= 31 && i <= 34) || (i >= 40 && i <= 44) || i == 46 ||
+           (i >= 75 && i <= 78);
 }
 
 QString fieldText(int16_t index)
@@ -95,7 +91,17 @@ void showResult(const QWidget &over, const QString &text, bool show)
     }
 }
 
+bool &lastDownloadOk()
+{
+    static bool ok = false;
+    return ok;
+}
+
+const RunStateReset resetLastDownload([] { lastDownloadOk() = false; });
+
 } // namespace
+
+bool LastDownloadSucceeded() { return lastDownloadOk(); }
 
 bool IdentificaDispositivo()
 {
@@ -202,14 +208,36 @@ bool DownloadConfigurazione(int16_t showFlag)
     } else {
         text = QStringLiteral("Download ") + (gAttDownload ? QStringLiteral("failed") : QStringLiteral("aborted"));
         result = false;
-        ChiudiPorta();
-        gPortCom = -1;
+        if (!gConfigLetta) {
+            ChiudiPorta();
+            gPortCom = -1;
+        }
     }
+    lastDownloadOk() = result;
     StopActivity(ActDownload);
     ChiudiLogDownload();
     showResult(dl, text, showFlag != 0);
     traceTime();
     return result;
+}
+
+// The fields a configuration file fills that the upload leaves out: the
+// dead band always, the others where the device lacks them.
+static QList<QWidget *> unwrittenFields(frmMain &w)
+{
+    QList<QWidget *> out{w.TDeadBand};
+    if (!IsParTransferred(94))
+        out << w.TCfg_Param(94);
+    for (int16_t i : {int16_t(91), int16_t(95)})
+        if (!IsParTransferred(i) && w.CckCfg_Param.exists(i))
+            out << w.CckCfg_Param(i);
+    if (!HasQuickExit())
+        out << w.CkQExit100 << w.CkQExit0 << w.TQuickExit100 << w.TQuickExit0;
+    if (!HasPressureFallBack() || w.CmbPressureFallBack->currentIndex() < 0)
+        out << w.CmbPressureFallBack;
+    if (!HasPressureSSD())
+        out << form<FrmDigOutsCfg>().CkPressureSSD;
+    return out;
 }
 
 bool UploadConfigurazione(int16_t completo)
@@ -230,7 +258,7 @@ bool UploadConfigurazione(int16_t completo)
     };
     try {
         w.CckTuningMONO->setChecked(false);
-        wait.move(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2);
+        placeWindow(wait, QPoint(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2));
         wait.lblAttivita->setText(QStringLiteral("Uploading"));
         wait.show();
         QCoreApplication::processEvents();
@@ -238,39 +266,26 @@ bool UploadConfigurazione(int16_t completo)
         if (wait.isVisible())
             wait.setFocus();
 
-        auto number = [](int16_t i) { return fieldNumber(fieldText(i)); };
         auto check = [&w](int16_t i) {
             return QString::number(w.CckCfg_Param.exists(i) && w.CckCfg_Param(i)->isChecked() ? 1 : 0);
         };
         for (int16_t i = 0; i <= 95 && !aborted; ++i) {
             const int32_t code = GetParCode(i);
-            if (i <= 5) {
-                write(CmdWriteSingle, code, fieldText(i));
-            } else if (i == 7 || i == 8 || i == 75 || i == 76) {
-                write(CmdWriteLong, code, StrSingle(number(i)));
-            } else if ((i >= 31 && i <= 34) || i == 43 || i == 77 || i == 78) {
-                write(CmdWriteLong, code, StrSingle(number(i) * 100.0f));
-            } else if (i >= 9 && i <= 17) {
-                write(CmdWriteLong, code, StrSingle(number(i) * 20.0f));
-            } else if (i == 40 || i == 41) {
-                write(CmdWriteLong, code, StrSingle(number(i) * 10.0f));
-            } else if (i == 44) {
-                write(CmdWriteByte, code, StrSingle(number(i) * 10.0f));
-            } else if (i == 42 || i == 46) {
-                write(CmdWriteByte, code, fieldText(i));
+            if (uploadedFromField(i)) {
+                write(GetParWriteCmd(i), code, ParDeviceText(i, fieldText(i)));
             } else if ((i >= 23 && i <= 25) || i == 45 || i == 91 || i == 95) {
                 if ((i != 91 && i != 95) || IsParTransferred(i))
                     write(CmdWriteByte, code, check(i));
             } else if (i == 26 || i == 48 || i == 67 || i == 70 || i == 71 || i == 79 || i == 80) {
                 write(CmdWriteByte, code, Str(GetCmbCfgParamValue(i)));
             } else if (i >= 51 && i <= 66) {
-                write(CmdWriteLong, code, StrSingle(GetUserCurvePoint(int16_t(i - 50)) * 100.0f));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetUserCurvePoint(int16_t(i - 50))));
             } else if (i == 68 || i == 69) {
                 write(CmdWriteLong, code, Str(GetCfgPar68_69(int16_t(i - 67))));
             } else if (i == 72 || i == 73) {
-                write(CmdWriteLong, code, StrSingle(GetCfgPar72_74(int16_t(i - 71)) * 100.0f));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(int16_t(i - 71))));
             } else if (i == 74) {
-                write(CmdWriteByte, code, StrSingle(GetCfgPar72_74(3) * 10.0f));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(3)));
             } else if (i == 81 || i == 85) {
                 write(CmdWriteByte, code, Str(GetOptCfgParValue(i)));
             } else if (i == 84) {
@@ -279,7 +294,7 @@ bool UploadConfigurazione(int16_t completo)
                 // Written under the gate the download reads it under.
                 if (IsParTransferred(94)) {
                     const QString t = fieldText(94).trimmed();
-                    write(CmdWriteLong, code, t == QStringLiteral("OFF") ? Str(0) : StrSingle(fieldNumber(t)));
+                    write(GetParWriteCmd(i), code, t == QStringLiteral("OFF") ? Str(0) : ParDeviceText(i, t));
                 }
             }
             if (!gAttUpload) {
@@ -294,8 +309,8 @@ bool UploadConfigurazione(int16_t completo)
             if (HasQuickExit()) {
                 write(CmdWriteByte, 188, QString::number(w.CkQExit100->isChecked() ? 1 : 0));
                 write(CmdWriteByte, 195, QString::number(w.CkQExit0->isChecked() ? 1 : 0));
-                write(CmdWriteLong, 196, StrSingle(fieldNumber(w.TQuickExit0->text()) * 100.0f));
-                write(CmdWriteLong, 197, StrSingle(fieldNumber(w.TQuickExit100->text()) * 100.0f));
+                write(CmdWriteLong, 196, StrSingle(ParseShownNumber(w.TQuickExit0->text()) * 100.0f));
+                write(CmdWriteLong, 197, StrSingle(ParseShownNumber(w.TQuickExit100->text()) * 100.0f));
             }
             if (HasPressureFallBack() && w.CmbPressureFallBack->currentIndex() >= 0)
                 write(CmdWriteByte, 198, Str(w.CmbPressureFallBack->currentIndex()));
@@ -308,7 +323,7 @@ bool UploadConfigurazione(int16_t completo)
                 // device as 0.
                 auto writeCal = [&](int32_t code, const QLineEdit *field) {
                     bool ok = false;
-                    fieldNumber(field->text(), &ok);
+                    ParseShownNumber(field->text(), &ok);
                     if (ok)
                         write(CmdWriteLong, code, field->text().trimmed());
                     else
@@ -351,8 +366,16 @@ bool UploadConfigurazione(int16_t completo)
     QString text;
     if (!aborted && !closingFailed && failures == 0) {
         text = QStringLiteral("Upload ok");
+        // Fields from a file that the upload did not write stay marked as
+        // not in the device once their panels say "from the device".
+        QList<QWidget *> stillFromFile;
+        for (QWidget *f : unwrittenFields(w))
+            if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f))
+                stillFromFile << f;
         if (th.setStatoConfigurazione)
             th.setStatoConfigurazione(0, completo != 0);
+        for (QWidget *f : stillFromFile)
+            w.MarkNotInDevice(f, true);
         showColdStart(false);
         setStatoInterfaccia();
         result = true;

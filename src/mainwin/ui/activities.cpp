@@ -1,6 +1,7 @@
 #include "mainwin/ui/activities.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
 #include "common/vb.h"
@@ -125,14 +126,7 @@ void InstallActivities(frmMain &w)
         if (frmMain *f = installedWindow(); f && f->CmbHARTMode->count() > 0)
             f->CmbHARTMode->setCurrentIndex(0);
     };
-    th.setBusyCursor = [](bool busy) {
-        if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-            return;
-        if (busy)
-            QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-        else
-            QApplication::restoreOverrideCursor();
-    };
+    th.setBusyCursor = [](bool busy) { setBusyCursor(busy); };
     InstallDownload();
 }
 
@@ -265,7 +259,11 @@ void TimerGraf_Timer()
         return;
     try {
         const int r = activityHooks().runGraph ? activityHooks().runGraph(2) : 2;
-        if (r != 2 && gPortHandle >= 0) {
+        // No answer ends the capture like the time-out: also a silent
+        // device on the direct link (library result 1) and a port that
+        // failed.
+        const bool noAnswer = r == 2 || ((r == 10 || r == 11) && gPacket && gPacket->IsNoAnswer());
+        if (!noAnswer && gPortHandle >= 0) {
             if (activityHooks().redrawLiveGraph)
                 activityHooks().redrawLiveGraph();
             setEnabled(mainWindow().TimerGraf, true);

@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
+#include "common/ui/named_widget.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -18,16 +19,14 @@ namespace {
 
 QLineEdit *readOnlyField(QWidget *parent, const QString &name)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
+    auto *e = named(new QLineEdit(parent), name);
     e->setReadOnly(true);
     return e;
 }
 
 QLabel *namedLabel(QWidget *parent, const QString &name, const QString &text)
 {
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
+    auto *l = named(new QLabel(text, parent), name);
     return l;
 }
 
@@ -77,23 +76,20 @@ frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
     add(LbGraphLegth, "LbGraphLegth", QStringLiteral(" Graph Setting"), TGraphLegth, "TGraphLegth");
     add(LbRecommNMExeName, "LbRecommNMExeName", QStringLiteral(" Recommended NM SW Version"), txtRecommNMExeName,
         "txtRecommNMExeName");
-    cmdRUN = new QPushButton(QStringLiteral("Run"), this);
-    cmdRUN->setObjectName(QStringLiteral("cmdRUN"));
+    cmdRUN = named(new QPushButton(QStringLiteral("Run"), this), QStringLiteral("cmdRUN"));
     g->addWidget(cmdRUN, row - 1, 2);
     g->setColumnStretch(1, 1);
     v->addLayout(g);
 
     LbWarningMessage = namedLabel(this, QStringLiteral("LbWarningMessage"), QStringLiteral(" Messages"));
     v->addWidget(LbWarningMessage);
-    LstMessage = new QListWidget(this);
-    LstMessage->setObjectName(QStringLiteral("LstMessage"));
+    LstMessage = named(new QListWidget(this), QStringLiteral("LstMessage"));
     LstMessage->setMinimumHeight(90);
     v->addWidget(LstMessage, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("cmdOK"));
     cmdOK->setDefault(true);
     buttons->addWidget(cmdOK);
     v->addLayout(buttons);

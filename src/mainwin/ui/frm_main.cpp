@@ -1,5 +1,6 @@
 #include "mainwin/ui/frm_main.h"
 
+#include "common/ui/named_widget.h"
 #include "mainwin/run_state.h"
 
 #include <QActionGroup>
@@ -60,17 +61,6 @@ namespace {
 
 // Design colour of the configuration panels.
 const QColor kPanelGrey(247, 247, 247);
-
-QString elementName(const char *array, int index)
-{
-    return QStringLiteral("%1(%2)").arg(QLatin1String(array)).arg(index);
-}
-
-template <class T> T *named(T *w, const QString &name)
-{
-    w->setObjectName(name);
-    return w;
-}
 
 QLabel *caption(const QString &text, QWidget *parent = nullptr)
 {
@@ -209,11 +199,11 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     // Parameter controls that are created by index on the pages below.
     for (int i : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34, 35,
                   36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 49, 50, 75, 76, 77, 78, 86, 87, 88, 89, 94})
-        TCfg_Param.add(i, valueField(elementName("TCfg_Param", i)));
+        TCfg_Param.add(i, valueField(arrayElementName(QStringLiteral("TCfg_Param"), i)));
     for (int i : {2, 3, 19, 20, 21, 22, 23, 24, 25, 45, 91, 95})
-        CckCfg_Param.add(i, named(new QCheckBox(checkCaption(i)), elementName("CckCfg_Param", i)));
+        CckCfg_Param.add(i, named(new QCheckBox(checkCaption(i)), arrayElementName(QStringLiteral("CckCfg_Param"), i)));
     for (int i : {18, 26, 67, 70, 71, 79, 80}) {
-        auto *c = named(new QComboBox, elementName("CmbCfg_Param", i));
+        auto *c = named(new QComboBox, arrayElementName(QStringLiteral("CmbCfg_Param"), i));
         c->setMinimumWidth(i == 18 ? 230 : 170);
         CmbCfg_Param.add(i, c);
     }
@@ -222,7 +212,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
                          i == 67 || i == 70 || i == 71 || (i >= 75 && i <= 78) || (i >= 86 && i <= 89) ||
                          i == 94;
         if (has)
-            LCfg_Param.add(i, named(new QLabel(parameterCaption(i)), elementName("LCfg_Param", i)));
+            LCfg_Param.add(i, named(new QLabel(parameterCaption(i)), arrayElementName(QStringLiteral("LCfg_Param"), i)));
     }
     TCfg_Param(36)->setFixedWidth(260);
     TCfg_Param(37)->setFixedWidth(260);
@@ -230,17 +220,17 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     TCfg_Param(49)->setFixedWidth(110);
 
     for (int n = 0; n < 8; ++n) {
-        auto *name = named(new QLabel(QString::fromUtf8(kDevVarRows[n].name)), elementName("LDEVVARNAME", n));
+        auto *name = named(new QLabel(QString::fromUtf8(kDevVarRows[n].name)), arrayElementName(QStringLiteral("LDEVVARNAME"), n));
         name->setFixedWidth(64);
         LDEVVARNAME.add(n, name);
-        auto *v = valueField(elementName("TDEVVAR", n));
+        auto *v = valueField(arrayElementName(QStringLiteral("TDEVVAR"), n));
         v->setReadOnly(true);
         v->setAlignment(Qt::AlignRight);
         TDEVVAR.add(n, v);
-        LDEVVARUI.add(n, named(new QLabel(QString::fromUtf8(kDevVarRows[n].unit)), elementName("LDEVVARUI", n)));
+        LDEVVARUI.add(n, named(new QLabel(QString::fromUtf8(kDevVarRows[n].unit)), arrayElementName(QStringLiteral("LDEVVARUI"), n)));
     }
     {
-        auto *e = valueField(elementName("TELABVAR", 0));
+        auto *e = valueField(arrayElementName(QStringLiteral("TELABVAR"), 0));
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
         TELABVAR.add(0, e);
@@ -284,7 +274,7 @@ void frmMain::buildMenus()
     auto *bar = menuBar();
     auto menu = [&](QMenu *&m, const char *name, const QString &text) {
         m = named(bar->addMenu(text), QString::fromLatin1(name));
-        m->menuAction()->setObjectName(QString::fromLatin1(name) + QStringLiteral("_Title"));
+        named(m->menuAction(), QString::fromLatin1(name) + QStringLiteral("_Title"));
     };
     auto action = [&](QMenu *m, QAction *&a, const char *name, const QString &text) {
         a = named(m->addAction(text), QString::fromLatin1(name));
@@ -308,7 +298,7 @@ void frmMain::buildMenus()
     units->setExclusive(true);
     const QString unitText[2] = {QStringLiteral("Me&tric"), QStringLiteral("Imperi&al")};
     for (int i = 0; i < 2; ++i) {
-        auto *a = named(MnuMeasUnits->addAction(unitText[i]), elementName("MnuSistemaMisura", i));
+        auto *a = named(MnuMeasUnits->addAction(unitText[i]), arrayElementName(QStringLiteral("MnuSistemaMisura"), i));
         a->setCheckable(true);
         units->addAction(a);
         MnuSistemaMisura.add(i, a);
@@ -669,8 +659,8 @@ QWidget *frmMain::buildConfigurationPage()
         v->addWidget(LbDigital);
         auto *dg = new QGridLayout;
         for (int i = 1; i <= 2; ++i) {
-            ShDigIn.add(i, named(new ShapeLamp, elementName("ShDigIn", i)));
-            ShDigOut.add(i, named(new ShapeLamp, elementName("ShDigOut", i)));
+            ShDigIn.add(i, named(new ShapeLamp, arrayElementName(QStringLiteral("ShDigIn"), i)));
+            ShDigOut.add(i, named(new ShapeLamp, arrayElementName(QStringLiteral("ShDigOut"), i)));
         }
         dg->addWidget(LCfg_Param(70), 0, 0);
         dg->addWidget(CmbCfg_Param(70), 0, 1);
@@ -710,7 +700,7 @@ QWidget *frmMain::buildPositionSensor()
     PicturePosADC->setStyleSheet(QStringLiteral("background-color: white;"));
     const double w = PicturePosADC->width();
     for (int i = 0; i < 2; ++i) {
-        auto *band = named(new QLabel(box), elementName("PictureValidLimitPosADC", i));
+        auto *band = named(new QLabel(box), arrayElementName(QStringLiteral("PictureValidLimitPosADC"), i));
         band->setStyleSheet(QStringLiteral("background-color: rgb(120, 200, 120);"));
         const double x = (i == 0 ? 100.0 : 4000.0) * w / 4095.0;
         if (i == 0)
@@ -720,7 +710,7 @@ QWidget *frmMain::buildPositionSensor()
         PictureValidLimitPosADC.add(i, band);
     }
     for (int i = 0; i < 2; ++i) {
-        auto *marker = named(new QLabel(box), elementName("PictureLimitPosADC", i));
+        auto *marker = named(new QLabel(box), arrayElementName(QStringLiteral("PictureLimitPosADC"), i));
         marker->setPixmap(QPixmap(QStringLiteral(":/mainwin/limit_marker.png")));
         marker->resize(11, 10);
         const double x = (i == 0 ? 0.0 : 4095.0) * w / 4095.0;
@@ -744,7 +734,7 @@ QWidget *frmMain::buildCalibrationPage()
         const QString text = i == 1 ? QStringLiteral("Start System Calibration")
                              : i <= 3 ? QStringLiteral("Start Calibration")
                                       : QStringLiteral("Save");
-        CmdCalib.add(i, named(new QPushButton(text), elementName("CmdCalib", i)));
+        CmdCalib.add(i, named(new QPushButton(text), arrayElementName(QStringLiteral("CmdCalib"), i)));
     }
 
     // Calibration commands.
@@ -788,6 +778,12 @@ QWidget *frmMain::buildCalibrationPage()
             g->addWidget(TCfg_Param(i), r, 1);
             ++r;
         }
+        // Shown as the device reports it; the user does not edit it.
+        txtAttrito = valueField(QStringLiteral("txtAttrito"));
+        txtAttrito->setReadOnly(true);
+        g->addWidget(caption(QStringLiteral("Friction")), r, 0);
+        g->addWidget(txtAttrito, r, 1);
+        ++r;
         g->setColumnStretch(2, 1);
     }
     left->addWidget(ShapeCalibrationParams);
@@ -900,8 +896,8 @@ QWidget *frmMain::buildAdvancedPage()
     {
         g->addWidget(LCfg_Param(50), 0, 0);
         g->addWidget(TCfg_Param(50), 0, 1);
-        CmdREQ110.add(0, named(new QPushButton(QStringLiteral("Abort REQ110")), elementName("CmdREQ110", 0)));
-        CmdREQ110.add(1, named(new QPushButton(QStringLiteral("Refresh")), elementName("CmdREQ110", 1)));
+        CmdREQ110.add(0, named(new QPushButton(QStringLiteral("Abort REQ110")), arrayElementName(QStringLiteral("CmdREQ110"), 0)));
+        CmdREQ110.add(1, named(new QPushButton(QStringLiteral("Refresh")), arrayElementName(QStringLiteral("CmdREQ110"), 1)));
         g->addWidget(CmdREQ110(1), 0, 2);
         g->addWidget(CmdREQ110(0), 0, 3);
         g->setColumnStretch(4, 1);
@@ -1047,7 +1043,7 @@ QWidget *frmMain::buildButtonBar()
     CmdDiag->setToolTip(QStringLiteral("Event Log"));
     const char *diagPictures[2] = {":/mainwin/diag_normal.png", ":/mainwin/diag_alert.png"};
     for (int i = 0; i < 2; ++i) {
-        auto *img = picture(elementName("ImgCmdDiag", i), QString::fromLatin1(diagPictures[i]));
+        auto *img = picture(arrayElementName(QStringLiteral("ImgCmdDiag"), i), QString::fromLatin1(diagPictures[i]));
         img->setParent(bar);
         img->hide();
         ImgCmdDiag.add(i, img);

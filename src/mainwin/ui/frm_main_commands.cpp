@@ -4,6 +4,7 @@
 #include "mainwin/ui/frm_main_commands.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_debug_hart.h"
 #include "common/ui/frm_log.h"
@@ -53,16 +54,6 @@ void showModeless(QWidget &w)
     w.show();
     w.raise();
     w.activateWindow();
-}
-
-void busyCursor(bool on)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    if (on)
-        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    else
-        QApplication::restoreOverrideCursor();
 }
 
 } // namespace
@@ -116,6 +107,7 @@ void frmMain::InstallCommands()
     trigger(MnuCambioPwd, "MnuCambioPwd_Click", &frmMain::MnuCambioPwd_Click);
     trigger(MnuGraph, "MnuGraph_Click", &frmMain::MnuGraph_Click);
     trigger(MnuStatusRec, "MnuStatusRec_Click", &frmMain::MnuStatusRec_Click);
+    trigger(MnuStartStopRec, "MnuStartStopRec_Click", &frmMain::MnuStartStopRec_Click);
     trigger(MnuExit, "MnuExit_Click", &frmMain::MnuExit_Click);
     trigger(MnuInfo, "MnuInfo_Click", &frmMain::MnuInfo_Click);
     InstallUiState();
@@ -236,10 +228,10 @@ void frmMain::CmdREQ110_Click(int16_t Index)
 
 void frmMain::CmdDPOffsetMap_Click()
 {
-    if (!IsNumeric(TCfg_Param(9)->text()))
+    if (!IsNumeroPunto(TCfg_Param(9)->text())) // shown in the regional form
         return;
     StartActivity(ActDpMapCopy);
-    busyCursor(true);
+    setBusyCursor(true);
     bool ok = true;
     try {
         for (int16_t i = 10; i <= 17 && ok && gAttDPOffsetMap; ++i) {
@@ -251,11 +243,11 @@ void frmMain::CmdDPOffsetMap_Click()
             ok = SendCommand(130, GetParCode(i), CStrSingle(value), 5);
         }
     } catch (...) {
-        busyCursor(false);
+        setBusyCursor(false);
         StopActivity(ActDpMapCopy);
         throw;
     }
-    busyCursor(false);
+    setBusyCursor(false);
     if (!gAttDPOffsetMap)
         SegnalaErrore(QStringLiteral("DP Map Copy aborted"), vbExclamation, QStringLiteral("DP Map"), false, false,
                       true);

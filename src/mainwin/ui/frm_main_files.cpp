@@ -2,6 +2,7 @@
 // "&Device" menu's download and uploads, with the window's one file dialog.
 // Load and Save run inside the file-dialog activity (8) from the click to
 // the end, so polling stops and no other file command starts meanwhile.
+#include "common/ui/named_widget.h"
 #include "mainwin/ui/frm_main.h"
 
 #include "common/file_mng.h"
@@ -9,6 +10,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/vb.h"
+#include "link/serial_wrapper.h"
 #include "link/ui/download.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main_commands.h"
@@ -18,6 +20,8 @@
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/ui/config_file.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -47,10 +51,7 @@ frmMain::FileMenuLinks &frmMain::fileMenuLinks()
 
 void frmMain::InstallFileMenus()
 {
-    CommonDialog1 = new QFileDialog(this);
-    CommonDialog1->setObjectName(QStringLiteral("CommonDialog1"));
-    // The overwrite question is asked by VerificaNuovoFile, once.
-    CommonDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+    NewFileDialog();
     connect(MnuLoad, &QAction::triggered, this, [this] { MnuLoad_Click(); });
     connect(MnuSave, &QAction::triggered, this, [this] { MnuSave_Click(); });
     connect(MnuReport, &QAction::triggered, this, [this] { MnuReport_Click(); });
@@ -62,14 +63,46 @@ void frmMain::InstallFileMenus()
         mainCommandHooks().mnuDownload = [] { form<frmMain>().MnuDownload_Click(); };
 }
 
+void frmMain::NewFileDialog()
+{
+    // A dialog keeps the name typed last; a fresh one for every command
+    // starts empty, so a report never offers the configuration's name.
+    QString folder;
+    if (CommonDialog1) {
+        folder = CommonDialog1->directory().absolutePath();
+        delete CommonDialog1;
+    }
+    CommonDialog1 = named(new QFileDialog(this), QStringLiteral("CommonDialog1"));
+    // The overwrite question is asked by VerificaNuovoFile, once.
+    CommonDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!folder.isEmpty())
+        CommonDialog1->setDirectory(folder);
+}
+
+// The extension of the filter's pattern ("qzk" of "... |*.qzk"), empty for
+// a pattern without one.
+static QString filterExtension(const QString &filter)
+{
+    const QString pattern = filter.section(u'|', 1, 1).trimmed();
+    if (!pattern.startsWith(QStringLiteral("*.")))
+        return QString();
+    const QString ext = pattern.mid(2);
+    return ext.contains(u'*') || ext.contains(u'?') || ext.contains(u';') ? QString() : ext;
+}
+
 QString frmMain::ShowFileDialog(const QString &filter, bool save)
 {
+    NewFileDialog();
     QFileDialog &d = *CommonDialog1;
+    const QString ext = filterExtension(filter);
     d.setProperty("Filter", filter);
     d.setNameFilters(dialogFilters(filter));
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    d.selectFile(QString());
+    d.setDefaultSuffix(ext);
+    // The dialog offers the last name of its own kind of file, or none.
+    if (const QString last = LastFileName.value(filter); !last.isEmpty())
+        d.selectFile(last);
     QString name;
     if (fileMenuLinks().chooseFile) {
         name = fileMenuLinks().chooseFile(d);
@@ -80,9 +113,16 @@ QString frmMain::ShowFileDialog(const QString &filter, bool save)
     }
     if (name.isNull())
         return QString();
+    // A name typed without an extension gets the filter's one, unless it
+    // names an existing file (the user picked that file).
+    if (!Trim(name).isEmpty() && !ext.isEmpty() && QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.') &&
+        !QFileInfo::exists(name))
+        name += u'.' + ext;
     // Replacing an existing file is asked first; "No" is a cancel.
     if (save && !Trim(name).isEmpty() && !VerificaNuovoFile(name))
         return QString();
+    if (!Trim(name).isEmpty())
+        LastFileName.insert(filter, name);
     return name;
 }
 
@@ -134,7 +174,13 @@ void frmMain::MnuSave_Click()
 
 void frmMain::MnuDownload_Click()
 {
-    if ((gModCom != 0 && gModCom != 1) || gPortHandle < 0 || gAttDownload)
+    if ((gModCom != 0 && gModCom != 1) || gAttDownload)
+        return;
+    // A port closed by an earlier failure (its device went away) is opened
+    // again: the user asks for the device.
+    if (gPortHandle < 0 && gPortCom >= 1)
+        ApriPorta();
+    if (gPortHandle < 0)
         return;
     try {
         if (fileMenuLinks().downloadWindow)

@@ -1,7 +1,9 @@
 // Parameter controls of the main window: check boxes and lists that write
 // the device as soon as they change, the MONO tuning copy, and the commit
 // of a text field through the value entry dialog.
+#include "common/ui/window_place.h"
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "device/ui/frm_4ma_position.h"
@@ -71,9 +73,7 @@ const char *const kPrevIndex = "nmqzPrevIndex";
 // Sets a control's value while the change handlers are silenced.
 template <class F> void silently(F f)
 {
-    const bool was = gBloccoEventi;
-    gBloccoEventi = true;
-    auto restore = qScopeGuard([was] { gBloccoEventi = was; });
+    const EventBlock block;
     f();
 }
 
@@ -163,7 +163,7 @@ void openSendPar(frmMain &w, const QString &name, const QString &text, const Ent
     dlg.TParGen->setText(text);
     dlg.HARTsetcmd = r.writeCmd;
     dlg.HARTparcmd = code;
-    dlg.move(w.x() + int(r.left * w.width()), w.y() + int(r.top * w.height()));
+    placeWindow(dlg, QPoint(w.x() + int(r.left * w.width()), w.y() + int(r.top * w.height())));
     showEntryDialog(dlg);
 }
 
@@ -336,9 +336,8 @@ void frmMain::CckTuningMONO_Click()
         if (!CckTuningMONO->isChecked() || gBloccoEventi)
             return;
         StartActivity(ActMonoSetup);
-        QApplication::setOverrideCursor(Qt::WaitCursor);
         {
-            auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+            const BusyCursorScope busy(Qt::WaitCursor);
             for (int16_t i : {0, 2, 4, 32, 42, 24}) {
                 if (!CopiaParamMono(i) || !gAttTuningMono)
                     break;

@@ -6,8 +6,10 @@
 // commands use. The search runs as activity 3 and can be aborted from the
 // wait window.
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_ok.h"
+#include "common/ui/window_place.h"
 #include "common/util.h"
 #include "link/cls_packet.h"
 #include "link/ui/frm_wait.h"
@@ -23,16 +25,6 @@
 
 namespace {
 
-void busyCursor(bool on)
-{
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    if (on)
-        QApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    else
-        QApplication::restoreOverrideCursor();
-}
-
 } // namespace
 
 void frmMain::CmdPoll_Click()
@@ -44,11 +36,12 @@ void frmMain::CmdPoll_Click()
     const QString userAddress = txtPollingAddress->text();
 
     StartActivity(ActPollDevice);
-    busyCursor(true);
+    setBusyCursor(true);
 
     auto &wait = form<FrmWait>();
     const QRect main = frameGeometry();
-    wait.move(main.left() + main.width() / 2 - wait.width() / 2, main.top() + main.height() / 2 - wait.height() / 2);
+    placeWindow(wait, QPoint(main.left() + main.width() / 2 - wait.width() / 2,
+                             main.top() + main.height() / 2 - wait.height() / 2));
     wait.ProgressBarWait->setValue(0);
     wait.lblAttivita->setText(QStringLiteral("Device Polling"));
     wait.show();
@@ -86,7 +79,7 @@ void frmMain::CmdPoll_Click()
     auto &w = form<FrmWait>();
     ok.setGeometry(w.geometry());
     w.hide();
-    busyCursor(false);
+    setBusyCursor(false);
     if (error)
         txtPollingAddress->setText(userAddress);
     StopActivity(ActPollDevice);

@@ -7,6 +7,7 @@
 #include "mainwin/ui/frm_main.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_ok.h"
 #include "common/vb.h"
@@ -426,7 +427,7 @@ static bool writeReport(frmMain &m, const QString &name, bool append, const QStr
 {
     if (Trim(name).isEmpty())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setBusyCursor(true, Qt::WaitCursor);
     try {
         RtfWriter w;
         m.ScriviReportRtf(w);
@@ -436,8 +437,7 @@ static bool writeReport(frmMain &m, const QString &name, bool append, const QStr
         return true;
     } catch (...) {
         ErroreInSub(procName);
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
+        restoreAllCursors();
         return false;
     }
 }
@@ -460,7 +460,7 @@ void frmMain::MnuReport_Click()
     try {
         const QString name = ShowFileDialog(kReportFilter, true);
         if (!Trim(name).isEmpty()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+            setBusyCursor(true, Qt::WaitCursor);
             // "Report ok" only when the report was written; a failure has
             // been reported already.
             const bool ok = CreaStdReport(name);
@@ -471,7 +471,6 @@ void frmMain::MnuReport_Click()
     } catch (...) {
         ErroreInSub(QStringLiteral("MnuReport"));
     }
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    restoreAllCursors();
     StopActivity(kActFileDialog);
 }

@@ -63,8 +63,7 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
     // Enter anywhere in the dialog clicks Confirm.
     CmdConferma->setDefault(true);
     layout->addWidget(CmdConferma, 0, Qt::AlignRight);
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1 = named(new QTimer(this), QStringLiteral("Timer1"));
     Timer1->setInterval(100);
 
     // Loading, in order.
@@ -84,7 +83,8 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
     // 4.
     gSelezioneAnnullata = true;
     // 5.
-    ListaPorteConPercorsi(storedNumber(QStringLiteral("PortCom"), -1));
+    storedPort_ = storedNumber(QStringLiteral("PortCom"), -1);
+    ListaPorteConPercorsi(storedPort_);
     // 6.
     txtPolAdr->setText(setting(QStringLiteral("PolAdr"), QStringLiteral("0")));
     // 7.
@@ -102,7 +102,7 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
 
 void FrmSelezione::ListaPorteConPercorsi(int16_t current)
 {
-    ListaPorte(*CmbPorta, current);
+    ListaPorte(*CmbPorta, current, storedPort_);
     // Each port shows the device it stands for.
     for (int i = 0; i < CmbPorta->count(); ++i) {
         const int n = CmbPorta->itemData(i).toInt();

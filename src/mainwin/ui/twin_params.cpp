@@ -11,7 +11,6 @@
 #include "params/par_table.h"
 #include "params/text_helpers.h"
 
-#include <QScopeGuard>
 
 namespace {
 
@@ -54,9 +53,7 @@ bool CopiaParamMono(int16_t index)
     }
     if (index == 24) {
         {
-            const bool was = gBloccoEventi;
-            gBloccoEventi = true;
-            auto restore = qScopeGuard([was] { gBloccoEventi = was; });
+            const EventBlock block;
             w.CckCfg_Param(23)->setChecked(w.CckCfg_Param(24)->isChecked());
         }
         const QString data = w.CckCfg_Param(24)->isChecked() ? QStringLiteral("1") : QStringLiteral("0");

@@ -80,7 +80,7 @@ bool nSupplyPressValid()
     if (uiStateHooks().isNSupplyPressValid)
         return uiStateHooks().isNSupplyPressValid();
     const QString text = form<FrmSetupNSupplyPress>().TCfg_Param_82->text();
-    if (!IsNumeric(text))
+    if (!IsNumeroPunto(text)) // shown in the regional form ("5,0")
         return false;
     const double v = ValPunto(text);
     return v >= 0 && v <= 10;
@@ -132,32 +132,86 @@ void LimitaTabPerLivello(int16_t level)
         tabs->setCurrentIndex(0);
 }
 
-void SetStatoInterfaccia(int16_t mode, int16_t level)
+namespace {
+
+// The conditions SetStatoInterfaccia works from, worked out once, and its
+// numbered steps, each over its own group of controls.
+struct InterfaceState {
+    InterfaceState(int16_t mode, int16_t level);
+
+    frmMain &m;
+    int16_t mode;
+    int16_t level;
+    bool test;
+    bool L1;
+    bool E1;
+    bool E2;
+    bool E3;
+    bool MONO;
+    bool CFG;
+    int16_t curve;
+    bool CURVE;
+    bool CURVEOK;
+    int16_t act;
+    bool ACTOK;
+    int16_t boost;
+    bool BOOSTOK;
+    bool TUNEOK;
+    bool fw12;
+    bool fw13;
+    bool fw18;
+    bool fw19;
+
+    QLineEdit *T(int i) const { return element(m.TCfg_Param, i); }
+    QCheckBox *C(int i) const { return element(m.CckCfg_Param, i); }
+    QLabel *L(int i) const { return element(m.LCfg_Param, i); }
+    QComboBox *B(int i) const { return element(m.CmbCfg_Param, i); }
+    bool ticked(int i) const { return C(i) && C(i)->checkState() == Qt::Checked; }
+
+    void warningBanner() const; // 1. Warning banner.
+    void monoTuning() const; // 2. MONO tuning.
+    void parameterFields() const; // 3. Parameter fields.
+    void menusAndButtons() const; // 4. Menus and buttons.
+    void advancedItems() const; // 5. Advanced items, level 3 only.
+    void firmwareItems() const; // 6. Items by firmware and family.
+    void graphManualMove() const; // 7. Manual move of the live-graph window of the current graph kind.
+    void curveWindow() const; // 8. Characterization-curve window.
+    void digitalOutputWindow() const; // 9. Digital-output window.
+    void setupWizardPages() const; // 10. Set-up wizard pages.
+    void familyItems() const; // 11. Main window items by firmware and family.
+    void quickExit() const; // 12. Quick exit.
+    void pressureFallBack() const; // 13. Pressure fall-back.
+    void calibrationButton() const; // 14. Sensor calibration button.
+    void trendFields() const; // 15. Live trend window's fields.
+};
+
+InterfaceState::InterfaceState(int16_t mode_, int16_t level_)
+    : m(form<frmMain>()), mode(mode_), level(level_),
+      test(UiTestInCorso()),
+      L1(level >= 1 && !gAttSetupTune),
+      E1(L1 && mode != 3 && !test),
+      E2(E1 && level >= 2),
+      E3(E1 && level >= 3),
+      MONO(m.CckTuningMONO->checkState() == Qt::Checked),
+      CFG(gStatoConfigurazione == 0),
+      curve(GetCmbCfgParamValue(26)),
+      CURVE(curve == 15 || curve == 3),
+      CURVEOK(curve != -1),
+      act(optCfgParValue(81)),
+      ACTOK(act >= 1 && act <= 3),
+      boost(optCfgParValue(85)),
+      BOOSTOK(boost == 0 || boost == 1),
+      TUNEOK(GetTuningOk()),
+      fw12(DeviceSWAtLeast(1, 2)),
+      fw13(DeviceSWAtLeast(1, 3)),
+      fw18(DeviceSWAtLeast(1, 8)),
+      fw19(DeviceSWAtLeast(1, 9))
 {
-    frmMain &m = form<frmMain>();
+}
 
-    // Conditions.
-    const bool test = UiTestInCorso();
-    const bool L1 = level >= 1 && !gAttSetupTune;
-    const bool E1 = L1 && mode != 3 && !test;
-    const bool E2 = E1 && level >= 2;
-    const bool E3 = E1 && level >= 3;
-    const bool MONO = m.CckTuningMONO->checkState() == Qt::Checked;
-    const bool CFG = gStatoConfigurazione == 0;
-    const int16_t curve = GetCmbCfgParamValue(26);
-    const bool CURVE = curve == 15 || curve == 3;
-    const bool CURVEOK = curve != -1;
-    const int16_t act = optCfgParValue(81);
-    const bool ACTOK = act >= 1 && act <= 3;
-    const int16_t boost = optCfgParValue(85);
-    const bool BOOSTOK = boost == 0 || boost == 1;
-    const bool TUNEOK = GetTuningOk();
-    const bool fw12 = DeviceSWAtLeast(1, 2);
-    const bool fw13 = DeviceSWAtLeast(1, 3);
-    const bool fw18 = DeviceSWAtLeast(1, 8);
-    const bool fw19 = DeviceSWAtLeast(1, 9);
-
-    // 1. Warning banner.
+// 1. Warning banner.
+void InterfaceState::warningBanner() const
+{
     if (mode != -1) {
         if (mode == 3)
             m.LbWarning->setText(QStringLiteral("To Change Parameters") + gCrLf +
@@ -167,17 +221,17 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
         m.LbWarning->setVisible(true);
         m.ImageWarning->setVisible(true);
     }
+}
 
-    // 2. MONO tuning.
+// 2. MONO tuning.
+void InterfaceState::monoTuning() const
+{
     m.CckTuningMONO->setEnabled(CFG && gConfigLetta && E1);
+}
 
-    // 3. Parameter fields.
-    auto T = [&m](int i) { return element(m.TCfg_Param, i); };
-    auto C = [&m](int i) { return element(m.CckCfg_Param, i); };
-    auto L = [&m](int i) { return element(m.LCfg_Param, i); };
-    auto B = [&m](int i) { return element(m.CmbCfg_Param, i); };
-    auto ticked = [&](int i) { return C(i) && C(i)->checkState() == Qt::Checked; };
-
+// 3. Parameter fields.
+void InterfaceState::parameterFields() const
+{
     for (int i : {0, 4, 9, 10, 11, 12, 13, 14, 15, 16, 17})
         setEnabled(T(i), E1);
     setEnabled(T(1), !MONO && E1);
@@ -236,8 +290,11 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
     setEnabled(T(94), E1);
     setEnabled(m.TFailPosition, E1);
     setEnabled(m.T4mAPosition, E1);
+}
 
-    // 4. Menus and buttons.
+// 4. Menus and buttons.
+void InterfaceState::menusAndButtons() const
+{
     m.MnuGraph->setEnabled(level >= 1);
     m.MnuGraph->setVisible(true);
     m.MnuTest->menuAction()->setEnabled(level >= 1);
@@ -283,8 +340,11 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
     setEnabled(element(m.CmdREQ110, 1), E1);
     m.CmdRefresh_uiStatus03->setEnabled(fw12 && level >= 3);
     m.CmdClear_uiStatus0and2->setEnabled(fw12 && L1);
+}
 
-    // 5. Advanced items, level 3 only.
+// 5. Advanced items, level 3 only.
+void InterfaceState::advancedItems() const
+{
     const bool advanced = level >= 3;
     for (QWidget *w : std::initializer_list<QWidget *>{m.LabelPressSensCalib, m.ShapePressSensCalib,
                                                         element(m.CmdCalib, 3), m.CmbPressSensCalib, m.LabelUnivReq,
@@ -295,8 +355,11 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
         setVisible(L(i), advanced && fw12);
         setVisible(T(i), advanced && fw12);
     }
+}
 
-    // 6. Items by firmware and family.
+// 6. Items by firmware and family.
+void InterfaceState::firmwareItems() const
+{
     m.CmdRefresh_uiStatus03->setVisible(false);
     m.CmdClear_uiStatus0and2->setVisible(fw12);
     m.FrameSystemStatus->setVisible(fw12);
@@ -310,8 +373,11 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
     const bool dynOff = HasDynOffMapBit();
     setVisible(m.LbDynOffMapBit, dynOff);
     setVisible(C(95), dynOff);
+}
 
-    // 7. Manual move of the live-graph window of the current graph kind.
+// 7. Manual move of the live-graph window of the current graph kind.
+void InterfaceState::graphManualMove() const
+{
     // The position graphs' move controls are found by name.
     const bool moveButton = mode == 4 && level >= 1;
     const bool moveField = mode == 4 && L1;
@@ -326,8 +392,11 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
     } else if (uiStateHooks().enableManualMoveGraf) {
         uiStateHooks().enableManualMoveGraf(level >= 1 && mode != 3, mode != 3 && L1);
     }
+}
 
-    // 8. Characterization-curve window.
+// 8. Characterization-curve window.
+void InterfaceState::curveWindow() const
+{
     {
         auto &t = form<FrmTable>();
         t.CmdInvia->setEnabled(CURVE && E1);
@@ -351,11 +420,17 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
                 y->setReadOnly(true);
         }
     }
+}
 
-    // 9. Digital-output window.
+// 9. Digital-output window.
+void InterfaceState::digitalOutputWindow() const
+{
     form<FrmDigOutsCfg>().SetAbilitazioni(mode, level);
+}
 
-    // 10. Set-up wizard pages.
+// 10. Set-up wizard pages.
+void InterfaceState::setupWizardPages() const
+{
     {
         auto &ini = form<FrmSetupIni>();
         ini.CmdNext->setEnabled(GetCmbCfgParamValue(48) != -1 && E1);
@@ -386,8 +461,11 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
         setEnabled(element(tune.OptSetupTune, 2), fw13 && E1);
         tune.SetFastCalibrationEnabling();
     }
+}
 
-    // 11. Main window items by firmware and family.
+// 11. Main window items by firmware and family.
+void InterfaceState::familyItems() const
+{
     m.Frame0_100Position->setVisible(fw18);
     const bool stability = HasStabilityControl();
     setVisible(T(94), stability);
@@ -397,8 +475,11 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
         setVisible(w, qz);
     if (uiStateHooks().frameDigitalIOConfiguration)
         uiStateHooks().frameDigitalIOConfiguration();
+}
 
-    // 12. Quick exit.
+// 12. Quick exit.
+void InterfaceState::quickExit() const
+{
     if (CanEditQuickExit()) {
         const int close = B(79) ? B(79)->currentIndex() : -1;
         const int open = B(80) ? B(80)->currentIndex() : -1;
@@ -414,17 +495,48 @@ void SetStatoInterfaccia(int16_t mode, int16_t level)
         m.TQuickExit0->setEnabled(false);
         m.TQuickExit100->setEnabled(false);
     }
+}
 
-    // 13. Pressure fall-back.
+// 13. Pressure fall-back.
+void InterfaceState::pressureFallBack() const
+{
     m.CmbPressureFallBack->setVisible(HasPressureFallBack());
     m.LbPressureFallBack->setVisible(!m.CmbPressureFallBack->isHidden());
     m.CmbPressureFallBack->setEnabled(CanEditPressureFallBack() ? E2 : false);
+}
 
-    // 14. Sensor calibration button.
+// 14. Sensor calibration button.
+void InterfaceState::calibrationButton() const
+{
     m.CmdCalibration->setVisible(HasSensorCalibration());
     m.CmdCalibration->setEnabled(level >= 1);
+}
 
-    // 15. Live trend window's fields.
+// 15. Live trend window's fields.
+void InterfaceState::trendFields() const
+{
     if (uiStateHooks().aggiornaAbilitazioniCampiGraf)
         uiStateHooks().aggiornaAbilitazioniCampiGraf();
+}
+
+} // namespace
+
+void SetStatoInterfaccia(int16_t mode, int16_t level)
+{
+    const InterfaceState s(mode, level);
+    s.warningBanner();
+    s.monoTuning();
+    s.parameterFields();
+    s.menusAndButtons();
+    s.advancedItems();
+    s.firmwareItems();
+    s.graphManualMove();
+    s.curveWindow();
+    s.digitalOutputWindow();
+    s.setupWizardPages();
+    s.familyItems();
+    s.quickExit();
+    s.pressureFallBack();
+    s.calibrationButton();
+    s.trendFields();
 }

@@ -93,13 +93,6 @@ QString shownNumber(const QString &fileNumber)
     return s.replace(u'.', QLocale().decimalPoint());
 }
 
-// Restores gBloccoEventi on every path out.
-struct EventBlock {
-    bool saved = gBloccoEventi;
-    EventBlock() { gBloccoEventi = true; }
-    ~EventBlock() { gBloccoEventi = saved; }
-};
-
 } // namespace
 
 ConfigFileValues CollectConfigFileValues()

@@ -2,6 +2,7 @@
 
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "link/transaction.h"
@@ -37,37 +38,16 @@ QString DataText(double v)
 // ---------------------------------------------------------------------------
 // Shared part
 
-ParEntryDialog::ParEntryDialog(const QString &caption, QWidget *parent) : QDialog(parent)
+ParEntryDialog::ParEntryDialog(const QString &caption, QWidget *parent) : EntryDialog(caption, parent)
 {
-    setWindowTitle(caption);
-    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-    LbNomePar = new QLabel(QStringLiteral("Nome"));
-    LbNomePar->setObjectName(QStringLiteral("LbNomePar"));
-    TParGen = new QLineEdit;
-    TParGen->setObjectName(QStringLiteral("TParGen"));
+    TParGen = named(new QLineEdit, QStringLiteral("TParGen"));
     TParGen->setMinimumWidth(110);
-    SliderSendPar = new QSlider(Qt::Horizontal);
-    SliderSendPar->setObjectName(QStringLiteral("SliderSendPar"));
+    SliderSendPar = named(new QSlider(Qt::Horizontal), QStringLiteral("SliderSendPar"));
     SliderSendPar->setTickPosition(QSlider::TicksBelow);
     SliderSendPar->setMinimumWidth(240);
-    LbMin = new QLabel;
-    LbMin->setObjectName(QStringLiteral("LbMin"));
-    LbMax = new QLabel;
-    LbMax->setObjectName(QStringLiteral("LbMax"));
+    LbMin = named(new QLabel, QStringLiteral("LbMin"));
+    LbMax = named(new QLabel, QStringLiteral("LbMax"));
     LbMax->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbErr = new QLabel(QStringLiteral("Err"));
-    LbErr->setObjectName(QStringLiteral("LbErr"));
-    LbErr->setStyleSheet(QStringLiteral("color: red"));
-    CmdInvia = new QPushButton;
-    CmdInvia->setObjectName(QStringLiteral("CmdInvia"));
-    CmdInvia->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    CmdInvia->setAutoDefault(false);
-    CmdAnnulla = new QPushButton;
-    CmdAnnulla->setObjectName(QStringLiteral("CmdAnnulla"));
-    CmdAnnulla->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    CmdAnnulla->setAutoDefault(false);
 
     auto *top = new QHBoxLayout;
     top->addWidget(LbNomePar, 1);
@@ -77,25 +57,27 @@ ParEntryDialog::ParEntryDialog(const QString &caption, QWidget *parent) : QDialo
     limits->addStretch(1);
     limits->addWidget(LbMax);
     optionRow_ = new QHBoxLayout;
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(LbErr, 1);
-    buttons->addWidget(CmdInvia);
-    buttons->addWidget(CmdAnnulla);
     auto *v = new QVBoxLayout(this);
     v->addLayout(top);
     v->addWidget(SliderSendPar);
     v->addLayout(limits);
     v->addLayout(optionRow_);
-    v->addLayout(buttons);
+    v->addLayout(buttonRow());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
-    connect(CmdAnnulla, &QPushButton::clicked, this, [this] { CmdAnnulla_Click(); });
     connect(SliderSendPar, &QSlider::valueChanged, this, [this](int) {
         if (!movingSlider_)
             sliderToText();
     });
     connect(TParGen, &QLineEdit::editingFinished, this, [this] { textToSlider(); });
+}
+
+ParEntryDialog::~ParEntryDialog()
+{
+    // Destroying a dialog with the focus in its field makes the field emit
+    // editingFinished; the handlers must not run on a half-destroyed dialog.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
 }
 
 void ParEntryDialog::InitSliderSendVar()
@@ -180,43 +162,13 @@ void ParEntryDialog::Form_Activate()
     TParGen->setFocus();
 }
 
-void ParEntryDialog::ShowError(const QString &text)
-{
-    LbErr->setText(text);
-    LbErr->setVisible(true);
-}
-
-void ParEntryDialog::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    Form_Activate();
-}
-
-void ParEntryDialog::keyPressEvent(QKeyEvent *e)
-{
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        CmdInvia->click();
-        return;
-    case Qt::Key_Escape:
-        CmdAnnulla->click();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
-    }
-}
-
-void ParEntryDialog::reject() { CmdAnnulla_Click(); }
-
 // ---------------------------------------------------------------------------
 // FrmSendPar
 
 FrmSendPar::FrmSendPar(QWidget *parent) : ParEntryDialog(QStringLiteral("Parameter Send"), parent)
 {
     setObjectName(QStringLiteral("FrmSendPar"));
-    CkOFF = new QCheckBox(QStringLiteral("OFF"));
-    CkOFF->setObjectName(QStringLiteral("CkOFF"));
+    CkOFF = named(new QCheckBox(QStringLiteral("OFF")), QStringLiteral("CkOFF"));
     CkOFF->setVisible(false);
     optionRow_->addWidget(CkOFF);
     optionRow_->addStretch(1);
@@ -268,6 +220,16 @@ void FrmSendPar::CmdInvia_Click()
         SetSliderSendVar(value);
         if (LimInf <= value && value <= LimSup) {
             const double scaled = value * FatMolt;
+            // A scaled value the write cannot carry is an overflow, not a
+            // wrong number sent to the device.
+            if (!std::isfinite(scaled))
+                throw VbError(vb::ErrOverflow);
+            switch (HARTsetcmd) {
+            case 128: CSng(scaled); break;
+            case 130: CLng(scaled); break;
+            case 132: CByte(scaled); break;
+            default: break;
+            }
             if (HARTsetcmd >= 0) {
                 SendCommand(HARTsetcmd, HARTparcmd, DataText(scaled), 5);
             } else if (HARTparcmd == 6) {
@@ -297,19 +259,7 @@ void FrmSendPar::CmdAnnulla_Click() { Unload(); }
 
 void FrmSendPar::Unload()
 {
-    if (unloading_)
-        return;
-    unloading_ = true;
-    gSendParText = TParGen->text();
-    hide();
-    // The dialog may be unloaded from inside one of its own handlers, so it
-    // is taken out of the window registry now and destroyed once control
-    // has gone back to the event loop.
-    if (formSlot<FrmSendPar>() == this) {
-        formSlot<FrmSendPar>() = nullptr;
-        forms_detail::forget(reinterpret_cast<void **>(&formSlot<FrmSendPar>()));
-    }
-    deleteLater();
+    unloadSelf(this, [this] { gSendParText = TParGen->text(); });
 }
 
 void FrmSendPar::closeEvent(QCloseEvent *e)

@@ -10,21 +10,22 @@
 // scaled value back to its caller.
 #pragma once
 
+#include "params/ui/entry_dialog.h"
+
 #include <QCheckBox>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QSlider>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-// What both dialogs share: the controls, the limits and the slider logic.
-class ParEntryDialog : public QDialog {
+// What both value dialogs share: the controls, the limits and the slider logic.
+class ParEntryDialog : public EntryDialog {
     Q_OBJECT
 public:
     explicit ParEntryDialog(const QString &caption, QWidget *parent = nullptr);
+    ~ParEntryDialog() override;
 
     // Set by the caller before showing the dialog.
     double LimInf = 0;    // lowest accepted value, display units
@@ -33,14 +34,10 @@ public:
     double FatSlider = 1; // slider steps per display unit
     QString FormatStr;    // pattern of the limit labels and of the slider's text
 
-    QLabel *LbNomePar = nullptr;     // the parameter's name
     QLineEdit *TParGen = nullptr;    // the value
     QSlider *SliderSendPar = nullptr;
     QLabel *LbMin = nullptr;
     QLabel *LbMax = nullptr;
-    QLabel *LbErr = nullptr;         // error line
-    QPushButton *CmdInvia = nullptr; // confirm
-    QPushButton *CmdAnnulla = nullptr; // cancel
 
     // Slider range, ticks and limit labels from the limits, FatSlider and FormatStr.
     void InitSliderSendVar();
@@ -49,20 +46,9 @@ public:
 
     // What the dialog does each time it is activated: slider from the text,
     // the whole text selected and focused.
-    virtual void Form_Activate();
-
-    // Confirm and cancel (the buttons, Enter and Escape).
-    virtual void CmdInvia_Click() = 0;
-    virtual void CmdAnnulla_Click() = 0;
-
-    // Shows the error line with the text.
-    void ShowError(const QString &text);
+    void Form_Activate() override;
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void reject() override;
-
     // Slider to text, when the user moved it.
     void sliderToText();
     // Text to slider, when the field loses the focus.
@@ -101,9 +87,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
-
-private:
-    bool unloading_ = false;
 };
 
 // The data text of a scaled value sent to the device: the general number

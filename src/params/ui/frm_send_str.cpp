@@ -1,16 +1,12 @@
 #include "params/ui/frm_send_str.h"
 
-#include "common/ui/forms.h"
-#include "common/ui/res_icons.h"
+#include "common/ui/named_widget.h"
 #include "common/vb.h"
 #include "link/transaction.h"
 #include "mainwin/ui/display_helpers.h"
 
 #include <QCloseEvent>
 #include <QDate>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QStyle>
 #include <QTime>
 #include <QVBoxLayout>
 
@@ -53,42 +49,17 @@ bool validTime(const QString &s, int &h, int &mi, int &se)
 
 } // namespace
 
-FrmSendStr::FrmSendStr(QWidget *parent) : QDialog(parent)
+FrmSendStr::FrmSendStr(QWidget *parent) : EntryDialog(QStringLiteral("Parameter Send"), parent)
 {
     setObjectName(QStringLiteral("FrmSendStr"));
-    setWindowTitle(QStringLiteral("Parameter Send"));
-    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
-    LbNomePar = new QLabel(QStringLiteral("Nome"));
-    LbNomePar->setObjectName(QStringLiteral("LbNomePar"));
-    TStrGen = new QLineEdit;
-    TStrGen->setObjectName(QStringLiteral("TStrGen"));
+    TStrGen = named(new QLineEdit, QStringLiteral("TStrGen"));
     TStrGen->setMinimumWidth(280);
-    LbErr = new QLabel(QStringLiteral("Err"));
-    LbErr->setObjectName(QStringLiteral("LbErr"));
-    LbErr->setStyleSheet(QStringLiteral("color: red"));
-    CmdInvia = new QPushButton;
-    CmdInvia->setObjectName(QStringLiteral("CmdInvia"));
-    CmdInvia->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    CmdInvia->setAutoDefault(false);
-    CmdAnnulla = new QPushButton;
-    CmdAnnulla->setObjectName(QStringLiteral("CmdAnnulla"));
-    CmdAnnulla->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    CmdAnnulla->setAutoDefault(false);
 
     auto *v = new QVBoxLayout(this);
     v->addWidget(LbNomePar);
     v->addWidget(TStrGen);
-    auto *b = new QHBoxLayout;
-    b->addWidget(LbErr, 1);
-    b->addWidget(CmdInvia);
-    b->addWidget(CmdAnnulla);
-    v->addLayout(b);
+    v->addLayout(buttonRow());
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
-    connect(CmdAnnulla, &QPushButton::clicked, this, [this] { CmdAnnulla_Click(); });
 }
 
 void FrmSendStr::Form_Activate()
@@ -97,17 +68,11 @@ void FrmSendStr::Form_Activate()
     TStrGen->setFocus();
 }
 
-void FrmSendStr::showError(const QString &text)
-{
-    LbErr->setText(text);
-    LbErr->setVisible(true);
-}
-
 void FrmSendStr::CmdInvia_Click()
 {
     QString text = TStrGen->text();
     if (text.isEmpty()) {
-        showError(QStringLiteral("Parameter is not defined"));
+        ShowError(QStringLiteral("Parameter is not defined"));
         return;
     }
     switch (StrType) {
@@ -119,18 +84,18 @@ void FrmSendStr::CmdInvia_Click()
         [[fallthrough]];
     case 1:
         if (text.size() > MaxStrLen) {
-            showError(QStringLiteral("Max String Lenght is: ") + QString::number(MaxStrLen));
+            ShowError(QStringLiteral("Max String Lenght is: ") + QString::number(MaxStrLen));
             return;
         }
         break;
     case 2: {
         int m = 0, d = 0, y = 0;
         if (text.size() != 10) {
-            showError(QStringLiteral("Valid date format is mm/dd/yyyy"));
+            ShowError(QStringLiteral("Valid date format is mm/dd/yyyy"));
             return;
         }
         if (!validDate(text, m, d, y)) {
-            showError(QStringLiteral("Date is not valid (mm/dd/yyyy)"));
+            ShowError(QStringLiteral("Date is not valid (mm/dd/yyyy)"));
             return;
         }
         break;
@@ -138,11 +103,11 @@ void FrmSendStr::CmdInvia_Click()
     case 3: {
         int h = 0, mi = 0, s = 0;
         if (text.size() != 8) {
-            showError(QStringLiteral("Valid time format is hh:mm:ss"));
+            ShowError(QStringLiteral("Valid time format is hh:mm:ss"));
             return;
         }
         if (!validTime(text, h, mi, s)) {
-            showError(QStringLiteral("Time is not valid (hh:mm:ss)"));
+            ShowError(QStringLiteral("Time is not valid (hh:mm:ss)"));
             return;
         }
         break;
@@ -150,11 +115,11 @@ void FrmSendStr::CmdInvia_Click()
     case 4: {
         int m = 0, d = 0, y = 0, h = 0, mi = 0, s = 0;
         if (text.size() != 19) {
-            showError(QStringLiteral("Valid date && time format is mm/dd/yyyy hh:mm:ss"));
+            ShowError(QStringLiteral("Valid date && time format is mm/dd/yyyy hh:mm:ss"));
             return;
         }
         if (!validDate(text.left(10), m, d, y) || text[10] != u' ' || !validTime(text.mid(11), h, mi, s)) {
-            showError(QStringLiteral("Date && time is not valid (mm/dd/yyyy hh:mm:ss)"));
+            ShowError(QStringLiteral("Date && time is not valid (mm/dd/yyyy hh:mm:ss)"));
             return;
         }
         PreparaDatiRtc(uint8_t(d), uint8_t(m), int16_t(y), uint8_t(h), uint8_t(mi), uint8_t(s), text);
@@ -172,21 +137,7 @@ void FrmSendStr::CmdAnnulla_Click() { Unload(); }
 
 void FrmSendStr::Unload()
 {
-    if (unloading_)
-        return;
-    unloading_ = true;
-    hide();
-    if (formSlot<FrmSendStr>() == this) {
-        formSlot<FrmSendStr>() = nullptr;
-        forms_detail::forget(reinterpret_cast<void **>(&formSlot<FrmSendStr>()));
-    }
-    deleteLater();
-}
-
-void FrmSendStr::showEvent(QShowEvent *e)
-{
-    QDialog::showEvent(e);
-    Form_Activate();
+    unloadSelf(this, [] {});
 }
 
 void FrmSendStr::closeEvent(QCloseEvent *e)
@@ -194,20 +145,3 @@ void FrmSendStr::closeEvent(QCloseEvent *e)
     e->ignore();
     Unload();
 }
-
-void FrmSendStr::keyPressEvent(QKeyEvent *e)
-{
-    switch (e->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        CmdInvia->click();
-        return;
-    case Qt::Key_Escape:
-        CmdAnnulla->click();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
-    }
-}
-
-void FrmSendStr::reject() { CmdAnnulla_Click(); }

@@ -8,15 +8,14 @@
 // converted through a character set.
 #pragma once
 
-#include <QDialog>
-#include <QLabel>
+#include "params/ui/entry_dialog.h"
+
 #include <QLineEdit>
-#include <QPushButton>
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-class FrmSendStr : public QDialog {
+class FrmSendStr : public EntryDialog {
     Q_OBJECT
 public:
     explicit FrmSendStr(QWidget *parent = nullptr);
@@ -29,25 +28,14 @@ public:
     // clock data), any other unchecked.
     int16_t StrType = 1;
 
-    QLabel *LbNomePar = nullptr;
     QLineEdit *TStrGen = nullptr;
-    QLabel *LbErr = nullptr;
-    QPushButton *CmdInvia = nullptr;
-    QPushButton *CmdAnnulla = nullptr;
 
-    void Form_Activate();
-    void CmdInvia_Click();
-    void CmdAnnulla_Click();
+    void Form_Activate() override;
+    void CmdInvia_Click() override;
+    void CmdAnnulla_Click() override;
     void Unload();
 
 protected:
-    void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
-    void reject() override;
-
-private:
-    void showError(const QString &text);
-    bool unloading_ = false;
 };
 

@@ -12,13 +12,6 @@
 
 namespace {
 
-// The program fills the list: the change handlers send nothing meanwhile.
-struct BloccoEventi {
-    bool saved = gBloccoEventi;
-    BloccoEventi() { gBloccoEventi = true; }
-    ~BloccoEventi() { gBloccoEventi = saved; }
-};
-
 // Adds the entries at the end, each with its code as item data. The
 // entries are added quietly: adding to a list selects nothing and raises no
 // change of its own.
@@ -110,7 +103,7 @@ void InitCmbCfgParamUi(int16_t index)
     QComboBox *list = CfgParamList(index);
     if (!list)
         return;
-    const BloccoEventi blocked;
+    const EventBlock block;
     if (CfgParListIsRefilled(index))
         refill(list, CfgParOptionItems(index));
     else
@@ -122,7 +115,7 @@ void InitCmbServiceModeUi(int16_t level)
     QComboBox *list = CfgParamList(18);
     if (!list)
         return;
-    const BloccoEventi blocked;
+    const EventBlock block;
     const QString shown = ListShownText(list);
     {
         const QSignalBlocker quiet(list);
@@ -143,7 +136,7 @@ void InitCmbLimitCutoffUi(int16_t index)
     const OptionList items = LimitCutoffItems();
     if (list->count() == items.size())
         return;
-    const BloccoEventi blocked;
+    const EventBlock block;
     refill(list, items);
 }
 
@@ -166,7 +159,7 @@ void SetData_CmbCfg_ParamUi(int16_t index, int16_t code)
         // The main window's array raises 340 for an index without a list.
         QComboBox *list = index == 48 ? CfgParamList(48) : form<frmMain>().CmbCfg_Param(index);
         {
-            const BloccoEventi blocked;
+            const EventBlock block;
             int found = -1;
             if (code != -1) {
                 for (int i = 0; i < list->count(); ++i) {

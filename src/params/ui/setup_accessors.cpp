@@ -169,11 +169,9 @@ bool IsActSizeValid()
 
 void SetActSizeCheck(int16_t state)
 {
-    const bool saved = gBloccoEventi;
-    gBloccoEventi = true;
+    const EventBlock block;
     const Qt::CheckState s = state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked;
     form<FrmSetupActSize>().CckCfg_Param_84->setCheckState(s);
-    gBloccoEventi = saved;
 }
 
 void SetActSizeCaption(int16_t size)

@@ -3,7 +3,7 @@
 // its caption, and the few procedures they already carry behave.
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
-#include "device/ui/control_table.h"
+#include "support/control_table.h"
 #include "device/ui/frm_4ma_position.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"

@@ -1,6 +1,6 @@
 // The graph windows: the controls and procedures the rest of the tool uses.
 #include "common/ui/forms.h"
-#include "device/ui/control_table.h"
+#include "support/control_table.h"
 #include "graphs/ui/frm_cfg_graf.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf.h"
@@ -12,6 +12,7 @@
 #include "link/ui/frm_debug_frame.h"
 #include "mainwin/run_state.h"
 #include "test_support.h"
+#include "support/hart_frames.h"
 
 #include <array>
 #include <vector>
@@ -114,11 +115,7 @@ TEST_F(GraphWindows, ParserCountsAnswersInTheManagerFields)
 {
     installGrafMngCounters();
     // A good long-frame answer to command 200: response code 0, status 0.
-    std::vector<uint8_t> frame = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x86, 0x26, 0x50, 0x12, 0x34, 0x56, 200, 2, 0, 0};
-    uint8_t x = 0;
-    for (size_t i = 5; i < frame.size(); ++i)
-        x ^= frame[i];
-    frame.push_back(x);
+    const std::vector<uint8_t> frame = hart_frames::frame(0x86, {0x26, 0x50, 0x12, 0x34, 0x56}, 200, {0, 0});
     auto parse = [&frame] {
         HartFrameRec rec;
         std::copy(frame.begin(), frame.end(), rec.RxBuf.begin());

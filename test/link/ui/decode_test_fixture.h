@@ -14,6 +14,7 @@
 #include "platform/nm_conv.h"
 #include "platform/port_library.h"
 #include "test_support.h"
+#include "support/hart_frames.h"
 
 #include <QString>
 #include <cstring>
@@ -54,13 +55,7 @@ public:
 // the checksum.
 inline Bytes answerFrame(uint8_t cmd, const Bytes &payload, uint8_t respCode = 0, uint8_t status = 0)
 {
-    Bytes f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x06, 0x80, cmd, uint8_t(payload.size() + 2), respCode, status};
-    f.insert(f.end(), payload.begin(), payload.end());
-    uint8_t x = 0;
-    for (size_t i = 5; i < f.size(); ++i)
-        x ^= f[i];
-    f.push_back(x);
-    return f;
+    return hart_frames::shortAnswer(cmd, hart_frames::answerData(respCode, status, payload));
 }
 
 // Payload pieces, most significant byte first.

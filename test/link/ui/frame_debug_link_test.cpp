@@ -4,6 +4,7 @@
 #include "link/hart_frame_rec.h"
 #include "link/ui/frm_debug_frame.h"
 #include "test_support.h"
+#include "support/hart_frames.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -15,16 +16,8 @@ namespace {
 // command, the byte count, response code, device status, payload, checksum.
 std::vector<uint8_t> answerFrame(uint8_t cmd, uint8_t respCode, std::vector<uint8_t> payload, bool goodChecksum = true)
 {
-    std::vector<uint8_t> f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x86, 0xA6, 0x82, 0x01, 0x02, 0x03, cmd};
-    f.push_back(uint8_t(payload.size() + 2));
-    f.push_back(respCode);
-    f.push_back(0x00);
-    f.insert(f.end(), payload.begin(), payload.end());
-    uint8_t x = 0;
-    for (size_t i = 5; i < f.size(); ++i)
-        x ^= f[i];
-    f.push_back(goodChecksum ? x : uint8_t(x ^ 0x5A));
-    return f;
+    return hart_frames::frame(0x86, {0xA6, 0x82, 0x01, 0x02, 0x03}, cmd, hart_frames::answerData(respCode, 0, payload), 5,
+                              goodChecksum);
 }
 
 const std::vector<uint8_t> kPoll{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0xA6, 0x82, 0x01, 0x02, 0x03, 0x97, 0x00, 0xB0};

@@ -1,6 +1,6 @@
 // The valve test windows: captions and the close request of the main window.
 #include "common/ui/forms.h"
-#include "device/ui/control_table.h"
+#include "support/control_table.h"
 #include "test_support.h"
 #include "tests/ui/frm_step_response.h"
 #include "tests/ui/frm_test_freq.h"
