@@ -72,7 +72,7 @@ protected:
     void TearDown() override
     {
         linkHooks() = {};
-        hartTraceSink() = {};
+        hartTraceHooks() = {};
         setPortBackend(nullptr);
         NmqzTest::TearDown();
     }
@@ -418,8 +418,8 @@ TEST_F(PacketTest, TracesOnTheDirectLinkAndCommFlagOnTheModemLink)
 {
     QStringList lines;
     bool enabled = true;
-    hartTraceSink().enabled = [&] { return enabled; };
-    hartTraceSink().appendLine = [&](const QString &l) { lines << l; };
+    hartTraceHooks().enabled = [&] { return enabled; };
+    hartTraceHooks().appendLine = [&](const QString &l) { lines << l; };
     exchange(3, answerFrame(3, {0, 0}));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("sent: FFFFFFFFFF0280030081") + QStringLiteral("0000"));

@@ -29,7 +29,7 @@ struct CounterFixture : NmqzTest {
     void SetUp() override
     {
         NmqzTest::SetUp();
-        frameRxCounters() = FrameRxCounters{[this] {
+        frameRxHooks() = FrameRxHooks{[this] {
                                                 const bool f = simulateCrcFail;
                                                 simulateCrcFail = false;
                                                 return f;
@@ -39,9 +39,9 @@ struct CounterFixture : NmqzTest {
     }
     void TearDown() override
     {
-        frameRxCounters() = {};
+        frameRxHooks() = {};
         linkHooks() = {};
-        frameDebugSink() = {};
+        frameDebugHooks() = {};
         NmqzTest::TearDown();
     }
 };
@@ -159,7 +159,7 @@ TEST_F(CounterFixture, FrameToDebugReachesTheInstalledDebugger)
     ParseFrameRx(rec, 151);
     FrameToDebug(rec); // nothing installed: nothing happens
     int seen = 0;
-    frameDebugSink().rx = [&](const HartFrameRec &r) { seen += r.Cmd; };
+    frameDebugHooks().rx = [&](const HartFrameRec &r) { seen += r.Cmd; };
     FrameToDebug(rec);
     EXPECT_EQ(seen, 151);
 }

@@ -28,13 +28,6 @@ constexpr int16_t kTries = 5;
 constexpr int16_t kServiceModeInService = 3;
 const QString kTitle = QStringLiteral("Digital Outputs");
 
-// The program fills the boxes: their handlers send nothing meanwhile.
-struct EventBlock {
-    bool saved = gBloccoEventi;
-    EventBlock() { gBloccoEventi = true; }
-    ~EventBlock() { gBloccoEventi = saved; }
-};
-
 bool ticked(const QCheckBox *b) { return b && b->checkState() == Qt::Checked; }
 
 } // namespace

@@ -41,7 +41,7 @@ void addOne(QLineEdit *FrmGrafMng::*field)
 
 void installGrafMngCounters()
 {
-    FrameRxCounters &c = frameRxCounters();
+    FrameRxHooks &c = frameRxHooks();
     c.takeSimulateCrcFail = [] {
         bool &flag = form<FrmGrafMng>().m_bSimulateCrcFail;
         const bool was = flag;

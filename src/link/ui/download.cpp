@@ -1,5 +1,6 @@
 #include "link/ui/download.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/trace_sink.h"
 #include "common/ui/forms.h"
@@ -34,12 +35,15 @@ TransferHooks &transferHooks()
     return hooks;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_transferHooks([] { transferHooks() = {}; });
+
 namespace {
 
 constexpr int kTries = 5;
 constexpr int kSteps = 102; // 96 parameters and 6 further steps
 
-void traceTime() { hartTraceSink().append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
+void traceTime() { hartTraceHooks().append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
 
 int progressOf(int step) { return int(std::floor(float(step) * 100.0f / float(kSteps))); }
 
@@ -64,14 +68,12 @@ QString fieldText(int16_t index)
 
 void showColdStart(bool on)
 {
-    if (linkHooks().showColdStart)
-        linkHooks().showColdStart(on);
+    callHook(linkHooks().showColdStart, on);
 }
 
 void setStatoInterfaccia()
 {
-    if (transferHooks().setStatoInterfaccia)
-        transferHooks().setStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    callHook(transferHooks().setStatoInterfaccia, GetCmbCfgParamValue(18), gPasswordLevel);
 }
 
 // Leaves the result in the result window, over the progress window; shown
@@ -135,8 +137,7 @@ bool DownloadConfigurazione(int16_t showFlag)
         if (!failed) {
             stepDone();
             send(CmdReadText, GetParCode(83));
-            if (swVersionHooks().adaptMainWindow)
-                swVersionHooks().adaptMainWindow();
+            callHook(swVersionHooks().adaptMainWindow);
             bool ok = true;
             for (int16_t i = 0; i <= 95 && !failed; ++i) {
                 if (IsParTransferred(i))
@@ -188,8 +189,7 @@ bool DownloadConfigurazione(int16_t showFlag)
     if (!failed) {
         dl.ProgressBarWait->setValue(100);
         text = QStringLiteral("Download ok");
-        if (transferHooks().setStatoConfigurazione)
-            transferHooks().setStatoConfigurazione(0, true);
+        callHook(transferHooks().setStatoConfigurazione, 0, true);
         showColdStart(false);
         setStatoInterfaccia();
         gConfigLetta = true;

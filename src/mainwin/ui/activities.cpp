@@ -1,5 +1,6 @@
 #include "mainwin/ui/activities.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
@@ -23,6 +24,9 @@ ActivityHooks &activityHooks()
     static ActivityHooks hooks;
     return hooks;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_activityHooks([] { activityHooks() = {}; });
 
 namespace {
 
@@ -54,6 +58,8 @@ void setEnabled(QTimer *t, bool on)
 }
 
 const RunStateReset resetPriority([] { SetOwnProcessPriorityClass(kPriorityNormal); });
+// The hooks are cleared with the run state: the next use installs them again.
+const RunStateReset resetInstalledWindow([] { installedWindow() = nullptr; });
 
 } // namespace
 
@@ -136,8 +142,7 @@ void StartActivity(int16_t n)
     setEnabled(w.TimerRefresh, false);
     if (n != 0) {
         gRefreshInCorso = false;
-        if (activityHooks().stopGrafico)
-            activityHooks().stopGrafico();
+        callHook(activityHooks().stopGrafico);
     }
     for (int i = ActInit; i <= ActExit; ++i)
         if (i != ActSelfTune)
@@ -258,15 +263,13 @@ void TimerGraf_Timer()
     if (!gAttGrafico)
         return;
     try {
-        const int r = activityHooks().runGraph ? activityHooks().runGraph(2) : 2;
+        const int r = callHookOr(2, activityHooks().runGraph, 2);
         if (r != 2 && gPortHandle >= 0) {
-            if (activityHooks().redrawLiveGraph)
-                activityHooks().redrawLiveGraph();
+            callHook(activityHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {
             StopActivity(ActLiveGraph);
-            if (activityHooks().startGraficoSeAbilitato)
-                activityHooks().startGraficoSeAbilitato();
+            callHook(activityHooks().startGraficoSeAbilitato);
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("TimerGraf_Timer"));
@@ -321,8 +324,7 @@ void TimerEnd_Timer()
     } catch (...) {
     }
     gPacket.reset();
-    if (activityHooks().releaseRefreshList)
-        activityHooks().releaseRefreshList();
+    callHook(activityHooks().releaseRefreshList);
     // A failing priority change must not keep the program alive.
     try {
         SetNormalPriority();

@@ -1,5 +1,6 @@
 #include "mainwin/ui/cls_refresh_ui.h"
 
+#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "device/ui/frm_setup_end.h"
@@ -33,8 +34,8 @@ void setRefreshPeriod(frmMain &w) { w.TimerRefresh->setInterval(gModCom == 0 ? 5
 
 void DownloadAgain()
 {
-    if (startupLinks().mnuDownload) {
-        startupLinks().mnuDownload();
+    if (startupHooks().mnuDownload) {
+        startupHooks().mnuDownload();
         return;
     }
     // The whole configuration again, in the download window, when a port is
@@ -44,8 +45,8 @@ void DownloadAgain()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogs().download)
-        startupDialogs().download();
+    if (startupDialogHooks().download)
+        startupDialogHooks().download();
     else
         dl.exec();
 }
@@ -56,7 +57,7 @@ void frmMain::RefreshStdVariabili()
         return;
     if (anyActivityBut({ActSelfTune, ActPressurize, ActSupplyPressure}))
         return;
-    if (startupLinks().grafRunning && startupLinks().grafRunning())
+    if (startupHooks().grafRunning && startupHooks().grafRunning())
         return;
     if (!m_Refresh)
         return;

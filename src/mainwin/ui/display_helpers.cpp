@@ -1,5 +1,6 @@
 #include "mainwin/ui/display_helpers.h"
 
+#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_setup_tune.h"
@@ -224,8 +225,8 @@ void SetParamCache(int16_t index, int16_t value)
 void MostraGraficoScelto(bool forTest)
 {
     auto closeV1 = [] {
-        if (startupLinks().chiudiGraficoV1)
-            startupLinks().chiudiGraficoV1();
+        if (startupHooks().chiudiGraficoV1)
+            startupHooks().chiudiGraficoV1();
         else if (formLoaded<FrmGrafV1>())
             form<FrmGrafV1>().hide();
     };

@@ -1,5 +1,6 @@
 #include "mainwin/ui/fast_capture.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/util.h"
@@ -64,6 +65,9 @@ FastCaptureHooks &fastCaptureHooks()
     return hooks;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_fastCaptureHooks([] { fastCaptureHooks() = {}; });
+
 void StartGrafico()
 {
     try {
@@ -76,8 +80,7 @@ void StartGrafico()
         if (gTipoGrafico == 0) {
             if (QLabel *l = errLabel<FrmGrafFix>())
                 l->clear();
-            if (fastCaptureHooks().resetPositionGraph)
-                fastCaptureHooks().resetPositionGraph();
+            callHook(fastCaptureHooks().resetPositionGraph);
         } else if (gTipoGrafico == 1) {
             if (QLabel *l = errLabel<FrmGrafV1>())
                 l->clear();

@@ -55,7 +55,7 @@ public:
     // What this window reads from other parts of the tool, installed by
     // them (the live-graph manager and the start-up sequence own these
     // values).
-    struct Sources {
+    struct AboutHooks {
         // FrmGrafMng.GraphMaxTime: the live graph's maximum length in seconds.
         std::function<double()> graphMaxTime;
         // Live-graph poll rate factor of the current link (gTGraphHart on the
@@ -65,7 +65,7 @@ public:
         // Replaces StartActivity when set (tests watch the exit start).
         std::function<void(int code)> startActivity;
     };
-    static Sources &sources();
+    static AboutHooks &aboutHooks();
 
 protected:
     void showEvent(QShowEvent *e) override;

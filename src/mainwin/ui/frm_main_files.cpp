@@ -3,6 +3,7 @@
 // Load and Save run inside the file-dialog activity (8) from the click to
 // the end, so polling stops and no other file command starts meanwhile.
 #include "common/ui/named_widget.h"
+#include "common/hooks.h"
 #include "mainwin/ui/frm_main.h"
 
 #include "common/file_mng.h"
@@ -40,11 +41,14 @@ QStringList dialogFilters(const QString &filter)
 
 } // namespace
 
-frmMain::FileMenuLinks &frmMain::fileMenuLinks()
+frmMain::FileMenuHooks &frmMain::fileMenuHooks()
 {
-    static FileMenuLinks links;
+    static FileMenuHooks links;
     return links;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_fileMenuHooks([] { frmMain::fileMenuHooks() = {}; });
 
 void frmMain::InstallFileMenus()
 {
@@ -71,8 +75,8 @@ QString frmMain::ShowFileDialog(const QString &filter, bool save)
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     d.selectFile(QString());
     QString name;
-    if (fileMenuLinks().chooseFile) {
-        name = fileMenuLinks().chooseFile(d);
+    if (fileMenuHooks().chooseFile) {
+        name = fileMenuHooks().chooseFile(d);
     } else {
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
             return QString();
@@ -95,19 +99,19 @@ void frmMain::MnuLoad_Click()
         const QString name = ShowFileDialog(kConfigFilter, false);
         if (!Trim(name).isEmpty()) {
             if (CaricaParametriQZK(name)) {
-                if (fileMenuLinks().setStatoConfigurazione)
-                    fileMenuLinks().setStatoConfigurazione(1, true);
+                if (fileMenuHooks().setStatoConfigurazione)
+                    fileMenuHooks().setStatoConfigurazione(1, true);
                 else
                     SetStatoConfigurazione(1, true);
                 CckTuningMONO->setCheckState(Qt::Unchecked);
             }
             const int16_t mode = GetCmbCfgParamValue(18);
-            if (fileMenuLinks().setStatoInterfaccia)
-                fileMenuLinks().setStatoInterfaccia(mode, gPasswordLevel);
+            if (fileMenuHooks().setStatoInterfaccia)
+                fileMenuHooks().setStatoInterfaccia(mode, gPasswordLevel);
             else
                 SetStatoInterfaccia(mode, gPasswordLevel);
-            if (fileMenuLinks().setEtichetteTuning)
-                fileMenuLinks().setEtichetteTuning();
+            if (fileMenuHooks().setEtichetteTuning)
+                fileMenuHooks().setEtichetteTuning();
             else
                 SetEtichetteTuning();
         }
@@ -137,8 +141,8 @@ void frmMain::MnuDownload_Click()
     if ((gModCom != 0 && gModCom != 1) || gPortHandle < 0 || gAttDownload)
         return;
     try {
-        if (fileMenuLinks().downloadWindow)
-            fileMenuLinks().downloadWindow();
+        if (fileMenuHooks().downloadWindow)
+            fileMenuHooks().downloadWindow();
         else
             form<FrmDownload>().exec();
         CmdRefresh_Click();
@@ -149,8 +153,8 @@ void frmMain::MnuDownload_Click()
 
 static void upload(bool completo)
 {
-    if (frmMain::fileMenuLinks().uploadParametri)
-        frmMain::fileMenuLinks().uploadParametri(completo);
+    if (frmMain::fileMenuHooks().uploadParametri)
+        frmMain::fileMenuHooks().uploadParametri(completo);
     else
         form<frmMain>().UploadParametri(completo);
 }

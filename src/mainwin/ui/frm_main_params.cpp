@@ -36,6 +36,9 @@ ParamEditHooks &paramEditHooks()
     return h;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_paramEditHooks([] { paramEditHooks() = {}; });
+
 namespace {
 
 // Runs a function on one kind of mouse event of a widget.

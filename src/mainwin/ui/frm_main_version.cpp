@@ -1,5 +1,6 @@
 // Adaptation of the main window to the device family and firmware.
 #include "common/ui/forms.h"
+#include "common/hooks.h"
 #include "device/ui/frm_table.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf_mng.h"
@@ -111,8 +112,7 @@ void frmMain::SetDifferenzeVersioni()
     }
 
     // 2. The acquisition manager takes the link's rate and the long address anew.
-    if (startupLinks().grafMngInit)
-        startupLinks().grafMngInit();
+    callHook(startupHooks().grafMngInit);
 
     // 3. Graph kind and valve tests.
     auto hideGrafMng = [] {
@@ -152,8 +152,7 @@ void frmMain::SetDifferenzeVersioni()
     LbPressureFallBack->setVisible(!CmbPressureFallBack->isHidden());
 
     // 8. The live trend window's curve set follows the device version.
-    if (startupLinks().grafSetSwVersion)
-        startupLinks().grafSetSwVersion();
+    callHook(startupHooks().grafSetSwVersion);
 }
 
 void frmMain::SistemaInterfaccia0_100Position()

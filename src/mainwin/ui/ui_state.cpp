@@ -1,5 +1,6 @@
 #include "mainwin/ui/ui_state.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
@@ -88,7 +89,7 @@ bool nSupplyPressValid()
 
 bool paramCache(int16_t index)
 {
-    return uiStateHooks().getParamCache ? uiStateHooks().getParamCache(index) : false;
+    return callHookOr(false, uiStateHooks().getParamCache, index);
 }
 
 } // namespace
@@ -99,9 +100,12 @@ UiStateHooks &uiStateHooks()
     return hooks;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_uiStateHooks([] { uiStateHooks() = {}; });
+
 bool UiTestInCorso()
 {
-    return uiStateHooks().testInCorso ? uiStateHooks().testInCorso() : gTipoTestInCorso != 0;
+    return callHookOr(gTipoTestInCorso != 0, uiStateHooks().testInCorso);
 }
 
 void InstallUiState()
@@ -473,8 +477,7 @@ void InterfaceState::familyItems() const
     const bool qz = IsQZFamily();
     for (QWidget *w : std::initializer_list<QWidget *>{m.CkQExit0, m.CkQExit100, m.TQuickExit0, m.TQuickExit100, L(19)})
         setVisible(w, qz);
-    if (uiStateHooks().frameDigitalIOConfiguration)
-        uiStateHooks().frameDigitalIOConfiguration();
+    callHook(uiStateHooks().frameDigitalIOConfiguration);
 }
 
 // 12. Quick exit.
@@ -515,8 +518,7 @@ void InterfaceState::calibrationButton() const
 // 15. Live trend window's fields.
 void InterfaceState::trendFields() const
 {
-    if (uiStateHooks().aggiornaAbilitazioniCampiGraf)
-        uiStateHooks().aggiornaAbilitazioniCampiGraf();
+    callHook(uiStateHooks().aggiornaAbilitazioniCampiGraf);
 }
 
 } // namespace

@@ -27,11 +27,14 @@
 #include <QLineEdit>
 #include <QLocale>
 
-ConfigFileLinks &configFileLinks()
+ConfigFileHooks &configFileHooks()
 {
-    static ConfigFileLinks links;
+    static ConfigFileHooks links;
     return links;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_configFileHooks([] { configFileHooks() = {}; });
 
 namespace {
 
@@ -267,9 +270,9 @@ bool CaricaParametriQZK(const QString &fileName)
         for (int16_t i = 0; i < 2; ++i) {
             SetCheckDaCfgParam(m.CckCfg_Param(int16_t(2 + i)), int16_t(2 + i));
             const double limit = ValPunto(m.TCfg_Param(int16_t(7 + i))->text());
-            if (configFileLinks().setLimitPosADC) {
-                configFileLinks().setLimitPosADC(m, i, limit);
-                configFileLinks().setLimitPosADC(form<FrmSetupPosSens>(), i, limit);
+            if (configFileHooks().setLimitPosADC) {
+                configFileHooks().setLimitPosADC(m, i, limit);
+                configFileHooks().setLimitPosADC(form<FrmSetupPosSens>(), i, limit);
             } else {
                 SetLimitPosADC(m, i, limit);
                 SetLimitPosADC(form<FrmSetupPosSens>(), i, limit);

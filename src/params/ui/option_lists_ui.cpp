@@ -1,5 +1,6 @@
 #include "params/ui/option_lists_ui.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "device/ui/frm_setup_ini.h"
@@ -56,11 +57,14 @@ void refill(QComboBox *list, const OptionList &items)
 
 } // namespace
 
-OptionListLinks &optionListLinks()
+OptionListWindowHooks &optionListWindowHooks()
 {
-    static OptionListLinks l;
+    static OptionListWindowHooks l;
     return l;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_optionListWindowHooks([] { optionListWindowHooks() = {}; });
 
 QComboBox *CfgParamList(int16_t index)
 {
@@ -178,8 +182,7 @@ void SetData_CmbCfg_ParamUi(int16_t index, int16_t code)
         }
         if (index == 48) {
             SetTFailPositionText(code);
-            if (optionListLinks().sistemaInterfaccia0_100Position)
-                optionListLinks().sistemaInterfaccia0_100Position();
+            callHook(optionListWindowHooks().sistemaInterfaccia0_100Position);
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("SetData_CmbCfg_Param"));

@@ -35,8 +35,8 @@ void InstallOptionListWindows();
 
 // A step that belongs to the main window's version adaptation and is
 // reached through a hook until that code is in place; may be empty.
-struct OptionListLinks {
+struct OptionListWindowHooks {
     // frmMain.SistemaInterfaccia0_100Position, after the fail position was set.
     std::function<void()> sistemaInterfaccia0_100Position;
 };
-OptionListLinks &optionListLinks();
+OptionListWindowHooks &optionListWindowHooks();

@@ -88,7 +88,7 @@ TEST_F(ReportTest, ReportMenuSaysOkOnlyWhenWritten)
     frmMain &m = form<frmMain>();
     QString answer = tempPath(QStringLiteral("menu.rtf"));
     QStringList filters;
-    frmMain::fileMenuLinks().chooseFile = [&](QFileDialog &d) {
+    frmMain::fileMenuHooks().chooseFile = [&](QFileDialog &d) {
         filters = d.nameFilters();
         return answer;
     };

@@ -30,7 +30,7 @@ protected:
     }
     void TearDown() override
     {
-        frmMain::fileMenuLinks() = frmMain::FileMenuLinks{};
+        frmMain::fileMenuHooks() = frmMain::FileMenuHooks{};
         ParamsUiTest::TearDown();
     }
 

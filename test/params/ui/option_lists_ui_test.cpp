@@ -163,7 +163,7 @@ TEST_F(OptionListsUi, FailPositionListIsTheWizardsAndUpdatesTheMainWindow)
     QComboBox *wizardList = form<FrmSetupIni>().CmbCfg_Param_48;
     const QString prompt = wizardList->currentText();
     int redraws = 0;
-    optionListLinks().sistemaInterfaccia0_100Position = [&] { ++redraws; };
+    optionListWindowHooks().sistemaInterfaccia0_100Position = [&] { ++redraws; };
 
     InitCmbCfgParam(48);
     EXPECT_EQ(entriesOf(wizardList), (Entries{{"Close", 0}, {"Open", 1}}));

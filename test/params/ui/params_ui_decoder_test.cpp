@@ -21,7 +21,7 @@ protected:
     void TearDown() override
     {
         optionListHooks() = OptionListHooks{};
-        optionListLinks() = OptionListLinks{};
+        optionListWindowHooks() = OptionListWindowHooks{};
         swVersionHooks() = SWVersionHooks{};
         pressSensCalibTextHook() = nullptr;
         DecodeTest::TearDown();

@@ -19,7 +19,7 @@ protected:
     void TearDown() override
     {
         optionListHooks() = OptionListHooks{};
-        optionListLinks() = OptionListLinks{};
+        optionListWindowHooks() = OptionListWindowHooks{};
         swVersionHooks() = SWVersionHooks{};
         pressSensCalibTextHook() = nullptr;
         NmqzTest::TearDown();

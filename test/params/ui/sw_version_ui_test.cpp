@@ -16,7 +16,7 @@ class SWVersionUi : public ParamsUiTest {
 protected:
     void TearDown() override
     {
-        frmAbout::sources() = frmAbout::Sources{};
+        frmAbout::aboutHooks() = frmAbout::AboutHooks{};
         ParamsUiTest::TearDown();
     }
     void touch(const QString &name)
@@ -107,7 +107,7 @@ TEST_F(SWVersionUi, RunStartsOnlyARecommendedToolBesideTheProgram)
 {
     frmAbout &a = form<frmAbout>();
     std::vector<int> started;
-    frmAbout::sources().startActivity = [&](int code) { started.push_back(code); };
+    frmAbout::aboutHooks().startActivity = [&](int code) { started.push_back(code); };
     ScriptedMsgBox box;
 
     a.txtRecommNMExeName->setText(QStringLiteral("   "));
@@ -150,14 +150,14 @@ TEST_F(SWVersionUi, ActivationShowsActuatorTypeAndGraphSetting)
         EXPECT_EQ(a.TActuatorType->text(), QString::fromLatin1(text)) << code;
     }
 
-    frmAbout::sources().graphMaxTime = [] { return 120.0; };
+    frmAbout::aboutHooks().graphMaxTime = [] { return 120.0; };
     gModCom = 0;
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 31.2 msec"));
     gModCom = 1;
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 171.6 msec"));
-    frmAbout::sources().graphRateFactor = [] { return 5; };
+    frmAbout::aboutHooks().graphRateFactor = [] { return 5; };
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 78.0 msec"));
 
