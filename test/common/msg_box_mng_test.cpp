@@ -16,7 +16,6 @@ protected:
     {
         NmqzTest::SetUp();
         saved_ = reportHooks();
-        reportHooks() = ReportHooks{};
         reportHooks().messageLog = [this](const QString &l) { order.push_back("log:" + l); messageLog << l; };
         reportHooks().eventLog = [this](const QString &t, int s, const QString &ti) {
             order.push_back(QStringLiteral("event"));

@@ -71,8 +71,6 @@ protected:
     }
     void TearDown() override
     {
-        linkHooks() = {};
-        hartTraceHooks() = {};
         setPortBackend(nullptr);
         NmqzTest::TearDown();
     }
@@ -322,7 +320,6 @@ TEST_F(PacketTest, RunTimeErrorsAndClosedPort)
     linkHooks().decodeResponse = [](clsPacket &) { throw VbError(vb::ErrOverflow); };
     EXPECT_EQ(exchange(3, answerFrame(3, {0, 0})), 9);
     EXPECT_EQ(packet.GetErrorCode(), vb::ErrOverflow);
-    linkHooks().decodeResponse = nullptr;
 
     // A closed port: error 11, code 1, nothing sent.
     packet.SetPortHandle(-1);

@@ -37,13 +37,6 @@ struct CounterFixture : NmqzTest {
                                             [this] { ++ok; }, [this] { ++crcErr; }, [this] { ++err; }};
         linkHooks().showColdStart = [this](bool on) { coldStart += on ? 1 : 0; };
     }
-    void TearDown() override
-    {
-        frameRxHooks() = {};
-        linkHooks() = {};
-        frameDebugHooks() = {};
-        NmqzTest::TearDown();
-    }
 };
 
 } // namespace

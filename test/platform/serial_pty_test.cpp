@@ -43,7 +43,6 @@ protected:
     void TearDown() override
     {
         ClosePort();
-        linkHooks() = {};
         gPacket.reset();
         sim.kill();
         sim.waitForFinished(2000);

@@ -119,12 +119,6 @@ Seen withoutIdentity(const Seen &s)
 
 class DownloadTest : public NmqzTest {
 protected:
-    void TearDown() override
-    {
-        transferHooks() = TransferHooks{};
-        optionListHooks() = OptionListHooks{};
-        NmqzTest::TearDown();
-    }
 };
 
 // Identification: 12, 13, the firmware text and, from firmware 1.8 or for

@@ -29,11 +29,6 @@ protected:
         NmqzTest::SetUp();
         installFrameDebugger();
     }
-    void TearDown() override
-    {
-        frameRxHooks() = FrameRxHooks{};
-        NmqzTest::TearDown();
-    }
     // One exchange as the graph acquisition does it: the request goes out
     // through the send hook, the answer is parsed and then handed over.
     HartFrameRec exchange(const std::vector<uint8_t> &reply, int16_t requested = 151)

@@ -34,11 +34,6 @@ protected:
         SetTuningOk(true);
         form<frmMain>();
     }
-    void TearDown() override
-    {
-        uiStateHooks() = UiStateHooks{};
-        NmqzTest::TearDown();
-    }
     static void device(int major, int minor, int family = FamilyQZ)
     {
         gDeviceSWVersion = SWVersion{};

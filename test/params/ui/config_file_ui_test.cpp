@@ -71,7 +71,6 @@ TEST_F(ConfigFileTest, DownloadedConfigurationSavedAndLoadedBack)
         InstallActivities(form<frmMain>());
         installAnswerDecoder();
         ASSERT_TRUE(DownloadConfigurazione(0));
-        decoderHooks() = DecoderHooks{};
     }
     ASSERT_EQ(gDeviceSWVersion.Major, 2);
     const QStringList before = shownState();

@@ -18,14 +18,6 @@ protected:
         DecodeTest::SetUp();
         InstallParamsWindows();
     }
-    void TearDown() override
-    {
-        optionListHooks() = OptionListHooks{};
-        optionListWindowHooks() = OptionListWindowHooks{};
-        swVersionHooks() = SWVersionHooks{};
-        pressSensCalibTextHook() = nullptr;
-        DecodeTest::TearDown();
-    }
 };
 
 } // namespace

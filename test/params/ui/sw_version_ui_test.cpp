@@ -14,11 +14,6 @@ namespace {
 
 class SWVersionUi : public ParamsUiTest {
 protected:
-    void TearDown() override
-    {
-        frmAbout::aboutHooks() = frmAbout::AboutHooks{};
-        ParamsUiTest::TearDown();
-    }
     void touch(const QString &name)
     {
         QFile f(QDir(folder()).filePath(name));
