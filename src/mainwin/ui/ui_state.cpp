@@ -24,6 +24,7 @@
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/text_helpers.h"
+#include "params/ui/setup_accessors.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -48,44 +49,6 @@ void setVisible(QWidget *w, bool on)
 
 // Element i of a control array, or nullptr where the array has none.
 template <class T> T *element(ControlArray<T> &a, int i) { return a.exists(i) ? a(i) : nullptr; }
-
-int16_t optCfgParValue(int16_t index)
-{
-    if (uiStateHooks().getOptCfgParValue)
-        return uiStateHooks().getOptCfgParValue(index);
-    if (index == 81) {
-        auto &page = form<FrmSetupActType>();
-        for (int i = 1; i <= 3; ++i)
-            if (page.OptCfg_Param_81.exists(i) && page.OptCfg_Param_81(i)->isChecked())
-                return int16_t(i);
-    } else if (index == 85) {
-        auto &page = form<FrmSetupBoostType>();
-        for (int i = 0; i <= 1; ++i)
-            if (page.OptCfg_Param_85.exists(i) && page.OptCfg_Param_85(i)->isChecked())
-                return int16_t(i);
-    }
-    return -1;
-}
-
-bool actSizeValid()
-{
-    if (uiStateHooks().isActSizeValid)
-        return uiStateHooks().isActSizeValid();
-    auto &page = form<FrmSetupActSize>();
-    const int size = page.CckCfg_Param_84->checkState() == Qt::Checked ? 0 : page.SliCfg_Param_84->value();
-    return size >= 0 && size <= 10;
-}
-
-bool nSupplyPressValid()
-{
-    if (uiStateHooks().isNSupplyPressValid)
-        return uiStateHooks().isNSupplyPressValid();
-    const QString text = form<FrmSetupNSupplyPress>().TCfg_Param_82->text();
-    if (!IsNumeric(text))
-        return false;
-    const double v = ValPunto(text);
-    return v >= 0 && v <= 10;
-}
 
 bool paramCache(int16_t index)
 {
@@ -201,9 +164,9 @@ InterfaceState::InterfaceState(int16_t mode_, int16_t level_)
       curve(GetCmbCfgParamValue(26)),
       CURVE(curve == 15 || curve == 3),
       CURVEOK(curve != -1),
-      act(optCfgParValue(81)),
+      act(GetOptCfgParValue(81)),
       ACTOK(act >= 1 && act <= 3),
-      boost(optCfgParValue(85)),
+      boost(GetOptCfgParValue(85)),
       BOOSTOK(boost == 0 || boost == 1),
       TUNEOK(GetTuningOk()),
       fw12(DeviceSWAtLeast(1, 2)),
@@ -443,7 +406,7 @@ void InterfaceState::setupWizardPages() const
         pos.CmdNext->setEnabled(E1);
         pos.CmdPosSensorAdjust->setEnabled(CFG && E1);
         auto &size = form<FrmSetupActSize>();
-        size.CmdNext->setEnabled(actSizeValid() && E1);
+        size.CmdNext->setEnabled(IsActSizeValid() && E1);
         size.SliCfg_Param_84->setEnabled(E1);
         size.CckCfg_Param_84->setEnabled(E1);
         auto &type = form<FrmSetupActType>();
@@ -455,7 +418,7 @@ void InterfaceState::setupWizardPages() const
         for (auto [i, o] : boostPage.OptCfg_Param_85)
             o->setEnabled(E1);
         auto &press = form<FrmSetupNSupplyPress>();
-        press.CmdNext->setEnabled(nSupplyPressValid() && E1);
+        press.CmdNext->setEnabled(IsNSupplyPressValid() && E1);
         press.TCfg_Param_82->setEnabled(E1);
         auto &tune = form<FrmSetupTune>();
         tune.CmdStart->setEnabled(CFG && TUNEOK && E1);

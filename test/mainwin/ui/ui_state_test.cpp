@@ -330,3 +330,19 @@ TEST_F(UiState, TabsFollowTheLevel)
 }
 
 } // namespace
+
+TEST_F(UiState, SupplyPressurePageTakesTheWizardsOwnCheck)
+{
+    // The page's Next follows the wizard's own check of the typed pressure:
+    // a number, "," or "." as decimal point, from 0 to 10.
+    FrmSetupNSupplyPress &press = form<FrmSetupNSupplyPress>();
+    const struct {
+        const char *text;
+        bool next;
+    } cases[] = {{"5.5", true}, {"5,5", true}, {"10", true}, {"10.5", false}, {"abc", false}, {"", false}};
+    for (const auto &c : cases) {
+        press.TCfg_Param_82->setText(QString::fromLatin1(c.text));
+        SetStatoInterfaccia(0, 1);
+        EXPECT_EQ(press.CmdNext->isEnabled(), c.next) << c.text;
+    }
+}
