@@ -11,6 +11,7 @@
 #include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "platform/process_priority.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ void TimerGraf_Timer()
     try {
         const int r = callHookOr(2, activityHooks().runGraph, 2);
         if (r != 2 && gPortHandle >= 0) {
-            callHook(activityHooks().redrawLiveGraph);
+            callHook(pendingWindowHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {
             StopActivity(ActLiveGraph);
@@ -280,9 +281,9 @@ void TimerBackground_Timer()
 {
     frmMain &w = mainWindow();
     setEnabled(w.TimerBackground, false);
-    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0 && activityHooks().redrawHistory) {
+    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0 && pendingWindowHooks().redrawHistory) {
         try {
-            activityHooks().redrawHistory();
+            pendingWindowHooks().redrawHistory();
         } catch (...) {
             ErroreInSub(QStringLiteral("TimerBackground_Timer"));
         }

@@ -12,6 +12,7 @@
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
 
 #include <QCoreApplication>
 
@@ -57,7 +58,7 @@ void frmMain::RefreshStdVariabili()
         return;
     if (anyActivityBut({ActSelfTune, ActPressurize, ActSupplyPressure}))
         return;
-    if (startupHooks().grafRunning && startupHooks().grafRunning())
+    if (pendingWindowHooks().grafRunning && pendingWindowHooks().grafRunning())
         return;
     if (!m_Refresh)
         return;

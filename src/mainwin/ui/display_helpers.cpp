@@ -13,6 +13,7 @@
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
@@ -225,8 +226,8 @@ void SetParamCache(int16_t index, int16_t value)
 void MostraGraficoScelto(bool forTest)
 {
     auto closeV1 = [] {
-        if (startupHooks().chiudiGraficoV1)
-            startupHooks().chiudiGraficoV1();
+        if (pendingWindowHooks().chiudiGraficoV1)
+            pendingWindowHooks().chiudiGraficoV1();
         else if (formLoaded<FrmGrafV1>())
             form<FrmGrafV1>().hide();
     };

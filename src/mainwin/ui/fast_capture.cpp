@@ -11,6 +11,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -59,15 +60,6 @@ QString errorText(int16_t error, int16_t code, int16_t cmdin, const clsPacket &p
 
 } // namespace
 
-FastCaptureHooks &fastCaptureHooks()
-{
-    static FastCaptureHooks hooks;
-    return hooks;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_fastCaptureHooks([] { fastCaptureHooks() = {}; });
-
 void StartGrafico()
 {
     try {
@@ -80,7 +72,7 @@ void StartGrafico()
         if (gTipoGrafico == 0) {
             if (QLabel *l = errLabel<FrmGrafFix>())
                 l->clear();
-            callHook(fastCaptureHooks().resetPositionGraph);
+            callHook(pendingWindowHooks().resetPositionGraph);
         } else if (gTipoGrafico == 1) {
             if (QLabel *l = errLabel<FrmGrafV1>())
                 l->clear();

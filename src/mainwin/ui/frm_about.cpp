@@ -7,6 +7,7 @@
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
 
 #include <QDir>
@@ -138,7 +139,7 @@ void frmAbout::cmdRUN_Click()
 void frmAbout::Form_Activate()
 {
     try {
-        const double maxTime = callHookOr(0.0, aboutHooks().graphMaxTime);
+        const double maxTime = callHookOr(0.0, pendingWindowHooks().graphMaxTime);
         int factor = 0;
         if (aboutHooks().graphRateFactor)
             factor = aboutHooks().graphRateFactor();

@@ -56,8 +56,6 @@ public:
     // them (the live-graph manager and the start-up sequence own these
     // values).
     struct AboutHooks {
-        // FrmGrafMng.GraphMaxTime: the live graph's maximum length in seconds.
-        std::function<double()> graphMaxTime;
         // Live-graph poll rate factor of the current link (gTGraphHart on the
         // HART modem, gTGraph232 on RS232). Until start-up installs it the
         // ini file's defaults (11 and 2) are taken.

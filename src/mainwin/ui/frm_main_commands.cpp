@@ -24,6 +24,7 @@
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"
 
@@ -138,17 +139,17 @@ void frmMain::CmdGraph_Click()
 
 void frmMain::CmdStepTest_Click()
 {
-    callHook(mainCommandHooks().apriTest, 1);
+    callHook(pendingWindowHooks().apriTest, 1);
 }
 
 void frmMain::CmdVS_Click()
 {
-    callHook(mainCommandHooks().apriTest, 2);
+    callHook(pendingWindowHooks().apriTest, 2);
 }
 
 void frmMain::CmdTestFreq_Click()
 {
-    callHook(mainCommandHooks().apriTest, 3);
+    callHook(pendingWindowHooks().apriTest, 3);
 }
 
 void frmMain::CmdTranFuncCurve_Click() { showModeless(form<FrmTable>()); }

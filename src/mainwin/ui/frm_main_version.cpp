@@ -8,6 +8,7 @@
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/sw_version.h"
@@ -112,7 +113,7 @@ void frmMain::SetDifferenzeVersioni()
     }
 
     // 2. The acquisition manager takes the link's rate and the long address anew.
-    callHook(startupHooks().grafMngInit);
+    callHook(pendingWindowHooks().grafMngInit);
 
     // 3. Graph kind and valve tests.
     auto hideGrafMng = [] {
@@ -152,7 +153,7 @@ void frmMain::SetDifferenzeVersioni()
     LbPressureFallBack->setVisible(!CmbPressureFallBack->isHidden());
 
     // 8. The live trend window's curve set follows the device version.
-    callHook(startupHooks().grafSetSwVersion);
+    callHook(pendingWindowHooks().grafSetSwVersion);
 }
 
 void frmMain::SistemaInterfaccia0_100Position()

@@ -49,11 +49,5 @@ struct StartupHooks {
     // frmMain.MnuDownload_Click (empty: the download window runs the
     // configuration download when a port is open and no activity runs).
     std::function<void()> mnuDownload;
-    // FrmGrafMng.Init, FrmGrafMng.m_bGrafRunning, FrmGraf.SetSwVersion,
-    // FrmGrafV1.ChiudiGrafico (empty ChiudiGrafico: the window is hidden).
-    std::function<void()> grafMngInit;
-    std::function<bool()> grafRunning;
-    std::function<void()> grafSetSwVersion;
-    std::function<void()> chiudiGraficoV1;
 };
 StartupHooks &startupHooks();

@@ -19,6 +19,7 @@
 #include "graphs/ui/frm_graf_v1.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
@@ -68,7 +69,7 @@ static const RunStateReset reset_uiStateHooks([] { uiStateHooks() = {}; });
 
 bool UiTestInCorso()
 {
-    return callHookOr(gTipoTestInCorso != 0, uiStateHooks().testInCorso);
+    return callHookOr(gTipoTestInCorso != 0, pendingWindowHooks().testInCorso);
 }
 
 void InstallUiState()
@@ -356,8 +357,8 @@ void InterfaceState::graphManualMove() const
         auto &g = form<FrmGrafV1>();
         setEnabled(g.findChild<QWidget *>(QStringLiteral("CmdMove")), moveButton);
         setEnabled(g.findChild<QWidget *>(QStringLiteral("TPosGraf")), moveField);
-    } else if (uiStateHooks().enableManualMoveGraf) {
-        uiStateHooks().enableManualMoveGraf(level >= 1 && mode != 3, mode != 3 && L1);
+    } else if (pendingWindowHooks().enableManualMoveGraf) {
+        pendingWindowHooks().enableManualMoveGraf(level >= 1 && mode != 3, mode != 3 && L1);
     }
 }
 
@@ -481,7 +482,7 @@ void InterfaceState::calibrationButton() const
 // 15. Live trend window's fields.
 void InterfaceState::trendFields() const
 {
-    callHook(uiStateHooks().aggiornaAbilitazioniCampiGraf);
+    callHook(pendingWindowHooks().aggiornaAbilitazioniCampiGraf);
 }
 
 } // namespace

@@ -34,12 +34,6 @@ struct UiStateHooks {
     // GetParamCache(75 / 76): the analog-output limit has been read from
     // the device (empty: not read).
     std::function<bool(int16_t index)> getParamCache;
-    // TestInCorso (empty: gTipoTestInCorso is not 0).
-    std::function<bool()> testInCorso;
-    // FrmGraf.EnableManualMove(button, field) (empty: nothing).
-    std::function<void(bool button, bool field)> enableManualMoveGraf;
-    // FrmGraf.AggiornaAbilitazioniCampi (empty: nothing).
-    std::function<void()> aggiornaAbilitazioniCampiGraf;
     // frmMain.FrameDigitalIO_Configuration (empty: nothing).
     std::function<void()> frameDigitalIOConfiguration;
 };

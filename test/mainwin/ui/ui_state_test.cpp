@@ -10,6 +10,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
@@ -141,7 +142,7 @@ TEST_F(UiState, TablesByServiceModeAndLevel)
 
     // Manual move of the live trend window, as the rule hands it over.
     std::vector<std::pair<bool, bool>> moves;
-    uiStateHooks().enableManualMoveGraf = [&](bool b, bool f) { moves.emplace_back(b, f); };
+    pendingWindowHooks().enableManualMoveGraf = [&](bool b, bool f) { moves.emplace_back(b, f); };
 
     QString table;
     QTextStream out(&table);

@@ -4,6 +4,7 @@
 #include "common/ui/forms.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params_ui_fixture.h"
 
 #include <QApplication>
@@ -145,7 +146,7 @@ TEST_F(SWVersionUi, ActivationShowsActuatorTypeAndGraphSetting)
         EXPECT_EQ(a.TActuatorType->text(), QString::fromLatin1(text)) << code;
     }
 
-    frmAbout::aboutHooks().graphMaxTime = [] { return 120.0; };
+    pendingWindowHooks().graphMaxTime = [] { return 120.0; };
     gModCom = 0;
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 31.2 msec"));
