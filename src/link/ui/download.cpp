@@ -17,6 +17,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
@@ -28,15 +29,6 @@
 #include <QCoreApplication>
 #include <QTime>
 #include <cmath>
-
-TransferHooks &transferHooks()
-{
-    static TransferHooks hooks;
-    return hooks;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_transferHooks([] { transferHooks() = {}; });
 
 namespace {
 
@@ -71,9 +63,13 @@ void showColdStart(bool on)
     callHook(linkHooks().showColdStart, on);
 }
 
-void setStatoInterfaccia()
+// The main window's configuration state after a transfer (0: the values
+// shown are the device's) and the interface state that follows from it.
+void setTransferred(bool calibData)
 {
-    callHook(transferHooks().setStatoInterfaccia, GetCmbCfgParamValue(18), gPasswordLevel);
+    if (formLoaded<frmMain>())
+        form<frmMain>().SetStatoConfigurazione(0, calibData);
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
 }
 
 // Leaves the result in the result window, over the progress window; shown
@@ -189,9 +185,8 @@ bool DownloadConfigurazione(int16_t showFlag)
     if (!failed) {
         dl.ProgressBarWait->setValue(100);
         text = QStringLiteral("Download ok");
-        callHook(transferHooks().setStatoConfigurazione, 0, true);
+        setTransferred(true);
         showColdStart(false);
-        setStatoInterfaccia();
         gConfigLetta = true;
         result = true;
     } else {
@@ -214,7 +209,6 @@ bool UploadConfigurazione(int16_t completo)
     StartActivity(ActUpload);
     frmMain &w = form<frmMain>();
     FrmWait &wait = form<FrmWait>();
-    const TransferHooks &th = transferHooks();
     int failures = 0;
     bool aborted = false;
     bool closingFailed = false;
@@ -333,10 +327,8 @@ bool UploadConfigurazione(int16_t completo)
     QString text;
     if (!aborted && !closingFailed && failures == 0) {
         text = QStringLiteral("Upload ok");
-        if (th.setStatoConfigurazione)
-            th.setStatoConfigurazione(0, completo != 0);
+        setTransferred(completo != 0);
         showColdStart(false);
-        setStatoInterfaccia();
         result = true;
     } else {
         text = QStringLiteral("Upload ") + (aborted || !gAttUpload ? QStringLiteral("aborted") : QStringLiteral("failed"));

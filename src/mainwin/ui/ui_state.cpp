@@ -77,8 +77,6 @@ void InstallUiState()
     // A hook already in place (a test's recorder) is left alone.
     if (!decoderHooks().setStatoInterfaccia)
         decoderHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
-    if (!transferHooks().setStatoInterfaccia)
-        transferHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
 }
 
 void SetTuningOk(bool ok) { gTuningOk = ok ? -1 : 0; }

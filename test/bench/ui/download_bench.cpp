@@ -102,7 +102,6 @@ void BM_Download(benchmark::State &state)
     linkHooks() = LinkHooks{};
     transactionHooks() = TransactionHooks{};
     decoderHooks() = DecoderHooks{};
-    transferHooks() = TransferHooks{};
     reportHooks() = savedSinks;
     gPacket.reset();
     setPortBackend(nullptr);

@@ -264,12 +264,11 @@ TEST_F(DownloadTest, UploadWritesWhatIsShown)
     ASSERT_TRUE(IdentificaDispositivo());
     frmMain &w = form<frmMain>();
     fillFields(w);
-    int stato = -1;
-    transferHooks().setStatoConfigurazione = [&](int32_t s, bool) { stato = s; };
+    gStatoConfigurazione = 1;
     link.device->requests.clear();
     EXPECT_TRUE(UploadConfigurazione(0));
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload ok"));
-    EXPECT_EQ(stato, 0);
+    EXPECT_EQ(gStatoConfigurazione, 0);
     EXPECT_FALSE(form<FrmWait>().isVisible());
     EXPECT_EQ(link.device->single(GetParCode(3)).value_or(-1), 2.5f);
     EXPECT_EQ(link.device->longValue(GetParCode(10)).value_or(-1), 50);  // x 20
@@ -301,12 +300,11 @@ TEST_F(DownloadTest, RefusedWriteFailsTheUpload)
     installVersionDecoder();
     ASSERT_TRUE(IdentificaDispositivo());
     fillFields(form<frmMain>());
-    bool statoSet = false;
-    transferHooks().setStatoConfigurazione = [&](int32_t, bool) { statoSet = true; };
+    gStatoConfigurazione = 1;
     link.device->injectFault(SimFault{SimFault::ResponseCode, 3, 130, 1});
     EXPECT_FALSE(UploadConfigurazione(0));
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload failed"));
-    EXPECT_FALSE(statoSet);
+    EXPECT_EQ(gStatoConfigurazione, 1);
 
     FrmCalibration &cal = form<FrmCalibration>();
     for (QLineEdit *f : {cal.T4mAAdc, cal.T20mAAdc, cal.TPB0bar, cal.TPB3bar, cal.TPI0bar, cal.TPI3bar, cal.TPA0bar,
