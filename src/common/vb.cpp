@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <limits>
 
 VbError::VbError(int n) : VbError(n, vbErrorDescription(n)) {}
@@ -219,6 +222,65 @@ QString CStrSingle(float v)
     return localised(t);
 }
 
+// The decimal text of a non-negative value with exactly decimals digits
+// after the point (none and no point for 0). The value is first taken as
+// its decimal form at 15 significant digits, so binary representation error
+// never shows (2.675 is 2.675, not 2.67499...), and that decimal text is
+// rounded half away from zero digit by digit: no arithmetic on the scaled
+// double, which would lose digits of large values.
+static QString roundedDecimal(double a, int decimals)
+{
+    if (!std::isfinite(a))
+        return QString::number(a);
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.14e", a);
+    // buf: d.dddddddddddddde[+-]xx
+    std::string digits;
+    const char *p = buf;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits.push_back(*p);
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    // Integer digits before the point: exponent + 1 (may be 0 or negative
+    // for values below 1). Leading zeros make the point position positive.
+    int intDigits = exponent + 1;
+    if (intDigits < 1) {
+        digits.insert(0, size_t(1 - intDigits), '0');
+        intDigits = 1;
+    }
+    const size_t keep = size_t(intDigits + decimals);
+    if (digits.size() > keep) {
+        const bool up = digits[keep] >= '5';
+        digits.resize(keep);
+        if (up) {
+            size_t i = keep;
+            while (i > 0) {
+                --i;
+                if (digits[i] == '9') {
+                    digits[i] = '0';
+                } else {
+                    ++digits[i];
+                    break;
+                }
+                if (i == 0) {
+                    digits.insert(digits.begin(), '1');
+                    ++intDigits;
+                }
+            }
+        }
+    } else {
+        digits.append(keep - digits.size(), '0');
+    }
+    // Drop leading zeros of the integer part, keeping one.
+    size_t lead = 0;
+    while (lead + 1 < size_t(intDigits) && digits[lead] == '0')
+        ++lead;
+    std::string out = digits.substr(lead, size_t(intDigits) - lead);
+    if (decimals > 0)
+        out += '.' + digits.substr(size_t(intDigits));
+    return QString::fromLatin1(out.c_str());
+}
+
 QString Format(double v, const QString &pattern, bool dot)
 {
     // Split the pattern into literal prefix, digit part and literal suffix.
@@ -240,6 +302,8 @@ QString Format(double v, const QString &pattern, bool dot)
     }
     const QString prefix = pattern.left(first);
     const QString suffix = pattern.mid(last + 1);
+    // A "%" among the literal text shows the value as a percentage.
+    const bool percent = prefix.contains(u'%') || suffix.contains(u'%');
     const QString digits = pattern.mid(first, last - first + 1);
     const int dotPos = int(digits.indexOf(u'.'));
     const QString intPart = dotPos >= 0 ? digits.left(dotPos) : digits;
@@ -250,13 +314,7 @@ QString Format(double v, const QString &pattern, bool dot)
     const int maxFrac = int(fracPart.count(u'0') + fracPart.count(u'#'));
 
     const bool neg = v < 0;
-    double a = std::fabs(v);
-    // Half away from zero at the last shown decimal; the small nudge removes
-    // binary representation error (2.675 shows 2.68 as the original did).
-    const double scale = std::pow(10.0, maxFrac);
-    double scaled = a * scale;
-    scaled = std::floor(scaled + 0.5 + 1e-9 * std::max(1.0, scaled));
-    QString body = QString::number(scaled / scale, 'f', maxFrac);
+    const QString body = roundedDecimal(percent ? std::fabs(v) * 100.0 : std::fabs(v), maxFrac);
     QString ip = body, fp;
     const int bd = int(body.indexOf(u'.'));
     if (bd >= 0) {
@@ -374,6 +432,24 @@ QString RTrim(const QString &s)
 }
 
 QString Trim(const QString &s) { return LTrim(RTrim(s)); }
+
+QString ShownCaption(const QString &caption)
+{
+    QString out;
+    out.reserve(caption.size());
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&') {
+            if (i + 1 < caption.size() && caption[i + 1] == u'&')
+                out.append(u'&');
+            ++i;
+            if (i < caption.size() && caption[i] != u'&')
+                out.append(caption[i]);
+            continue;
+        }
+        out.append(caption[i]);
+    }
+    return out;
+}
 
 int twipsToPixels(double twips) { return int(std::lround(twips / 15.0)); }
 double pixelsToTwips(int pixels) { return pixels * 15.0; }

@@ -79,9 +79,12 @@ QString CStrSingle(float v);
 
 // Format of a number with a digit pattern: "0", "#", "." and "," grouping
 // are understood, with literal text before and after (for example "0.00",
-// "00", "#0.0", "0.000 bar"). Rounding is half away from zero as the
-// original Format did. The decimal separator is that of the user's locale
-// (QLocale()), unless dot is set, then always ".".
+// "00", "#0.0", "0.000 bar"). A "%" in the literal text multiplies the
+// value by 100 ("0.0%" shows 0.125 as "12.5%"). The value's decimal form at
+// 15 significant digits is rounded half away from zero at the last shown
+// decimal, as the original Format did (2.675 with "0.00" shows 2.68,
+// 2147483647 with "0" shows 2147483647). The decimal separator is that of
+// the user's locale (QLocale()), unless dot is set, then always ".".
 QString Format(double v, const QString &pattern, bool dot = false);
 // Format of a date and time with the original's date patterns: yyyy, yy,
 // mm (month, or minutes after h/hh), dd, hh, nn, ss, and "/" ":" as
@@ -101,6 +104,11 @@ QString Mid(const QString &s, int start1, int len = -1);
 QString Trim(const QString &s); // removes blanks only (not tabs)
 QString LTrim(const QString &s);
 QString RTrim(const QString &s);
+
+// The text a caption shows on a label without a shortcut: the original's
+// labels wrote "&&" for one ampersand and "&" before a shortcut letter
+// ("Date && time" shows "Date & time").
+QString ShownCaption(const QString &caption);
 
 // Twips to pixels at 96 dpi (15 twips a pixel).
 int twipsToPixels(double twips);

@@ -8,8 +8,10 @@
 #include "link/link_state.h"
 #include "link/payloads.h"
 #include "link/serial_wrapper.h"
+#include "platform/port_library.h"
 
 #include <algorithm>
+#include <optional>
 
 std::unique_ptr<clsPacket> gPacket;
 
@@ -149,7 +151,12 @@ void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress
         return;
     }
     try {
-        const uint8_t pa = TextToByte(pollingaddress);
+        // A receive-only exchange (the fast-capture stream) names no polling
+        // address: the empty text is not converted, and a short-frame
+        // answer's address is then not compared.
+        std::optional<uint8_t> pa;
+        if (!pollingaddress.isEmpty())
+            pa = TextToByte(pollingaddress);
         int32_t result;
         if (gModCom == 1) {
             const int mode = linkHooks().hartModeIndex ? std::max(0, linkHooks().hartModeIndex()) : 0;
@@ -182,13 +189,14 @@ void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress
     }
 }
 
-void clsPacket::ParseAnswer(int16_t cmd, uint8_t pollingAddress, bool flglongaddress)
+void clsPacket::ParseAnswer(int16_t cmd, std::optional<uint8_t> pollingAddress, bool flglongaddress)
 {
     if (rx_.RxCount < 0 || rx_.RxCount > int32_t(rx_.RxBuf.size()))
         throw VbError(vb::ErrSubscript);
     FrameRxRules rules;
     rules.requestedCmd = cmd;
-    rules.expectedShortAddr = pollingAddress & 0x3F;
+    // No polling address given (a receive-only exchange): not compared.
+    rules.expectedShortAddr = pollingAddress ? (*pollingAddress & 0x3F) : -1;
     rules.cmd160Exempt = true;
     if (!RunFrameRxParser(rx_, rules))
         return;
@@ -247,6 +255,16 @@ int16_t clsPacket::GetDeviceStatus() const { return rx_.DevStatus; }
 QString clsPacket::GetResponseCodeMessage() const { return ResponseCodeMessage(rx_.RespCode); }
 bool clsPacket::IsResponseCodeEqualCmdNotImplemented() const { return rx_.RespCode == 64 || rx_.RespCode == 2; }
 bool clsPacket::IsResponseCodeEqualCheckSumErr() const { return rx_.RespCode == 136; }
+
+bool clsPacket::IsPortFailure() const
+{
+    return rx_.ErrCode == 10 && (rx_.ErrSub == PortLost || rx_.ErrSub == PortNotOpen);
+}
+
+bool clsPacket::IsNoAnswer() const
+{
+    return rx_.ErrCode == 2 || rx_.ErrCode == 11 || (rx_.ErrCode == 10 && rx_.ErrSub == 1) || IsPortFailure();
+}
 
 uint8_t clsPacket::GetReqLongAddressByte(int i) const
 {

@@ -23,6 +23,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 
 class clsPacket {
@@ -44,6 +45,14 @@ public:
     QString GetResponseCodeMessage() const;
     bool IsResponseCodeEqualCmdNotImplemented() const;
     bool IsResponseCodeEqualCheckSumErr() const;
+    // The last exchange failed at the port itself: the port failed while
+    // sending or receiving (its device went away) or was found closed
+    // (error 10 with the library's result 10 or 4).
+    bool IsPortFailure() const;
+    // The last exchange got no answer at all: the library's time-out (2),
+    // an empty answer on the direct link (10 with code 1), a port failure,
+    // or the port not open (11).
+    bool IsNoAnswer() const;
     // Byte i (0..5) of the long address; i outside that range raises
     // run-time error 9.
     uint8_t GetReqLongAddressByte(int i) const;
@@ -80,7 +89,7 @@ private:
     void TraceSent() const;
     void TraceReceived() const;
     void AppendData(int cmd, int32_t param, const QString &data);
-    void ParseAnswer(int16_t cmd, uint8_t pollingAddress, bool flglongaddress);
+    void ParseAnswer(int16_t cmd, std::optional<uint8_t> pollingAddress, bool flglongaddress);
     void DumpReceived() const;
 
     uint8_t reqCount_ = 0;

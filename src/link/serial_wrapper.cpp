@@ -30,6 +30,12 @@ int32_t SendReceiveCom(std::span<const uint8_t> tx, int32_t txLen, std::span<uin
                        int32_t limit)
 {
     const int32_t r = exchange(tx, txLen, rx, rxCount, limit);
+    // A port that failed or is closed is not a silent device: its result
+    // goes through, so that the link reopens the port.
+    if (r == PortLost || r == PortNotOpen) {
+        gCommOk = false; // the communication LED shows it at once
+        return r;
+    }
     return rxCount == 0 ? 1 : r;
 }
 
@@ -49,7 +55,7 @@ int32_t ClosePort()
 
 int32_t NoOpTimes(int16_t &, int16_t &) { return 0; }
 
-void ApriPorta()
+void ApriPorta(bool showError)
 {
     gPortHandle = -1;
     if (gPortCom >= 1) {
@@ -59,7 +65,7 @@ void ApriPorta()
             gPortHandle = -1;
             SegnalaErrore(QStringLiteral("Error on port characteristics setting (") + QString::number(gPortCom) +
                               QStringLiteral(")"),
-                          16, QString(), false, false, true);
+                          16, QString(), false, false, showError);
         }
     }
     if (gPacket)
@@ -75,4 +81,11 @@ std::vector<int> PortNumbersPresent()
     for (int i = 0; i < std::clamp<int>(count, 0, int(buf.size())); ++i)
         ports.push_back(buf[size_t(i)]);
     return ports;
+}
+
+int MissingMappedPort(int port, const std::vector<int> &present)
+{
+    if (port < 1 || port > 255 || std::find(present.begin(), present.end(), port) != present.end())
+        return -1;
+    return portDevicePath(port).isEmpty() ? -1 : port;
 }

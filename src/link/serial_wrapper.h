@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -15,7 +16,9 @@ int32_t SetupPort(int32_t portNumber);
 
 // Direct-link exchange. rx receives at most limit + 1 bytes (limit is
 // limited to the buffer). Returns 1 when no byte was received, else the
-// library's result.
+// library's result; a port that failed (PortLost) or is not open
+// (PortNotOpen) gives the library's result also without a byte, and
+// clears gCommOk at once.
 int32_t SendReceiveCom(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
                        int32_t limit);
 // HART-modem exchange; the mode number has no effect. gCommOk is False
@@ -27,31 +30,57 @@ int32_t ClosePort();
 // No effect; returns 0.
 int32_t NoOpTimes(int16_t &a, int16_t &b);
 // Opens gPortCom and sets gPortHandle (0 open, -1 not); tells the packet
-// object the port state. A failing set-up is reported in a message box.
-void ApriPorta();
+// object the port state. A failing set-up is reported in a message box,
+// or only in the message log when showError is false (the link's own
+// reopening while it recovers from a lost port: a box at every try would
+// bury the user).
+void ApriPorta(bool showError = true);
 
 // The port numbers the library lists (at most 101).
 std::vector<int> PortNumbersPresent();
 
+// The port when the settings map it to a device path that is missing now
+// (an adapter not plugged in, a simulator not started): it is not among
+// the ports present, yet the user chose it. -1 otherwise.
+int MissingMappedPort(int port, const std::vector<int> &present);
+// The text after "COM"n of such a port in the port list.
+inline const QString kPortMissingMark = QStringLiteral(" (not found)");
+
 // Refreshes a port list control (a QComboBox or anything with its item
 // operations): "COM"n with n as item data for each present port, then
-// "NOPORT" with -1. A list that already holds exactly these items is left
-// as it is, selection included; otherwise it is refilled, its first item
-// selected and then the item whose data equals current, if any.
+// "NOPORT" with -1. The current port and the port kept (the one the user
+// chose earlier), when mapped to a device that is missing, stay in the
+// list in their places, marked "COM"n " (not found)", so that no other
+// port is chosen in their stead without the user seeing it. A list that
+// already holds exactly these items is left as it is, selection included;
+// otherwise it is refilled, its first item selected and then the item
+// whose data equals current, if any.
 template <class ListControl>
-void ListaPorte(ListControl &list, int16_t current)
+void ListaPorte(ListControl &list, int16_t current, int16_t kept = -1)
 {
-    const std::vector<int> ports = PortNumbersPresent();
+    std::vector<int> ports = PortNumbersPresent();
+    const std::vector<int> present = ports;
+    std::vector<int> missing;
+    for (int n : {int(current), int(kept)}) {
+        if (MissingMappedPort(n, present) >= 1 && std::find(missing.begin(), missing.end(), n) == missing.end()) {
+            missing.push_back(n);
+            ports.insert(std::lower_bound(ports.begin(), ports.end(), n), n);
+        }
+    }
+    auto text = [&missing](int n) {
+        const bool gone = std::find(missing.begin(), missing.end(), n) != missing.end();
+        return QStringLiteral("COM") + QString::number(n) + (gone ? kPortMissingMark : QString());
+    };
     bool same = list.count() == int(ports.size()) + 1;
     for (int i = 0; same && i < int(ports.size()); ++i)
-        same = list.itemData(i).toInt() == ports[size_t(i)];
+        same = list.itemData(i).toInt() == ports[size_t(i)] && list.itemText(i) == text(ports[size_t(i)]);
     if (same)
         same = list.itemData(int(ports.size())).toInt() == -1;
     if (same)
         return;
     list.clear();
     for (int n : ports)
-        list.addItem(QStringLiteral("COM") + QString::number(n), QVariant(n));
+        list.addItem(text(n), QVariant(n));
     list.addItem(QStringLiteral("NOPORT"), QVariant(-1));
     list.setCurrentIndex(0);
     for (int i = 0; i < list.count(); ++i) {

@@ -165,11 +165,15 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
             break;
         }
 
-        if (e == 2) {
+        // A port that failed (its device went away) is recovered like a
+        // time-out: closed and opened again, quietly, since the polling
+        // meets it at every cycle while the device is gone.
+        const bool portFailed = pk.IsPortFailure();
+        if (e == 2 || portFailed) {
             // Recovery after a time-out: offer the default HART mode after
             // the last try of a user command, then reopen the port and, for
             // other commands than 0, identify the device again.
-            if (!isRefresh && gModCom == 1 && last) {
+            if (e == 2 && !isRefresh && gModCom == 1 && last) {
                 const int sel = callHookOr(0, linkHooks().hartModeIndex);
                 const int count = h.hartModeCount ? h.hartModeCount() : 0;
                 if (sel > 0 && count > 0) {
@@ -181,8 +185,13 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
                         callHook(h.selectDefaultHartMode);
                 }
             }
-            RiapriPorta();
-            if (cmd != 0 && gPacket) {
+            if (portFailed) {
+                ChiudiPorta();
+                ApriPorta(false);
+            } else {
+                RiapriPorta();
+            }
+            if (cmd != 0 && gPacket && gPortHandle >= 0) {
                 clsPacket &id = *gPacket;
                 const QString pa = pollingAddressText();
                 if (id.Prepare(0, 0, QString())) {
@@ -193,7 +202,7 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
         }
     }
     if (e == 11 && gPortHandle < 0)
-        ApriPorta();
+        ApriPorta(!isRefresh);
     return result;
 }
 

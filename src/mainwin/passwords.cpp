@@ -26,13 +26,14 @@ const QString kScheme = QStringLiteral("pbkdf2-sha256");
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 
-// Keys of the installation's initial passwords and the values used where
-// the installation sets none.
+// Keys of the installation's initial passwords (no password is built into
+// the program).
 const std::array<QString, 4> kInitialKey = {QString(), QStringLiteral("InitialUserPwd"),
                                             QStringLiteral("InitialAdvancedPwd"),
                                             QStringLiteral("InitialAdvancedExtraPwd")};
-const std::array<QString, 4> kInitialDefault = {QString(), QStringLiteral("11111"), QStringLiteral("22222"),
-                                                QStringLiteral("33333")};
+// Stored hashes with more iterations than this are refused: a store edited
+// to a huge count would otherwise freeze every login.
+constexpr int kMaxIterations = 1000000;
 
 bool validLevel(int level) { return level >= 1 && level <= 3; }
 
@@ -46,12 +47,18 @@ void store(int level, const QString &protectedForm)
     settings->sync();
 }
 
-QString initialPassword(int level)
+// A value of the store as text. The store's file format reads a value with
+// a comma as a list of texts; the comma belongs to the value.
+QString readValue(QSettings &settings, const QString &key)
 {
-    auto settings = appSettings();
-    const QString v = settings->value(configKey(kInitialKey[size_t(level)])).toString();
-    return v.isEmpty() ? kInitialDefault[size_t(level)] : v;
+    const QVariant v = settings.value(configKey(key));
+    if (v.typeId() == QMetaType::QStringList)
+        return v.toStringList().join(QLatin1Char(','));
+    return v.toString();
 }
+
+// Whether a stored value claims the protected form (it then must be one).
+bool claimsProtectedForm(const QString &stored) { return stored.startsWith(kScheme + QLatin1Char('$')); }
 
 // Equal lengths compared without an early exit.
 bool sameBytes(const QByteArray &a, const QByteArray &b)
@@ -77,7 +84,7 @@ bool parse(const QString &stored, ParsedHash &out)
         return false;
     bool ok = false;
     const int iterations = parts[1].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10000000)
+    if (!ok || iterations < 1 || iterations > kMaxIterations)
         return false;
     const auto salt = QByteArray::fromBase64Encoding(parts[2].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     const auto hash = QByteArray::fromBase64Encoding(parts[3].toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
@@ -150,6 +157,9 @@ bool PasswordMatches(const QString &stored, const QString &typed)
     ParsedHash p;
     if (parse(stored, p))
         return sameBytes(Pbkdf2HmacSha256(typed.toUtf8(), p.salt, p.iterations, kHashBytes), p.hash);
+    // A damaged hash is no password at all, never one that is its own text.
+    if (claimsProtectedForm(stored))
+        return false;
     // A clear text stored by an earlier installation.
     return sameBytes(stored.toUtf8(), typed.toUtf8());
 }
@@ -157,19 +167,32 @@ bool PasswordMatches(const QString &stored, const QString &typed)
 void CaricaPassword()
 {
     for (int i = 1; i <= 3; ++i) {
-        QString v;
+        QString v, initial;
         {
             auto settings = appSettings();
-            v = settings->value(configKey(gPasswordKey[size_t(i)])).toString();
+            v = readValue(*settings, gPasswordKey[size_t(i)]);
+            initial = readValue(*settings, kInitialKey[size_t(i)]);
+            // An initial password in clear is not kept in the store.
+            if (!initial.isEmpty() && !IsProtectedPassword(initial)) {
+                settings->remove(configKey(kInitialKey[size_t(i)]));
+                settings->sync();
+            }
         }
-        if (v.isEmpty())
-            store(i, ProteggiPassword(initialPassword(i)));
-        else if (!IsProtectedPassword(v))
-            store(i, ProteggiPassword(v));
-        else
+        gPassword[size_t(i)].clear();
+        if (IsProtectedPassword(v)) {
             gPassword[size_t(i)] = v;
+        } else if (!v.isEmpty() && !claimsProtectedForm(v)) {
+            store(i, ProteggiPassword(v)); // clear text of an earlier installation
+        } else if (IsProtectedPassword(initial) || (!initial.isEmpty() && !claimsProtectedForm(initial))) {
+            // No usable password (none, or a damaged hash): the
+            // installation's initial one, in its protected form.
+            store(i, IsProtectedPassword(initial) ? initial : ProteggiPassword(initial));
+        }
+        // Otherwise the level has no password: no text logs in to it.
     }
 }
+
+bool IsPasswordSet(int16_t level) { return validLevel(level) && IsProtectedPassword(gPassword[size_t(level)]); }
 
 bool VerificaPassword(int16_t level, const QString &typed)
 {

@@ -10,11 +10,14 @@
 // it is still accepted at login and is replaced by its hash at once (on
 // loading and on its first successful use).
 //
-// A level with no stored password gets its initial password, an
-// installation setting of the tool: section "Config", keys
-// "InitialUserPwd", "InitialAdvancedPwd", "InitialAdvancedExtraPwd" (five
-// digits each; the defaults below are used where the installation does not
-// set them). Only the hash of the initial password is stored.
+// A level with no stored password (or a damaged one: not in the form
+// above, or with more than 1,000,000 iterations) gets its initial password,
+// an installation setting of the tool: section "Config", keys
+// "InitialUserPwd", "InitialAdvancedPwd", "InitialAdvancedExtraPwd", each
+// either the password in clear or already in the protected form. A clear
+// one is hashed on the first load and its entry removed from the store. No
+// password is built into the program: a level whose store and installation
+// give none has no password, and nothing logs in to it.
 #pragma once
 
 #include <QByteArray>
@@ -27,10 +30,12 @@ extern std::array<QString, 4> gPassword;
 // Their keys in the settings store (index 1..3).
 extern const std::array<QString, 4> gPasswordKey;
 
-// Loads the three passwords; a missing or empty one is replaced by the
-// level's initial password, a clear-text one by its hash, and either is
-// stored at once.
+// Loads the three passwords; a missing, empty or damaged one is replaced
+// by the level's initial password (when the installation sets one), a
+// clear-text one by its hash, and either is stored at once.
 void CaricaPassword();
+// Whether a level (1..3) has a password.
+bool IsPasswordSet(int16_t level);
 
 // The login level of a typed password: the first level 1, 2, 3 whose
 // password it matches exactly (case-sensitive); 0 when none matches.

@@ -29,8 +29,16 @@ QString numberText(const QString &fieldText) { return FormatPunto(fieldText, QSt
 QString codeWithText(const CfgCodeText &c) { return QString::number(c.code) + QStringLiteral("  - ") + c.text; }
 
 // Reader side: the number text of a value, trimmed with "." as decimal
-// point, or empty.
-QString readNumberText(const QString &value) { return IsNumeroPunto(value) ? Trim(value).replace(u',', u'.') : QString(); }
+// point, or empty. Text fields hold single-precision numbers: a value
+// beyond that range (1e39, 1e400) is an overflow here, on its own line,
+// before anything on screen changed.
+QString readNumberText(const QString &value)
+{
+    if (!IsNumeroPunto(value))
+        return QString();
+    ValPuntoSingle(value);
+    return Trim(value).replace(u',', u'.');
+}
 
 // The check box value of a value text: 1 when its leading number rounds to 1.
 int16_t readCheck(const QString &value) { return roundHalfEven(Val(value)) == 1.0 ? 1 : 0; }
@@ -69,7 +77,7 @@ void readParamLine(const QString &line, int16_t n, ConfigFileValues &v)
     } else if (n >= 51 && n <= 66) {
         double d = 0;
         if (LeggiDoubleDaRiga(line, key, d))
-            v.curve[n - 51] = d;
+            v.curve[n - 51] = CSng(d); // the curve store is single precision
     } else if (n == 68 || n == 69) {
         int32_t m = 0;
         if (LeggiLongDaRiga(line, key, m))

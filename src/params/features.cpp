@@ -21,12 +21,13 @@ bool HasSpoolCorrection() { return DeviceSWBuildAtLeast(2, 2, 19) && IsQZMFamily
 
 bool UsesGraphCmd202() { return gDeviceSWVersion.SubKind != 2; }
 
-// The version is compared as a whole, so 3.0 qualifies like 2.4 and 3.5;
-// a DEBUG build gets no exception here.
+// Major and minor are compared each by itself, as the device firmware
+// decides which graph command it answers: 2.4 and 3.5 qualify, 3.0 and
+// 2.3 do not; a DEBUG build gets no exception here.
 bool UsesGraphCmd200()
 {
-    const int32_t f = gDeviceSWVersion.Family;
-    return (f == FamilyQZ && DeviceSWVersionIsAtLeast(2, 4)) || f == FamilyQZM || f == FamilyPZ;
+    const SWVersion &v = gDeviceSWVersion;
+    return (v.Family == FamilyQZ && v.Major >= 2 && v.Minor >= 4) || v.Family == FamilyQZM || v.Family == FamilyPZ;
 }
 
 bool HasSpoolOscillDetect() { return gPasswordLevel >= 2 && IsQZFamily() && DeviceSWAtLeast(1, 3); }

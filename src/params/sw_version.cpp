@@ -69,10 +69,9 @@ bool ConvertStringSWVersion(QString &text, SWVersion &rec)
     const QString s = normaliseVersionText(text);
     text = s;
     rec.VerStr = s;
-    // A new text never answers with the numbers of the previous device.
-    rec.Family = FamilyUnset;
-    rec.Major = rec.Minor = rec.Build = -1;
-    rec.VerType = VerTypeUnset;
+    // A step that ends the parse early leaves the later fields as they
+    // were: a text that says less than a version (QZDEBUG, QZ_2) keeps the
+    // numbers and kind it had, so it opens no gate the record did not.
 
     if (s.startsWith(QStringLiteral("QZM"))) {
         rec.Family = FamilyQZM;

@@ -165,6 +165,8 @@ public:
         if (hart)
             port_->setRequestToSend(true);
         const bool sent = writeAll(tx, txLen, timing.overallMs);
+        if (portFailed())
+            return lose();
         if (hart) {
             waitUntilSent(txLen);
             port_->setRequestToSend(false);
@@ -184,9 +186,13 @@ public:
             if (wait <= 0)
                 break;
             if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(int(wait))) {
-                if (port_->error() != QSerialPort::NoError && port_->error() != QSerialPort::TimeoutError)
-                    break; // the device went away: no answer
-                continue;  // the loop re-checks the waits
+                if (portFailed()) {
+                    // The device went away: what arrived goes out with
+                    // the port's failure.
+                    deliver(got, -1, rx, rxCount, capacity);
+                    return lose();
+                }
+                continue; // the loop re-checks the waits
             }
             const QByteArray chunk = port_->readAll();
             if (chunk.isEmpty())
@@ -213,6 +219,22 @@ public:
     }
 
 private:
+    // Whether the port failed to send or receive (a modem-control request
+    // that a pseudo-terminal refuses is no failure of the line).
+    bool portFailed() const
+    {
+        const auto e = port_->error();
+        return e == QSerialPort::ResourceError || e == QSerialPort::WriteError || e == QSerialPort::ReadError;
+    }
+
+    // Closes a port that failed: an open port whose line hung up would
+    // keep signalling the event loop.
+    int32_t lose()
+    {
+        close();
+        return PortLost;
+    }
+
     // Hands the first frameLen received bytes to the caller and keeps the
     // rest for a following receive-only call. frameLen -1: no complete
     // frame, everything received goes out with the time-out result.

@@ -45,11 +45,18 @@
 // 200). When more bytes arrive before the frame is complete, the buffer is
 // filled up to its end and the result is 3.
 //
+// A port whose device went away (an adapter pulled, the simulated
+// positioner ended) fails its writes and reads at once. Such an error ends
+// the exchange at once with result 10, and the library closes the port:
+// a closed port raises no further events, so nothing spins on a dead line,
+// and later exchanges give 4 until the port is set up again.
+//
 // Results: 0 success; 2 the wait ended without a complete answer; 3 more
 // bytes arrived than fit; 4 no port is open; 5 the port number has no
 // device (not configured and not found); 6 the port could not be opened
 // (missing, busy or no permission); 7 a line setting was refused; 8 the
-// request could not be sent; 9 an argument is out of range.
+// request could not be sent in time; 9 an argument is out of range; 10
+// the port failed while sending or receiving and was closed.
 #pragma once
 
 #include <QString>
@@ -66,6 +73,7 @@ enum PortResult : int32_t {
     PortSettingsFailed = 7,
     PortWriteFailed = 8,
     PortBadArgument = 9,
+    PortLost = 10,
 };
 
 enum class PortLinkMode { Rs232, HartModem };

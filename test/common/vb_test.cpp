@@ -68,6 +68,36 @@ TEST(VbRules, FormatPatterns)
             << c.v << " " << c.pattern;
 }
 
+// Rounding works on the value's decimal digits: large values keep every
+// digit, halves go away from zero, and binary error never shows.
+TEST(VbRules, FormatRoundsTheDecimalFormWithoutANudge)
+{
+    const struct { double v; const char *pattern; const char *out; } cases[] = {
+        {2000000000, "0", "2000000000"},       {2147483647, "0", "2147483647"},    {-2147483648.0, "0", "-2147483648"},
+        {993048.594477, "0.00", "993048.59"},  {12345678, "0.00", "12345678.00"},  {12345678.125, "0.00", "12345678.13"},
+        {99999999.995, "0.00", "100000000.00"}, {1e20, "0", "100000000000000000000"}, {123456789012.345, "0.0", "123456789012.3"},
+        {2.675, "0.00", "2.68"},               {1.005, "0.00", "1.01"},            {-1.005, "0.00", "-1.01"},
+        {0.5, "0", "1"},                       {1.5, "0", "2"},                    {-0.5, "0", "-1"},
+        {0.045, "0.0", "0.0"},                 {0.05, "0.0", "0.1"},               {0.000125, "0.0000", "0.0001"},
+        {1e-20, "0.00", "0.00"},               {9.995, "0.00", "10.00"},           {0.995, "#.##", "1."},
+        {16777217.0f, "0", "16777216"},        {0.1f, "0.000000000", "0.100000001"},
+        {0.125, "0.0%", "12.5%"},              {0.5, "0%", "50%"},                 {-0.0125, "0.00 %", "-1.25 %"},
+        {1, "0%", "100%"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(Format(c.v, QString::fromLatin1(c.pattern), true).toStdString(), c.out) << c.v << " " << c.pattern;
+}
+
+TEST(VbRules, ShownCaptionOfALabel)
+{
+    const struct { const char *caption, *shown; } cases[] = {
+        {"Date && time", "Date & time"}, {"&Password:", "Password:"}, {"a && b && c", "a & b & c"},
+        {"plain", "plain"},              {"end&", "end"},              {"&&&x", "&x"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShownCaption(QString::fromLatin1(c.caption)).toStdString(), c.shown) << c.caption;
+}
+
 TEST(VbRules, FormatUsesTheLocaleDecimalSeparatorUnlessAskedForADot)
 {
     const QLocale saved;

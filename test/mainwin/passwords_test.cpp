@@ -5,6 +5,7 @@
 #include "mainwin/passwords.h"
 #include "test_support.h"
 
+#include <QFile>
 #include <QSettings>
 
 namespace {
@@ -75,22 +76,96 @@ TEST(PasswordHash, SaltedFormMatchesOnlyTheSameText)
         EXPECT_FALSE(IsProtectedPassword(QString::fromLatin1(bad))) << bad;
 }
 
-TEST_F(Passwords, MissingPasswordsGetTheInitialOnesAsHashes)
+TEST_F(Passwords, MissingPasswordsGetTheInstallationsInitialOnesAsHashes)
 {
+    put(QStringLiteral("InitialUserPwd"), QStringLiteral("11111"));
     put(QStringLiteral("InitialAdvancedPwd"), QStringLiteral("54321"));
     CaricaPassword();
-    for (int i = 1; i <= 3; ++i) {
+    for (int i = 1; i <= 2; ++i) {
         EXPECT_TRUE(IsProtectedPassword(stored(i))) << i;
         EXPECT_EQ(gPassword[size_t(i)], stored(i));
     }
     EXPECT_EQ(LivelloPassword(QStringLiteral("11111")), 1);
     EXPECT_EQ(LivelloPassword(QStringLiteral("54321")), 2);
-    EXPECT_EQ(LivelloPassword(QStringLiteral("22222")), 0) << "the installation's value replaces the default";
-    EXPECT_EQ(LivelloPassword(QStringLiteral("33333")), 3);
+    // The clear initial values were hashed and their entries removed.
+    for (const QString &v : allValues())
+        EXPECT_FALSE(v.contains(QStringLiteral("11111")) || v.contains(QStringLiteral("54321"))) << v.toStdString();
+    EXPECT_FALSE(appSettings()->contains(QStringLiteral("Config/InitialUserPwd")));
+    // A level the installation gives no password has none: nothing built in.
+    EXPECT_FALSE(IsPasswordSet(3));
+    EXPECT_TRUE(stored(3).isEmpty());
+    for (const char *guess : {"33333", "22222", "", "00000"})
+        EXPECT_EQ(LivelloPassword(QString::fromLatin1(guess)), 0) << guess;
     // A second load keeps the stored hashes.
     const QString h1 = stored(1);
     CaricaPassword();
     EXPECT_EQ(stored(1), h1);
+}
+
+// An installation may give the initial password already protected; it is
+// taken as it is.
+TEST_F(Passwords, InitialPasswordInProtectedFormIsTakenAsItIs)
+{
+    const QString hash = ProteggiPassword(QStringLiteral("Init-3"));
+    put(QStringLiteral("InitialAdvancedExtraPwd"), hash);
+    CaricaPassword();
+    EXPECT_EQ(stored(3), hash);
+    EXPECT_EQ(LivelloPassword(QStringLiteral("Init-3")), 3);
+    EXPECT_EQ(LivelloPassword(hash), 0);
+}
+
+// A stored value that claims the protected form but is damaged, or asks for
+// more than 1,000,000 iterations, is no password: its own text never logs
+// in, and the installation's initial password takes its place.
+TEST_F(Passwords, DamagedHashesMeanNotSet)
+{
+    const QString good = ProteggiPassword(QStringLiteral("whatever"));
+    const QStringList parts = good.split(u'$');
+    const QString damaged[] = {
+        QStringLiteral("pbkdf2-sha256$2000000$%1$%2").arg(parts[2], parts[3]),
+        QStringLiteral("pbkdf2-sha256$0$%1$%2").arg(parts[2], parts[3]),
+        QStringLiteral("pbkdf2-sha256$500$!!$%1").arg(parts[3]),
+        QStringLiteral("pbkdf2-sha256$500$%1$c2hvcnQ=").arg(parts[2]),
+        QStringLiteral("pbkdf2-sha256$500"),
+        QStringLiteral("pbkdf2-sha256$"),
+    };
+    for (const QString &d : damaged) {
+        SCOPED_TRACE(d.toStdString());
+        put(QStringLiteral("UserPwd"), d);
+        appSettings()->remove(QStringLiteral("Config/InitialUserPwd"));
+        CaricaPassword();
+        EXPECT_FALSE(IsPasswordSet(1));
+        EXPECT_FALSE(PasswordMatches(d, d));
+        EXPECT_EQ(LivelloPassword(d), 0);
+        gPassword[1] = d; // even when it reaches memory directly
+        EXPECT_FALSE(VerificaPassword(1, d));
+
+        put(QStringLiteral("InitialUserPwd"), QStringLiteral("fresh1"));
+        CaricaPassword();
+        EXPECT_EQ(LivelloPassword(QStringLiteral("fresh1")), 1);
+        EXPECT_TRUE(IsProtectedPassword(stored(1)));
+    }
+}
+
+// The store's file format reads a value with a comma as a list; a clear
+// password with a comma still converts, whole.
+TEST_F(Passwords, ClearValueWithACommaStillConverts)
+{
+    const QString file = appSettings()->fileName();
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("[Config]\r\nUserPwd=ab,cd9\r\nInitialAdvancedPwd=x,y,z12\r\n");
+    }
+    CaricaPassword();
+    EXPECT_TRUE(IsProtectedPassword(stored(1)));
+    EXPECT_EQ(LivelloPassword(QStringLiteral("ab,cd9")), 1);
+    EXPECT_EQ(LivelloPassword(QStringLiteral("ab")), 0);
+    EXPECT_EQ(LivelloPassword(QStringLiteral("x,y,z12")), 2);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray text = f.readAll();
+    EXPECT_FALSE(text.contains("ab,cd9") || text.contains("cd9") || text.contains("z12")) << text.toStdString();
 }
 
 TEST_F(Passwords, ClearTextOfAnEarlierInstallationIsAcceptedAndConverted)
@@ -115,6 +190,7 @@ TEST_F(Passwords, ClearTextOfAnEarlierInstallationIsAcceptedAndConverted)
 
 TEST_F(Passwords, SharedPasswordGivesTheLowerLevelAndNewPasswordsAreHashed)
 {
+    put(QStringLiteral("InitialUserPwd"), QStringLiteral("11111"));
     CaricaPassword();
     ImpostaPassword(2, QStringLiteral("11111"));
     EXPECT_EQ(LivelloPassword(QStringLiteral("11111")), 1);

@@ -41,29 +41,30 @@ TEST_F(SWVersionTest, VersionTextsOfEveryFamilyGiveTheirFields)
         {"  QZN_2.4.000 H  ", "QZN_2.4.000 H", FamilyQZ, 2, 4, 0, VerTypeRelease, 2},
         {"QZ_2.4.7", "QZ_2.4.7", FamilyQZ, 2, 4, 7, VerTypeRelease, 2},
         {"QZ_2.4.7 ", "QZ_2.4.7", FamilyQZ, 2, 4, 7, VerTypeRelease, 2},
-        {"QZ_2.4.abc", "QZ_2.4.abc", FamilyQZ, 2, 4, -1, VerTypeRelease, 2},
-        {"QZ_2.4.", "QZ_2.4.", FamilyQZ, 2, 4, -1, VerTypeRelease, 2},
+        // A step that ends the parse leaves the later fields as they were
+        // (the record held 9.9.99, WIP).
+        {"QZ_2.4.abc", "QZ_2.4.abc", FamilyQZ, 2, 4, 99, VerTypeRelease, 2},
+        {"QZ_2.4.", "QZ_2.4.", FamilyQZ, 2, 4, 99, VerTypeRelease, 2},
         {"MZ_2.2.019", "QZM_2.2.019", FamilyQZM, 2, 2, 19, VerTypeRelease, 7},
         {"MZN_2.4.000 H", "QZMN_2.4.000 H", FamilyQZM, 2, 4, 0, VerTypeRelease, 7},
         {"MZWN_2.3.001", "QZMWN_2.3.001", FamilyQZM, 2, 3, 1, VerTypeWip, 7},
         {"QZM_2.3.4", "QZM_2.3.4", FamilyQZM, 2, 3, 4, VerTypeWip, 7},
         {"PZN_2.4.000 H", "PZN_2.4.000 H", FamilyPZ, 2, 4, 0, VerTypeRelease, 7},
         {"PZW_2.4.1", "PZW_2.4.1", FamilyPZ, 2, 4, 1, VerTypeRelease, 7},
-        {"PZW", "PZW", FamilyPZ, -1, -1, -1, VerTypeDebug, 7},
-        {"PZ", "PZ", FamilyPZ, -1, -1, -1, VerTypeDebug, 7},
-        {"QZDEBUG", "QZDEBUG", FamilyQZ, -1, -1, -1, VerTypeDebug, 2},
-        {"DEBUG", "DEBUG", FamilyQZ, -1, -1, -1, VerTypeDebug, 7},
-        {"", "", FamilyQZ, -1, -1, -1, VerTypeDebug, 7},
-        {"Q", "Q", FamilyQZ, -1, -1, -1, VerTypeDebug, 7},
-        {"MZ", "QZM", FamilyQZM, -1, -1, -1, VerTypeDebug, 7},
-        // Texts that stop the parse early keep no numbers of an earlier device.
-        {"QZ_2", "QZ_2", FamilyQZ, -1, -1, -1, VerTypeUnset, 2},
-        {"QZ_.4.000", "QZ_.4.000", FamilyQZ, -1, -1, -1, VerTypeUnset, 2},
-        {"QZ.1_2.4.0", "QZ.1_2.4.0", FamilyQZ, -1, -1, -1, VerTypeUnset, 2},
-        {"QZ_x.4.0", "QZ_x.4.0", FamilyQZ, -1, -1, -1, VerTypeUnset, 2},
-        {"QZ_2.4", "QZ_2.4", FamilyQZ, 2, -1, -1, VerTypeUnset, 2},
-        {"QZ_2.y.0", "QZ_2.y.0", FamilyQZ, 2, -1, -1, VerTypeUnset, 2},
-        {"QZM_3", "QZM_3", FamilyQZM, -1, -1, -1, VerTypeRelease, 7},
+        {"PZW", "PZW", FamilyPZ, 9, 9, 99, VerTypeDebug, 7},
+        {"PZ", "PZ", FamilyPZ, 9, 9, 99, VerTypeDebug, 7},
+        {"QZDEBUG", "QZDEBUG", FamilyQZ, 9, 9, 99, VerTypeDebug, 2},
+        {"DEBUG", "DEBUG", FamilyQZ, 9, 9, 99, VerTypeDebug, 7},
+        {"", "", FamilyQZ, 9, 9, 99, VerTypeDebug, 7},
+        {"Q", "Q", FamilyQZ, 9, 9, 99, VerTypeDebug, 7},
+        {"MZ", "QZM", FamilyQZM, 9, 9, 99, VerTypeDebug, 7},
+        {"QZ_2", "QZ_2", FamilyQZ, 9, 9, 99, VerTypeWip, 2},
+        {"QZ_.4.000", "QZ_.4.000", FamilyQZ, 9, 9, 99, VerTypeWip, 2},
+        {"QZ.1_2.4.0", "QZ.1_2.4.0", FamilyQZ, 9, 9, 99, VerTypeWip, 2},
+        {"QZ_x.4.0", "QZ_x.4.0", FamilyQZ, 9, 9, 99, VerTypeWip, 2},
+        {"QZ_2.4", "QZ_2.4", FamilyQZ, 2, 9, 99, VerTypeWip, 2},
+        {"QZ_2.y.0", "QZ_2.y.0", FamilyQZ, 2, 9, 99, VerTypeWip, 2},
+        {"QZM_3", "QZM_3", FamilyQZM, 9, 9, 99, VerTypeRelease, 7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -96,7 +97,7 @@ TEST_F(SWVersionTest, ANumberBeyondSixteenBitsIsReportedAndFails)
     EXPECT_FALSE(ConvertStringSWVersion(text, r));
     EXPECT_TRUE(box.anyContains(QStringLiteral("ConvertStringSWVersion")));
     EXPECT_EQ(r.Family, FamilyQZ);
-    EXPECT_EQ(r.Major, -1);
+    EXPECT_EQ(r.Major, 0); // as it was
 
     box.clear();
     text = QStringLiteral("QZ_2.4.70000");
@@ -104,6 +105,32 @@ TEST_F(SWVersionTest, ANumberBeyondSixteenBitsIsReportedAndFails)
     EXPECT_TRUE(box.anyContains(QStringLiteral("Overflow")));
     EXPECT_EQ(r.Major, 2);
     EXPECT_EQ(r.Minor, 4);
+}
+
+// A text that says less than a version opens no gate the device's earlier
+// text did not: a release 2.3 that reports QZ_2 or QZ_3.x stays 2.3 for
+// every gate (QZ_3.x.0 would set the major only), and QZDEBUG passes the plain gates but no build gate above
+// 2.3.
+TEST_F(SWVersionTest, PartialTextsOpenNoGateOfTheirOwn)
+{
+    const char *partial[] = {"QZ_2", "QZ_.4.000", "QZ_x.4.0", "QZ_3", "QZ_3-4-0"};
+    for (const char *t : partial) {
+        SCOPED_TRACE(t);
+        QString text = QStringLiteral("QZ_2.2.010");
+        ASSERT_TRUE(ConvertStringSWVersion(text, gDeviceSWVersion));
+        text = QString::fromLatin1(t);
+        ASSERT_TRUE(ConvertStringSWVersion(text, gDeviceSWVersion));
+        EXPECT_FALSE(DeviceSWAtLeast(2, 4));
+        EXPECT_FALSE(DeviceSWBuildAtLeast(2, 2, 11));
+        EXPECT_TRUE(DeviceSWAtLeast(2, 2));
+    }
+    QString text = QStringLiteral("QZ_2.2.010");
+    ASSERT_TRUE(ConvertStringSWVersion(text, gDeviceSWVersion));
+    text = QStringLiteral("QZDEBUG");
+    ASSERT_TRUE(ConvertStringSWVersion(text, gDeviceSWVersion));
+    EXPECT_TRUE(DeviceSWAtLeast(3, 0));
+    EXPECT_TRUE(DeviceSWBuildAtLeast(2, 2, 10));
+    EXPECT_FALSE(DeviceSWBuildAtLeast(2, 2, 11));
 }
 
 TEST_F(SWVersionTest, InitSWVersionKeepsTheLiveGraphVariant)
@@ -157,20 +184,6 @@ TEST_F(SWVersionTest, GatesAcrossVersions)
     EXPECT_TRUE(IsDeviceSW1_0or1_1());
     setDevice(FamilyQZ, 2, 0, 0, VerTypeRelease);
     EXPECT_FALSE(IsDeviceSW1_0or1_1());
-}
-
-TEST_F(SWVersionTest, ANewTextNeverAnswersForThePreviousDevice)
-{
-    SetDeviceSWVersion(QStringLiteral("QZ_2.4.010"));
-    ASSERT_TRUE(ReadDeviceSWVersion());
-    EXPECT_TRUE(DeviceSWBuildAtLeast(2, 4, 10));
-    SetDeviceSWVersion(QStringLiteral("QZDEBUG"));
-    ASSERT_TRUE(ReadDeviceSWVersion());
-    EXPECT_TRUE(DeviceSWAtLeast(9, 9));
-    EXPECT_FALSE(DeviceSWBuildAtLeast(0, 0, 0));
-    SetDeviceSWVersion(QStringLiteral("QZ_2.2"));
-    ASSERT_TRUE(ReadDeviceSWVersion());
-    EXPECT_FALSE(DeviceSWBuildAtLeast(2, 0, 0));
 }
 
 TEST_F(SWVersionTest, ActuatorTypeKeepsOnlyKnownCodes)
@@ -321,6 +334,7 @@ TEST_F(SWVersionTest, CompatibilityVerdicts)
             touch(f);
         SetToolSWVersionForTest(int16_t(c.toolMajor), int16_t(c.toolMinor), 5);
         ScriptedMsgBox box;
+        gDeviceSWVersion = SWVersion{}; // a device not known before
         SetDeviceSWVersion(QString::fromLatin1(c.device));
         const SWCompatibility r = EvaluateSWCompatibility();
         EXPECT_EQ(r.level, c.level);

@@ -26,6 +26,7 @@ struct FakeList {
     void clear() { items.clear(), current = -1, ++refills; }
     void addItem(const QString &t, const QVariant &d) { items.push_back({t, d}); }
     QVariant itemData(int i) const { return i >= 0 && i < count() ? items[size_t(i)].data : QVariant(); }
+    QString itemText(int i) const { return i >= 0 && i < count() ? items[size_t(i)].text : QString(); }
     void setCurrentIndex(int i) { current = i; }
     QStringList texts() const
     {
@@ -108,6 +109,32 @@ TEST_F(PortLibraryTest, ListaPorteWithPortsKeepsAnUnchangedList)
     EXPECT_EQ(list.refills, 2);
     EXPECT_EQ(list.texts()[2], QStringLiteral("COM7"));
     EXPECT_EQ(list.current, 0); // no item for port 9: the first one
+}
+
+// The user's port is mapped to a device that is missing now: it stays in
+// the list, marked and selected, rather than another port being chosen
+// without a word. A number without a mapping is not listed.
+TEST_F(PortLibraryTest, ListaPorteKeepsAMappedPortWhoseDeviceIsMissing)
+{
+    backend->ports = {1, 3};
+    appSettings()->setValue(QStringLiteral("Ports/COM7"), tempPath(QStringLiteral("no-such-device")));
+    FakeList list;
+    ListaPorte(list, 7);
+    EXPECT_EQ(list.texts(), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3"),
+                                         QStringLiteral("COM7 (not found)"), QStringLiteral("NOPORT")}));
+    EXPECT_EQ(list.itemData(2).toInt(), 7);
+    EXPECT_EQ(list.current, 2);
+    ListaPorte(list, 7);
+    EXPECT_EQ(list.refills, 1) << "an unchanged list is left alone";
+
+    // The device is there again: plain "COM7".
+    backend->ports = {1, 3, 7};
+    ListaPorte(list, 7);
+    EXPECT_EQ(list.texts()[2], QStringLiteral("COM7"));
+
+    backend->ports = {1};
+    ListaPorte(list, 9);
+    EXPECT_EQ(list.texts(), (QStringList{QStringLiteral("COM1"), QStringLiteral("NOPORT")}));
 }
 
 TEST_F(PortLibraryTest, PortListIsLimitedTo101Ports)

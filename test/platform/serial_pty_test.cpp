@@ -11,7 +11,10 @@
 #include "sim/sim_process.h"
 #include "test_support.h"
 
+#include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QProcess>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -114,6 +117,41 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
     ApriPorta();
     ASSERT_EQ(gPortHandle, 0);
     EXPECT_EQ(run(0), 0);
+}
+
+// The device goes away (the simulator ends, as an adapter pulled): the
+// exchange ends at once with the port's failure, the library closes the
+// port, and nothing keeps the event loop busy afterwards (an open port on
+// a hung-up line signals it without pause).
+TEST_F(NmqzTest, VanishedDeviceClosesThePortAndLeavesTheEventLoopIdle)
+{
+    QProcess sim;
+    ASSERT_FALSE(startSimOnPort(sim, {}, kPort).isEmpty()) << qPrintable(sim.errorString());
+    ASSERT_EQ(ESetupPort(kPort), PortOk);
+    uint8_t tx[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0, 0, 0x02 ^ 0x80, 0, 0};
+    uint8_t rx[201];
+    int32_t count = -1;
+    int32_t first = PortTimeout;
+    for (int i = 0; i < 5 && first != PortOk; ++i) // a busy machine may be slow to answer the first time
+        first = ESendReceiveCom(tx, 12, rx, &count, 200);
+    ASSERT_EQ(first, PortOk);
+    sim.kill();
+    sim.waitForFinished(5000);
+
+    EXPECT_EQ(ESendReceiveCom(tx, 12, rx, &count, 200), PortLost);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(ESendReceiveCom(tx, 0, rx, &count, 200), PortNotOpen) << "the library closed the port";
+
+    // Wake-ups of the event loop while it has nothing to do: a handful,
+    // not one for every turn of a spinning loop.
+    int wakeUps = 0;
+    const auto counting = QObject::connect(QAbstractEventDispatcher::instance(),
+                                           &QAbstractEventDispatcher::aboutToBlock, [&wakeUps] { ++wakeUps; });
+    QEventLoop loop;
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    QObject::disconnect(counting);
+    EXPECT_LT(wakeUps, 100);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkModes, SerialPtyTest, ::testing::Values(0, 1),

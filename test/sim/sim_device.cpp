@@ -17,7 +17,9 @@ namespace sim {
 std::vector<uint8_t> packAscii(const QString &text, int chars)
 {
     const QString t = text.leftJustified(chars, QLatin1Char(' '), true).toUpper();
-    std::vector<uint8_t> out(size_t(chars * 6 / 8), 0);
+    // The last byte holds the remaining bits when chars is not a multiple
+    // of 4.
+    std::vector<uint8_t> out(size_t((chars * 6 + 7) / 8), 0);
     int bit = 0;
     for (int c = 0; c < chars; ++c) {
         const uint8_t code = uint8_t(t[c].unicode() & 0x3F);
@@ -89,20 +91,24 @@ double SimValve::positionAt(double nowMs)
         return position_;
     // Walk from the last update to now in stretches in which the delayed
     // set-point is constant.
+    // A set-point is seen from the moment seenFrom gives; the stretch ends
+    // where the next one is seen. Both use the one sum, so a stretch never
+    // has zero length through rounding (time - deadTime against
+    // setPoint + deadTime), and the walk always moves on.
+    auto seenFrom = [this](size_t i) { return setPoints_[i].first + deadTimeMs; };
     while (time_ < nowMs) {
-        const double seenAt = time_ - deadTimeMs;
         size_t k = 0;
-        while (k + 1 < setPoints_.size() && setPoints_[k + 1].first <= seenAt)
+        while (k + 1 < setPoints_.size() && seenFrom(k + 1) <= time_)
             ++k;
         const double target = setPoints_[k].second;
         double end = nowMs;
         if (k + 1 < setPoints_.size())
-            end = std::min(end, setPoints_[k + 1].first + deadTimeMs);
+            end = std::min(end, seenFrom(k + 1));
         const double dt = end - time_;
         position_ = tauMs > 0 ? target + (position_ - target) * std::exp(-dt / tauMs) : target;
         time_ = end;
         // Set-points no longer seen can go, keeping the one in force.
-        while (setPoints_.size() > 1 && setPoints_[1].first <= time_ - deadTimeMs)
+        while (setPoints_.size() > 1 && seenFrom(1) <= time_)
             setPoints_.pop_front();
     }
     return position_;

@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <thread>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -243,6 +247,39 @@ TEST_F(SimTest, ValveFollowsTheSetPointWithDeadTimeAndLag)
     EXPECT_EQ(rec.Data[3], 7); // bar
     EXPECT_EQ(rec.Data[8], 6);
     EXPECT_EQ(rec.Data[9], 32); // degrees C
+}
+
+// A stretch whose end lies exactly where it starts (a set-point seen the
+// moment the walk reaches it, up to rounding) must not stop the walk. The
+// valve runs in a thread of its own, so that a walk that never ends fails
+// the test instead of hanging it.
+TEST(SimValve, ZeroLengthStretchEnds)
+{
+    auto *valve = new sim::SimValve; // left to the thread should it never end
+    auto done = std::make_shared<std::promise<double>>();
+    std::future<double> result = done->get_future();
+    std::thread([valve, done] {
+        valve->reset(0, 0);
+        valve->setSetPoint(50, 59.35857081274424);
+        done->set_value(valve->positionAt(203.72592452702969));
+    }).detach();
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(20)), std::future_status::ready) << "the walk never ended";
+    const double tau = valve->tauMs;
+    const double moving = 203.72592452702969 - (59.35857081274424 + valve->deadTimeMs);
+    EXPECT_NEAR(result.get(), 50 * (1 - std::exp(-moving / tau)), 1e-9);
+    delete valve;
+}
+
+// Packed ASCII of every length: four characters fill three bytes, and the
+// characters of a shorter last group take a last byte of their own.
+TEST(SimPackedAscii, EveryLengthFitsItsBytes)
+{
+    for (int chars = 1; chars <= 9; ++chars) {
+        const QString text = QStringLiteral("ABCDEFGHI").left(chars);
+        const std::vector<uint8_t> packed = sim::packAscii(text, chars);
+        EXPECT_EQ(int(packed.size()), (chars * 6 + 7) / 8) << chars;
+        EXPECT_TRUE(sim::unpackAscii(packed.data(), int(packed.size())).startsWith(text)) << chars;
+    }
 }
 
 TEST_F(SimTest, CommandsCanBeAdded)

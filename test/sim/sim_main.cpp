@@ -1,10 +1,17 @@
 // nmqz-sim: the simulated positioner on a pseudo-terminal. It prints the
 // path of the terminal's device on its first output line and answers HART
-// requests there until it is killed.
+// requests there until it is ended (SIGTERM or SIGINT end it at once,
+// whatever it is doing).
 //
 //   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
-//            [--status N] [--dead-time MS] [--tau MS]
+//            [--status N] [--dead-time MS] [--tau MS] [--link PATH]
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
+//
+// --link PATH keeps a symbolic link at PATH to the terminal while the
+// program runs, so that a port mapping ("COM7=/tmp/nmqz-sim") stays the
+// same from one run to the next. A symbolic link already at PATH (left by
+// an earlier run) is replaced; any other file there is left alone and the
+// program refuses to start. The link is removed when the program ends.
 //
 // KIND is no-answer, checksum, other-command, busy, cut or code=N (answer
 // with response code N). A fault applies to every answer (or to those of
@@ -15,6 +22,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_event_log.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -25,24 +33,77 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
-volatile std::sig_atomic_t gStop = 0;
+// The link made by --link and the terminal it points to, kept where the
+// signal handler can reach them without allocating.
+char gLinkPath[4096] = {};
+char gPtyPath[4096] = {};
 
-void onSignal(int) { gStop = 1; }
+// Removes the link when it still points to this program's terminal (a
+// newer run may have taken the path over).
+void removeLink()
+{
+    if (!gLinkPath[0])
+        return;
+    char target[sizeof gPtyPath] = {};
+    const ssize_t n = ::readlink(gLinkPath, target, sizeof target - 1);
+    if (n > 0 && std::strcmp(target, gPtyPath) == 0)
+        ::unlink(gLinkPath);
+}
+
+// Ends the program at once: the device may be in the middle of anything
+// (a write that the line does not take, a long computation), and a
+// terminating signal must never wait for it. Only async-signal-safe calls.
+void onSignal(int)
+{
+    removeLink();
+    ::_exit(0);
+}
+
+bool copyPath(char (&dst)[4096], const QByteArray &src)
+{
+    if (src.size() >= int(sizeof dst))
+        return false;
+    std::memcpy(dst, src.constData(), size_t(src.size()));
+    dst[src.size()] = 0;
+    return true;
+}
+
+// Points a symbolic link at path to the terminal, replacing an earlier
+// link there (made under a temporary name and renamed over it, so the path
+// never names nothing while an old link is replaced).
+bool makeLink(const char *path, const char *pty)
+{
+    struct stat st {};
+    if (::lstat(path, &st) == 0 && !S_ISLNK(st.st_mode)) {
+        std::fprintf(stderr, "nmqz-sim: %s exists and is not a symbolic link\n", path);
+        return false;
+    }
+    const QByteArray tmp = QByteArray(path) + ".tmp" + QByteArray::number(qint64(::getpid()));
+    ::unlink(tmp.constData());
+    if (::symlink(pty, tmp.constData()) != 0 || ::rename(tmp.constData(), path) != 0) {
+        std::perror("nmqz-sim: link");
+        ::unlink(tmp.constData());
+        return false;
+    }
+    return true;
+}
 
 [[noreturn]] void usage(const char *why)
 {
-    std::fprintf(stderr, "nmqz-sim: %s\n", why);
+    if (why)
+        std::fprintf(stderr, "nmqz-sim: %s\n", why);
     std::fprintf(stderr,
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
-                 "                [--dead-time MS] [--tau MS] [--fault KIND[:COMMAND[:COUNT[:CODE]]]]...\n"
-                 "                [--events N[:OLDEST]]\n"
+                 "                [--dead-time MS] [--tau MS] [--link PATH]\n"
+                 "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
-    std::exit(2);
+    std::exit(why ? 2 : 0);
 }
 
 int number(const char *text, int lo, int hi, const char *what)
@@ -108,7 +169,12 @@ bool writeAll(int fd, const uint8_t *p, size_t n)
 
 int main(int argc, char **argv)
 {
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGPIPE, SIG_IGN);
+
     sim::Family family = sim::Family::QZ;
+    QByteArray linkPath;
     QString version;
     int address = 0, status = 0;
     double deadTime = -1, tau = -1;
@@ -121,7 +187,9 @@ int main(int argc, char **argv)
                 usage("missing value");
             return argv[++i];
         };
-        if (a == QLatin1String("--family")) {
+        if (a == QLatin1String("--help")) {
+            usage(nullptr);
+        } else if (a == QLatin1String("--family")) {
             const QString v = QString::fromLocal8Bit(value()).toUpper();
             if (v == QLatin1String("QZ"))
                 family = sim::Family::QZ;
@@ -139,6 +207,10 @@ int main(int argc, char **argv)
             deadTime = number(value(), 0, 100000, "bad dead time");
         } else if (a == QLatin1String("--tau")) {
             tau = number(value(), 0, 100000, "bad time constant");
+        } else if (a == QLatin1String("--link")) {
+            linkPath = value();
+            if (linkPath.isEmpty())
+                usage("empty link path");
         } else if (a == QLatin1String("--fault")) {
             faults.push_back(parseFault(QString::fromLocal8Bit(value())));
         } else if (a == QLatin1String("--events")) {
@@ -180,15 +252,23 @@ int main(int argc, char **argv)
         std::perror("nmqz-sim: ptsname");
         return 1;
     }
+    if (!linkPath.isEmpty()) {
+        // Both paths are in place before the link exists, so a signal
+        // that comes meanwhile still removes it.
+        if (!copyPath(gPtyPath, QByteArray(path)) || !copyPath(gLinkPath, linkPath)) {
+            std::fprintf(stderr, "nmqz-sim: path too long\n");
+            return 2;
+        }
+        if (!makeLink(gLinkPath, gPtyPath)) {
+            gLinkPath[0] = 0;
+            return 1;
+        }
+    }
     std::printf("%s\n", path);
     std::fflush(stdout);
 
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGPIPE, SIG_IGN);
-
     uint8_t buf[512];
-    while (!gStop) {
+    for (;;) {
         pollfd p{master, POLLIN, 0};
         const int r = ::poll(&p, 1, 10);
         if (r < 0) {
@@ -218,6 +298,7 @@ int main(int argc, char **argv)
         if (!answer.empty())
             writeAll(master, answer.data(), answer.size());
     }
+    removeLink();
     ::close(master);
     return 0;
 }

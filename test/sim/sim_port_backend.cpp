@@ -28,6 +28,8 @@ int32_t SimPortBackend::setup(int32_t portNumber, PortLinkMode mode)
     close();
     if (std::find(ports.begin(), ports.end(), portNumber) == ports.end())
         return PortUnknown;
+    if (gone)
+        return PortOpenFailed;
     if (setupResult != 0)
         return setupResult;
     open_ = true;
@@ -42,6 +44,10 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
     if (!open_)
         return PortNotOpen;
     ++exchanges;
+    if (gone) {
+        close();
+        return PortLost;
+    }
     std::vector<uint8_t> got;
     if (txLen > 0)
         leftover_.clear();

@@ -24,6 +24,10 @@ public:
 
     // The result the next set-ups give (0: open as usual).
     int32_t setupResult = 0;
+    // The device went away (an adapter pulled): an exchange on the open
+    // port fails at once and closes it (PortLost), set-ups fail
+    // (PortOpenFailed), as the serial port library does.
+    bool gone = false;
     bool isOpen() const { return open_; }
     int openedPort() const { return port_; }
     PortLinkMode mode() const { return mode_; }

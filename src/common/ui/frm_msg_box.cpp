@@ -44,9 +44,11 @@ FrmMsgBox::FrmMsgBox(QWidget *parent) : QDialog(parent)
 
     CmdOK = named(new QPushButton(QStringLiteral("OK"), this), QStringLiteral("CmdOK"));
     CmdNo = named(new QPushButton(QStringLiteral("No"), this), QStringLiteral("CmdNo"));
+    // Return presses the button that has the focus (the dialog makes a
+    // focused auto-default button its default one).
     for (QPushButton *b : {CmdOK, CmdNo}) {
         b->setFixedSize(twipsToPixels(915), twipsToPixels(330) + 4);
-        b->setAutoDefault(false);
+        b->setAutoDefault(true);
     }
     connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
     connect(CmdNo, &QPushButton::clicked, this, [this] { CmdNo_Click(); });

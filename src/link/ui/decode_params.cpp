@@ -64,6 +64,13 @@ void setCfgCheck(int16_t index, bool on)
         setCheck(m.CckCfg_Param(index), on);
 }
 
+// A value the device just gave: a field marked as holding a file's value
+// not in the device loses that mark.
+void fromDevice(QWidget *field)
+{
+    form<frmMain>().MarkNotInDevice(field, false);
+}
+
 QString fmt(double v, const char *pattern)
 {
     return Format(v, QString::fromLatin1(pattern));
@@ -93,6 +100,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     case 6:
         gBandaMorta = v;
         m.TDeadBand->setText(ParShownText(6, v));
+        fromDevice(m.TDeadBand);
         break;
     case 7:
     case 8: {
@@ -180,6 +188,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         break;
     case 94:
         SetCfgParamText(94, v == 0 ? QStringLiteral("OFF") : ParShownText(94, v));
+        fromDevice(m.TCfg_Param(94));
         break;
     default:
         // An integer answer for a row of another kind shows the whole number.
@@ -214,12 +223,9 @@ void decodeLongByCode(const AnswerData &a, int32_t code)
         break;
     case 88: cal.TPIL3bar->setText(text); break;
     case 127: cal.TPILRaw->setText(text); break;
-    case 164:
-        if (auto *friction = m.findChild<QLineEdit *>(QStringLiteral("txtAttrito")))
-            friction->setText(fmt(v / 1000, "0.00"));
-        break;
-    case 196: m.TQuickExit0->setText(fmt(v / 100, "0.00")); break;
-    case 197: m.TQuickExit100->setText(fmt(v / 100, "0.00")); break;
+    case 164: m.txtAttrito->setText(fmt(v / 1000, "0.00")); break;
+    case 196: m.TQuickExit0->setText(fmt(v / 100, "0.00")); fromDevice(m.TQuickExit0); break;
+    case 197: m.TQuickExit100->setText(fmt(v / 100, "0.00")); fromDevice(m.TQuickExit100); break;
     case 203: cal.TILDacOffset->setText(text); break;
     case 206: cal.TSpoolCorrection->setText(text); break;
     default: break;
@@ -251,6 +257,8 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         break;
     case 23: case 24: case 25: case 45: case 91: case 95:
         setCfgCheck(index, b == 1);
+        if ((index == 91 || index == 95) && form<frmMain>().CckCfg_Param.exists(index))
+            fromDevice(form<frmMain>().CckCfg_Param(index));
         if (echo && index == 24 && tuningMono())
             copiaParamMono(24);
         break;
@@ -300,14 +308,18 @@ void decodeByteByCode(const AnswerData &a, int32_t code)
     const uint8_t b = a.byte(4);
     frmMain &m = form<frmMain>();
     switch (code) {
-    case 188: setCheck(m.CkQExit100, b != 0); break;
-    case 195: setCheck(m.CkQExit0, b != 0); break;
-    case 196: m.TQuickExit0->setText(fmt(b / 100.0, "0.00")); break;
-    case 197: m.TQuickExit100->setText(fmt(b / 100.0, "0.00")); break;
+    case 188: setCheck(m.CkQExit100, b != 0); fromDevice(m.CkQExit100); break;
+    case 195: setCheck(m.CkQExit0, b != 0); fromDevice(m.CkQExit0); break;
+    case 196: m.TQuickExit0->setText(fmt(b / 100.0, "0.00")); fromDevice(m.TQuickExit0); break;
+    case 197: m.TQuickExit100->setText(fmt(b / 100.0, "0.00")); fromDevice(m.TQuickExit100); break;
     case 198:
         m.CmbPressureFallBack->setCurrentIndex(b < m.CmbPressureFallBack->count() ? int(b) : -1);
+        fromDevice(m.CmbPressureFallBack);
         break;
-    case 201: setCheck(form<FrmDigOutsCfg>().CkPressureSSD, b != 0); break;
+    case 201:
+        setCheck(form<FrmDigOutsCfg>().CkPressureSSD, b != 0);
+        fromDevice(form<FrmDigOutsCfg>().CkPressureSSD);
+        break;
     case 207: form<FrmBoardType>().SetBordType(b); break;
     default: break;
     }

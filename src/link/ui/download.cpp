@@ -6,6 +6,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
+#include "common/ui/window_place.h"
 #include "common/vb.h"
 #include "device/ui/frm_board_type.h"
 #include "device/ui/frm_calibration.h"
@@ -64,13 +65,14 @@ void showColdStart(bool on)
 }
 
 // The main window's configuration state after a transfer (0: the values
-// shown are the device's) and the interface state that follows from it.
-void setTransferred(bool calibData)
+// shown are the device's).
+void setStatoConfigurazione(bool calibData)
 {
     if (formLoaded<frmMain>())
         form<frmMain>().SetStatoConfigurazione(0, calibData);
-    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
 }
+
+void setStatoInterfaccia() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
 // Leaves the result in the result window, over the progress window; shown
 // only when asked (a failure to show it is not the operation's failure).
@@ -88,7 +90,17 @@ void showResult(const QWidget &over, const QString &text, bool show)
     }
 }
 
+bool &lastDownloadOk()
+{
+    static bool ok = false;
+    return ok;
+}
+
+const RunStateReset resetLastDownload([] { lastDownloadOk() = false; });
+
 } // namespace
+
+bool LastDownloadSucceeded() { return lastDownloadOk(); }
 
 bool IdentificaDispositivo()
 {
@@ -185,21 +197,44 @@ bool DownloadConfigurazione(int16_t showFlag)
     if (!failed) {
         dl.ProgressBarWait->setValue(100);
         text = QStringLiteral("Download ok");
-        setTransferred(true);
+        setStatoConfigurazione(true);
         showColdStart(false);
+        setStatoInterfaccia();
         gConfigLetta = true;
         result = true;
     } else {
         text = QStringLiteral("Download ") + (gAttDownload ? QStringLiteral("failed") : QStringLiteral("aborted"));
         result = false;
-        ChiudiPorta();
-        gPortCom = -1;
+        if (!gConfigLetta) {
+            ChiudiPorta();
+            gPortCom = -1;
+        }
     }
+    lastDownloadOk() = result;
     StopActivity(ActDownload);
     ChiudiLogDownload();
     showResult(dl, text, showFlag != 0);
     traceTime();
     return result;
+}
+
+// The fields a configuration file fills that the upload leaves out: the
+// dead band always, the others where the device lacks them.
+static QList<QWidget *> unwrittenFields(frmMain &w)
+{
+    QList<QWidget *> out{w.TDeadBand};
+    if (!IsParTransferred(94))
+        out << w.TCfg_Param(94);
+    for (int16_t i : {int16_t(91), int16_t(95)})
+        if (!IsParTransferred(i) && w.CckCfg_Param.exists(i))
+            out << w.CckCfg_Param(i);
+    if (!HasQuickExit())
+        out << w.CkQExit100 << w.CkQExit0 << w.TQuickExit100 << w.TQuickExit0;
+    if (!HasPressureFallBack() || w.CmbPressureFallBack->currentIndex() < 0)
+        out << w.CmbPressureFallBack;
+    if (!HasPressureSSD())
+        out << form<FrmDigOutsCfg>().CkPressureSSD;
+    return out;
 }
 
 bool UploadConfigurazione(int16_t completo)
@@ -219,7 +254,7 @@ bool UploadConfigurazione(int16_t completo)
     };
     try {
         w.CckTuningMONO->setChecked(false);
-        wait.move(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2);
+        placeWindow(wait, QPoint(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2));
         wait.lblAttivita->setText(QStringLiteral("Uploading"));
         wait.show();
         QCoreApplication::processEvents();
@@ -327,8 +362,17 @@ bool UploadConfigurazione(int16_t completo)
     QString text;
     if (!aborted && !closingFailed && failures == 0) {
         text = QStringLiteral("Upload ok");
-        setTransferred(completo != 0);
+        // Fields from a file that the upload did not write stay marked as
+        // not in the device once their panels say "from the device".
+        QList<QWidget *> stillFromFile;
+        for (QWidget *f : unwrittenFields(w))
+            if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f))
+                stillFromFile << f;
+        setStatoConfigurazione(completo != 0);
+        for (QWidget *f : stillFromFile)
+            w.MarkNotInDevice(f, true);
         showColdStart(false);
+        setStatoInterfaccia();
         result = true;
     } else {
         text = QStringLiteral("Upload ") + (aborted || !gAttUpload ? QStringLiteral("aborted") : QStringLiteral("failed"));

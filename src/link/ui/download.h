@@ -18,9 +18,15 @@
 bool IdentificaDispositivo();
 
 // The configuration download; the result window is shown at the end when
-// showResult is not 0. A failed or aborted download closes the port and the
-// tool goes on without a device link (gPortCom -1).
+// showResult is not 0. A failed or aborted first download (start-up)
+// closes the port and the tool goes on without a device link (gPortCom
+// -1), so the link dialog comes again. Once a download has succeeded the
+// link is kept: a later download that fails (the device silent again, or
+// the user's abort) leaves the port number and the port as they are, so
+// the polling goes on and the device is found again when it answers.
 bool DownloadConfigurazione(int16_t showResult);
+// Whether the last download succeeded (false before the first).
+bool LastDownloadSucceeded();
 
 // The configuration upload; completo not 0 adds the calibration data. Any
 // write that fails makes the upload fail ("Upload failed"), and then the

@@ -1,3 +1,4 @@
+#include "common/ui/window_place.h"
 #include "link/ui/frm_debug_frame.h"
 
 #include "common/msg_box_mng.h"
@@ -350,9 +351,12 @@ void FrmDebugFrame::showAtScreenCorner()
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    move(area.left() + area.width() - outer.width(), area.top() + area.height() - outer.height() - twipsToPixels(450));
+    // The bottom-right corner of the area the panels leave free.
+    const QRect area = screen->availableGeometry();
+    const QMargins m = windowFrameMargins(*this);
+    const QSize outer = size().grownBy(m);
+    placeWindow(*this, QPoint(area.left() + area.width() - outer.width(),
+                              area.top() + area.height() - outer.height() - twipsToPixels(450)));
 }
 
 QString FrmDebugFrame::paneText(bool tx) const

@@ -265,7 +265,11 @@ void TimerGraf_Timer()
         return;
     try {
         const int r = callHookOr(2, activityHooks().runGraph, 2);
-        if (r != 2 && gPortHandle >= 0) {
+        // No answer ends the capture like the time-out: also a silent
+        // device on the direct link (library result 1) and a port that
+        // failed.
+        const bool noAnswer = r == 2 || ((r == 10 || r == 11) && gPacket && gPacket->IsNoAnswer());
+        if (!noAnswer && gPortHandle >= 0) {
             callHook(pendingWindowHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {

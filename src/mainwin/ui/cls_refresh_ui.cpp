@@ -1,11 +1,14 @@
 #include "mainwin/ui/cls_refresh_ui.h"
 
 #include "common/hooks.h"
+#include "common/ui/window_place.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "device/ui/frm_setup_end.h"
 #include "device/ui/frm_setup_tune.h"
 #include "link/cls_packet.h"
+#include "link/serial_wrapper.h"
+#include "link/ui/download.h"
 #include "mainwin/cls_refresh.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -39,9 +42,14 @@ void DownloadAgain()
         startupHooks().mnuDownload();
         return;
     }
-    // The whole configuration again, in the download window, when a port is
-    // open and no activity runs.
-    if (gPortHandle < 0 || anyActivityBut({}))
+    // The whole configuration again, in the download window, when no
+    // activity runs. A port closed by an earlier failure is opened again
+    // first.
+    if (anyActivityBut({}))
+        return;
+    if (gPortHandle < 0 && gPortCom >= 1)
+        ApriPorta();
+    if (gPortHandle < 0)
         return;
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
@@ -72,15 +80,20 @@ void frmMain::RefreshStdVariabili()
         m_ErroriRefresh = 0;
         const bool lost = m_CommPersa;
         m_CommPersa = false;
-        if (gAutoComm && lost)
+        if (gAutoComm && lost) {
             DownloadAgain();
+            // A re-download that failed (the device silent again) leaves
+            // the device lost: the next answer starts it again.
+            if (!LastDownloadSucceeded())
+                m_CommPersa = true;
+        }
         setRefreshPeriod(*this);
     } else {
         // A device that did not answer: the port library's time-out (the
-        // HART modem link), or no byte at all on the direct link, which the
-        // link reports as library result 1.
-        const bool noAnswer =
-            gPacket && (gPacket->GetError() == 2 || (gPacket->GetError() == 10 && gPacket->GetErrorCode() == 1));
+        // HART modem link), no byte at all on the direct link (library
+        // result 1), or a port that failed or could not be opened again
+        // (its device went away). The next cycle waits the longer period.
+        const bool noAnswer = gPacket && gPacket->IsNoAnswer();
         if (noAnswer)
             TimerRefresh->setInterval(2000);
         if (m_ErroriRefresh < 10)
@@ -128,7 +141,7 @@ void InstallRefreshWindows()
         frmMain &m = form<frmMain>();
         FrmSetupEnd &end = form<FrmSetupEnd>();
         end.LabelTipoTune->setText(caption);
-        end.move(m.x() + int(0.11 * m.width()), m.y() + int(0.33 * m.height()));
+        placeWindow(end, QPoint(m.x() + int(0.11 * m.width()), m.y() + int(0.33 * m.height())));
         end.show();
         if (formLoaded<FrmSetupTune>())
             form<FrmSetupTune>().hide();

@@ -19,6 +19,7 @@
 #include "params/sw_version.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QProgressBar>
 #include <QSlider>
 #include <algorithm>
@@ -149,7 +150,9 @@ void SetLimitPosADC(QWidget &form, int16_t index, double value)
         return;
     QWidget *marker = c.limit(index); // raises 340 for a missing element
     const QPoint o = barOrigin(c.bar, marker);
-    const double x = value * c.bar->width() / 4095.0;
+    // A value far outside the sensor range (a hand-made file) still gives
+    // a position that fits an int.
+    const double x = std::clamp(value * c.bar->width() / 4095.0, -1e6, 1e6);
     marker->move(o.x() + int(x - marker->width() / 2.0), o.y() + c.bar->height());
 }
 

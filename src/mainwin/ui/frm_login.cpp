@@ -70,8 +70,10 @@ void frmLogin::cmdOK_Click()
         txtPassword->selectAll();
         PasswordLevel = 0;
         ApplyPwdLevel();
-        SegnalaErrore(QStringLiteral("Password not valid"), vbInformation, QStringLiteral("Login"), false, false,
-                      true);
+        // With no password set at all, no text could log in: say why.
+        const bool anySet = IsPasswordSet(1) || IsPasswordSet(2) || IsPasswordSet(3);
+        SegnalaErrore(anySet ? QStringLiteral("Password not valid") : QStringLiteral("No password is set for this level."),
+                      vbInformation, QStringLiteral("Login"), false, false, true);
     } catch (...) {
         ErroreInSub(QStringLiteral("cmdOK_Click"));
     }

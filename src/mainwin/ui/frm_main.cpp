@@ -778,6 +778,12 @@ QWidget *frmMain::buildCalibrationPage()
             g->addWidget(TCfg_Param(i), r, 1);
             ++r;
         }
+        // Shown as the device reports it; the user does not edit it.
+        txtAttrito = valueField(QStringLiteral("txtAttrito"));
+        txtAttrito->setReadOnly(true);
+        g->addWidget(caption(QStringLiteral("Friction")), r, 0);
+        g->addWidget(txtAttrito, r, 1);
+        ++r;
         g->setColumnStretch(2, 1);
     }
     left->addWidget(ShapeCalibrationParams);

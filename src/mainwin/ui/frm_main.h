@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QHash>
 #include <QTextEdit>
 #include <QColor>
 #include <QComboBox>
@@ -75,6 +76,7 @@ public:
     QLineEdit *TDeadBand = nullptr;     // dead band (parameter index 6), %
     QLineEdit *TFailPosition = nullptr; // fail position as text
     QLineEdit *T4mAPosition = nullptr;  // 4 mA position as text
+    QLineEdit *txtAttrito = nullptr;    // valve friction reported by QZM devices (device code 164)
     QLineEdit *TQuickExit0 = nullptr;   // close quick-exit threshold, %
     QLineEdit *TQuickExit100 = nullptr; // open quick-exit threshold, %
     QCheckBox *CkQExit0 = nullptr;      // quick exit at 0 % switched on
@@ -263,9 +265,15 @@ public:
     // The whole diagnostic report document.
     void ScriviReportRtf(RtfWriter &out);
     // Shows CommonDialog1 with a filter of the form "Formato RTF (*.rtf)
-    // |*.rtf" and an empty name; save asks before an existing file is
-    // replaced. The chosen name, or a null text when cancelled.
+    // |*.rtf", starting with the last name chosen with the same filter or
+    // an empty one; a name typed without an extension gets the filter's.
+    // Save asks before an existing file is replaced. The chosen name, or a
+    // null text when cancelled.
     QString ShowFileDialog(const QString &filter, bool save);
+    // Replaces CommonDialog1 by a fresh dialog in the same folder.
+    void NewFileDialog();
+    // The last name chosen in the file dialog, by filter.
+    QHash<QString, QString> LastFileName;
     // Stand-ins for tests of what the file menus call elsewhere (empty: the
     // tool's own operation), and for the dialog. Each may be empty.
     struct FileMenuHooks {
@@ -311,6 +319,12 @@ public:
     // Configuration state and upload data check.
     void SetStatoConfigurazione(int16_t stato, bool flg_calibdata);
     void UploadParametri(bool Completo);
+    // A single field whose value came from a file and is not in the device
+    // although its panel no longer says so (an upload does not write it):
+    // the field itself carries the file colour until the device fills it
+    // or the configuration state is set again.
+    void MarkNotInDevice(QWidget *field, bool on);
+    bool IsMarkedNotInDevice(const QWidget *field) const;
     // Quick-exit conditions and serial number entry.
     void LabelQuickExit0_DblClick();
     void LabelQuickExit100_DblClick();

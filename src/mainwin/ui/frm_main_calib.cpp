@@ -2,6 +2,7 @@
 // confirmation window with its question and the procedure code that the
 // window writes into the device's command register when the user
 // confirms; the system calibration button starts the set-up wizard.
+#include "common/ui/window_place.h"
 #include "common/ui/forms.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
@@ -67,7 +68,7 @@ void startWizard(frmMain &m)
 
     auto &ini = form<FrmSetupIni>();
     const QRect g = m.frameGeometry();
-    ini.move(g.left() + int(0.11 * g.width()), g.top() + int(0.33 * g.height()));
+    placeWindow(ini, QPoint(g.left() + int(0.11 * g.width()), g.top() + int(0.33 * g.height())));
     ini.show();
     ini.raise();
 }

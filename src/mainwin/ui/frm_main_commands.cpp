@@ -112,6 +112,7 @@ void frmMain::InstallCommands()
     trigger(MnuCambioPwd, "MnuCambioPwd_Click", &frmMain::MnuCambioPwd_Click);
     trigger(MnuGraph, "MnuGraph_Click", &frmMain::MnuGraph_Click);
     trigger(MnuStatusRec, "MnuStatusRec_Click", &frmMain::MnuStatusRec_Click);
+    trigger(MnuStartStopRec, "MnuStartStopRec_Click", &frmMain::MnuStartStopRec_Click);
     trigger(MnuExit, "MnuExit_Click", &frmMain::MnuExit_Click);
     trigger(MnuInfo, "MnuInfo_Click", &frmMain::MnuInfo_Click);
     InstallUiState();
@@ -225,7 +226,7 @@ void frmMain::CmdREQ110_Click(int16_t Index)
 
 void frmMain::CmdDPOffsetMap_Click()
 {
-    if (!IsNumeric(TCfg_Param(9)->text()))
+    if (!IsNumeroPunto(TCfg_Param(9)->text())) // shown in the regional form
         return;
     StartActivity(ActDpMapCopy);
     setBusyCursor(true);

@@ -20,6 +20,10 @@
 #include "params/text_helpers.h"
 
 #include <QColor>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPointer>
 
 namespace {
 
@@ -162,9 +166,50 @@ void VerificaDatiParametri(frmMain &w, bool Completo, bool &ok)
 
 } // namespace
 
+namespace {
+// The fields marked one by one (they may live in other windows).
+QList<QPointer<QWidget>> &singleMarks()
+{
+    static QList<QPointer<QWidget>> marks;
+    return marks;
+}
+const char *const kNotInDevice = "notInDevice";
+} // namespace
+
+void frmMain::MarkNotInDevice(QWidget *field, bool on)
+{
+    if (!field || field->property(kNotInDevice).toBool() == on)
+        return;
+    field->setProperty(kNotInDevice, on);
+    if (on) {
+        // Text fields and lists show the colour in their entry area, check
+        // boxes behind their text.
+        const bool entry = qobject_cast<QLineEdit *>(field) || qobject_cast<QComboBox *>(field);
+        QPalette pal = field->palette();
+        pal.setColor(entry ? QPalette::Base : QPalette::Window, kFileYellow);
+        field->setPalette(pal);
+        field->setAutoFillBackground(!entry);
+        singleMarks().append(field);
+    } else {
+        field->setPalette(QPalette());
+        field->setAutoFillBackground(false);
+        singleMarks().removeAll(field);
+    }
+}
+
+bool frmMain::IsMarkedNotInDevice(const QWidget *field) const
+{
+    return field && field->property(kNotInDevice).toBool();
+}
+
 void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
 {
     try {
+        // The panels say now where every value comes from.
+        for (const QPointer<QWidget> &w : QList<QPointer<QWidget>>(singleMarks()))
+            if (w)
+                MarkNotInDevice(w, false);
+        singleMarks().clear();
         gStatoConfigurazione = stato;
         const QColor colour = stato == 1 ? kFileYellow : kPanelGrey;
         if (stato == 1) {

@@ -11,6 +11,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/vb.h"
+#include "link/serial_wrapper.h"
 #include "link/ui/download.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main_commands.h"
@@ -20,6 +21,8 @@
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/ui/config_file.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -52,9 +55,7 @@ static const RunStateReset reset_fileMenuHooks([] { frmMain::fileMenuHooks() = {
 
 void frmMain::InstallFileMenus()
 {
-    CommonDialog1 = named(new QFileDialog(this), QStringLiteral("CommonDialog1"));
-    // The overwrite question is asked by VerificaNuovoFile, once.
-    CommonDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+    NewFileDialog();
     connect(MnuLoad, &QAction::triggered, this, [this] { MnuLoad_Click(); });
     connect(MnuSave, &QAction::triggered, this, [this] { MnuSave_Click(); });
     connect(MnuReport, &QAction::triggered, this, [this] { MnuReport_Click(); });
@@ -66,14 +67,46 @@ void frmMain::InstallFileMenus()
         mainCommandHooks().mnuDownload = [] { form<frmMain>().MnuDownload_Click(); };
 }
 
+void frmMain::NewFileDialog()
+{
+    // A dialog keeps the name typed last; a fresh one for every command
+    // starts empty, so a report never offers the configuration's name.
+    QString folder;
+    if (CommonDialog1) {
+        folder = CommonDialog1->directory().absolutePath();
+        delete CommonDialog1;
+    }
+    CommonDialog1 = named(new QFileDialog(this), QStringLiteral("CommonDialog1"));
+    // The overwrite question is asked by VerificaNuovoFile, once.
+    CommonDialog1->setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!folder.isEmpty())
+        CommonDialog1->setDirectory(folder);
+}
+
+// The extension of the filter's pattern ("qzk" of "... |*.qzk"), empty for
+// a pattern without one.
+static QString filterExtension(const QString &filter)
+{
+    const QString pattern = filter.section(u'|', 1, 1).trimmed();
+    if (!pattern.startsWith(QStringLiteral("*.")))
+        return QString();
+    const QString ext = pattern.mid(2);
+    return ext.contains(u'*') || ext.contains(u'?') || ext.contains(u';') ? QString() : ext;
+}
+
 QString frmMain::ShowFileDialog(const QString &filter, bool save)
 {
+    NewFileDialog();
     QFileDialog &d = *CommonDialog1;
+    const QString ext = filterExtension(filter);
     d.setProperty("Filter", filter);
     d.setNameFilters(dialogFilters(filter));
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    d.selectFile(QString());
+    d.setDefaultSuffix(ext);
+    // The dialog offers the last name of its own kind of file, or none.
+    if (const QString last = LastFileName.value(filter); !last.isEmpty())
+        d.selectFile(last);
     QString name;
     if (fileMenuHooks().chooseFile) {
         name = fileMenuHooks().chooseFile(d);
@@ -84,9 +117,16 @@ QString frmMain::ShowFileDialog(const QString &filter, bool save)
     }
     if (name.isNull())
         return QString();
+    // A name typed without an extension gets the filter's one, unless it
+    // names an existing file (the user picked that file).
+    if (!Trim(name).isEmpty() && !ext.isEmpty() && QFileInfo(name).suffix().isEmpty() && !name.endsWith(u'.') &&
+        !QFileInfo::exists(name))
+        name += u'.' + ext;
     // Replacing an existing file is asked first; "No" is a cancel.
     if (save && !Trim(name).isEmpty() && !VerificaNuovoFile(name))
         return QString();
+    if (!Trim(name).isEmpty())
+        LastFileName.insert(filter, name);
     return name;
 }
 
@@ -138,7 +178,13 @@ void frmMain::MnuSave_Click()
 
 void frmMain::MnuDownload_Click()
 {
-    if ((gModCom != 0 && gModCom != 1) || gPortHandle < 0 || gAttDownload)
+    if ((gModCom != 0 && gModCom != 1) || gAttDownload)
+        return;
+    // A port closed by an earlier failure (its device went away) is opened
+    // again: the user asks for the device.
+    if (gPortHandle < 0 && gPortCom >= 1)
+        ApriPorta();
+    if (gPortHandle < 0)
         return;
     try {
         if (fileMenuHooks().downloadWindow)

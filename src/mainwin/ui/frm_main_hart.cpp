@@ -1,6 +1,7 @@
 // The HART panel of the main window: the identity fields open the text
 // entry dialog, the polling address the value entry dialog, and the
 // send/receive mode list keeps its choice in the settings store.
+#include "common/ui/window_place.h"
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -97,7 +98,7 @@ void frmMain::txtPollingAddress_MouseUp()
             dlg.HARTsetcmd = -1;
             dlg.HARTparcmd = 6;
         }
-        dlg.move(x(), y() + height() * 3 / 7);
+        placeWindow(dlg, QPoint(x(), y() + height() * 3 / 7));
         showEntryDialog(dlg);
     } catch (...) {
         ErroreInSub(QStringLiteral("txtPollingAddress_MouseUp"));

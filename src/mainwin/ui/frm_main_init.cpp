@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "common/hooks.h"
 #include "common/ui/forms.h"
+#include "common/ui/window_place.h"
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "device/ui/frm_setup_pos_sens.h"
@@ -90,11 +91,13 @@ void frmMain::Inizializza()
     LeggiIni();
     // 9. Window geometry.
     {
+        // A third of the free width to the left, at the top of the area the
+        // panels leave free, title bar included.
         resize(width(), twipsToPixels(11120));
-        int left = 0;
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            left = (screen->availableGeometry().width() - frameGeometry().width()) / 3;
-        move(std::max(0, left), 0);
+        const QRect area = availableAreaAt(QPoint());
+        const int frameWidth = width() + windowFrameMargins(*this).left() + windowFrameMargins(*this).right();
+        const int left = (area.width() - frameWidth) / 3;
+        placeWindow(*this, QPoint(area.left() + std::max(0, left), area.top()));
     }
     // 10.
     SetTFailPositionText(-1);
@@ -203,7 +206,9 @@ void frmMain::Inizializza()
     SetStatoInterfaccia(4, gPasswordLevel);
     // 38.
     FrameTravCtrl->hide();
-    MnuDataRec->setEnabled(false);
+    // Through the menu's action, as the user-interface state enables it: a
+    // disabled menu widget would never open under an enabled title.
+    MnuDataRec->menuAction()->setEnabled(false);
     MnuDataRec->menuAction()->setVisible(false);
     // 39.
     for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(&form<FrmSetupPosSens>())}) {

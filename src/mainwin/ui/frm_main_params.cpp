@@ -1,6 +1,7 @@
 // Parameter controls of the main window: check boxes and lists that write
 // the device as soon as they change, the MONO tuning copy, and the commit
 // of a text field through the value entry dialog.
+#include "common/ui/window_place.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
@@ -165,7 +166,7 @@ void openSendPar(frmMain &w, const QString &name, const QString &text, const Ent
     dlg.TParGen->setText(text);
     dlg.HARTsetcmd = r.writeCmd;
     dlg.HARTparcmd = code;
-    dlg.move(w.x() + int(r.left * w.width()), w.y() + int(r.top * w.height()));
+    placeWindow(dlg, QPoint(w.x() + int(r.left * w.width()), w.y() + int(r.top * w.height())));
     showEntryDialog(dlg);
 }
 

@@ -9,6 +9,7 @@
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_ok.h"
+#include "common/ui/window_place.h"
 #include "common/util.h"
 #include "link/cls_packet.h"
 #include "link/ui/frm_wait.h"
@@ -39,7 +40,8 @@ void frmMain::CmdPoll_Click()
 
     auto &wait = form<FrmWait>();
     const QRect main = frameGeometry();
-    wait.move(main.left() + main.width() / 2 - wait.width() / 2, main.top() + main.height() / 2 - wait.height() / 2);
+    placeWindow(wait, QPoint(main.left() + main.width() / 2 - wait.width() / 2,
+                             main.top() + main.height() / 2 - wait.height() / 2));
     wait.ProgressBarWait->setValue(0);
     wait.lblAttivita->setText(QStringLiteral("Device Polling"));
     wait.show();

@@ -182,4 +182,6 @@ void frmMain::MnuStartStopRec_Click()
     FrmCfgRec &rec = form<FrmCfgRec>();
     rec.OptionRec = 2;
     rec.show();
+    rec.raise();
+    rec.activateWindow();
 }

@@ -83,7 +83,8 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
     // 4.
     gSelezioneAnnullata = true;
     // 5.
-    ListaPorteConPercorsi(storedNumber(QStringLiteral("PortCom"), -1));
+    storedPort_ = storedNumber(QStringLiteral("PortCom"), -1);
+    ListaPorteConPercorsi(storedPort_);
     // 6.
     txtPolAdr->setText(setting(QStringLiteral("PolAdr"), QStringLiteral("0")));
     // 7.
@@ -101,7 +102,7 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
 
 void FrmSelezione::ListaPorteConPercorsi(int16_t current)
 {
-    ListaPorte(*CmbPorta, current);
+    ListaPorte(*CmbPorta, current, storedPort_);
     // Each port shows the device it stands for.
     for (int i = 0; i < CmbPorta->count(); ++i) {
         const int n = CmbPorta->itemData(i).toInt();

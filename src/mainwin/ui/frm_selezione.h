@@ -44,4 +44,5 @@ protected:
 private:
     bool VerificaPolAdr();
     void ListaPorteConPercorsi(int16_t current);
+    int16_t storedPort_ = -1; // the port chosen last time, kept in the list
 };

@@ -4,6 +4,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "common/ui/frm_ok.h"
 #include "device/ui/frm_fail_position.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
@@ -24,6 +25,7 @@
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
 #include "params/sw_version.h"
+#include "platform/port_library.h"
 #include "params/ui/option_lists_ui.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/text_helpers_ui.h"
@@ -93,6 +95,27 @@ void showDownload()
         dl.exec();
 }
 
+// A start-up download that failed: the result window would stay behind
+// the link dialog that comes next, where it cannot be clicked. It goes,
+// and a box on top says which port was tried and what happened.
+void reportStartupDownload(int32_t port)
+{
+    frmOK &ok = form<frmOK>();
+    const bool failed = ok.LblStato->text() == QStringLiteral("Download failed");
+    ok.hide();
+    if (!failed)
+        return; // aborted by the user, who knows
+    const QString path = portDevicePath(port);
+    const QString where =
+        QStringLiteral("COM") + QString::number(port) + (path.isEmpty() ? QString() : QStringLiteral(" (") + path + QStringLiteral(")"));
+    const bool silent = gPacket && gPacket->IsNoAnswer();
+    MsgBoxApi(QStringLiteral("Download failed") + gCrLf +
+                  (silent ? QStringLiteral("No device answered on port ") + where + QStringLiteral(".")
+                          : QStringLiteral("The device on port ") + where +
+                                QStringLiteral(" did not answer every read of the configuration.")),
+              vbCritical, kProgramTitle);
+}
+
 } // namespace
 
 void InstallStartup()
@@ -157,6 +180,7 @@ bool Main()
                 ChiudiPorta();
                 gPortCom = -1;
             } else {
+                const int32_t port = gPortCom;
                 IdentificaDispositivo();
                 form<frmMain>().Inizializza();
                 if (gAttUscita)
@@ -164,6 +188,8 @@ bool Main()
                 // A failed or aborted download closes the port and sets
                 // gPortCom to -1: the link dialog comes again.
                 showDownload();
+                if (gPortCom <= -1)
+                    reportStartupDownload(port);
             }
         }
     }

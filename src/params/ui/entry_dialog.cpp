@@ -1,5 +1,7 @@
 #include "params/ui/entry_dialog.h"
 
+#include "common/vb.h"
+
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 
@@ -38,7 +40,8 @@ QHBoxLayout *EntryDialog::buttonRow()
 
 void EntryDialog::ShowError(const QString &text)
 {
-    LbErr->setText(text);
+    // Error texts are written like captions: "&&" shows one ampersand.
+    LbErr->setText(ShownCaption(text));
     LbErr->setVisible(true);
 }
 

@@ -75,6 +75,14 @@ ParEntryDialog::ParEntryDialog(const QString &caption, QWidget *parent) : EntryD
     connect(TParGen, &QLineEdit::editingFinished, this, [this] { textToSlider(); });
 }
 
+ParEntryDialog::~ParEntryDialog()
+{
+    // Destroying a dialog with the focus in its field makes the field emit
+    // editingFinished; the handlers must not run on a half-destroyed dialog.
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
+}
+
 void ParEntryDialog::InitSliderSendVar()
 {
     const bool was = movingSlider_;
@@ -215,6 +223,16 @@ void FrmSendPar::CmdInvia_Click()
         SetSliderSendVar(value);
         if (LimInf <= value && value <= LimSup) {
             const double scaled = value * FatMolt;
+            // A scaled value the write cannot carry is an overflow, not a
+            // wrong number sent to the device.
+            if (!std::isfinite(scaled))
+                throw VbError(vb::ErrOverflow);
+            switch (HARTsetcmd) {
+            case 128: CSng(scaled); break;
+            case 130: CLng(scaled); break;
+            case 132: CByte(scaled); break;
+            default: break;
+            }
             if (HARTsetcmd >= 0) {
                 SendCommand(HARTsetcmd, HARTparcmd, DataText(scaled), 5);
             } else if (HARTparcmd == 6) {

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QTimer>
 
 namespace {
@@ -157,4 +158,28 @@ TEST_F(MsgBoxWindow, ScriptedResponderKeepsTheWindowAway)
     script.answer(vbNo);
     EXPECT_EQ(MsgBoxMessage(QStringLiteral("q"), vbYesNo, QString()), 7);
     EXPECT_FALSE(formLoaded<FrmMsgBox>());
+}
+
+// Return presses the button that has the focus: Yes, or No once the user
+// has moved to it.
+TEST_F(MsgBoxWindow, ReturnPressesTheFocusedButton)
+{
+    for (bool toNo : {false, true}) {
+        QTimer::singleShot(0, [toNo] {
+            FrmMsgBox &b = form<FrmMsgBox>();
+            QApplication::setActiveWindow(&b);
+            QPushButton *target = toNo ? b.CmdNo : b.CmdOK;
+            target->setFocus(Qt::TabFocusReason);
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : target;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(focus, &release);
+        });
+        // Should Return do nothing, the box is closed without an answer.
+        QTimer::singleShot(2000, [] { form<FrmMsgBox>().hide(); });
+        const int16_t answer = MsgBoxMessage(QStringLiteral("Sure?"), vbYesNo, QString());
+        EXPECT_EQ(answer, toNo ? 7 : 6) << toNo;
+        EXPECT_EQ(form<FrmMsgBox>().response, toNo ? 7 : 6) << "answered, not closed";
+    }
 }

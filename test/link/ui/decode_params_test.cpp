@@ -126,6 +126,19 @@ TEST_F(DecodeParamsTest, ValuesReachTheirFieldsWithScaleAndFormat)
     EXPECT_EQ(GetAutoConfigResult(), 3);
 }
 
+// The friction of a QZM device (code 164, thousandths) lands in the main
+// window's own friction field.
+TEST_F(DecodeParamsTest, FrictionReachesTheMainWindowsField)
+{
+    auto *friction = form<frmMain>().findChild<QLineEdit *>(QStringLiteral("txtAttrito"));
+    ASSERT_NE(friction, nullptr);
+    EXPECT_TRUE(friction->isReadOnly());
+    EXPECT_EQ(paramAnswer(131, 164, be32(1500)), 0);
+    EXPECT_EQ(friction->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(paramAnswer(131, 164, be32(-25)), 0);
+    EXPECT_EQ(friction->text(), QStringLiteral("-0.03"));
+}
+
 TEST_F(DecodeParamsTest, IntegralTimeSetsItsEnableBoxFromTheField)
 {
     frmMain &m = form<frmMain>();

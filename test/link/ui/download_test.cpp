@@ -6,6 +6,7 @@
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/transaction.h"
+#include "link/ui/decode_response.h"
 #include "link/ui/download.h"
 #include "link/ui/frm_wait.h"
 #include "mainwin/run_state.h"
@@ -288,6 +289,37 @@ TEST_F(DownloadTest, UploadWritesWhatIsShown)
             EXPECT_NE(code, 77);
         }
     }
+}
+
+// After an upload of values loaded from a file, the panels say "from the
+// device"; a field the upload does not write (the dead band) keeps the file
+// colour, through a second upload, until the device gives its value.
+TEST_F(DownloadTest, UploadLeavesUnwrittenFieldsMarkedAsNotInDevice)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    InstallActivities(form<frmMain>());
+    installVersionDecoder();
+    ASSERT_TRUE(IdentificaDispositivo());
+    frmMain &w = form<frmMain>();
+    fillFields(w);
+    w.TDeadBand->setText(QStringLiteral("0.50"));
+    const QColor fileYellow(253, 253, 50);
+    auto marked = [&](QWidget *f) {
+        return f->palette().color(qobject_cast<QLineEdit *>(f) ? QPalette::Base : QPalette::Window) == fileYellow;
+    };
+    w.SetStatoConfigurazione(1, true); // a file was loaded
+    ASSERT_EQ(panelBackColor(w.ShapeCfg2), fileYellow);
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(UploadConfigurazione(0));
+        EXPECT_NE(panelBackColor(w.ShapeCfg2), fileYellow);
+        EXPECT_TRUE(marked(w.TDeadBand)) << round;
+        EXPECT_FALSE(marked(w.TCfg_Param(0)));
+        EXPECT_FALSE(marked(w.TCfg_Param(4)));
+    }
+    // The device's own dead band ends the mark.
+    installAnswerDecoder();
+    ASSERT_TRUE(SendCommand(131, GetParCode(6), QString(), 5));
+    EXPECT_FALSE(marked(w.TDeadBand));
 }
 
 // A write the device refuses makes the upload fail, and the configuration

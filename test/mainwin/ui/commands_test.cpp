@@ -8,6 +8,7 @@
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_setup_ini.h"
 #include "device/ui/frm_setup_n_supply_press.h"
+#include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/fast_capture.h"
@@ -18,6 +19,7 @@
 #include "sim/sim_link.h"
 #include "test_support.h"
 
+#include <QLocale>
 #include <QSettings>
 
 namespace {
@@ -106,13 +108,23 @@ TEST_F(Commands, DpOffsetMapCopiesTheFirstPoint)
     m.CmdDPOffsetMap_Click();
     EXPECT_EQ(link->port->exchanges, 0);
 
-    m.TCfg_Param(9)->setText(QStringLiteral("12.5"));
-    m.CmdDPOffsetMap_Click();
-    for (int i = 10; i <= 17; ++i) {
-        EXPECT_EQ(m.TCfg_Param(i)->text(), QStringLiteral("12.5")) << i;
-        EXPECT_EQ(link->device->longValue(GetParCode(int16_t(i))).value_or(-1), 250) << i;
+    // The field shows the number in the user's regional form.
+    const QLocale saved;
+    for (const char *shown : {"12.5", "12,50"}) {
+        SCOPED_TRACE(shown);
+        QLocale::setDefault(QString::fromLatin1(shown).contains(u',') ? QLocale(QLocale::German, QLocale::Germany)
+                                                                       : QLocale::c());
+        for (int i = 10; i <= 17; ++i)
+            link->device->setLong(GetParCode(int16_t(i)), 0);
+        m.TCfg_Param(9)->setText(QString::fromLatin1(shown));
+        m.CmdDPOffsetMap_Click();
+        for (int i = 10; i <= 17; ++i) {
+            EXPECT_EQ(m.TCfg_Param(i)->text(), QString::fromLatin1(shown)) << i;
+            EXPECT_EQ(link->device->longValue(GetParCode(int16_t(i))).value_or(-1), 250) << i;
+        }
+        EXPECT_FALSE(gAttDPOffsetMap);
     }
-    EXPECT_FALSE(gAttDPOffsetMap);
+    QLocale::setDefault(saved);
 }
 
 TEST_F(Commands, UnitSwitchStoresTheSystemWithALeadingBlank)
@@ -178,6 +190,40 @@ TEST_F(Commands, FastCaptureStartStopAndReceive)
     gAttGrafico = true;
     StopGrafico();
     EXPECT_TRUE(link->device->requests.empty());
+}
+
+// The stream of the simulated positioner: every sample arrives and is
+// decoded (the receive names no polling address). When the device falls
+// silent, the direct link's empty answer (error 10, code 1) ends the
+// capture as a time-out does.
+TEST_F(Commands, FastCaptureReceivesTheStreamAndEndsWhenTheDeviceFallsSilent)
+{
+    online();
+    installAnswerDecoder();
+    InstallFastCapture();
+    double now = 0;
+    link->device->setClock([&now] { return now; });
+    frmMain &m = form<frmMain>();
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 1));
+    gTipoGrafico = 0;
+    StartGrafico();
+    ASSERT_TRUE(gAttGrafico);
+    link->messages.clear();
+
+    now = 100; // seven samples due
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(m.RunGraph(2), 0) << i << " " << gPacket->GetError() << "/" << gPacket->GetErrorCode();
+    EXPECT_GT(gNumPuntiFix, 0);
+    EXPECT_EQ(gErrRunGraph, 0);
+    EXPECT_TRUE(link->messages.isEmpty()) << qPrintable(link->messages.join(u'|'));
+
+    // Nothing more comes: the graph timer ends the capture.
+    m.TimerGraf->start();
+    TimerGraf_Timer();
+    EXPECT_EQ(gPacket->GetError(), 10);
+    EXPECT_EQ(gPacket->GetErrorCode(), 1);
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_FALSE(m.TimerGraf->isActive());
 }
 
 } // namespace

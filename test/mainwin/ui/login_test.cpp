@@ -25,6 +25,14 @@ protected:
         InstallParamsWindows();
         setPasswordIterationsForTest(500);
         gTitolo = QStringLiteral("QZ Farlink");
+        // The installation's initial passwords.
+        {
+            auto s = appSettings();
+            s->setValue(QStringLiteral("Config/InitialUserPwd"), QStringLiteral("11111"));
+            s->setValue(QStringLiteral("Config/InitialAdvancedPwd"), QStringLiteral("22222"));
+            s->setValue(QStringLiteral("Config/InitialAdvancedExtraPwd"), QStringLiteral("33333"));
+            s->sync();
+        }
         CaricaPassword();
         form<frmMain>();
     }
@@ -126,6 +134,33 @@ TEST_F(Login, EmptyStoredPasswordIsReplacedByTheInitialOne)
     CaricaPassword();
     login(QStringLiteral("70707"));
     EXPECT_EQ(gPasswordLevel, 1);
+}
+
+// An installation that sets no initial passwords: the login says that no
+// password is set instead of calling the text wrong.
+TEST_F(Login, WithoutPasswordsTheLoginSaysNoneIsSet)
+{
+    {
+        auto s = appSettings();
+        s->remove(QStringLiteral("Config"));
+        s->sync();
+    }
+    gPassword = {};
+    CaricaPassword();
+    for (const char *typed : {"11111", "22222", "33333", ""}) {
+        box.clear();
+        login(QString::fromLatin1(typed));
+        EXPECT_EQ(gPasswordLevel, 0) << typed;
+        ASSERT_EQ(box.calls().size(), 1u);
+        EXPECT_EQ(box.calls()[0].text, QStringLiteral("No password is set for this level."));
+        EXPECT_EQ(box.calls()[0].title, QStringLiteral("Login"));
+    }
+    // With a password set, a wrong text is just not valid.
+    ImpostaPassword(2, QStringLiteral("abcde"));
+    box.clear();
+    login(QStringLiteral("11111"));
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, QStringLiteral("Password not valid"));
 }
 
 TEST_F(Login, ChangeChecksInOrderAndOnlyTheCurrentLevel)

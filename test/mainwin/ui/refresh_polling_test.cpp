@@ -3,6 +3,7 @@
 // answers again its configuration is downloaded again and polling resumes.
 #include "startup_fixture.h"
 
+#include "common/ui/frm_ok.h"
 #include "params/sw_version.h"
 
 namespace {
@@ -86,6 +87,99 @@ TEST_F(Polling, GoodCycleInBetweenRestartsTheCountAndActivitiesStopTheCycle)
     m.RefreshStdVariabili();
     gAttPressurizeAB = false;
     EXPECT_GT(device->requests.size(), before);
+}
+
+// The port's device goes away (an adapter pulled): every exchange fails at
+// the port. The polling recovers the port as after a time-out, quietly
+// (no message box at each cycle), waits the long period between cycles,
+// and shows the loss on the LED and as "Communication Lost". When the
+// device is back the port is opened again and the configuration read anew.
+TEST_F(Polling, VanishedPortIsPolledSlowlyAndFoundAgain)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start();
+    port->gone = true;
+    const int callsBefore = port->setups + port->exchanges;
+    // Thirty seconds of polling: each cycle comes after the period the one
+    // before it set.
+    int cycles = 0;
+    for (int elapsed = 0; elapsed < 30000; elapsed += m.TimerRefresh->interval()) {
+        m.RefreshStdVariabili();
+        ++cycles;
+    }
+    EXPECT_LE(cycles, 16);
+    EXPECT_LE(port->setups + port->exchanges - callsBefore, 3 * cycles) << "port calls per cycle";
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls()[0].text);
+    EXPECT_TRUE(m.m_CommPersa);
+    EXPECT_EQ(m.TCfg_Param(36)->text(), QStringLiteral("Communication Lost"));
+    EXPECT_LT(gPortHandle, 0);
+    EXPECT_EQ(gPortCom, 1);
+    // The LED's lit phase is red.
+    for (int i = 0; i < 2 && !bLedSpento; ++i)
+        TmrLedComm_Timer();
+    TmrLedComm_Timer();
+    EXPECT_FALSE(bLedSpento);
+    EXPECT_EQ(m.ShLedComm->fillColor(), QColor(255, 0, 0));
+
+    port->gone = false;
+    device->requests.clear();
+    for (int i = 0; i < 3 && m.m_CommPersa; ++i)
+        m.RefreshStdVariabili();
+    EXPECT_FALSE(m.m_CommPersa);
+    EXPECT_TRUE(port->isOpen());
+    const auto seen = commandsSeen();
+    EXPECT_GT(std::count(seen.begin(), seen.end(), 131), 20) << "configuration downloaded again";
+}
+
+// The device answers the poll after being lost but falls silent again
+// while its configuration is read anew: the link stays on the same port,
+// and the next answer starts the re-download again.
+TEST_F(Polling, FailedReDownloadKeepsPollingOnThePort)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start();
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+    for (int i = 0; i < 10; ++i)
+        m.RefreshStdVariabili();
+    ASSERT_TRUE(m.m_CommPersa);
+
+    device->clearFaults();
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, 12, 5}); // the download's first read
+    m.RefreshStdVariabili();
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download failed"));
+    EXPECT_EQ(gPortCom, 1);
+    EXPECT_TRUE(port->isOpen());
+    EXPECT_TRUE(m.m_CommPersa);
+
+    device->requests.clear();
+    m.RefreshStdVariabili();
+    EXPECT_FALSE(m.m_CommPersa);
+    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok"));
+    const auto seen = commandsSeen();
+    EXPECT_GT(std::count(seen.begin(), seen.end(), 131), 20);
+}
+
+// After the port was lost and could not be opened again, the user's
+// Download (the button or the menu) opens it again and reads the device.
+TEST_F(Polling, UsersDownloadReopensAClosedPort)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start();
+    for (bool menu : {false, true}) {
+        port->gone = true;
+        m.RefreshStdVariabili();
+        ASSERT_LT(gPortHandle, 0);
+        port->gone = false;
+        device->requests.clear();
+        if (menu)
+            m.MnuDownload_Click();
+        else
+            m.CmdDownload_Click();
+        EXPECT_EQ(gPortHandle, 0) << menu;
+        EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok")) << menu;
+        const auto seen = commandsSeen();
+        EXPECT_GT(std::count(seen.begin(), seen.end(), 131), 20) << menu;
+    }
 }
 
 TEST_F(Polling, RefreshTimerRunsTheCycle)

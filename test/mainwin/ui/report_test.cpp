@@ -163,3 +163,52 @@ TEST_F(ReportTest, WordProcessorOpensTheReport)
         EXPECT_TRUE(QFile::exists(picture + QStringLiteral(".png")));
     }
 }
+
+// Each file command's dialog starts with the last name of its own kind (or
+// none) and adds its kind's extension to a bare name, so a report can never
+// land on a configuration file by an unthinking "Yes".
+TEST_F(ReportTest, FileDialogsOfferTheirOwnKindsNameAndAddTheExtension)
+{
+    ScriptedMsgBox box;
+    fillLikeDownload();
+    frmMain &m = form<frmMain>();
+    const QString folder = QFileInfo(tempPath(QStringLiteral("x"))).absolutePath();
+    QString typed;          // what the user types into the name field
+    QStringList offered;    // the name each dialog started with
+    frmMain::fileMenuHooks().chooseFile = [&](QFileDialog &d) {
+        auto *edit = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        EXPECT_NE(edit, nullptr);
+        offered << (edit ? edit->text() : QStringLiteral("?"));
+        d.selectFile(typed);
+        return typed.isEmpty() ? QString() : folder + u'/' + typed;
+    };
+    typed = QStringLiteral("plant");
+    m.MnuSave_Click();
+    const QString config = folder + QStringLiteral("/plant.qzk");
+    ASSERT_TRUE(QFile::exists(config));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/plant")));
+    const QByteArray saved = bytesOf(config);
+
+    typed = QStringLiteral("plant");
+    m.MnuReport_Click();
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/plant.rtf")));
+    EXPECT_EQ(bytesOf(config), saved);
+    EXPECT_TRUE(box.calls().empty()); // no overwrite question: the names differ
+
+    typed = QString(); // the user only looks and cancels
+    m.MnuSave_Click();
+    m.MnuReport_Click();
+    m.MnuLoad_Click();
+    ASSERT_EQ(offered.size(), 5);
+    EXPECT_EQ(offered[0], QString());
+    EXPECT_EQ(offered[1], QString());
+    EXPECT_EQ(offered[2], QStringLiteral("plant.qzk"));
+    EXPECT_EQ(offered[3], QStringLiteral("plant.rtf"));
+    EXPECT_EQ(offered[4], QStringLiteral("plant.qzk"));
+
+    // Loading a bare name finds the file with the filter's extension.
+    typed = QStringLiteral("plant");
+    m.TCfg_Param(0)->setText(QStringLiteral("42"));
+    m.MnuLoad_Click();
+    EXPECT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("0.3"));
+}

@@ -86,6 +86,31 @@ TEST_F(LinkDialog, StoredChoicesArePreselected)
     EXPECT_EQ(e.CmbPorta->currentText(), QStringLiteral("COM3"));
 }
 
+// The stored port is mapped to a device that is not there: the dialog
+// keeps it selected and says so, and its tip names the missing path.
+// Confirming it tries that port, never another one.
+TEST_F(LinkDialog, StoredPortWhoseDeviceIsMissingStaysMarked)
+{
+    const QString missing = tempPath(QStringLiteral("ttyUSB9"));
+    appSettings()->setValue(QStringLiteral("Ports/COM9"), missing);
+    store("PortCom", QStringLiteral("9"));
+    FrmSelezione &d = fresh();
+    EXPECT_EQ(items(d.CmbPorta), QStringList({"COM3", "COM7", "COM9 (not found)", "NOPORT"}));
+    EXPECT_EQ(d.CmbPorta->currentText(), QStringLiteral("COM9 (not found)"));
+    EXPECT_EQ(d.CmbPorta->toolTip(), missing);
+    d.Timer1_Timer();
+    EXPECT_EQ(d.CmbPorta->currentText(), QStringLiteral("COM9 (not found)")) << "the refresh keeps it";
+    d.CmbPorta->setCurrentIndex(0);
+    d.Timer1_Timer();
+    EXPECT_EQ(items(d.CmbPorta), QStringList({"COM3", "COM7", "COM9 (not found)", "NOPORT"})) << "still there to go back to";
+    EXPECT_EQ(d.CmbPorta->currentText(), QStringLiteral("COM3"));
+    d.CmbPorta->setCurrentIndex(2);
+    d.show();
+    d.grab().save(picturePath(QStringLiteral("link_dialog_missing_port.png")));
+    d.CmdConferma_Click();
+    EXPECT_EQ(gPortCom, 9);
+}
+
 TEST_F(LinkDialog, PollingAddressCheckedOnlyForTheHartModem)
 {
     ScriptedMsgBox boxes;

@@ -2,6 +2,13 @@
 // that fails and a successful start, each driven through the dialogs.
 #include "startup_fixture.h"
 
+#include "common/ui/frm_ok.h"
+#include "graphs/ui/frm_cfg_rec.h"
+#include "common/ui/window_place.h"
+#include "mainwin/ui/ui_state.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 #include "params/sw_version.h"
 
 #include <QDir>
@@ -71,8 +78,10 @@ TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
     ScriptedMsgBox boxes;
     device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, 13, -1});
     bool portClosed = false;
+    bool resultWindowShownWithLinkDialog = true;
     linkSteps = {confirm(1), [&](FrmSelezione &s) {
                      portClosed = !port->isOpen() && gPortHandle < 0;
+                     resultWindowShownWithLinkDialog = form<frmOK>().isVisible();
                      device->clearFaults();
                      device->requests.clear();
                      confirm(1)(s);
@@ -80,6 +89,12 @@ TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
     ASSERT_TRUE(Main());
     EXPECT_EQ(linkShown, 2);
     EXPECT_TRUE(portClosed);
+    // The failure was told in a box on top, before the link dialog came
+    // again, and the result window was not left behind that dialog.
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].kind, MsgBoxCall::Api);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Download failed\r\nNo device answered on port COM1."));
+    EXPECT_FALSE(resultWindowShownWithLinkDialog);
     frmMain &m = form<frmMain>();
     EXPECT_TRUE(m.isVisible());
     // The second pass identified the device and downloaded its configuration.
@@ -114,9 +129,61 @@ TEST_F(StartupFlow, InitialisationSettingsAndTraceMode)
     EXPECT_EQ(m.TimeTMOutComm->interval(), 4000);
     EXPECT_EQ(m.TimerRefresh->interval(), 1250);
     EXPECT_EQ(gFileLog, QDir(folder()).filePath(QStringLiteral("NMQZ.log")));
+    QCoreApplication::processEvents(); // placed by its frame once shown
     EXPECT_EQ(m.y(), 0);
     EXPECT_GE(m.x(), 0);
     gCommandLine().clear();
+}
+
+// The "Data Recording" menu on the direct link: enabled for a logged-in
+// user, it opens, and its two entries show the recording window in the
+// status view and in the start/stop view. Not logged in it stays disabled;
+// on the HART modem link it is not offered.
+TEST_F(StartupFlow, DataRecordingMenuOpensAndShowsTheRecordingWindow)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(1)};
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    EXPECT_FALSE(m.MnuDataRec->menuAction()->isEnabled()) << "not logged in";
+    SetStatoInterfaccia(0, 1);
+    EXPECT_TRUE(m.MnuDataRec->menuAction()->isEnabled());
+    EXPECT_TRUE(m.MnuDataRec->menuAction()->isVisible());
+    EXPECT_TRUE(m.MnuDataRec->isEnabled()) << "the menu itself opens";
+    EXPECT_TRUE(m.MnuStatusRec->isEnabled());
+
+    m.MnuStatusRec->trigger();
+    EXPECT_TRUE(form<FrmCfgRec>().isVisible());
+    EXPECT_FALSE(form<FrmCfgRec>().isModal());
+    EXPECT_EQ(form<FrmCfgRec>().OptionRec, 1);
+    form<FrmCfgRec>().hide();
+    m.MnuStartStopRec->trigger();
+    EXPECT_TRUE(form<FrmCfgRec>().isVisible());
+    EXPECT_EQ(form<FrmCfgRec>().OptionRec, 2);
+
+    gModCom = 1;
+    SetStatoInterfaccia(0, 1);
+    EXPECT_FALSE(m.MnuDataRec->menuAction()->isVisible());
+}
+
+// The main window opens with its whole frame, title bar included, on the
+// area of the screen that the panels leave free: here a small screen with
+// a panel along its top.
+TEST_F(StartupFlow, MainWindowOpensWithItsFrameOnTheScreen)
+{
+    const QRect area(0, 32, 1024, 600);
+    setAvailableAreaForTest(area);
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(1)};
+    const bool started = Main();
+    QCoreApplication::processEvents(); // placed by its frame once shown
+    setAvailableAreaForTest(QRect());
+    ASSERT_TRUE(started);
+    frmMain &m = form<frmMain>();
+    const QRect frame = m.frameGeometry();
+    EXPECT_EQ(frame.top(), area.top());
+    EXPECT_GE(frame.left(), area.left());
+    EXPECT_LE(frame.bottom(), area.bottom()) << "made to fit: " << m.height();
 }
 
 } // namespace

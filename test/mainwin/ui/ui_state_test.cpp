@@ -15,9 +15,11 @@
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/ui/params_ui.h"
+#include "params/ui/setup_accessors.h"
 #include "test_support.h"
 
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
 
 namespace {
@@ -307,6 +309,24 @@ TEST_F(UiState, RefreshButtonAndAnalogOutputButtonsFollowTheirInputs)
     SetStatoInterfaccia(0, 1);
     EXPECT_FALSE(m().CkQExit0->isEnabled());
     EXPECT_FALSE(m().TQuickExit0->isEnabled());
+}
+
+// The set-up wizard's supply pressure shows its number in the regional
+// form; the page's Next button takes it as a number all the same.
+TEST_F(UiState, SupplyPressureInRegionalFormEnablesNext)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const struct { double value; const char *shown; bool next; } cases[] = {
+        {5, "5,0", true}, {10, "10,0", true}, {10.5, "10,5", false}, {0, "0,0", true},
+    };
+    for (const auto &c : cases) {
+        SetNSupplyPress(c.value);
+        EXPECT_EQ(form<FrmSetupNSupplyPress>().TCfg_Param_82->text(), QString::fromLatin1(c.shown));
+        SetStatoInterfaccia(0, 1);
+        EXPECT_EQ(form<FrmSetupNSupplyPress>().CmdNext->isEnabled(), c.next) << c.shown;
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST_F(UiState, TabsFollowTheLevel)

@@ -4,6 +4,7 @@
 #include "support/control_table.h"
 #include "link/ui/frm_wait.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_ch_pwd.h"
 #include "mainwin/ui/frm_login.h"
 #include "mainwin/ui/frm_preparing.h"
@@ -12,6 +13,9 @@
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "test_support.h"
+
+#include <QApplication>
+#include <QKeyEvent>
 
 namespace {
 
@@ -93,3 +97,22 @@ TEST_F(StartWindows, AbortClearsTheRunFlagsAndHides)
 }
 
 } // namespace
+
+// The version window closes with Return (its OK button) and with Escape,
+// wherever the focus is in it.
+TEST_F(StartWindows, VersionWindowClosesWithReturnAndEscape)
+{
+    frmAbout &a = form<frmAbout>();
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        for (QWidget *focus : std::initializer_list<QWidget *>{a.cmdOK, a.LstMessage, a.txtNMVersion}) {
+            a.show();
+            QApplication::setActiveWindow(&a);
+            focus->setFocus(Qt::TabFocusReason);
+            QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : focus;
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QApplication::sendEvent(target, &press);
+            EXPECT_FALSE(a.isVisible()) << key << " " << qPrintable(focus->objectName());
+            a.hide();
+        }
+    }
+}

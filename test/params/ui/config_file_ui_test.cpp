@@ -258,3 +258,81 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
     EXPECT_FALSE(gAttFileDialog);
     EXPECT_FALSE(gBloccoEventi);
 }
+
+// Values that do not fit the type they are read into are refused while the
+// file is checked: the message names the file and the line, and nothing on
+// screen or in the stores has changed.
+TEST_F(ConfigFileTest, ValuesBeyondTheirTypeAreRefusedBeforeAnythingChanges)
+{
+    ScriptedMsgBox box;
+    fillLikeDownload();
+    const QString good = tempPath(QStringLiteral("good.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(good));
+    const QByteArray bytes = bytesOf(good);
+    const int afterLine = int(bytes.left(bytes.indexOf("Cfg_Param-23 = ")).count('\n'));
+    const char *badLines[] = {
+        "Cfg_Param-2 = 1e39",    "Cfg_Param-74 = 1e400",     "Cfg_Param-51 = 1e39",      "Cfg_ParamID-60 = -1e39",
+        "Cfg_Param-196 = 4e38",  "Cfg_Param-6 = 1e400",      "Cfg_Param-94 = 1e10",      "Cfg_Param-198 = 1e5",
+        "Cfg_Param-26 = 1e5  - x", "Cfg_Param-68 = 3e9",
+    };
+    const QStringList before = shownState();
+    for (const char *badLine : badLines) {
+        QByteArray damaged = bytes;
+        const int at = int(damaged.indexOf("Cfg_Param-23 = "));
+        damaged.insert(at, QByteArray(badLine) + "\r\n");
+        const QString bad = tempPath(QStringLiteral("big.qzk"));
+        {
+            QFile f(bad);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(damaged);
+        }
+        box.clear();
+        EXPECT_FALSE(CaricaParametriQZK(bad)) << badLine;
+        ASSERT_EQ(box.calls().size(), 1u) << badLine;
+        const QString msg = box.calls()[0].text;
+        EXPECT_TRUE(msg.startsWith(QStringLiteral("Error 6 in Sub CaricaParametriQZK"))) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(bad)) << msg.toStdString();
+        EXPECT_TRUE(msg.contains(QStringLiteral("line %1: %2").arg(afterLine + 1).arg(QLatin1String(badLine))))
+            << msg.toStdString();
+        EXPECT_EQ(shownState().join(u'\n').toStdString(), before.join(u'\n').toStdString()) << badLine;
+        EXPECT_FALSE(gBloccoEventi);
+    }
+}
+
+// Large numbers and numbers with many decimals survive any number of loads
+// and saves: the file's bytes stay the same from the first save on.
+TEST_F(ConfigFileTest, FiveSaveLoadRoundsOfLargeValuesKeepTheBytes)
+{
+    ScriptedMsgBox box;
+    fillLikeDownload();
+    const QString path = tempPath(QStringLiteral("large.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(path));
+    QByteArray bytes = bytesOf(path);
+    const struct { const char *from, *to; } large[] = {
+        {"Cfg_Param-51 = 6.25", "Cfg_Param-51 = 12345678"},   {"Cfg_Param-52 = 12.50", "Cfg_Param-52 = 993048.594477"},
+        {"Cfg_Param-53 = 18.75", "Cfg_Param-53 = -2147483.5"}, {"Cfg_Param-54 = 25.00", "Cfg_Param-54 = 16777215.005"},
+        {"Cfg_Param-72 = 12.50", "Cfg_Param-72 = 2000000000"}, {"Cfg_Param-73 = 87.25", "Cfg_Param-73 = 2147483647"},
+        {"Cfg_Param-74 = 2.5", "Cfg_Param-74 = 99999.95"},
+    };
+    for (const auto &l : large) {
+        ASSERT_TRUE(bytes.contains(l.from)) << l.from;
+        bytes.replace(l.from, l.to);
+    }
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray first;
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(CaricaParametriQZK(path)) << round;
+        ASSERT_TRUE(SalvaParametriQZ(path)) << round;
+        if (round == 0)
+            first = bytesOf(path);
+        else
+            EXPECT_EQ(bytesOf(path).toStdString(), first.toStdString()) << "round " << round;
+    }
+    EXPECT_TRUE(first.contains("\r\nCfg_Param-51 = 12345678.00\r\n"));
+    EXPECT_TRUE(first.contains("\r\nCfg_Param-72 = 2000000000.00\r\n"));
+    EXPECT_TRUE(first.contains("\r\nCfg_Param-73 = 2147483647.00\r\n"));
+}

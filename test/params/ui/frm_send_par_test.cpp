@@ -136,6 +136,46 @@ TEST_F(SendParTest, ConfirmChecksScalesAndSends)
     }
 }
 
+// A scaled value the write cannot carry is an error on the value: nothing
+// is sent (never a 0 in its place) and the dialog stays for correction.
+TEST_F(SendParTest, ScalingOverflowIsAnErrorOnTheValue)
+{
+    sim::SimLink link;
+    const struct { const char *text; double factor; int16_t cmd; } cases[] = {
+        {"1e300", 1e10, 130}, {"1e300", 1e10, 128}, {"1e300", 1e10, 132}, {"3e9", 1, 130},
+        {"1e39", 1, 128},     {"300", 1, 132},      {"-1", 1, 132},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        link.device->requests.clear();
+        FrmSendPar &d = setUp(-1e308, 1e308, c.factor, 1, QStringLiteral("0.00"), c.cmd, GetParCode(33),
+                              QString::fromLatin1(c.text));
+        d.CmdInvia_Click();
+        EXPECT_TRUE(d.LbErr->isVisibleTo(&d));
+        EXPECT_EQ(d.LbErr->text().toStdString(), "Error Overflow on value");
+        EXPECT_TRUE(formLoaded<FrmSendPar>());
+        EXPECT_TRUE(link.device->requests.empty());
+        unloadForm<FrmSendPar>();
+    }
+}
+
+// The program's exit destroys an open dialog with text typed in its field:
+// the field's editingFinished must not reach the dialog being destroyed.
+TEST_F(SendParTest, DestroyedWhileTypingRunsNoHandler)
+{
+    FrmSendPar &d = setUp(0, 10, 1, 1, QStringLiteral("0"), 130, GetParCode(33), QStringLiteral("0"));
+    d.show();
+    d.activateWindow();
+    d.TParGen->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(d.TParGen->hasFocus());
+    d.TParGen->setText(QStringLiteral("7"));
+    int moves = 0;
+    QObject::connect(d.SliderSendPar, &QSlider::valueChanged, [&moves](int) { ++moves; });
+    unloadForm<FrmSendPar>();
+    EXPECT_EQ(moves, 0);
+}
+
 TEST_F(SendParTest, DataTextUsesDotWhateverTheLocale)
 {
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));

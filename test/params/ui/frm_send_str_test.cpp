@@ -41,9 +41,9 @@ TEST_F(SendStrTest, RefusedTextsKeepTheDialogOpen)
         {2, 10, "12/31/1899", "Date is not valid (mm/dd/yyyy)"}, // the device keeps years 1900..2155
         {3, 8, "24:00:00", "Time is not valid (hh:mm:ss)"},
         {3, 8, "1:00:00", "Valid time format is hh:mm:ss"},
-        {4, 19, "12/31/2020 23:59", "Valid date && time format is mm/dd/yyyy hh:mm:ss"},
-        {4, 19, "12-31-2020 23:59:59", "Date && time is not valid (mm/dd/yyyy hh:mm:ss)"},
-        {4, 19, "12/31/2020 23.59:59", "Date && time is not valid (mm/dd/yyyy hh:mm:ss)"},
+        {4, 19, "12/31/2020 23:59", "Valid date & time format is mm/dd/yyyy hh:mm:ss"}, // one ampersand shown
+        {4, 19, "12-31-2020 23:59:59", "Date & time is not valid (mm/dd/yyyy hh:mm:ss)"},
+        {4, 19, "12/31/2020 23.59:59", "Date & time is not valid (mm/dd/yyyy hh:mm:ss)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
