@@ -255,16 +255,25 @@ void fillFields(frmMain &w)
     SetActSize(5);
 }
 
+// The device identified and the main window's fields filled as the upload
+// reads them; False when the identification failed.
+bool identifyForUpload()
+{
+    InstallActivities(form<frmMain>());
+    installVersionDecoder();
+    if (!IdentificaDispositivo())
+        return false;
+    fillFields(form<frmMain>());
+    return true;
+}
+
 // The upload writes back what the windows show, closes with the command
 // register and ends with "Upload ok".
 TEST_F(DownloadTest, UploadWritesWhatIsShown)
 {
     SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
-    InstallActivities(form<frmMain>());
-    installVersionDecoder();
-    ASSERT_TRUE(IdentificaDispositivo());
+    ASSERT_TRUE(identifyForUpload());
     frmMain &w = form<frmMain>();
-    fillFields(w);
     gStatoConfigurazione = 1;
     link.device->requests.clear();
     EXPECT_TRUE(UploadConfigurazione(0));
@@ -297,11 +306,8 @@ TEST_F(DownloadTest, UploadWritesWhatIsShown)
 TEST_F(DownloadTest, UploadLeavesUnwrittenFieldsMarkedAsNotInDevice)
 {
     SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
-    InstallActivities(form<frmMain>());
-    installVersionDecoder();
-    ASSERT_TRUE(IdentificaDispositivo());
+    ASSERT_TRUE(identifyForUpload());
     frmMain &w = form<frmMain>();
-    fillFields(w);
     w.TDeadBand->setText(QStringLiteral("0.50"));
     const QColor fileYellow(253, 253, 50);
     auto marked = [&](QWidget *f) {
@@ -328,10 +334,7 @@ TEST_F(DownloadTest, UploadLeavesUnwrittenFieldsMarkedAsNotInDevice)
 TEST_F(DownloadTest, RefusedWriteFailsTheUpload)
 {
     SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
-    InstallActivities(form<frmMain>());
-    installVersionDecoder();
-    ASSERT_TRUE(IdentificaDispositivo());
-    fillFields(form<frmMain>());
+    ASSERT_TRUE(identifyForUpload());
     gStatoConfigurazione = 1;
     link.device->injectFault(SimFault{SimFault::ResponseCode, 3, 130, 1});
     EXPECT_FALSE(UploadConfigurazione(0));
