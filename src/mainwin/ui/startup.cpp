@@ -134,7 +134,6 @@ void InstallStartup()
     d.setSliderPosADC = [](QWidget &w, double v) { SetSliderPosADC(w, v); };
     d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
     d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
-    optionListWindowHooks().sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
 
     MainCommandHooks &c = mainCommandHooks();
     c.refreshAllVariabili = [] { form<frmMain>().RefreshAllVariabili(); };

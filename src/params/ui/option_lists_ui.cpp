@@ -57,15 +57,6 @@ void refill(QComboBox *list, const OptionList &items)
 
 } // namespace
 
-OptionListWindowHooks &optionListWindowHooks()
-{
-    static OptionListWindowHooks l;
-    return l;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_optionListWindowHooks([] { optionListWindowHooks() = {}; });
-
 QComboBox *CfgParamList(int16_t index)
 {
     if (index == 48)
@@ -182,7 +173,7 @@ void SetData_CmbCfg_ParamUi(int16_t index, int16_t code)
         }
         if (index == 48) {
             SetTFailPositionText(code);
-            callHook(optionListWindowHooks().sistemaInterfaccia0_100Position);
+            form<frmMain>().SistemaInterfaccia0_100Position();
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("SetData_CmbCfg_Param"));
