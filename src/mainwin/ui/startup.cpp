@@ -6,6 +6,8 @@
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/frm_fail_position.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -24,6 +26,7 @@
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
 #include "platform/port_library.h"
 #include "params/ui/option_lists_ui.h"
@@ -144,7 +147,11 @@ void InstallStartup()
     UiStateHooks &u = uiStateHooks();
     u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
     u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
+    PendingWindowHooks &g = pendingWindowHooks();
+    g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
+    g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
+    installGrafMng();
     frmAbout::aboutHooks().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 

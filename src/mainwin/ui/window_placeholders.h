@@ -1,6 +1,6 @@
-// The hooks the graph windows and the valve test windows are to fill, in one
-// place. Until their windows fill them each stays empty, and the caller then
-// does what the comment beside it says.
+// The hooks the graph windows and the valve test windows fill, in one place,
+// each with the window that fills it. A window not yet built leaves its hooks
+// empty, and the caller then does what the comment beside it says.
 #pragma once
 
 #include <cstdint>
