@@ -1,5 +1,6 @@
 #include "chart/ui/plot_surface.h"
 
+#include "common/ui/busy_cursor.h"
 #include "common/ui/vb_color.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ bool PlotSurface::SavePicture(const QString &path)
 void PlotSurface::BeginBusy()
 {
     ++busy_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setBusyCursor(true, Qt::WaitCursor);
 }
 
 void PlotSurface::EndBusy()
@@ -273,7 +274,7 @@ void PlotSurface::EndBusy()
     if (busy_ <= 0)
         return;
     --busy_;
-    QApplication::restoreOverrideCursor();
+    setBusyCursor(false);
 }
 
 // ---------------------------------------------------------------- drawing

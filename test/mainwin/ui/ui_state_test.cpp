@@ -10,6 +10,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
@@ -35,11 +36,6 @@ protected:
         gTipoGrafico = 2;
         SetTuningOk(true);
         form<frmMain>();
-    }
-    void TearDown() override
-    {
-        uiStateHooks() = UiStateHooks{};
-        NmqzTest::TearDown();
     }
     static void device(int major, int minor, int family = FamilyQZ)
     {
@@ -148,7 +144,7 @@ TEST_F(UiState, TablesByServiceModeAndLevel)
 
     // Manual move of the live trend window, as the rule hands it over.
     std::vector<std::pair<bool, bool>> moves;
-    uiStateHooks().enableManualMoveGraf = [&](bool b, bool f) { moves.emplace_back(b, f); };
+    pendingWindowHooks().enableManualMoveGraf = [&](bool b, bool f) { moves.emplace_back(b, f); };
 
     QString table;
     QTextStream out(&table);
@@ -355,3 +351,19 @@ TEST_F(UiState, TabsFollowTheLevel)
 }
 
 } // namespace
+
+TEST_F(UiState, SupplyPressurePageTakesTheWizardsOwnCheck)
+{
+    // The page's Next follows the wizard's own check of the typed pressure:
+    // a number, "," or "." as decimal point, from 0 to 10.
+    FrmSetupNSupplyPress &press = form<FrmSetupNSupplyPress>();
+    const struct {
+        const char *text;
+        bool next;
+    } cases[] = {{"5.5", true}, {"5,5", true}, {"10", true}, {"10.5", false}, {"abc", false}, {"", false}};
+    for (const auto &c : cases) {
+        press.TCfg_Param_82->setText(QString::fromLatin1(c.text));
+        SetStatoInterfaccia(0, 1);
+        EXPECT_EQ(press.CmdNext->isEnabled(), c.next) << c.text;
+    }
+}
