@@ -474,7 +474,9 @@ void FrmTable::hideEvent(QHideEvent *e)
 void FrmTable::changeEvent(QEvent *e)
 {
     QWidget::changeEvent(e);
-    if (e->type() != QEvent::ActivationChange || !isVisible())
+    // While the curve is being sent the fields are what is being written:
+    // nothing reloads or stores them half way.
+    if (e->type() != QEvent::ActivationChange || !isVisible() || gAttInviaTabella)
         return;
     if (isActiveWindow())
         FormActivate();
