@@ -12,6 +12,7 @@
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
+#include "params/ui/params_ui.h"
 #include "params/ui/value_stores.h"
 #include "sim/sim_curve.h"
 #include "test_support.h"
@@ -194,6 +195,7 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
+        InstallParamsWindows();
         QLocale::setDefault(QLocale::c());
         for (int16_t i : {18, 26, 79, 80})
             InitCmbCfgParam(i);
