@@ -553,9 +553,15 @@ void FrmTable::CmdFbLWz_Click()
         dlg.LimSup = 1000;
         dlg.bUseOff = false;
         dlg.TParGen->setText(preset);
-        const bool accepted = dlg.exec() == QDialog::Accepted;
-        // A cancelled entry leaves the gauge row as it was.
-        return accepted ? gSendParText : QString();
+        // The dialog unloads itself on confirm and on cancel alike; only a
+        // confirmed entry counts, a cancelled one leaves the gauge row as
+        // it was.
+        bool confirmed = false;
+        QObject::connect(dlg.CmdInvia, &QPushButton::clicked, &dlg,
+                         [&confirmed, d = &dlg] { confirmed = !d->isVisible(); });
+        QObject::connect(dlg.CmdAnnulla, &QPushButton::clicked, &dlg, [&confirmed] { confirmed = false; });
+        dlg.exec();
+        return confirmed ? gSendParText : QString();
     };
     const QString a = entry(QStringLiteral("Starting Value on Gauge"), TXUsr(1)->text());
     if (a.isNull())

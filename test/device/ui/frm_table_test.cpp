@@ -14,6 +14,8 @@
 #include "params/password_level.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/value_stores.h"
+#include "params/ui/frm_send_par.h"
+#include "params/par_table.h"
 #include "sim/sim_curve.h"
 #include "test_support.h"
 
@@ -22,6 +24,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -403,6 +406,50 @@ TEST_F(CurveWindow, GaugeWizardFillsTheRowAndCancelKeepsIt)
     answers = {QStringLiteral("5"), QStringLiteral("5.5")};
     t.CmdFbLWz->click();
     EXPECT_EQ(t.TXUsr(16)->text(), QStringLiteral("90.00"));
+
+    // The real entry dialogs: confirmed 0 and 150, then cancelled.
+    FrmTable::links().gaugeEntry = nullptr;
+    std::vector<QString> names;
+    auto answerDialog = [&names](const QString &text, bool confirm) {
+        QTimer::singleShot(0, [&names, text, confirm] {
+            FrmSendPar &d = form<FrmSendPar>();
+            names.push_back(d.LbNomePar->text());
+            d.TParGen->setText(text);
+            (confirm ? d.CmdInvia : d.CmdAnnulla)->click();
+        });
+    };
+    answerDialog(QStringLiteral("0"), true);
+    QTimer::singleShot(0, [&] { answerDialog(QStringLiteral("150"), true); });
+    t.CmdFbLWz->click();
+    EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("Starting Value on Gauge"),
+                                           QStringLiteral("Final Value on Gauge")}));
+    EXPECT_EQ(t.TXUsr(1)->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(t.TXUsr(16)->text(), QStringLiteral("150.0"));
+    answerDialog(QStringLiteral("20"), false);
+    t.CmdFbLWz->click();
+    EXPECT_EQ(t.TXUsr(16)->text(), QStringLiteral("150.0"));
+    QCoreApplication::processEvents();
+}
+
+TEST_F(CurveWindow, ManualSetPointOpensTheEntryDialogForParameter38)
+{
+    FrmTable &t = open(15, diagonal());
+    t.TReqPos->setText(QStringLiteral("45.50"));
+    t.TReqPos_Commit();
+    if (GetParCode(38) < 0) {
+        EXPECT_FALSE(formLoaded<FrmSendPar>());
+        return;
+    }
+    FrmSendPar &d = form<FrmSendPar>();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.HARTsetcmd, 130);
+    EXPECT_EQ(d.HARTparcmd, GetParCode(38));
+    EXPECT_EQ(d.LimInf, -20);
+    EXPECT_EQ(d.LimSup, 120);
+    EXPECT_EQ(d.FatMolt, 100);
+    EXPECT_EQ(d.TParGen->text(), QStringLiteral("45.50"));
+    d.CmdAnnulla->click();
+    QCoreApplication::processEvents();
 }
 
 } // namespace
