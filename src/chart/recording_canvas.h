@@ -13,7 +13,7 @@
 struct PlotOp {
     enum Kind { Cls, Line, Box, PSet, Print, Circle };
     Kind kind = Line;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // user units (PSet, Print: x1, y1; Circle: centre, x2 radius)
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // user units (PSet, Print: x1, y1; Circle: centre, x2 radius)
     uint32_t color = 0;                      // Print: the ForeColor
     int width = 1;                           // DrawWidth
     int style = 0;                           // DrawStyle

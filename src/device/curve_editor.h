@@ -84,8 +84,8 @@ struct TableLine {
 };
 struct FileRead {
     bool ok = true;
-    int errorNumber = 0;   // VB error number when not ok
-    QString error;         // description, naming the line
+    int errorNumber = 0; // VB error number when not ok
+    QString error;       // description, naming the line
     std::vector<TableLine> lines;
     std::vector<std::pair<float, float>> theoretical;
 };

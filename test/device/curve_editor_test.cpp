@@ -44,11 +44,11 @@ TEST(CurveEditorTest, NeighbourRuleTable)
         float y4, y6, y;
         float expected;
     } cases[] = {
-        {3, 5, 50, 50.6f, 50.3f, 50.5f},   // neighbours under 1 apart: the lower bound wins
-        {3, 5, 40, 60, 50, 50},           // inside: unchanged
-        {3, 5, 40, 60, 39.8f, 40.5f},     // too close to the lower neighbour
-        {3, 5, 40, 60, 59.8f, 59.5f},     // too close to the upper neighbour
-        {15, 5, 0, 100, 60, 36.67f},      // feedback linearization: within 10 of X(5) = 26.67
+        {3, 5, 50, 50.6f, 50.3f, 50.5f}, // neighbours under 1 apart: the lower bound wins
+        {3, 5, 40, 60, 50, 50},          // inside: unchanged
+        {3, 5, 40, 60, 39.8f, 40.5f},    // too close to the lower neighbour
+        {3, 5, 40, 60, 59.8f, 59.5f},    // too close to the upper neighbour
+        {15, 5, 0, 100, 60, 36.67f},     // feedback linearization: within 10 of X(5) = 26.67
         {15, 5, 0, 100, 10, 16.67f},
     };
     for (const Case &c : cases) {
@@ -167,16 +167,44 @@ TEST(CurveEditorTest, EffectiveCurveTable)
         size_t count;
     } cases[] = {
         {"no level", &lin, {0, 3, true, true, 10, 90}, {}, {}, 0},
-        {"close limit", &lin, {1, 0, true, false, 10, 100}, {{0, 10}, {x(2), 10}, {10, 10}, {x(3), x(3)}}, {{100, 100}}, 17},
-        {"close cut off", &lin, {2, 0, true, false, 10, 100}, {{0, 0}, {x(2), 0}, {10, 0}, {10, 10}, {x(3), x(3)}}, {{100, 100}}, 18},
+        {"close limit",
+         &lin,
+         {1, 0, true, false, 10, 100},
+         {{0, 10}, {x(2), 10}, {10, 10}, {x(3), x(3)}},
+         {{100, 100}},
+         17},
+        {"close cut off",
+         &lin,
+         {2, 0, true, false, 10, 100},
+         {{0, 0}, {x(2), 0}, {10, 0}, {10, 10}, {x(3), x(3)}},
+         {{100, 100}},
+         18},
         {"close field no number", &lin, {2, 0, false, false, 10, 100}, {}, {}, 0},
         {"point above 100 left out", &high, {1, 0, true, false, 10, 100}, {{0, 10}}, {{x(14), x(14)}, {100, 100}}, 16},
-        {"both: cut off close, limit open", &lin, {2, 1, true, true, 10, 90},
-         {{0, 0}, {x(2), 0}, {10, 0}, {10, 10}, {x(3), x(3)}, {x(4), x(4)}}, {{x(14), x(14)}, {90, 90}, {x(15), 90}, {100, 90}}, 19},
-        {"open cut off rises to 100", &lin, {0, 2, false, true, 0, 90}, {{0, 0}}, {{90, 90}, {90, 100}, {x(15), 100}, {100, 100}}, 18},
-        {"jump above both levels", &jump, {1, 1, true, true, 10, 90},
-         {{0, 10}, {x(2), 10}, {xj1, 10}, {xj2, 90}, {x(3), 90}, {x(4), 90}}, {{100, 90}}, 18},
-        {"no point below close", &above, {1, 1, true, true, 10, 90}, {{0, 15}, {x(2), 20}}, {{x(14), 80}, {x(14) + (90 - 80) / 15.0f * (x(15) - x(14)), 90}, {x(15), 90}, {100, 90}}, 17},
+        {"both: cut off close, limit open",
+         &lin,
+         {2, 1, true, true, 10, 90},
+         {{0, 0}, {x(2), 0}, {10, 0}, {10, 10}, {x(3), x(3)}, {x(4), x(4)}},
+         {{x(14), x(14)}, {90, 90}, {x(15), 90}, {100, 90}},
+         19},
+        {"open cut off rises to 100",
+         &lin,
+         {0, 2, false, true, 0, 90},
+         {{0, 0}},
+         {{90, 90}, {90, 100}, {x(15), 100}, {100, 100}},
+         18},
+        {"jump above both levels",
+         &jump,
+         {1, 1, true, true, 10, 90},
+         {{0, 10}, {x(2), 10}, {xj1, 10}, {xj2, 90}, {x(3), 90}, {x(4), 90}},
+         {{100, 90}},
+         18},
+        {"no point below close",
+         &above,
+         {1, 1, true, true, 10, 90},
+         {{0, 15}, {x(2), 20}},
+         {{x(14), 80}, {x(14) + (90 - 80) / 15.0f * (x(15) - x(14)), 90}, {x(15), 90}, {100, 90}},
+         17},
     };
     for (const Case &c : cases) {
         const EffectiveCurve e = effectiveCurve(*c.p, c.in);
@@ -212,8 +240,8 @@ TEST(CurveEditorTest, EffectiveCurveEqualXAtCrossingFailsQuietly)
 
 TEST(CurveEditorTest, GridStepAndGaugeRow)
 {
-    const std::pair<double, double> steps[] = {{113, 1}, {112, 1}, {50, 1}, {49.9, 0.5}, {20, 0.5},
-                                               {19.9, 0.2}, {10, 0.2}, {9.9, 0.1}};
+    const std::pair<double, double> steps[] = {{113, 1},  {112, 1},    {50, 1},   {49.9, 0.5},
+                                               {20, 0.5}, {19.9, 0.2}, {10, 0.2}, {9.9, 0.1}};
     for (auto [w, s] : steps)
         EXPECT_EQ(gridStep(w), s) << w;
 

@@ -14,10 +14,7 @@ constexpr int kInService = 3;
 constexpr int kUserCurve = 3;
 } // namespace
 
-double userCurvePoint(const SimDevice &d, int n)
-{
-    return d.longValue(kFirstPointCode + n - 1).value_or(0) / 100.0;
-}
+double userCurvePoint(const SimDevice &d, int n) { return d.longValue(kFirstPointCode + n - 1).value_or(0) / 100.0; }
 
 double userCurveOutput(const SimDevice &d, double input)
 {

@@ -324,8 +324,8 @@ void PlotSurface::drawCircle(double x, double y, double radius, uint32_t color)
 {
     const double px = toPixelX(x), py = toPixelY(y);
     const double pr = std::fabs(toPixelX(x + radius) - px);
-    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pr) || pr > 1e5 || px < -pr - 64 ||
-        py < -pr - 64 || px > width() + pr + 64 || py > height() + pr + 64)
+    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pr) || pr > 1e5 || px < -pr - 64 || py < -pr - 64 ||
+        px > width() + pr + 64 || py > height() + pr + 64)
         return;
     applyPen(color);
     // Round in pixels whatever the two axes' scales; drawn with smoothing

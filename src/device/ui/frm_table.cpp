@@ -639,8 +639,8 @@ bool readWhole(const QString &name, QByteArray &bytes, QString &error)
 {
     QFile f(name);
     if (!f.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("File not found (") + name + QStringLiteral(": ") + f.errorString() +
-                QStringLiteral(")");
+        error =
+            QStringLiteral("File not found (") + name + QStringLiteral(": ") + f.errorString() + QStringLiteral(")");
         return false;
     }
     bytes = f.readAll();

@@ -9,16 +9,16 @@
 #include "device/ui/frm_setup_act_type.h"
 #include "device/ui/frm_setup_boost_type.h"
 #include "device/ui/frm_table.h"
+#include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/curve_check.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/param_edit_hooks.h"
-#include "link/ui/download.h"
 #include "params/option_texts.h"
+#include "params/text_helpers.h"
 #include "params/ui/dev_var_display.h"
 #include "params/ui/setup_accessors.h"
 #include "params/ui/value_stores.h"
-#include "params/text_helpers.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -178,7 +178,6 @@ QString NomePuntoCurva(int16_t point)
     return QStringLiteral("User Curve ") + form<FrmTable>().LCfg_Param_51_66->text() + QStringLiteral(" (") +
            QString::number(point) + QStringLiteral(")");
 }
-
 
 namespace {
 // The fields marked one by one (they may live in other windows).

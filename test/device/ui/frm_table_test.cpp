@@ -11,11 +11,11 @@
 #include "mainwin/ui/startup_fixture.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
+#include "params/par_table.h"
 #include "params/password_level.h"
+#include "params/ui/frm_send_par.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/value_stores.h"
-#include "params/ui/frm_send_par.h"
-#include "params/par_table.h"
 #include "sim/sim_curve.h"
 #include "test_support.h"
 
@@ -160,7 +160,8 @@ TEST_F(CurveOnline, SendChecksEveryPointFirstAndSendsNothingOnAFailure)
     EXPECT_TRUE(device->requests.empty());
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Data Check"));
-    EXPECT_TRUE(boxes.calls()[0].text.endsWith(QStringLiteral("(7)> NOT valid!"))) << boxes.calls()[0].text.toStdString();
+    EXPECT_TRUE(boxes.calls()[0].text.endsWith(QStringLiteral("(7)> NOT valid!")))
+        << boxes.calls()[0].text.toStdString();
 }
 
 TEST_F(CurveOnline, LoopInputMovesTheValveWhereTheSentCurveSays)
@@ -184,8 +185,9 @@ TEST_F(CurveOnline, LoopInputMovesTheValveWhereTheSentCurveSays)
     loop->input = 20;
     m.RefreshStdVariabili();
     const double expected = sim::userCurveOutput(*device, 20);
-    EXPECT_NEAR(expected, t.points().y(4) + (20 - t.points().x(4)) * (t.points().y(5) - t.points().y(4)) /
-                                                (t.points().x(5) - t.points().x(4)),
+    EXPECT_NEAR(expected,
+                t.points().y(4) +
+                    (20 - t.points().x(4)) * (t.points().y(5) - t.points().y(4)) / (t.points().x(5) - t.points().x(4)),
                 0.02);
     EXPECT_NEAR(device->requestedPosition(), expected, 1e-6);
     now += 5000;
@@ -280,7 +282,8 @@ TEST_F(CurveWindow, PicturesOfBothCurveTypes)
     EXPECT_EQ(u.TY(6)->text(), QStringLiteral("38.00"));
     EXPECT_EQ(u.TY(11)->text(), QStringLiteral("62.00"));
     EXPECT_NEAR(u.points().y(3), 38 * u.points().x(3) / u.points().x(6), 0.006);
-    EXPECT_NEAR(u.points().y(8), 38 + (u.points().x(8) - u.points().x(6)) * 24 / (u.points().x(11) - u.points().x(6)), 0.006);
+    EXPECT_NEAR(u.points().y(8), 38 + (u.points().x(8) - u.points().x(6)) * 24 / (u.points().x(11) - u.points().x(6)),
+                0.006);
     EXPECT_TRUE(u.PicCrv->image().save(picturePath(QStringLiteral("curve_type15_band_set_auto_theory.png"))));
     EXPECT_TRUE(u.grab().save(picturePath(QStringLiteral("curve_editor_type15.png"))));
 }
