@@ -99,6 +99,11 @@ TEST_F(CurveOnline, EditsSurvivePollingAndSendWritesEveryPointOnce)
     // Three refresh passes: the points and marks the user works on stay.
     for (int k = 0; k < 3; ++k)
         m.RefreshStdVariabili();
+    // The main window's 0-100 % picture update reaches the editor: the axis
+    // labels follow the split range, the edits stay.
+    m.TCfg_Param(33)->setText(QStringLiteral("50"));
+    m.SistemaInterfaccia0_100Position();
+    EXPECT_FLOAT_EQ(t.AsseXSinistra, m.maInversion() ? 20.0f : 12.0f);
     EXPECT_EQ(t.TY(5)->text(), QStringLiteral("30.00"));
     EXPECT_EQ(t.TY(9)->text(), QStringLiteral("55.50"));
     EXPECT_EQ(t.TY(2)->text(), QStringLiteral("4.56"));
