@@ -152,9 +152,12 @@ FrmTable::FrmTable(QWidget *parent) : QWidget(parent)
     CmdFbLWz = namedWidget<QPushButton>(this, QStringLiteral("CmdFbLWz"), QStringLiteral("FB Lin. Wizard"));
     CmdInvia = namedWidget<QPushButton>(this, QStringLiteral("CmdInvia"), QStringLiteral("Send"));
     CmdEsc = namedWidget<QPushButton>(this, QStringLiteral("CmdEsc"), QStringLiteral("Close"));
-    bottom->addWidget(CmdFbLWz, 0, 2);
-    bottom->addWidget(CmdInvia, 0, 3);
-    bottom->addWidget(CmdEsc, 0, 4);
+    TReqPos->setMaximumWidth(90);
+    TProbe->setMaximumWidth(90);
+    bottom->setColumnStretch(2, 1);
+    bottom->addWidget(CmdFbLWz, 0, 3);
+    bottom->addWidget(CmdInvia, 0, 4);
+    bottom->addWidget(CmdEsc, 0, 5);
     layout->addLayout(bottom);
     connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
     connect(CmdFbLWz, &QPushButton::clicked, this, [this] { CmdFbLWz_Click(); });

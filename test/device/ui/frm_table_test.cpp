@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocale>
 #include <QTimer>
 
@@ -226,8 +227,11 @@ protected:
         SetData_CmbCfg_Param(26, type);
         SetStatoInterfaccia(1, 1);
         FrmTable &t = form<FrmTable>();
-        t.resize(1000, 720);
+        t.resize(1000, 760);
         t.show();
+        // Controls shown for this curve type take their place in the layout.
+        t.layout()->activate();
+        QCoreApplication::processEvents();
         return t;
     }
     static std::array<float, 17> diagonal()
@@ -310,6 +314,15 @@ TEST_F(CurveWindow, MarksSurviveDialogsButNotClosingAndFixedCurvesAreLocked)
     t.show();
     EXPECT_FALSE(t.PuntoImpostato[4]);
     EXPECT_EQ(t.TY(4)->text(), QStringLiteral("21.00"));
+
+    // Leaving a field commits it like Enter.
+    QFocusEvent in(QEvent::FocusIn);
+    QCoreApplication::sendEvent(t.TY(7), &in);
+    t.TY(7)->setText(QStringLiteral("200"));
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(t.TY(7), &out);
+    EXPECT_EQ(t.TY(7)->text(), QStringLiteral("46.17")); // half a percent below point 8
+    EXPECT_TRUE(t.PuntoImpostato[7]);
 
     // Dragging stays within 0..100.
     drag(t, 16, 150);
