@@ -170,6 +170,34 @@ TEST_F(CurveOnline, SendChecksEveryPointFirstAndSendsNothingOnAFailure)
         << boxes.calls()[0].text.toStdString();
 }
 
+TEST_F(CurveOnline, AnotherActivityAbortsTheSend)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start();
+    m.CmdTranFuncCurve_Click();
+    QCoreApplication::processEvents();
+    FrmTable &t = form<FrmTable>();
+    // Another activity starts while the third point is written: it clears
+    // the send's flag.
+    int writes = 0;
+    device->tick = [&writes](sim::SimDevice &) {
+        if (gAttInviaTabella && ++writes == 3)
+            gAttInviaTabella = false;
+    };
+    device->requests.clear();
+    t.CmdInvia->click();
+    device->tick = nullptr;
+    int sent = 0;
+    for (const auto &r : device->requests)
+        sent += r.command == 130;
+    EXPECT_EQ(sent, 3);
+    EXPECT_EQ(t.LbDialog->text(), QStringLiteral("Sending failed"));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Table Sending aborted"));
+    EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("User Curve"));
+    EXPECT_EQ(boxes.calls()[0].style, 48);
+}
+
 TEST_F(CurveOnline, LoopInputMovesTheValveWhereTheSentCurveSays)
 {
     ScriptedMsgBox boxes;
