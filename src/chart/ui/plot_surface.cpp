@@ -321,6 +321,21 @@ void PlotSurface::drawBox(double x1, double y1, double x2, double y2, uint32_t c
     changed();
 }
 
+void PlotSurface::drawCircle(double x, double y, double radius, uint32_t color)
+{
+    const double px = toPixelX(x), py = toPixelY(y);
+    const double pr = std::fabs(toPixelX(x + radius) - px);
+    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pr) || pr > 1e5 || px < -pr - 64 || py < -pr - 64 ||
+        px > width() + pr + 64 || py > height() + pr + 64)
+        return;
+    applyPen(color);
+    // Round in pixels whatever the two axes' scales; drawn with smoothing
+    // off like the lines, so an inverting pen still restores the picture.
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawEllipse(QPointF(px, py), pr, pr);
+    changed();
+}
+
 void PlotSurface::drawPoint(double x, double y, uint32_t color)
 {
     const double px = toPixelX(x), py = toPixelY(y);

@@ -162,8 +162,10 @@ void frmMain::SistemaInterfaccia0_100Position()
         Image0_100Position->setVisible(false);
     else if (g4mAPosition == 1)
         Image0_100Position->setVisible(true);
+    // Runs on every refresh pass: the editor only follows the axis labels,
+    // so the points the user is editing stay.
     if (formLoaded<FrmTable>() && form<FrmTable>().isVisible())
-        form<FrmTable>().FormActivate();
+        form<FrmTable>().AggiornaAsseX();
 }
 
 void frmMain::FrameDigitalIO_Configuration()

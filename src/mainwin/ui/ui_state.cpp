@@ -376,7 +376,7 @@ void InterfaceState::curveWindow() const
             }
             if (QLineEdit *y = element(t.TY, i)) {
                 y->setEnabled(E1);
-                y->setReadOnly(!E1);
+                y->setReadOnly(!(E1 && CURVE));
             }
         }
         if (curve == 15) {

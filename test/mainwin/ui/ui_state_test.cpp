@@ -274,10 +274,22 @@ TEST_F(UiState, LinearizationCurveLocksBothEndPoints)
     EXPECT_TRUE(t.CmdInvia->isEnabled());
     EXPECT_TRUE(t.MfyPoint);
     EXPECT_TRUE(t.TX(3)->isReadOnly());
+    // A fixed curve is shown, never edited.
     SetData_CmbCfg_Param(26, 1);
     SetStatoInterfaccia(0, 1);
     EXPECT_FALSE(t.CmdInvia->isEnabled());
-    EXPECT_FALSE(t.TY(1)->isReadOnly());
+    for (int i : {1, 8, 16})
+        EXPECT_TRUE(t.TY(i)->isReadOnly()) << i;
+    // The user curve: every point editable.
+    SetData_CmbCfg_Param(26, 3);
+    SetStatoInterfaccia(0, 1);
+    EXPECT_TRUE(t.CmdInvia->isEnabled());
+    for (int i : {1, 8, 16})
+        EXPECT_FALSE(t.TY(i)->isReadOnly()) << i;
+    // In Service: nothing editable.
+    SetStatoInterfaccia(3, 1);
+    EXPECT_TRUE(t.TY(8)->isReadOnly());
+    EXPECT_FALSE(t.MfyPoint);
 }
 
 TEST_F(UiState, RefreshButtonAndAnalogOutputButtonsFollowTheirInputs)
