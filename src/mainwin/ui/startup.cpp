@@ -48,15 +48,6 @@ StartupDialogHooks &startupDialogHooks()
 // Tests start without any hook installed.
 static const RunStateReset reset_startupDialogHooks([] { startupDialogHooks() = {}; });
 
-StartupHooks &startupHooks()
-{
-    static StartupHooks links;
-    return links;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_startupHooks([] { startupHooks() = {}; });
-
 namespace {
 
 // Title of the start-up's own messages and of the download window.
