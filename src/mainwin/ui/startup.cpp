@@ -143,7 +143,6 @@ void InstallStartup()
     g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
     installGrafMng();
-    frmAbout::aboutHooks().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 
 bool Main()
