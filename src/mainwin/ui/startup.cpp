@@ -135,9 +135,6 @@ void InstallStartup()
     c.mostraGraficoScelto = [](bool forTest) { MostraGraficoScelto(forTest); };
     c.inviaDataOra = [] { InviaDataOra(); };
     c.initProgBarSetupTune = [] { InitProgBarSetupTune(); };
-    UiStateHooks &u = uiStateHooks();
-    u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
-    u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
     PendingWindowHooks &g = pendingWindowHooks();
     g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
     g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
