@@ -2,6 +2,7 @@
 
 #include "platform/port_library.h"
 #include "sim/sim_event_log.h"
+#include "sim/sim_graph.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -127,6 +128,8 @@ SimDevice::SimDevice(Family family, const QString &firmwareVersion) : family_(fa
     installStandardHandlers();
     eventLog = std::make_shared<SimEventLog>();
     SimEventLog::install(*this);
+    graph = std::make_shared<SimGraph>();
+    SimGraph::install(*this, graph);
     valve.reset(50.0, nowMs());
     setLong(kSetPointCode, 5000);
 }

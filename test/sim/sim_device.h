@@ -28,6 +28,7 @@
 namespace sim {
 
 class SimEventLog;
+class SimGraph;
 
 enum class Family { QZ, QZM };
 
@@ -202,6 +203,8 @@ public:
     SimValve valve;
     // The event log and the digital outputs (commands 48, 210 to 213).
     std::shared_ptr<SimEventLog> eventLog;
+    // The block sampling of the live graph (commands 151, 200, 202, 152).
+    std::shared_ptr<SimGraph> graph;
 
     // What arrived: every complete request, in order.
     std::vector<SimRequest> requests;

@@ -6,6 +6,7 @@
 //   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
 //            [--status N] [--dead-time MS] [--tau MS] [--link PATH]
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
+//            [--graph 202|200|151]
 //
 // --link PATH keeps a symbolic link at PATH to the terminal while the
 // program runs, so that a port mapping ("COM7=/tmp/nmqz-sim") stays the
@@ -18,9 +19,11 @@
 // COMMAND, and of a parameter command only to those of the device code
 // CODE) COUNT times, every time when COUNT is left out or 0. --events puts
 // N sample events (at most 32) into the device's event log, the oldest in
-// slot OLDEST (0 when left out).
+// slot OLDEST (0 when left out). --graph sets the newest live-graph command
+// the firmware answers (by default the one of its family and version).
 #include "sim/sim_device.h"
 #include "sim/sim_event_log.h"
+#include "sim/sim_graph.h"
 
 #include <QByteArray>
 #include <QString>
@@ -102,6 +105,7 @@ bool makeLink(const char *path, const char *pty)
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
                  "                [--dead-time MS] [--tau MS] [--link PATH]\n"
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
+                 "                [--graph 202|200|151]\n"
                  "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
     std::exit(why ? 2 : 0);
 }
@@ -180,6 +184,7 @@ int main(int argc, char **argv)
     double deadTime = -1, tau = -1;
     std::vector<sim::SimFault> faults;
     int events = 0, oldest = 0;
+    int graphCommand = 0;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         auto value = [&]() -> const char * {
@@ -219,6 +224,10 @@ int main(int argc, char **argv)
             if (parts.size() > 1)
                 oldest = number(parts[1].toLocal8Bit().constData(), 0, sim::SimEventLog::kSlots - 1,
                                 "oldest event slot must be 0 to 31");
+        } else if (a == QLatin1String("--graph")) {
+            graphCommand = number(value(), 151, 202, "graph command must be 202, 200 or 151");
+            if (graphCommand != 151 && graphCommand != 200 && graphCommand != 202)
+                usage("graph command must be 202, 200 or 151");
         } else {
             usage("unknown argument");
         }
@@ -234,6 +243,7 @@ int main(int argc, char **argv)
     for (const auto &f : faults)
         device.injectFault(f);
     device.eventLog->preload(oldest, sim::sampleEvents(events));
+    device.graph->highestCommand = graphCommand;
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {

@@ -5,6 +5,8 @@
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/frm_fail_position.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -138,7 +140,10 @@ void InstallStartup()
     UiStateHooks &u = uiStateHooks();
     u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
     u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
+    u.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
+    u.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
+    installGrafMng();
     frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 
