@@ -143,6 +143,23 @@ TEST_F(TrendWindow, CurveSetFollowsFamilyActuatorAndFirmware)
     }
 }
 
+// A QZM graph shown while a QZ device is connected (a loaded file): the
+// spool and PWM controls follow the connected device, the curves the graph.
+TEST_F(TrendWindow, SpoolAndPwmControlsFollowTheConnectedDevice)
+{
+    FrmGraf &g = graph(FamilyQZ, 2);
+    SWVersion file = g.swVersion();
+    file.Family = FamilyQZM;
+    g.SetSwVersionRecord(file);
+    g.InizializzaGrafico();
+    EXPECT_EQ(g.Grafico.CurveSet(0)->NumCurve(), 9);
+    EXPECT_EQ(curve(g, 7).Name, QStringLiteral("Spool position"));
+    EXPECT_EQ(curve(g, 9).Name, QStringLiteral("PWM position"));
+    EXPECT_TRUE(g.CkDraw(7)->isHidden());
+    EXPECT_TRUE(g.CkDraw(9)->isHidden());
+    EXPECT_FALSE(g.CkDraw(8)->isHidden());
+}
+
 TEST_F(TrendWindow, VersionChangeRebuildsOnlyWhenTheCurveSetCouldDiffer)
 {
     FrmGraf &g = graph(FamilyQZ, 2);
