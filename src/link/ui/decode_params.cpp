@@ -296,6 +296,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         break;
     case 92:
         SetT4mAPositionText(int16_t(b));
+        fromDevice(form<frmMain>().T4mAPosition);
         form<frm4mAPosition>().Data2Form();
         call(decoderHooks().sistemaInterfaccia0_100Position);
         break;
