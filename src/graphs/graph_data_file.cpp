@@ -1,13 +1,16 @@
 #include "graphs/graph_data_file.h"
 
 #include "chart/cls_data_graph.h"
+#include "common/cp1252.h"
 #include "common/vb.h"
 #include "graphs/graph_test_sections.h"
 #include "graphs/probe_values_file.h"
 #include "params/text_helpers.h"
 #include "platform/nm_conv.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -162,10 +165,11 @@ QString GetFiltroFileGrafico(int16_t family, int32_t testType)
     }
 }
 
-QStringList graphFileLines(const GraphFileData &d, int32_t testType)
+namespace {
+
+QStringList headerLines(const GraphFileData &d, int32_t testType)
 {
     QStringList l;
-    l.reserve(qsizetype(d.sampleCount()) + 40);
     l << QStringLiteral("#NMVER ") + d.nmVersion;
     if (d.family == FamilyQZ || d.family == FamilyQZM || d.family == FamilyPZ)
         l << QStringLiteral("#IDDEVICE= %1").arg(d.family == FamilyQZ ? 5 : d.family == FamilyQZM ? 6 : 7);
@@ -196,40 +200,141 @@ QStringList graphFileLines(const GraphFileData &d, int32_t testType)
     l << QStringLiteral("#QEXINFEN= %1").arg(d.qExitInfEnabled ? 1 : 0);
     l << QStringLiteral("#QEXSUPEN= %1").arg(d.qExitSupEnabled ? 1 : 0);
 
-    const size_t n = d.sampleCount();
-    const bool b = d.layoutB();
-    QString line;
-    for (size_t i = 0; i < n; ++i) {
-        const int32_t *v = d.values.data() + i * GraphFileData::kStride;
-        line.clear();
-        if (b) {
-            for (size_t k = 0; k < 10; ++k)
-                line += printNumber(v[k]);
-            line += printNumber(d.colours[i]);
-        } else {
-            for (size_t k = 0; k < 6; ++k)
-                line += printNumber(v[k]);
-            line += printNumber(d.colours[i]);
-            if (d.diEnabled)
-                line += printNumber(v[7]);
-        }
-        l << line;
+    return l;
+}
+
+// Appends " n " (or "-n ") for each number of sample i and CR LF.
+void appendSampleLine(const GraphFileData &d, size_t i, QByteArray &out)
+{
+    const int32_t *v = d.values.data() + i * GraphFileData::kStride;
+    auto put = [&](int32_t x) {
+        char buf[16];
+        char *e = buf + sizeof buf;
+        char *p = e;
+        *--p = ' ';
+        uint32_t u = x < 0 ? uint32_t(0) - uint32_t(x) : uint32_t(x);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        *--p = x < 0 ? '-' : ' ';
+        out.append(p, e - p);
+    };
+    if (d.layoutB()) {
+        for (size_t k = 0; k < 10; ++k)
+            put(v[k]);
+        put(d.colours[i]);
+    } else {
+        for (size_t k = 0; k < 6; ++k)
+            put(v[k]);
+        put(d.colours[i]);
+        if (d.diEnabled)
+            put(v[7]);
     }
+    out.append("\r\n", 2);
+}
+
+QByteArray fileBytes(const GraphFileData &d, int32_t testType)
+{
+    QByteArray out;
+    for (const QString &l : headerLines(d, testType)) {
+        out += toCp1252(l);
+        out.append("\r\n", 2);
+    }
+    const size_t n = d.sampleCount();
+    out.reserve(out.size() + qsizetype(n) * (d.layoutB() ? 64 : 48));
+    for (size_t i = 0; i < n; ++i)
+        appendSampleLine(d, i, out);
+    return out;
+}
+
+} // namespace
+
+QStringList graphFileLines(const GraphFileData &d, int32_t testType)
+{
+    QStringList l = fromCp1252(fileBytes(d, testType)).split(QStringLiteral("\r\n"));
+    l.removeLast(); // after the last CR LF
     return l;
 }
 
 TextFileResult saveGraphFile(const QString &path, const GraphFileData &data, int32_t testType)
 {
-    return writeTextFileLines(path, graphFileLines(data, testType));
+    return writeBinaryFile(path, fileBytes(data, testType));
 }
 
-void LeggiIntestazioneGrafico(const QStringList &lines, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType)
+namespace {
+
+// Lines of a file in order, from the first again after rewind().
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual bool next(QString &line) = 0;
+    virtual void rewind() = 0;
+};
+
+class ListSource : public LineSource {
+public:
+    explicit ListSource(const QStringList &l) : l_(l) {}
+    bool next(QString &line) override
+    {
+        if (i_ >= l_.size())
+            return false;
+        line = l_[i_++];
+        return true;
+    }
+    void rewind() override { i_ = 0; }
+
+private:
+    const QStringList &l_;
+    qsizetype i_ = 0;
+};
+
+// Reads the file a line at a time (CR LF, LF or CR end a line), so a long
+// recording is never held whole as text.
+class FileSource : public LineSource {
+public:
+    explicit FileSource(const QString &path) : f_(path) {}
+    bool open() { return f_.open(QIODevice::ReadOnly); }
+    QString errorString() const { return f_.errorString(); }
+    bool next(QString &line) override
+    {
+        if (pending_.isEmpty()) {
+            if (f_.atEnd())
+                return false;
+            QByteArray b = f_.readLine();
+            if (b.endsWith('\n'))
+                b.chop(1);
+            if (b.endsWith('\r'))
+                b.chop(1);
+            if (!b.contains('\r')) {
+                line = fromCp1252(b);
+                return true;
+            }
+            for (const QByteArray &part : b.split('\r'))
+                pending_ << fromCp1252(part);
+        }
+        line = pending_.takeFirst();
+        return true;
+    }
+    void rewind() override
+    {
+        pending_.clear();
+        f_.seek(0);
+    }
+
+private:
+    QFile f_;
+    QStringList pending_;
+};
+
+void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType)
 {
     IdFormat = 0;
     IdDevice = 0;
     int withoutHash = 0;
     bool inDesc = false;
-    for (const QString &l : lines) {
+    QString l;
+    while (src.next(l)) {
         if (inDesc) {
             if (l.startsWith(kEndDesc))
                 inDesc = false;
@@ -253,6 +358,14 @@ void LeggiIntestazioneGrafico(const QStringList &lines, int16_t &IdFormat, int16
             break;
         withoutHash = l.contains(QLatin1Char('#')) ? 0 : withoutHash + 1;
     }
+}
+
+} // namespace
+
+void LeggiIntestazioneGrafico(const QStringList &lines, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType)
+{
+    ListSource src(lines);
+    prescan(src, IdFormat, IdDevice, actType);
 }
 
 int32_t graphBreakTime(double timeInterval)
@@ -346,29 +459,41 @@ void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
 
 } // namespace
 
-bool parseGraphFile(const QStringList &linesIn, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
-                    const QString &fileName)
+namespace {
+
+GraphFileLoadError lineError(const QString &reason, const QString &shown, qsizetype line)
+{
+    return {GraphFileLoadError::BadLine,
+            QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(reason, shown).arg(line),
+            int(line)};
+}
+
+bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
+                 const QString &fileName, const std::function<QStringList()> &allLines)
 {
     const QString shown = QFileInfo(fileName).fileName();
-    qsizetype last = linesIn.size();
-    while (last > 0 && linesIn[last - 1].trimmed().isEmpty())
-        --last;
-    if (last == 0) {
-        err = {GraphFileLoadError::NotOpen, QStringLiteral("File ") + shown + QStringLiteral(" Not exists"), 0};
-        return false;
-    }
     GraphFileData d;
-    qsizetype i = 0;
+    qsizetype n = 0;         // lines read
+    qsizetype blankAt = 0;   // first of the empty lines not yet followed by another line
+    qsizetype nonEmpty = 0;  // lines with something on them
     try {
         int16_t idFormat = 0, idDevice = 0, actType = 2;
-        LeggiIntestazioneGrafico(linesIn, idFormat, idDevice, actType);
+        prescan(src, idFormat, idDevice, actType);
         d.idFormat = idFormat;
         d.family = familyOfDevice(idDevice);
         if (idFormat == 0) {
             // A probe values file of the position graphs.
+            const QStringList lines = allLines();
+            bool any = false;
+            for (const QString &l : lines)
+                any = any || !l.trimmed().isEmpty();
+            if (!any) {
+                err = {GraphFileLoadError::NotOpen, QStringLiteral("File ") + shown + QStringLiteral(" Not exists"), 0};
+                return false;
+            }
             ProbeValues pv;
             ProbeLoadError pe;
-            if (!parseProbeValues(linesIn.mid(0, last), 0, pv, pe, fileName)) {
+            if (!parseProbeValues(lines, 0, pv, pe, fileName)) {
                 err = {GraphFileLoadError::BadLine, pe.description, pe.line};
                 return false;
             }
@@ -391,15 +516,29 @@ bool parseGraphFile(const QStringList &linesIn, int32_t testType, GraphFileData 
         }
         d.actType = 2; // a file without "#ACTTYPE=" shows a double-effect actuator
         const bool b = d.layoutB();
-        d.values.reserve(size_t(last) * GraphFileData::kStride);
-        d.colours.reserve(size_t(last));
-        for (i = 0; i < last; ++i) {
-            const QString &l = linesIn[i];
+        src.rewind();
+        QString l;
+        while (src.next(l)) {
+            ++n;
+            // Empty lines at the end (an editor's last line end) are no
+            // samples; one followed by anything else is a damaged line.
+            if (l.trimmed().isEmpty()) {
+                if (blankAt == 0)
+                    blankAt = n;
+                continue;
+            }
+            if (blankAt != 0) {
+                n = blankAt;
+                bad(QStringLiteral("Empty line"));
+            }
+            ++nonEmpty;
             if (l.startsWith(kStartDesc)) {
                 QStringList desc;
-                for (++i; i < last && !linesIn[i].startsWith(kEndDesc); ++i) {
-                    const QString &dl = linesIn[i];
-                    desc << (dl.startsWith(QLatin1Char('\\')) ? dl.mid(1) : dl);
+                while (src.next(l)) {
+                    ++n;
+                    if (l.startsWith(kEndDesc))
+                        break;
+                    desc << (l.startsWith(QLatin1Char('\\')) ? l.mid(1) : l);
                 }
                 d.description = desc.join(QStringLiteral("\r\n"));
                 continue;
@@ -410,14 +549,10 @@ bool parseGraphFile(const QStringList &linesIn, int32_t testType, GraphFileData 
                 readSampleLine(l, b, d);
         }
     } catch (const LineError &e) {
-        err = {GraphFileLoadError::BadLine,
-               QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(e.reason, shown).arg(i + 1),
-               int(i + 1)};
+        err = lineError(e.reason, shown, n);
         return false;
     } catch (const VbError &e) {
-        err = {GraphFileLoadError::BadLine,
-               QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(e.description, shown).arg(i + 1),
-               int(i + 1)};
+        err = lineError(e.description, shown, n);
         return false;
     }
     if (testType != 0) {
@@ -429,22 +564,42 @@ bool parseGraphFile(const QStringList &linesIn, int32_t testType, GraphFileData 
             return false;
         }
         int32_t found = 0;
-        CaricaDatiTest(testType, linesIn, found);
+        CaricaDatiTest(testType, allLines(), found);
     }
     out = std::move(d);
     return true;
 }
 
+} // namespace
+
+bool parseGraphFile(const QStringList &lines, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
+                    const QString &fileName)
+{
+    bool any = false;
+    for (const QString &l : lines)
+        any = any || !l.trimmed().isEmpty();
+    if (!any) {
+        err = {GraphFileLoadError::NotOpen,
+               QStringLiteral("File ") + QFileInfo(fileName).fileName() + QStringLiteral(" Not exists"), 0};
+        return false;
+    }
+    ListSource src(lines);
+    return parseSource(src, testType, out, err, fileName, [&] { return lines; });
+}
+
 bool loadGraphFile(const QString &path, int32_t testType, GraphFileData &out, GraphFileLoadError &err)
 {
-    QStringList lines;
-    QString why;
-    if (!readTextFileLines(path, lines, &why)) {
+    FileSource src(path);
+    if (!src.open() || QFileInfo(path).size() == 0) {
         err = {GraphFileLoadError::NotOpen,
                QStringLiteral("File ") + QFileInfo(path).fileName() + QStringLiteral(" Not exists"), 0};
         return false;
     }
-    return parseGraphFile(lines, testType, out, err, path);
+    return parseSource(src, testType, out, err, path, [&] {
+        QStringList lines;
+        readTextFileLines(path, lines);
+        return lines;
+    });
 }
 
 void graphSamplesFromCurveSet(clsDataGraph &set, GraphFileData &data)
