@@ -138,7 +138,7 @@ int16_t familyOfDevice(int16_t id)
     case 5: return FamilyQZ;
     case 6: return FamilyQZM;
     case 7: return FamilyPZ;
-    default: return FamilyUnknown;
+    default: return FamilyUnset;
     }
 }
 
@@ -510,7 +510,7 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
             out = std::move(d);
             return true;
         }
-        if (idFormat != 1 || d.family == FamilyUnknown) {
+        if (idFormat != 1 || d.family == FamilyUnset) {
             err = {GraphFileLoadError::UnknownDevice, QStringLiteral("File Not Supported - Unknown Device"), 0};
             return false;
         }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "common/text_file.h"
+#include "params/sw_version.h" // family codes
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +21,6 @@
 
 class clsDataGraph;
 
-enum GraphFamily : int16_t { FamilyUnknown = -1, FamilyQZ = 0, FamilyQZM = 1, FamilyPZ = 2 };
 
 struct GraphCurveColors {
     bool set = false; // loaded: the file had a valid line for the curve
@@ -31,7 +31,7 @@ struct GraphCurveColors {
 struct GraphFileData {
     // ---- header
     QString nmVersion;             // "#NMVER"
-    int16_t family = FamilyQZ;     // "#IDDEVICE=" 5, 6, 7
+    int16_t family = FamilyQZ;     // "#IDDEVICE=" 5, 6, 7 (SWFamily codes)
     int16_t actType = 0;           // "#ACTTYPE="
     int16_t idFormat = 1;          // loaded: 1, or 0 for a probe values file
     bool hasTimeInterval = false;  // loaded: "#TSAMP=" was there
