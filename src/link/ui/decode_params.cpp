@@ -247,6 +247,9 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         SetData_CmbCfg_Param(index, b);
         if (index == 18) {
             gServiceMode = b;
+            // The calibration window follows the mode while it is shown.
+            if (formLoaded<FrmCalibration>() && form<FrmCalibration>().isVisible())
+                form<FrmCalibration>().UpdateCalibEnabling();
             if (echo && (b == 1 || b == 2))
                 copiaParamMono(18);
             call(decoderHooks().setStatoInterfaccia, int16_t(b), gPasswordLevel);
