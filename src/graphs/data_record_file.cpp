@@ -86,7 +86,4 @@ void DataRecordFile::close()
         file_.close();
 }
 
-double DataRecordFile::elapsed() const
-{
-    return clock_() - start_;
-}
+double DataRecordFile::elapsed() const { return clock_() - start_; }

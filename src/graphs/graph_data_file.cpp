@@ -10,10 +10,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <functional>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -127,10 +127,7 @@ QString printNumber(int32_t v)
 
 QString percent(double units) { return Format(units / 100.0, QStringLiteral("0.00"), true); }
 
-bool isDescriptionEscape(const QString &l)
-{
-    return l.startsWith(QLatin1Char('#')) || l.startsWith(QLatin1Char('\\'));
-}
+bool isDescriptionEscape(const QString &l) { return l.startsWith(QLatin1Char('#')) || l.startsWith(QLatin1Char('\\')); }
 
 int16_t familyOfDevice(int16_t id)
 {
@@ -368,10 +365,7 @@ void LeggiIntestazioneGrafico(const QStringList &lines, int16_t &IdFormat, int16
     prescan(src, IdFormat, IdDevice, actType);
 }
 
-int32_t graphBreakTime(double timeInterval)
-{
-    return timeInterval > 0 ? CLng(4 * timeInterval) : 250;
-}
+int32_t graphBreakTime(double timeInterval) { return timeInterval > 0 ? CLng(4 * timeInterval) : 250; }
 
 namespace {
 
@@ -464,8 +458,7 @@ namespace {
 GraphFileLoadError lineError(const QString &reason, const QString &shown, qsizetype line)
 {
     return {GraphFileLoadError::BadLine,
-            QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(reason, shown).arg(line),
-            int(line)};
+            QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(reason, shown).arg(line), int(line)};
 }
 
 bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
@@ -473,9 +466,9 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
 {
     const QString shown = QFileInfo(fileName).fileName();
     GraphFileData d;
-    qsizetype n = 0;         // lines read
-    qsizetype blankAt = 0;   // first of the empty lines not yet followed by another line
-    qsizetype nonEmpty = 0;  // lines with something on them
+    qsizetype n = 0;        // lines read
+    qsizetype blankAt = 0;  // first of the empty lines not yet followed by another line
+    qsizetype nonEmpty = 0; // lines with something on them
     try {
         int16_t idFormat = 0, idDevice = 0, actType = 2;
         prescan(src, idFormat, idDevice, actType);

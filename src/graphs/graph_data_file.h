@@ -21,7 +21,6 @@
 
 class clsDataGraph;
 
-
 struct GraphCurveColors {
     bool set = false; // loaded: the file had a valid line for the curve
     int32_t color1 = 0;
@@ -30,24 +29,24 @@ struct GraphCurveColors {
 
 struct GraphFileData {
     // ---- header
-    QString nmVersion;             // "#NMVER"
-    int16_t family = FamilyQZ;     // "#IDDEVICE=" 5, 6, 7 (SWFamily codes)
-    int16_t actType = 0;           // "#ACTTYPE="
-    int16_t idFormat = 1;          // loaded: 1, or 0 for a probe values file
-    bool hasTimeInterval = false;  // loaded: "#TSAMP=" was there
-    double timeInterval = 0;       // ms
-    double startDateTime = 0;      // day serials; 0: none
+    QString nmVersion;            // "#NMVER"
+    int16_t family = FamilyQZ;    // "#IDDEVICE=" 5, 6, 7 (SWFamily codes)
+    int16_t actType = 0;          // "#ACTTYPE="
+    int16_t idFormat = 1;         // loaded: 1, or 0 for a probe values file
+    bool hasTimeInterval = false; // loaded: "#TSAMP=" was there
+    double timeInterval = 0;      // ms
+    double startDateTime = 0;     // day serials; 0: none
     double endDateTime = 0;
     QString tag, serial, desc, msg;
-    QString description;           // lines joined by CR LF
-    int32_t testType = 0;          // loaded: the file's "#TESTTYPE=" value
+    QString description;                           // lines joined by CR LF
+    int32_t testType = 0;                          // loaded: the file's "#TESTTYPE=" value
     std::array<GraphCurveColors, 7> curveColors{}; // curves 1..6 (written: 1..5)
-    double deadBand = 0;           // 0.01 % units
-    double limInf = 0, limSup = 0; // 0.01 % units
+    double deadBand = 0;                           // 0.01 % units
+    double limInf = 0, limSup = 0;                 // 0.01 % units
     int32_t optionInf = 0, optionSup = 0, transferCurve = 0;
     double qExitInf = 0, qExitSup = 0; // 0.01 % units
     bool qExitInfEnabled = false, qExitSupEnabled = false;
-    bool diEnabled = false;        // layout A: the eighth number is written / was found
+    bool diEnabled = false; // layout A: the eighth number is written / was found
 
     // ---- probe values file (idFormat 0): line 1's panel
     bool hasPanel = false;

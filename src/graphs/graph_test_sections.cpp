@@ -31,10 +31,7 @@ QString NomeTipoTest(int32_t testType)
     }
 }
 
-void registerGraphTestSection(int32_t testType, GraphTestSection section)
-{
-    sections()[testType] = std::move(section);
-}
+void registerGraphTestSection(int32_t testType, GraphTestSection section) { sections()[testType] = std::move(section); }
 
 void ScriviDatiTest(int32_t testType, QStringList &lines)
 {

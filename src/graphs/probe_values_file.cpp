@@ -26,10 +26,7 @@ int32_t wordToLong(const QString &word)
 
 } // namespace
 
-QString probePrintNumber(double v)
-{
-    return Str(v) + QLatin1Char(' ');
-}
+QString probePrintNumber(double v) { return Str(v) + QLatin1Char(' '); }
 
 QStringList probeValuesLines(const ProbeValues &values)
 {

@@ -15,9 +15,9 @@
 class clsDataGraph;
 
 struct ProbeValues {
-    double deadBand = 0;            // hundredths of a percent
-    bool hasPanel = false;          // loaded: line 1 had its 15 numbers
-    std::array<int32_t, 8> check{}; // by curve 1..7: 0, 1 or 2 (grayed)
+    double deadBand = 0;             // hundredths of a percent
+    bool hasPanel = false;           // loaded: line 1 had its 15 numbers
+    std::array<int32_t, 8> check{};  // by curve 1..7: 0, 1 or 2 (grayed)
     std::array<int32_t, 8> colour{}; // by curve 1..7: 24-bit colour, red in the low byte
     // Each sample as values 0..7 (0 the time in ms, 1 actual position,
     // 2 requested position, 3 PI, 4 PA, 5 DP, 6, 7).

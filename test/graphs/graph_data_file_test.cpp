@@ -125,8 +125,7 @@ TEST_F(GraphDataFile, NamesAndFilters)
     EXPECT_EQ(graphDefaultFileName(FamilyQZ, 0, 0), "QZ Graph .txt");
     EXPECT_EQ(graphDefaultFileName(FamilyQZM, 1, 0), "MZ Step Response .txt");
     EXPECT_EQ(GetFiltroFileGrafico(FamilyQZM, 2), "MZ Graph (MZ Gr*.txt) |MZ Gr*.txt|Txt Format (*.txt)|*.txt");
-    EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 1),
-              "QZ Step Resp Test (QZ St*.txt) |QZ St*.txt|Txt Format (*.txt)|*.txt");
+    EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 1), "QZ Step Resp Test (QZ St*.txt) |QZ St*.txt|Txt Format (*.txt)|*.txt");
     EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 2),
               "QZ Valve Signature Test (QZ Va*.txt) |QZ Va*.txt|Txt Format (*.txt)|*.txt");
     EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 3), "QZ Wave Test (QZ Wa*.txt) |QZ Wa*.txt|Txt Format (*.txt)|*.txt");
@@ -141,7 +140,8 @@ TEST_F(GraphDataFile, SaveLoadSaveIsByteIdentical)
         const char *name;
         int16_t family;
         bool di;
-    } cases[] = {{"QZ", FamilyQZ, false}, {"QZ DI", FamilyQZ, true}, {"QZM", FamilyQZM, false}, {"PZ", FamilyPZ, false}};
+    } cases[] = {
+        {"QZ", FamilyQZ, false}, {"QZ DI", FamilyQZ, true}, {"QZM", FamilyQZM, false}, {"PZ", FamilyPZ, false}};
     for (const Case &c : cases) {
         const GraphFileData d = sample(c.family, c.di);
         const QString p1 = tempPath(QString("a %1.txt").arg(c.name)), p2 = tempPath(QString("b %1.txt").arg(c.name));
@@ -166,7 +166,9 @@ TEST_F(GraphDataFile, SaveLoadSaveIsByteIdentical)
 TEST_F(GraphDataFile, FakeTestSectionRoundTripsAndOtherTypesAreRefused)
 {
     QStringList seen;
-    registerGraphTestSection(TestValveSignature, {[] { return QStringList{"#VSFAKE= 42", "#VSMORE= a b"}; },
+    registerGraphTestSection(TestValveSignature, {[] {
+                                                      return QStringList{"#VSFAKE= 42", "#VSMORE= a b"};
+                                                  },
                                                   [&](const QStringList &lines) { seen = lines.filter("#VS"); }});
     const GraphFileData d = sample(FamilyQZ, false);
     const QStringList lines = graphFileLines(d, TestValveSignature);
@@ -188,10 +190,7 @@ TEST_F(GraphDataFile, FakeTestSectionRoundTripsAndOtherTypesAreRefused)
     EXPECT_EQ(err.message, "File sig.txt is not a Wave test");
 }
 
-QStringList header(const QString &device = "#IDDEVICE= 5")
-{
-    return {"#NMVER x", device, "#IDFORMAT= 1"};
-}
+QStringList header(const QString &device = "#IDDEVICE= 5") { return {"#NMVER x", device, "#IDFORMAT= 1"}; }
 
 TEST_F(GraphDataFile, PeriodGivesBreakTimeAndHeaderValues)
 {
@@ -208,8 +207,12 @@ TEST_F(GraphDataFile, PeriodGivesBreakTimeAndHeaderValues)
     }
     GraphFileData d;
     GraphFileLoadError err;
-    ASSERT_TRUE(parseGraphFile(header() << "#TAG= MY TAG" << "#CURVECOLOR= 6 1 2" << "#CURVECOLOR= 7 1 2"
-                                        << "#CURVECOLOR= 1 1 2 3" << "#QEXINFEN= 0.6" << "#LIMSUP= 95,5",
+    ASSERT_TRUE(parseGraphFile(header() << "#TAG= MY TAG"
+                                        << "#CURVECOLOR= 6 1 2"
+                                        << "#CURVECOLOR= 7 1 2"
+                                        << "#CURVECOLOR= 1 1 2 3"
+                                        << "#QEXINFEN= 0.6"
+                                        << "#LIMSUP= 95,5",
                                0, d, err));
     EXPECT_FALSE(d.hasTimeInterval);
     EXPECT_EQ(d.tag, "MY TAG");
@@ -251,7 +254,8 @@ TEST_F(GraphDataFile, LegacyProbeFileLoads)
     EXPECT_TRUE(d.hasPanel);
     EXPECT_EQ(d.deadBand, 50);
     ASSERT_EQ(d.sampleCount(), 1u);
-    EXPECT_EQ(std::vector<int32_t>(d.values.begin(), d.values.begin() + 8), (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(std::vector<int32_t>(d.values.begin(), d.values.begin() + 8),
+              (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
 TEST_F(GraphDataFile, DamagedFilesChangeNothing)

@@ -94,13 +94,13 @@ TEST_F(ProbeValuesFile, DamagedLinesAreRefusedWithTheirLineNumber)
         int line;
         int number;
     } cases[] = {
-        {{head, good, " 0  1  x  3  4  5  6  7 "}, 3, 13},                              // not a number
-        {{head, " 0  1  2  3 "}, 2, 62},                                               // too short
-        {{head, good, "", good}, 3, 62},                                               // blank line inside
+        {{head, good, " 0  1  x  3  4  5  6  7 "}, 3, 13}, // not a number
+        {{head, " 0  1  2  3 "}, 2, 62},                   // too short
+        {{head, good, "", good}, 3, 62},                   // blank line inside
         {{head, " 0  1  2  3  4  5  6  7  8  9  10  11  12  13  14  15  16  17  18  19  20 "}, 2, 9}, // 23 words
         {{" 50  3  255  1  16711680  2  49344  0  8438015  0  16761024  0  8454143  2  8421631 "}, 1, 380},
         {{" 50  1  red  1  16711680  2  49344  0  8438015  0  16761024  0  8454143  2  8421631 "}, 1, 13},
-        {{head, " 0  99999999999  2  3  4  5  6  7 "}, 2, 6},                           // overflow
+        {{head, " 0  99999999999  2  3  4  5  6  7 "}, 2, 6}, // overflow
     };
     for (const Case &c : cases) {
         ProbeValues out;

@@ -22,10 +22,7 @@ constexpr int32_t kMaxFreq = 60000;
 
 RunStateReset resetLinks([] { FrmCfgRec::links() = {}; });
 
-void inform(const QString &text)
-{
-    SegnalaErrore(text, vbInformation, kTitle, false, false, true);
-}
+void inform(const QString &text) { SegnalaErrore(text, vbInformation, kTitle, false, false, true); }
 
 } // namespace
 
@@ -205,10 +202,7 @@ void FrmCfgRec::CmdChange_Click()
     StopActivity(ActFileDialog);
 }
 
-void FrmCfgRec::CmdHide_Click()
-{
-    hide();
-}
+void FrmCfgRec::CmdHide_Click() { hide(); }
 
 void FrmCfgRec::AggiornaVista()
 {

@@ -186,8 +186,7 @@ bool SalvaGrafico(FrmGraf &w, int32_t TestType)
 
 bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
 {
-    const QString name =
-        chooseFile(w, GetFiltroFileGrafico(int16_t(w.swVersion().Family), TestType), QString(), false);
+    const QString name = chooseFile(w, GetFiltroFileGrafico(int16_t(w.swVersion().Family), TestType), QString(), false);
     if (name.isEmpty())
         return false;
     if (nSet == 0 && gAttGrafico) {
@@ -232,9 +231,20 @@ void GraphCompare(FrmGraf &w)
 void InstallGraphFileMenu(FrmGraf &w)
 {
     FrmGraf *p = &w;
-    QObject::connect(w.mnuSaveImage, &QAction::triggered, &w, [p] { underFileDialog([p] { SalvaImmagine(*p); return 0; }); });
-    QObject::connect(w.mnuSaveGraph, &QAction::triggered, &w, [p] { underFileDialog([p] { return SalvaGrafico(*p, 0); }); });
+    QObject::connect(w.mnuSaveImage, &QAction::triggered, &w, [p] {
+        underFileDialog([p] {
+            SalvaImmagine(*p);
+            return 0;
+        });
+    });
+    QObject::connect(w.mnuSaveGraph, &QAction::triggered, &w,
+                     [p] { underFileDialog([p] { return SalvaGrafico(*p, 0); }); });
     QObject::connect(w.mnuLoadGraph, &QAction::triggered, &w,
                      [p] { underFileDialog([p] { return CaricaGrafico(*p, CurveSetLive, 0); }); });
-    QObject::connect(w.mnuGraphCompare, &QAction::triggered, &w, [p] { underFileDialog([p] { GraphCompare(*p); return 0; }); });
+    QObject::connect(w.mnuGraphCompare, &QAction::triggered, &w, [p] {
+        underFileDialog([p] {
+            GraphCompare(*p);
+            return 0;
+        });
+    });
 }

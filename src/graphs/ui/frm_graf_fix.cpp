@@ -68,6 +68,8 @@ bool FrmGrafFix::CaricaValoriSonda(const QString &FileName)
             cfg.PicColor(k)->setPalette(pal);
         }
     }
+    // Curves that came in grey are not offered.
+    cfg.CheckCkDraw();
     gPuntiFix = {};
     gNumPuntiFix = probeSamplesToFix(v, gPuntiFix);
     update();

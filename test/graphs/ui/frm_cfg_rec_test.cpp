@@ -4,9 +4,9 @@
 #include "common/app_paths.h"
 #include "common/text_file.h"
 #include "common/ui/forms.h"
+#include "common/vb.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "mainwin/run_state.h"
-#include "common/vb.h"
 #include "sim/sim_port_backend.h"
 
 #include <QCoreApplication>
@@ -31,9 +31,12 @@ TEST_F(FrmCfgRecTest, PeriodAndFileChecksGiveTheirMessages)
     struct Case {
         const char *freq;
         const char *message; // null: accepted
-    } cases[] = {{"49", "Freq. out of range 50 60000"}, {"60001", "Freq. out of range 50 60000"},
-                 {"abc", "Freq. is not a Number"},      {"", "Freq. is not a Number"},
-                 {"50", nullptr},                       {"60000", nullptr}};
+    } cases[] = {{"49", "Freq. out of range 50 60000"},
+                 {"60001", "Freq. out of range 50 60000"},
+                 {"abc", "Freq. is not a Number"},
+                 {"", "Freq. is not a Number"},
+                 {"50", nullptr},
+                 {"60000", nullptr}};
     for (const Case &c : cases) {
         boxes.clear();
         w().TFreqRec->setText(c.freq);

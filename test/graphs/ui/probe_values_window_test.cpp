@@ -36,6 +36,9 @@ TEST_F(ProbeValuesWindow, DefaultsGiveThePanelLineAndSamplesLoadBack)
     EXPECT_EQ(gNumPuntiFix, 2);
     EXPECT_EQ(gPuntiFix[6][1], -600);
     EXPECT_EQ(form<FrmCfgGraf>().CkDraw(1)->checkState(), Qt::Checked);
+    // Curve 6 came in grey: unticked and not offered.
+    EXPECT_EQ(form<FrmCfgGraf>().CkDraw(6)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(form<FrmCfgGraf>().CkDraw(6)->isEnabled());
     EXPECT_TRUE(box.calls().empty());
 }
 
@@ -43,7 +46,9 @@ TEST_F(ProbeValuesWindow, DamagedFileChangesNothingAndIsReported)
 {
     ScriptedMsgBox box;
     const QString path = tempPath("bad.txt");
-    ASSERT_TRUE(writeTextFileLines(path, {" 50  0  255  0  16711680 ", " 0  1  2  3  4  5  6  7 ", " 0  1  2  3  4  zz  6  7 "}).ok);
+    ASSERT_TRUE(
+        writeTextFileLines(path, {" 50  0  255  0  16711680 ", " 0  1  2  3  4  5  6  7 ", " 0  1  2  3  4  zz  6  7 "})
+            .ok);
     gNumPuntiFix = 1;
     gPuntiFix[1][0] = 42;
     EXPECT_FALSE(form<FrmGrafFix>().CaricaValoriSonda(path));
