@@ -324,7 +324,7 @@ private:
     QStringList pending_;
 };
 
-void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType)
+void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType, qsizetype &n)
 {
     IdFormat = 0;
     IdDevice = 0;
@@ -332,6 +332,7 @@ void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &act
     bool inDesc = false;
     QString l;
     while (src.next(l)) {
+        ++n;
         if (inDesc) {
             if (l.startsWith(kEndDesc))
                 inDesc = false;
@@ -362,7 +363,8 @@ void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &act
 void LeggiIntestazioneGrafico(const QStringList &lines, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType)
 {
     ListSource src(lines);
-    prescan(src, IdFormat, IdDevice, actType);
+    qsizetype n = 0;
+    prescan(src, IdFormat, IdDevice, actType, n);
 }
 
 int32_t graphBreakTime(double timeInterval) { return timeInterval > 0 ? CLng(4 * timeInterval) : 250; }
@@ -471,7 +473,8 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
     qsizetype nonEmpty = 0; // lines with something on them
     try {
         int16_t idFormat = 0, idDevice = 0, actType = 2;
-        prescan(src, idFormat, idDevice, actType);
+        prescan(src, idFormat, idDevice, actType, n);
+        n = 0;
         d.idFormat = idFormat;
         d.family = familyOfDevice(idDevice);
         if (idFormat == 0) {

@@ -271,6 +271,7 @@ TEST_F(GraphDataFile, DamagedFilesChangeNothing)
         {{good, "", good}, 5},
         {{"#TSAMP= fast"}, 4},
         {{"#LIMINF= 1x"}, 4},
+        {{"#IDFORMAT= one"}, 4}, // the pre-scan
         {{" 0  1  2  3  4  5  0  1  2  3  4  5  6  7  8  9  10  11  12  13  14 "}, 4},
     };
     for (const Case &c : cases) {

@@ -143,3 +143,22 @@ TEST_F(FrmGrafFileTest, SaveImageWritesABitmap)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FrmGrafFileTest, LegacyProbeFileLoadsIntoTheLiveSet)
+{
+    const QString path = tempPath("probe.txt");
+    ASSERT_TRUE(writeTextFileLines(
+                    path, {" 50  1  255  1  16711680  2  49344  0  8438015  0  16761024  0  8454143  2  8421631 ",
+                           " 0  5000  4990  0  3000  1000  2000  0 ", " 64  5000  4995  0  3000  1000  2000  0 "})
+                    .ok);
+    offered = path;
+    ASSERT_TRUE(CaricaGrafico(w(), 0, 0));
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(w().Grafico.CurveSet(0)->NumPunti(), 2);
+    EXPECT_FLOAT_EQ(w().GetGrafDeadBand(0), 50);
+    EXPECT_EQ(w().CkDraw(1)->checkState(), Qt::Checked);
+}
+
+} // namespace
