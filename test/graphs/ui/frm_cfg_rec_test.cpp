@@ -91,7 +91,13 @@ TEST_F(FrmCfgRecTest, ViewsFollowOptionAndState)
     EXPECT_FALSE(w().isVisible());
     EXPECT_TRUE(w().TimerRec->isActive()); // hiding does not stop it
 
+    w().OptionRec = 1;
+    w().show();
+    w().grab().save(picturePath(QStringLiteral("frm_cfg_rec_status.png")));
+    w().hide();
     w().OptionRec = 2;
+    w().show();
+    w().grab().save(picturePath(QStringLiteral("frm_cfg_rec_startstop.png")));
     w().CmdSS_Click();
     EXPECT_EQ(w().State(), FrmCfgRec::RecStopped);
     EXPECT_FALSE(w().TimerRec->isActive());
