@@ -4,6 +4,7 @@
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -35,6 +36,7 @@ FrmCfgRec::Links &FrmCfgRec::links()
 FrmCfgRec::FrmCfgRec(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Data Recording"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     setModal(false);
     auto *top = new QVBoxLayout(this);
 
