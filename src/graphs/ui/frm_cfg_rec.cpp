@@ -1,6 +1,7 @@
 #include "graphs/ui/frm_cfg_rec.h"
 
 #include "common/file_mng.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/ui/named_widget.h"
@@ -21,16 +22,16 @@ const QString kTitle = QStringLiteral("Data Record");
 constexpr int32_t kMinFreq = 50;
 constexpr int32_t kMaxFreq = 60000;
 
-RunStateReset resetLinks([] { FrmCfgRec::links() = {}; });
+RunStateReset resetHooks([] { frmCfgRecHooks() = {}; });
 
 void inform(const QString &text) { SegnalaErrore(text, vbInformation, kTitle, false, false, true); }
 
 } // namespace
 
-FrmCfgRec::Links &FrmCfgRec::links()
+FrmCfgRecHooks &frmCfgRecHooks()
 {
-    static Links l;
-    return l;
+    static FrmCfgRecHooks h;
+    return h;
 }
 
 FrmCfgRec::FrmCfgRec(QWidget *parent) : QDialog(parent)
@@ -129,8 +130,8 @@ bool FrmCfgRec::StartRec()
             vbYes)
             return false;
     }
-    if (links().clock)
-        m_File.setClock(links().clock);
+    if (frmCfgRecHooks().clock)
+        m_File.setClock(frmCfgRecHooks().clock);
     QString error;
     if (!m_File.open(path, error)) {
         ErroreInSub(QStringLiteral("StartRec"), 75, error);
@@ -195,8 +196,8 @@ void FrmCfgRec::CmdChange_Click()
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
     QString name;
-    if (links().chooseFile)
-        name = links().chooseFile(d);
+    if (frmCfgRecHooks().chooseFile)
+        name = callHook(frmCfgRecHooks().chooseFile, d);
     else if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
         name = d.selectedFiles().constFirst();
     if (!name.isEmpty() && FileApribile(name))

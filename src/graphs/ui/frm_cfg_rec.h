@@ -15,6 +15,15 @@
 #include <cstdint>
 #include <functional>
 
+// Stand-ins for tests (empty: the real dialog and clock). chooseFile gets
+// the open dialog as it would be shown and returns the name (a null text:
+// cancelled); clock gives seconds from a fixed origin.
+struct FrmCfgRecHooks {
+    std::function<QString(QFileDialog &)> chooseFile;
+    std::function<double()> clock;
+};
+FrmCfgRecHooks &frmCfgRecHooks();
+
 class FrmCfgRec : public QDialog {
     Q_OBJECT
 public:
@@ -39,15 +48,6 @@ public:
     QLabel *TTimeRec = nullptr;
     QProgressBar *PrgBarRec = nullptr;
     QTimer *TimerRec = nullptr;
-
-    // Stand-ins for tests (empty: the real dialog and clock). chooseFile
-    // gets the open dialog as it would be shown and returns the name (a
-    // null text: cancelled); clock gives seconds from a fixed origin.
-    struct Links {
-        std::function<QString(QFileDialog &)> chooseFile;
-        std::function<double()> clock;
-    };
-    static Links &links();
 
     // Handlers.
     void CmdSS_Click();

@@ -2,6 +2,7 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/file_mng.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/ui/forms.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-RunStateReset resetLinks([] { graphFileLinks() = {}; });
+RunStateReset resetHooks([] { graphFileHooks() = {}; });
 
 // "Name (*.x) |*.x|Other (*.y)|*.y" as the dialog's filters.
 QStringList dialogFilters(const QString &filter)
@@ -38,8 +39,8 @@ QString chooseFile(FrmGraf &w, const QString &filter, const QString &name, bool 
     d.setDefaultSuffix(QStringLiteral("txt"));
     if (!name.isEmpty())
         d.selectFile(name);
-    if (graphFileLinks().chooseFile)
-        return graphFileLinks().chooseFile(d);
+    if (graphFileHooks().chooseFile)
+        return callHook(graphFileHooks().chooseFile, d);
     if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
         return QString();
     return d.selectedFiles().constFirst();
@@ -58,9 +59,9 @@ template <class F> auto underFileDialog(F f) -> decltype(f())
 
 } // namespace
 
-GraphFileLinks &graphFileLinks()
+GraphFileHooks &graphFileHooks()
 {
-    static GraphFileLinks l;
+    static GraphFileHooks l;
     return l;
 }
 

@@ -14,10 +14,10 @@ class FrmGraf;
 
 // Stand-in for the file dialog (tests): gets the dialog as it would be
 // shown and returns the name (a null text: cancelled). Empty: the dialog.
-struct GraphFileLinks {
+struct GraphFileHooks {
     std::function<QString(QFileDialog &)> chooseFile;
 };
-GraphFileLinks &graphFileLinks();
+GraphFileHooks &graphFileHooks();
 
 // What a save writes: the window's variables and curve set 0.
 GraphFileData graphFileDataOf(FrmGraf &w);

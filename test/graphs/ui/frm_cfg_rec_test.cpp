@@ -140,7 +140,7 @@ TEST_F(FrmCfgRecTest, RelativeNameAndUnwritableFile)
 TEST_F(FrmCfgRecTest, StopsAfter50000RecordsOnAFastClock)
 {
     double now = 0;
-    FrmCfgRec::links().clock = [&] { return now; };
+    frmCfgRecHooks().clock = [&] { return now; };
     const QString path = tempPath("cap.csv");
     w().TFileRec->setText(path);
     ASSERT_TRUE(w().StartRec());
@@ -164,7 +164,7 @@ TEST_F(FrmCfgRecTest, ChangeTakesOnlyAnExistingFile)
     const QString existing = tempPath("there.csv");
     ASSERT_TRUE(writeTextFileLines(existing, {"x"}).ok);
     QString offered;
-    FrmCfgRec::links().chooseFile = [&](QFileDialog &d) {
+    frmCfgRecHooks().chooseFile = [&](QFileDialog &d) {
         EXPECT_TRUE(gAttFileDialog);
         EXPECT_EQ(d.nameFilters().value(0), "Formato CSV (*.csv)");
         return offered;

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
-        graphFileLinks().chooseFile = [this](QFileDialog &d) {
+        graphFileHooks().chooseFile = [this](QFileDialog &d) {
             filters = d.nameFilters();
             return offered;
         };
