@@ -220,6 +220,10 @@ void clsGraph::SetPicture(PlotCanvas *p)
 {
     if (m_PicGraph && m_PicGraph != p && m_PicGraph->eventSink() == this)
         m_PicGraph->setEventSink(nullptr);
+    // Another picture holds none of what was drawn: the next pass draws
+    // everything on it.
+    if (p != m_PicGraph)
+        m_GridDirty = true;
     m_PicGraph = p;
     if (p)
         p->setEventSink(this);

@@ -1,7 +1,7 @@
 #include "common/vb.h"
 
 #include <QLocale>
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -337,7 +337,7 @@ QString Format(double v, const QString &pattern, bool dot)
         out += (dot ? QStringLiteral(".") : QString(QLocale().decimalPoint())) + fp;
     else if (dotPos >= 0 && fp.isEmpty() && maxFrac > 0)
         out += dot ? QStringLiteral(".") : QString(QLocale().decimalPoint());
-    const bool allZero = !out.contains(QRegularExpression(QStringLiteral("[1-9]")));
+    const bool allZero = std::none_of(out.begin(), out.end(), [](QChar c) { return c >= u'1' && c <= u'9'; });
     if (neg && !allZero)
         out.prepend(u'-');
     return prefix + out + suffix;

@@ -549,9 +549,7 @@ TEST_F(ChartTest, MeasurementTexts)
 
 TEST_F(ChartTest, SpeedReadOut)
 {
-    // The percent sign of a number pattern multiplies by 100.
-    if (Format(0.5, QStringLiteral("0%")) != QStringLiteral("50%"))
-        GTEST_SKIP() << "Format does not scale by a percent sign yet";
+    // The percent sign of the speed pattern multiplies by 100.
     FakeLabel speed;
     g.SetSpeedLabel(&speed);
     g.EnableInterface();
@@ -979,4 +977,33 @@ TEST_F(ChartTest, StartNowIsTheDateSerialOfThePresent)
                                         .arg(dd, 2, 10, QLatin1Char('0'))
                                         .arg(mo, 2, 10, QLatin1Char('0'))
                                         .arg(yy, 4, 10, QLatin1Char('0')));
+}
+
+TEST_F(ChartTest, MeasuringLineAndItsLegs)
+{
+    g.EnableInterface();
+    view(0, 10500, 10000, -11000);
+    g.RefreshView();
+    g.PlotMouseDown(2, 0, 1000, 1000);
+    canvas.clearOps();
+    // Less than 10 ms across: the two legs only, with the inverting pen.
+    g.PlotMouseMove(2, 0, 1005, 5000);
+    auto lines = canvas.opsOf(PlotOp::Line);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].mode, 10);
+    EXPECT_DOUBLE_EQ(lines[0].x2, 1000);
+    EXPECT_DOUBLE_EQ(lines[0].y2, 5000);
+    EXPECT_DOUBLE_EQ(lines[1].x2, 1005);
+    canvas.clearOps();
+    // On to a point far enough: the old legs again (erasing), then diagonal and legs.
+    g.PlotMouseMove(2, 0, 3000, 5000);
+    lines = canvas.opsOf(PlotOp::Line);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_DOUBLE_EQ(lines[1].x2, 1005);
+    EXPECT_DOUBLE_EQ(lines[2].x1, 1000);
+    EXPECT_DOUBLE_EQ(lines[2].y1, 1000);
+    EXPECT_DOUBLE_EQ(lines[2].x2, 3000);
+    EXPECT_DOUBLE_EQ(lines[2].y2, 5000);
+    EXPECT_EQ(canvas.DrawMode(), 13);
+    g.PlotMouseUp(2, 0, 3000, 5000);
 }

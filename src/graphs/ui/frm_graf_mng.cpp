@@ -1,35 +1,555 @@
 #include "graphs/ui/frm_graf_mng.h"
 
+#include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
 #include "common/vb.h"
+#include "graphs/ui/frm_graf.h"
 #include "link/hart_frame_rec.h"
+#include "link/serial_wrapper.h"
 #include "link/ui/frm_debug_frame.h"
+#include "mainwin/run_state.h"
+#include "mainwin/startup.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
+#include "params/features.h"
+#include "platform/nm_conv.h"
 
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QGridLayout>
-#include <QLabel>
+#include <QGroupBox>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
 
-FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent)
+namespace {
+
+constexpr int kProcIntervalMs = 5;
+constexpr int kRateTestIntervalMs = 3000;
+constexpr double kStartZoomMs = 30000;
+
+// The current time as a date serial.
+double nowDateSerial()
 {
-    setWindowTitle(QStringLiteral("GraphMng"));
-    auto *layout = new QGridLayout(this);
-    const struct {
-        QLineEdit **field;
-        const char *name;
-    } counters[] = {{&TCRCOk, "TCRCOk"}, {&TCrcErr, "TCrcErr"}, {&Terr, "Terr"}};
-    int row = 0;
-    for (const auto &c : counters) {
-        *c.field = namedWidget<QLineEdit>(this, QString::fromLatin1(c.name), QStringLiteral("0"));
-        (*c.field)->setReadOnly(true);
-        layout->addWidget(new QLabel(QString::fromLatin1(c.name), this), row, 0);
-        layout->addWidget(*c.field, row, 1);
-        ++row;
-    }
-    CmdDbgFrame = namedWidget<QPushButton>(this, QStringLiteral("CmdDbgFrame"), QStringLiteral("Debug"));
-    layout->addWidget(CmdDbgFrame, row, 0, 1, 2);
-    connect(CmdDbgFrame, &QPushButton::clicked, this, [] { form<FrmDebugFrame>().showAtScreenCorner(); });
-    installGrafMngCounters();
+    const QDateTime now = QDateTime::currentDateTime();
+    const QDate d = now.date();
+    const QTime t = now.time();
+    double serial = 0;
+    DT2DTSerial(int16_t(d.day()), int16_t(d.month()), int16_t(d.year()), int16_t(t.hour()), int16_t(t.minute()),
+                int16_t(t.second()), serial);
+    return serial;
 }
+
+void setNumber(QLineEdit *box, int64_t v)
+{
+    const QString text = QString::number(v);
+    if (box->text() != text)
+        box->setText(text);
+}
+
+// Runs a handler of the panel; a run-time error is reported, never thrown
+// out of a Qt slot.
+template <class F> void guarded(const char *name, F &&f)
+{
+    try {
+        f();
+    } catch (...) {
+        ErroreInSub(QString::fromLatin1(name));
+    }
+}
+
+// A read-out box of the panel.
+QLineEdit *readOut(QWidget *parent, const char *name, const QString &text = QStringLiteral("0"))
+{
+    auto *t = namedWidget<QLineEdit>(parent, QString::fromLatin1(name), text);
+    t->setReadOnly(true);
+    return t;
+}
+
+} // namespace
+
+FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent), m_TimeInterval(m_Acq.m_TimeInterval)
+{
+    m_Acq.SetSink(this);
+    m_Acq.m_TimeInterval = 0;
+    setWindowTitle(QStringLiteral("GraphMng"));
+    setFixedSize(twipsToPixels(3030), twipsToPixels(7875));
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->setSpacing(2);
+    auto *grid = new QGridLayout;
+    grid->setSpacing(2);
+    outer->addLayout(grid);
+    int row = 0;
+    auto labelled = [&](const char *caption, QWidget *w) {
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), this), row, 0);
+        grid->addWidget(w, row, 1);
+        ++row;
+    };
+
+    CkDisegna = namedWidget<QCheckBox>(this, QStringLiteral("CkDisegna"), QStringLiteral("Refresh Graph"));
+    CkDisegna->setChecked(true);
+    grid->addWidget(CkDisegna, row++, 0, 1, 2);
+    CmdContinua = namedWidget<QPushButton>(this, QStringLiteral("CmdContinua"), QStringLiteral("Cont"));
+    CmdStart = namedWidget<QPushButton>(this, QStringLiteral("CmdStart"), QStringLiteral("Start"));
+    grid->addWidget(CmdContinua, row, 0);
+    grid->addWidget(CmdStart, row++, 1);
+    TRate = namedWidget<QLineEdit>(this, QStringLiteral("TRate"), QStringLiteral("2"));
+    labelled("Rate", TRate);
+    Text1 = readOut(this, "Text1", QString());
+    labelled("Cnt New", Text1);
+    LbGraphDuration = namedWidget<QLabel>(this, QStringLiteral("LbGraphDuration"), QStringLiteral("Duration: "));
+    grid->addWidget(LbGraphDuration, row++, 0, 1, 2);
+    Terr = readOut(this, "Terr");
+    labelled("Err", Terr);
+    CmdCrcSimulate = namedWidget<QPushButton>(this, QStringLiteral("CmdCrcSimulate"), QStringLiteral("Crc Fail"));
+    TCrcErr = readOut(this, "TCrcErr");
+    grid->addWidget(CmdCrcSimulate, row++, 0, 1, 2);
+    labelled("CRC Err", TCrcErr);
+    CmdDbgFrame = namedWidget<QPushButton>(this, QStringLiteral("CmdDbgFrame"), QStringLiteral("Debug"));
+    CmdDbgFrame->setVisible(false);
+    grid->addWidget(CmdDbgFrame, row++, 0, 1, 2);
+    TCRCOk = readOut(this, "TCRCOk");
+    labelled("CRC OK", TCRCOk);
+    TTimeOut = readOut(this, "TTimeOut");
+    labelled("TimeOut", TTimeOut);
+    for (int i = 0; i <= 2; ++i) {
+        auto *t = namedElement(TElapsed, this, QStringLiteral("TElapsed"), i, QStringLiteral("0"));
+        t->setReadOnly(true);
+    }
+    labelled("Elapsed", TElapsed(0));
+    labelled("dllTmOut cnt", TElapsed(1));
+    labelled("Max", TElapsed(2));
+    TTmOutSet = namedWidget<QLineEdit>(this, QStringLiteral("TTmOutSet"), QStringLiteral("50"));
+    labelled("TmOut", TTmOutSet);
+    TTmOutSet2 = namedWidget<QLineEdit>(this, QStringLiteral("TTmOutSet2"), QStringLiteral("10"));
+    labelled("Char TmOut", TTmOutSet2);
+    CmdResTimeOut = namedWidget<QPushButton>(this, QStringLiteral("CmdResTimeOut"), QStringLiteral("Res."));
+    grid->addWidget(CmdResTimeOut, row++, 0, 1, 2);
+    T1 = namedWidget<QLineEdit>(this, QStringLiteral("T1"), QStringLiteral("200"));
+    T2 = namedWidget<QLineEdit>(this, QStringLiteral("T2"), QStringLiteral("50"));
+    grid->addWidget(new QLabel(QStringLiteral("dllTmOut SET"), this), row, 0);
+    auto *times = new QHBoxLayout;
+    times->addWidget(T1);
+    times->addWidget(T2);
+    grid->addLayout(times, row++, 1);
+
+    auto *npFrame = namedWidget<QGroupBox>(this, QStringLiteral("FrameNp"), QStringLiteral("Point  Number in frame"));
+    auto *npGrid = new QGridLayout(npFrame);
+    npGrid->setSpacing(1);
+    for (int i = 0; i < kGraphNpBoxes; ++i) {
+        auto *t = namedElement(TNp, npFrame, QStringLiteral("TNp"), i, QStringLiteral("0"));
+        t->setReadOnly(true);
+        npGrid->addWidget(new QLabel(QString::number(i), npFrame), i % 4, (i / 4) * 2);
+        npGrid->addWidget(t, i % 4, (i / 4) * 2 + 1);
+    }
+    outer->addWidget(npFrame);
+
+    auto *lostFrame = namedWidget<QGroupBox>(this, QStringLiteral("FrameLosts"), QStringLiteral("Losts"));
+    auto *lostGrid = new QGridLayout(lostFrame);
+    lostGrid->setSpacing(1);
+    TPersi = readOut(lostFrame, "TPersi");
+    TPersiLast = readOut(lostFrame, "TPersiLast");
+    TPersiMax = readOut(lostFrame, "TPersiMax");
+    const std::pair<const char *, QLineEdit *> losts[] = {{"tot", TPersi}, {"last", TPersiLast}, {"max", TPersiMax}};
+    int col = 0;
+    for (const auto &[caption, box] : losts) {
+        lostGrid->addWidget(new QLabel(QString::fromLatin1(caption), lostFrame), 0, col);
+        lostGrid->addWidget(box, 1, col++);
+    }
+    outer->addWidget(lostFrame);
+    outer->addStretch(1);
+
+    TimerProc = namedWidget<QTimer>(this, QStringLiteral("TimerProc"));
+    TimerProc->setInterval(kProcIntervalMs);
+    TimerProc->setSingleShot(false);
+    TmrGraphTest = namedWidget<QTimer>(this, QStringLiteral("TmrGraphTest"));
+    TmrGraphTest->setInterval(kRateTestIntervalMs);
+    TmrGraphTest->setSingleShot(true);
+
+    connect(TimerProc, &QTimer::timeout, this, [this] { guarded("TimerProc_Timer", [this] { TimerProc_Timer(); }); });
+    connect(TmrGraphTest, &QTimer::timeout, this,
+            [this] { guarded("TmrGraphTest_Timer", [this] { TmrGraphTest_Timer(); }); });
+    connect(CmdStart, &QPushButton::clicked, this, [this] { guarded("CmdStart_Click", [this] { CmdStart_Click(); }); });
+    connect(CmdContinua, &QPushButton::clicked, this,
+            [this] { guarded("CmdContinua_Click", [this] { CmdContinua_Click(); }); });
+    connect(CmdCrcSimulate, &QPushButton::clicked, this, [this] { CmdCrcSimulate_Click(); });
+    connect(CmdResTimeOut, &QPushButton::clicked, this, [this] { CmdResTimeOut_Click(); });
+    connect(CmdDbgFrame, &QPushButton::clicked, this, [] { form<FrmDebugFrame>().showAtScreenCorner(); });
+    connect(TRate, &QLineEdit::textChanged, this, [this] { guarded("TRate_Change", [this] { ShowMaxTime(); }); });
+
+    installGrafMngCounters();
+    guarded("Form_Load", [this] { Init(); });
+}
+
+// ---- sink of the acquisition ------------------------------------------------
+
+void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
+{
+    form<FrmGraf>().AddPoint(Valori);
+    if (formLoaded<FrmDebugFrame>())
+        form<FrmDebugFrame>().DebugValori(Valori);
+}
+
+void FrmGrafMng::BlockDecoded(bool newSamples)
+{
+    ShowReadOuts();
+    if (newSamples && CkDisegna->isChecked())
+        form<FrmGraf>().Grafico.DisegnaCurve();
+}
+
+void FrmGrafMng::LinkAlive()
+{
+    QTimer *t = form<frmMain>().TimeTMOutComm;
+    t->stop();
+    gCommOk = true;
+    t->start();
+}
+
+void FrmGrafMng::DecoderError() { setNumber(Terr, int64_t(Val(Terr->text())) + 1); }
+
+void FrmGrafMng::EseguiMovimento()
+{
+    // The move's own exchange: no poll or test frame may start inside it.
+    const bool was = m_Acq.m_bBusy;
+    m_Acq.m_bBusy = true;
+    try {
+        form<FrmGraf>().EseguiMovimento();
+    } catch (...) {
+        m_Acq.m_bBusy = was;
+        throw;
+    }
+    m_Acq.m_bBusy = was;
+}
+
+void FrmGrafMng::ShowTxFrame(std::span<const uint8_t> frame, int len)
+{
+    // VisualizzaTxPoll: the frame debugger shows it while it captures.
+    const auto &sink = frameDebugHooks();
+    if (sink.tx)
+        sink.tx(frame.data(), std::clamp<int>(len, 0, int(frame.size())));
+}
+
+// ---- private routines ----------------------------------------------------------
+
+void FrmGrafMng::RichiediDatiGrafico() { m_Acq.RichiediDatiGrafico(); }
+
+void FrmGrafMng::ShowReadOuts()
+{
+    for (int i = 0; i < kGraphNpBoxes; ++i)
+        setNumber(TNp(i), m_Acq.m_Np[size_t(i)]);
+    setNumber(TPersi, m_Acq.m_LostTotal);
+    setNumber(TPersiLast, m_Acq.m_LostLast);
+    setNumber(TPersiMax, m_Acq.m_LostMax);
+    if (Text1->text() != m_Acq.m_Text1)
+        Text1->setText(m_Acq.m_Text1);
+}
+
+void FrmGrafMng::ResetContatori()
+{
+    m_Acq.ResetContatori();
+    for (QLineEdit *t : {Terr, TCrcErr, TCRCOk, TTimeOut})
+        t->setText(QStringLiteral("0"));
+    ShowReadOuts();
+    m_TimeOutCount = 0;
+    for (int i = 0; i <= 2; ++i)
+        TElapsed(i)->setText(QStringLiteral("0"));
+}
+
+void FrmGrafMng::PassTimesToWrapper()
+{
+    // The wrapper's time setting does nothing; a box that holds no 16-bit
+    // number is reported and the start goes on.
+    try {
+        int16_t a = CInt(Val(T1->text()));
+        int16_t b = CInt(Val(T2->text()));
+        T1->setText(QString::number(a));
+        T2->setText(QString::number(b));
+        NoOpTimes(a, b);
+    } catch (const VbError &) {
+        ErroreInSub(QStringLiteral("StartGrafico"));
+    }
+}
+
+uint8_t FrmGrafMng::RateFromBox()
+{
+    const double r = Val(TRate->text());
+    return (r < 1 || r > 100) ? uint8_t(1) : CByte(r);
+}
+
+void FrmGrafMng::SetStartCaptions(const QString &caption)
+{
+    CmdStart->setText(caption);
+    if (QPushButton *b = form<FrmGraf>().CmdStartGraf)
+        b->setText(caption);
+}
+
+// ---- public operations -----------------------------------------------------------
+
+void FrmGrafMng::ContinuaGrafico()
+{
+    if (gPortHandle < 0 || m_Acq.m_bBusy)
+        return;
+    if (m_Acq.m_bTestCmdReq)
+        SendFrameTestCommand();
+    else if (m_bGrafRunning)
+        RichiediDatiGrafico();
+}
+
+void FrmGrafMng::StartStopGraf()
+{
+    if (gPortHandle < 0) {
+        form<FrmGraf>().ClearGraph();
+        return;
+    }
+    if (m_bGrafRunning)
+        StopGrafico();
+    else
+        StartGrafico(true);
+}
+
+void FrmGrafMng::RichiediMovimento()
+{
+    if (!m_bGrafRunning) {
+        m_Acq.m_bMoveReq = false;
+        EseguiMovimento();
+    } else {
+        m_Acq.m_bMoveReq = true;
+    }
+}
+
+void FrmGrafMng::StopGrafico()
+{
+    TimerProc->stop();
+    FrmGraf &g = form<FrmGraf>();
+    if (m_bGrafRunning) {
+        m_bGrafRunning = false;
+        g.m_EndDateTime = nowDateSerial();
+    }
+    g.Grafico.StopGraf();
+    g.AggiornaStatoComandi();
+    SetStartCaptions(QStringLiteral("Start"));
+    g.VisualizzaNumeriGrafico(false);
+    TmrGraphTest->stop();
+}
+
+void FrmGrafMng::StartGrafico(bool bStartTime)
+{
+    FrmGraf &g = form<FrmGraf>();
+    PassTimesToWrapper();
+    g.ClearGraph();
+    m_bGrafRunning = true;
+    if (!UsesGraphCmd200() && !UsesGraphCmd202())
+        g.DisableDICurve();
+    else
+        g.EnableDICurve();
+    g.m_GrafTestType = gTipoTestInCorso;
+    g.SetSwVersion();
+    g.SetActuatorType();
+    if (gTipoTestInCorso != 2) {
+        for (int i = 0; i <= 1; ++i)
+            g.Grafico.CurveSet(i)->SetActualColor(0);
+    }
+    g.AggiornaStatoComandi();
+
+    m_Acq.m_Rate = RateFromBox();
+    TRate->setText(QString::number(m_Acq.m_Rate));
+    m_TimeInterval = m_Acq.m_Rate * kGraphTickMs;
+
+    ResetContatori();
+    SetStartCaptions(QStringLiteral("Stop"));
+    g.GetDatiProdotto();
+    g.SetGrafDeadBand(float(gBandaMorta), 0);
+    g.m_StartDateTime = nowDateSerial();
+    g.m_EndDateTime = 0;
+    m_Acq.m_LostEvents = 0;
+
+    // The first poll's samples go with the chart's clearing below; decoded
+    // as a first block they count no loss against an earlier acquisition.
+    m_Acq.m_LastCounter = 0;
+    RichiediDatiGrafico();
+    m_Acq.m_LastCounter = 0;
+
+    g.Grafico.Clear();
+    if (bStartTime)
+        g.Grafico.ZoomStartTime(kStartZoomMs);
+    g.Grafico.RefreshView();
+    g.Grafico.CurveSet(0)->BreakTime(CLng(4 * m_TimeInterval));
+    g.VisualizzaNumeriGrafico(true);
+    TmrGraphTest->start();
+    TimerProc->start();
+}
+
+void FrmGrafMng::RiprendiGrafico(bool bStartTime) { resume(bStartTime, std::nullopt); }
+
+void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
+{
+    FrmGraf &g = form<FrmGraf>();
+    TmrGraphTest->stop();
+    PassTimesToWrapper();
+
+    m_Acq.m_Rate = rate ? *rate : RateFromBox();
+    TRate->setText(QString::number(m_Acq.m_Rate));
+    const double period = m_Acq.m_Rate * kGraphTickMs;
+    // The samples of the resume's first poll were taken at the period in
+    // force before it.
+    if (m_TimeInterval <= 0)
+        m_TimeInterval = period;
+
+    ResetContatori();
+    SetStartCaptions(QStringLiteral("Stop"));
+    g.GetDatiProdotto();
+    g.SetGrafDeadBand(float(gBandaMorta), 0);
+    g.m_StartDateTime = nowDateSerial();
+    g.m_EndDateTime = 0;
+    m_Acq.m_LostEvents = 0;
+    m_bGrafRunning = true;
+
+    RichiediDatiGrafico();
+    m_Acq.m_LastCounter = 0;
+    m_TimeInterval = period;
+
+    if (bStartTime)
+        g.Grafico.ZoomStartTime(kStartZoomMs);
+    g.Grafico.RefreshView();
+    g.Grafico.CurveSet(0)->BreakTime(CLng(4 * m_TimeInterval));
+    g.VisualizzaNumeriGrafico(true);
+    TmrGraphTest->start();
+}
+
+void FrmGrafMng::EnableInterface(bool bEnable)
+{
+    CmdStart->setEnabled(bEnable);
+    form<FrmGraf>().EnableInterface(bEnable);
+}
+
+void FrmGrafMng::SendFrameTestCommand()
+{
+    if (m_Acq.m_bBusy)
+        return;
+    const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
+    m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
+}
+
+void FrmGrafMng::SetTestCommandReq()
+{
+    m_Acq.m_bTestCmdReq = true;
+    if (!m_bGrafRunning)
+        SendFrameTestCommand();
+}
+
+double FrmGrafMng::TimeInterval() const
+{
+    const double r = Val(TRate->text());
+    const int rate = (r < 1 || r > 100) ? 1 : CByte(r);
+    return rate * kGraphTickMs;
+}
+
+double FrmGrafMng::GraphMaxTime() const { return form<FrmGraf>().Grafico.MaxPunti() * TimeInterval() / 1000.0; }
+
+void FrmGrafMng::TimeIntervalMpl(int16_t n)
+{
+    if (n >= 1 && n < 100)
+        TRate->setText(QString::number(n));
+}
+
+void FrmGrafMng::Init()
+{
+    m_Acq.m_bLongAddrOk = false;
+    if (gModCom == 1) {
+        TRate->setText(QString::number(gTGraphHart));
+        TTmOutSet->setText(QStringLiteral("100"));
+    } else {
+        TRate->setText(QString::number(gTGraph232));
+    }
+    CmdDbgFrame->setVisible(true);
+    ShowMaxTime();
+}
+
+void FrmGrafMng::ShowMaxTime()
+{
+    LbGraphDuration->setText(QStringLiteral("Duration: ") + CStr(GraphMaxTime()) + QStringLiteral(" sec"));
+}
+
+int FrmGrafMng::RateCap()
+{
+    const int cap = gModCom == 1 ? 2 * int(gTGraphHart) : 3 * int(gTGraph232);
+    return std::clamp(cap, 1, 255);
+}
+
+// ---- timers and buttons ------------------------------------------------------------
+
+void FrmGrafMng::TimerProc_Timer()
+{
+    TimerProc->stop();
+    if (!m_Acq.m_bBusy)
+        RichiediDatiGrafico();
+    // A stop during the poll (a test window, the move's exchange) keeps
+    // the timer off.
+    if (m_bGrafRunning)
+        TimerProc->start();
+}
+
+void FrmGrafMng::TmrGraphTest_Timer()
+{
+    TmrGraphTest->stop();
+    if (m_Acq.m_LostEvents > 10) {
+        const auto rate = uint8_t(std::min(int(m_Acq.m_Rate) + 1, RateCap()));
+        TRate->setText(QString::number(rate));
+        m_Acq.m_LostEvents = 0;
+        resume(false, rate);
+        ShowMaxTime();
+    }
+    TmrGraphTest->start();
+}
+
+void FrmGrafMng::CmdStart_Click()
+{
+    if (gTipoGrafico >= 2)
+        StartStopGraf();
+    form<FrmGraf>().m_GrafTestType = 0;
+}
+
+void FrmGrafMng::CmdContinua_Click() { RiprendiGrafico(false); }
+
+void FrmGrafMng::CmdResTimeOut_Click()
+{
+    m_TimeOutCount = 0;
+    TElapsed(1)->setText(QStringLiteral("0"));
+}
+
+void FrmGrafMng::ShowBeside(QWidget &beside)
+{
+    if (!isVisible()) {
+        const QRect frame = beside.frameGeometry();
+        int x = frame.right() + 1;
+        if (QScreen *s = beside.screen()) {
+            const QRect avail = s->availableGeometry();
+            x = std::min(x, avail.right() + 1 - frameGeometry().width());
+        }
+        move(std::max(0, x), frame.top());
+    }
+    show();
+}
+
+void FrmGrafMng::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (gTipoGrafico < 2)
+        QTimer::singleShot(0, this, [this] { hide(); });
+}
+
+void FrmGrafMng::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hide();
+}
+
+// ---- installation ----------------------------------------------------------------------
 
 namespace {
 void addOne(QLineEdit *FrmGrafMng::*field)
@@ -41,7 +561,7 @@ void addOne(QLineEdit *FrmGrafMng::*field)
 
 void installGrafMngCounters()
 {
-    FrameRxCounters &c = frameRxCounters();
+    FrameRxHooks &c = frameRxHooks();
     c.takeSimulateCrcFail = [] {
         bool &flag = form<FrmGrafMng>().m_bSimulateCrcFail;
         const bool was = flag;
@@ -51,4 +571,14 @@ void installGrafMngCounters()
     c.countCrcOk = [] { addOne(&FrmGrafMng::TCRCOk); };
     c.countCrcErr = [] { addOne(&FrmGrafMng::TCrcErr); };
     c.countErr = [] { addOne(&FrmGrafMng::Terr); };
+}
+
+void installGrafMng()
+{
+    installGrafMngCounters();
+    PendingWindowHooks &s = pendingWindowHooks();
+    s.grafMngInit = [] { form<FrmGrafMng>().Init(); };
+    s.grafRunning = [] { return formLoaded<FrmGrafMng>() && form<FrmGrafMng>().m_bGrafRunning; };
+    s.grafSetSwVersion = [] { form<FrmGraf>().SetSwVersion(); };
+    pendingWindowHooks().graphMaxTime = [] { return form<FrmGrafMng>().GraphMaxTime(); };
 }

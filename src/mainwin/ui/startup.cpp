@@ -1,10 +1,13 @@
 #include "mainwin/ui/startup.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/frm_fail_position.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -23,6 +26,7 @@
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
 #include "platform/port_library.h"
 #include "params/ui/option_lists_ui.h"
@@ -35,17 +39,23 @@ QString &gCommandLine()
     return line;
 }
 
-StartupDialogs &startupDialogs()
+StartupDialogHooks &startupDialogHooks()
 {
-    static StartupDialogs dialogs;
+    static StartupDialogHooks dialogs;
     return dialogs;
 }
 
-StartupLinks &startupLinks()
+// Tests start without any hook installed.
+static const RunStateReset reset_startupDialogHooks([] { startupDialogHooks() = {}; });
+
+StartupHooks &startupHooks()
 {
-    static StartupLinks links;
+    static StartupHooks links;
     return links;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_startupHooks([] { startupHooks() = {}; });
 
 namespace {
 
@@ -58,8 +68,8 @@ bool showLinkDialog()
 {
     unloadForm<FrmSelezione>();
     FrmSelezione &sel = form<FrmSelezione>();
-    if (startupDialogs().selezione)
-        startupDialogs().selezione(sel);
+    if (startupDialogHooks().selezione)
+        startupDialogHooks().selezione(sel);
     else
         sel.exec();
     sel.Timer1->stop();
@@ -71,8 +81,8 @@ bool showLinkDialog()
 void showDeviceDialog()
 {
     frmSelectDevice &dev = form<frmSelectDevice>();
-    if (startupDialogs().selectDevice)
-        startupDialogs().selectDevice(dev);
+    if (startupDialogHooks().selectDevice)
+        startupDialogHooks().selectDevice(dev);
     else
         dev.exec();
 }
@@ -82,8 +92,8 @@ void showDownload()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(kProgramTitle);
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogs().download)
-        startupDialogs().download();
+    if (startupDialogHooks().download)
+        startupDialogHooks().download();
     else
         dl.exec();
 }
@@ -127,7 +137,6 @@ void InstallStartup()
     d.setSliderPosADC = [](QWidget &w, double v) { SetSliderPosADC(w, v); };
     d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
     d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
-    optionListLinks().sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
 
     MainCommandHooks &c = mainCommandHooks();
     c.refreshAllVariabili = [] { form<frmMain>().RefreshAllVariabili(); };
@@ -138,8 +147,12 @@ void InstallStartup()
     UiStateHooks &u = uiStateHooks();
     u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
     u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
+    PendingWindowHooks &g = pendingWindowHooks();
+    g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
+    g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
-    frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
+    installGrafMng();
+    frmAbout::aboutHooks().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 
 bool Main()
@@ -189,5 +202,11 @@ bool Main()
     form<frmMain>().show();
     if (formLoaded<frmPreparing>())
         form<frmPreparing>().hide();
+    // The download's result window was shown before the main window: bring
+    // it back on top, or its OK would sit hidden behind the main window.
+    if (formLoaded<frmOK>() && form<frmOK>().isVisible()) {
+        form<frmOK>().raise();
+        form<frmOK>().activateWindow();
+    }
     return true;
 }

@@ -26,6 +26,9 @@ std::function<void(double)> &sendParNSupplyPressHook()
     return hook;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_sendParNSupplyPressHook([] { sendParNSupplyPressHook() = nullptr; });
+
 QString DataText(double v)
 {
     QString t = CStr(v);
@@ -70,14 +73,6 @@ ParEntryDialog::ParEntryDialog(const QString &caption, QWidget *parent) : EntryD
             sliderToText();
     });
     connect(TParGen, &QLineEdit::editingFinished, this, [this] { textToSlider(); });
-}
-
-ParEntryDialog::~ParEntryDialog()
-{
-    // Destroying a dialog with the focus in its field makes the field emit
-    // editingFinished; the handlers must not run on a half-destroyed dialog.
-    for (QObject *child : findChildren<QObject *>())
-        child->disconnect(this);
 }
 
 void ParEntryDialog::InitSliderSendVar()

@@ -309,6 +309,10 @@ TEST_F(ChartGuiTest, ReportPictureOnAHiddenSurface)
     EXPECT_TRUE(rtf.picturePng(png));
     EXPECT_TRUE(rtf.rtf().contains(QStringLiteral("\\pngblip")));
     img.save(picturePath(QStringLiteral("chart_report.png")));
+    // Samples drawn while the report holds the chart.
+    for (int32_t i = 0; i < 500; ++i)
+        f.g.AddPoint({480000 + i * 16, 9500, 9500, 9500, 0});
+    f.g.DisegnaCurve();
 
     // Back to the window's plot: its view is unchanged and it draws again.
     f.g.SetPicture(f.plot);
@@ -318,8 +322,11 @@ TEST_F(ChartGuiTest, ReportPictureOnAHiddenSurface)
     EXPECT_DOUBLE_EQ(f.plot->ScaleTop(), t);
     EXPECT_DOUBLE_EQ(f.plot->ScaleWidth(), w);
     EXPECT_DOUBLE_EQ(f.plot->ScaleHeight(), h);
+    // They are not lost on the plot: its next pass draws everything.
+    f.g.DisegnaCurve();
+    const QImage next = f.plot->image();
     f.g.RefreshView();
-    EXPECT_NE(f.plot->image(), QImage());
+    EXPECT_EQ(next, f.plot->image());
 }
 
 TEST_F(ChartGuiTest, ReviewPicture)

@@ -1,0 +1,314 @@
+#include "graphs/graph_acq.h"
+
+#include "common/vb.h"
+#include "link/cls_packet.h"
+#include "link/serial_wrapper.h"
+#include "params/features.h"
+#include "params/sw_version.h"
+#include "platform/nm_conv.h"
+
+#include <algorithm>
+
+// Sample record handed to the live window (Valori, 11 values):
+//   0 time in ms from the start of the acquisition
+//   1 actual position, 2 requested position (0.01 %)
+//   3 supply, 4 first and 5 second actuator pressure (mbar)
+//   7 command 200: status byte (QZ trip bits 0/1 copied to 0x10/0x20);
+//     command 202: 16-bit value (QZM: spool position)
+//   9 QZM: the record's extra byte (PWM position)
+//   6, 8, 10 stay 0.
+
+namespace {
+
+constexpr int kPollPreambles = 5;
+constexpr int kPollLen = 18;
+constexpr int32_t kReplyLimit = 200; // time-out argument of the port library
+constexpr int kMaxPollsPerCall = 4;
+constexpr int32_t kFamilyQZM = 1;
+
+// Marks the acquisition busy for the length of one exchange.
+class BusyScope {
+public:
+    explicit BusyScope(bool &flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~BusyScope() { flag_ = was_; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &flag_;
+    bool was_;
+};
+
+int32_t short16(const uint8_t *p)
+{
+    int16_t v = 0;
+    getShortIeeeINV(std::span<const uint8_t>(p, 2), v);
+    return v;
+}
+
+// ResetRxFrame: the record ready for a new reply.
+void resetRxFrame(HartFrameRec &rx)
+{
+    ResetFrameRecParser(rx);
+    rx.RxCount = 0;
+}
+
+} // namespace
+
+int16_t GraphAcquisition::GraphPollCommand()
+{
+    if (UsesGraphCmd202())
+        return 202;
+    if (UsesGraphCmd200())
+        return 200;
+    return 151;
+}
+
+int GraphAcquisition::BuildPollFrame(std::span<uint8_t> frame, const std::array<uint8_t, 6> &longAddr, uint8_t cmd,
+                                     uint8_t counter, uint8_t rate)
+{
+    if (frame.size() < size_t(kPollLen))
+        return 0;
+    int k = 0;
+    for (; k < kPollPreambles; ++k)
+        frame[size_t(k)] = 0xFF;
+    frame[5] = 0x82;
+    frame[6] = uint8_t(longAddr[0] & 0xBF);
+    for (int i = 1; i <= 4; ++i)
+        frame[size_t(6 + i)] = longAddr[size_t(i)];
+    frame[11] = cmd;
+    frame[12] = 2;
+    frame[13] = counter;
+    frame[14] = rate;
+    uint8_t x = 0;
+    for (int i = 5; i <= 14; ++i)
+        x ^= frame[size_t(i)];
+    frame[15] = x;
+    frame[16] = 0;
+    frame[17] = 0;
+    return kPollLen;
+}
+
+int GraphAcquisition::RecordLength(int cmd, int32_t family)
+{
+    switch (cmd) {
+    case 151: return 10;
+    case 200: return family == kFamilyQZM ? 11 : 10;
+    case 202: return 12;
+    default: return 0;
+    }
+}
+
+void GraphAcquisition::GetLongAddress()
+{
+    if (gPacket) {
+        for (int i = 0; i < 6; ++i)
+            m_LongAddr[size_t(i)] = gPacket->GetReqLongAddressByte(i);
+    }
+    m_bLongAddrOk = true;
+}
+
+void GraphAcquisition::RichiediDatiGrafico()
+{
+    if (m_bBusy)
+        return;
+    for (int k = 0; k < kMaxPollsPerCall; ++k) {
+        m_bEmptyBlock = false;
+        pollOnce();
+        if (!m_bEmptyBlock || (m_Sink && !m_Sink->PollAgain()))
+            break;
+    }
+}
+
+void GraphAcquisition::pollOnce()
+{
+    if (!m_bLongAddrOk)
+        GetLongAddress();
+    const int16_t cmd = GraphPollCommand();
+    m_TxLen = uint8_t(BuildPollFrame(m_TxFrame, m_LongAddr, uint8_t(cmd), m_CounterByte, m_Rate));
+    ++m_Polls;
+    SendFrame(m_TxFrame, m_TxLen, cmd);
+}
+
+void GraphAcquisition::SendFrame(std::span<const uint8_t> frame, int len, int16_t expectedCmd)
+{
+    BusyScope busy(m_bBusy);
+    m_ExpectedCmd = expectedCmd;
+    resetRxFrame(m_Rx);
+    int32_t count = 0;
+    SendReceiveCom(frame, std::clamp<int>(len, 0, int(frame.size())), m_Rx.RxBuf, count, kReplyLimit);
+    m_Rx.RxCount = count;
+    if (m_Sink)
+        m_Sink->ShowTxFrame(frame, len);
+    ElaboraRisposta();
+}
+
+void GraphAcquisition::ElaboraRisposta()
+{
+    ParseFrameRx(m_Rx, m_ExpectedCmd);
+    FrameToDebug(m_Rx);
+    const int16_t err = m_Rx.ErrCode;
+    const int16_t cmd = m_Rx.Cmd;
+
+    // Whether the device speaks 202 is learnt from its first answer to it.
+    if (cmd == 202 && gDeviceSWVersion.SubKind == 0) {
+        if (err == 0)
+            gDeviceSWVersion.SubKind = 1;
+        else if (err == 1)
+            gDeviceSWVersion.SubKind = 2;
+    }
+
+    if (err == 0) {
+        if (cmd == 151 || cmd == 200 || cmd == 202)
+            DecodificaDatiGrafico(m_Rx);
+        else if (cmd == 152)
+            m_bTestCmdReq = false;
+    } else if (err == 7) {
+        // The records of 200 and 202 carry their own checks: a damaged frame
+        // still delivers the records that pass. 151 records have none.
+        if (cmd == 200) {
+            DecodificaDatiGrafico(m_Rx);
+        } else if (cmd == 202) {
+            gDeviceSWVersion.SubKind = 1;
+            DecodificaDatiGrafico(m_Rx);
+        }
+    }
+
+    if (m_bMoveReq) {
+        m_bMoveReq = false;
+        if (m_Sink)
+            m_Sink->EseguiMovimento();
+    }
+}
+
+void GraphAcquisition::DecodificaDatiGrafico(const HartFrameRec &rx)
+{
+    if (m_Sink)
+        m_Sink->LinkAlive();
+    switch (rx.Cmd) {
+    case 151: DecodificaCmd151(); break;
+    case 200: DecodificaCmd200(); break;
+    case 202: DecodificaCmd202(); break;
+    default: break;
+    }
+}
+
+void GraphAcquisition::DecodificaCmd151() { decodeBlock(151); }
+void GraphAcquisition::DecodificaCmd200() { decodeBlock(200); }
+void GraphAcquisition::DecodificaCmd202() { decodeBlock(202); }
+
+void GraphAcquisition::decodeBlock(int cmd)
+{
+    try {
+        const auto &data = m_Rx.Data;
+        const int32_t family = gDeviceSWVersion.Family;
+        const int recLen = RecordLength(cmd, family);
+
+        // Counter, extended past the last one seen.
+        int32_t c = data[2];
+        m_CounterByte = data[2];
+        if (c < m_LastCounter)
+            c += (m_LastCounter - c + 255) / 256 * 256;
+
+        // Records: as announced, but no more than the byte count holds.
+        int32_t n = data[3];
+        const double fit = cmd == 151 ? (double(m_Rx.DataIdx) - 3) / 10.0 : (double(m_Rx.DataIdx) - 5) / recLen;
+        n = std::max(0, std::min(n, CLng(fit)));
+
+        if (n < kGraphNpBoxes)
+            ++m_Np[size_t(n)];
+
+        // New samples and the ones the device overwrote before this poll.
+        int32_t d = c - m_LastCounter;
+        int32_t lost = 0;
+        if (d > n) {
+            if (m_LastCounter > 0) {
+                lost = d - n;
+                m_LostLast = lost;
+                m_LostTotal += lost;
+                m_LostMax = std::max(m_LostMax, lost);
+            }
+            d = n;
+        }
+        if (lost > 10)
+            ++m_LostEvents;
+
+        // The first block fixes the time base: its oldest record is time 0.
+        if (m_LastCounter == 0)
+            m_TimeOffset = CLng(double(c - n) * m_TimeInterval);
+
+        if (d == 0) {
+            m_bEmptyBlock = true;
+            if (m_Sink)
+                m_Sink->BlockDecoded(false);
+            return;
+        }
+
+        const int first = cmd == 151 ? 4 : 6;
+        const int32_t supply = cmd == 151 ? 0 : short16(&data[4]);
+        std::array<int32_t, 11> valori{};
+        for (int32_t i = n - d; i < n; ++i) {
+            const size_t at = size_t(first) + size_t(i) * size_t(recLen);
+            if (at + size_t(recLen) > data.size())
+                break;
+            const uint8_t *r = &data[at];
+            if (cmd != 151) {
+                const int check = (cmd == 202 && family != kFamilyQZM) ? 10 : recLen - 1;
+                unsigned sum = 0;
+                for (int k = 0; k < check; ++k)
+                    sum += r[k];
+                if (uint8_t(sum) != r[check])
+                    continue;
+            }
+            valori.fill(0);
+            valori[0] = CLng(double(c - n + i) * m_TimeInterval - double(m_TimeOffset));
+            valori[1] = short16(r);
+            valori[2] = short16(r + 2);
+            valori[4] = short16(r + 4);
+            valori[5] = short16(r + 6);
+            if (cmd == 151) {
+                valori[3] = short16(r + 8);
+            } else {
+                valori[3] = supply;
+                if (cmd == 200) {
+                    uint8_t st = r[8];
+                    if (family == 0) {
+                        if (st & 0x01)
+                            st |= 0x10;
+                        if (st & 0x02)
+                            st |= 0x20;
+                    }
+                    valori[7] = st;
+                    if (family == kFamilyQZM)
+                        valori[9] = r[9];
+                } else {
+                    valori[7] = short16(r + 8);
+                    if (family == kFamilyQZM)
+                        valori[9] = r[10];
+                }
+            }
+            if (m_Sink)
+                m_Sink->AddPoint(valori);
+        }
+
+        m_LastCounter = c;
+        m_Text1 = QString::number(c) + QLatin1Char(' ') + QString::number(d);
+        if (m_Sink)
+            m_Sink->BlockDecoded(true);
+    } catch (...) {
+        // The block is dropped; m_LastCounter keeps its value, so the next
+        // block is decoded against the same reference.
+        if (m_Sink)
+            m_Sink->DecoderError();
+    }
+}
+
+void GraphAcquisition::ResetContatori()
+{
+    for (int i = 0; i <= 5; ++i)
+        m_Np[size_t(i)] = 0;
+    m_LostTotal = 0;
+    m_LostLast = 0;
+    m_LostMax = 0;
+    m_Text1.clear();
+}

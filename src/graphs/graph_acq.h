@@ -1,0 +1,122 @@
+// Block acquisition of the live trend window: the poll frame, the exchange
+// and the decoding of the device's sample blocks (commands 151, 200 and
+// 202), the acknowledgement of a valve-test command (152), and the learning
+// of which graph command the device speaks.
+//
+// The device samples every m_Rate x 15.6 ms and keeps its newest records;
+// each poll carries the counter of the last block decoded and the rate, and
+// the answer carries the device's 8-bit sample counter (the number of the
+// sample after the newest record) and up to 7 records. The decoder extends
+// the counter past the last one seen, adds only the records it has not seen
+// yet, times them from the start of the acquisition and counts the samples
+// that were overwritten in the device before they could be polled.
+//
+// This object holds the protocol state of the acquisition manager window
+// (FrmGrafMng) and needs no window: what it produces (samples, read-outs,
+// the link-alive signal, the manual move) goes to a GraphAcqSink.
+#pragma once
+
+#include "link/hart_frame_rec.h"
+
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <span>
+
+// Device sampling tick: the sample period is the rate multiplier times this.
+constexpr double kGraphTickMs = 15.6;
+// Boxes of the points-per-frame read-out (blocks of 0 to 7 records).
+constexpr int kGraphNpBoxes = 8;
+
+// What the acquisition hands out. Every member is called on the UI thread
+// from inside RichiediDatiGrafico / ElaboraRisposta.
+class GraphAcqSink {
+public:
+    virtual ~GraphAcqSink() = default;
+    // One decoded sample (11 values; see the index table in graph_acq.cpp).
+    virtual void AddPoint(std::span<const int32_t> Valori) = 0;
+    // A block was decoded: read-outs, and a redraw when it brought new
+    // samples (a block without new samples is polled again at once).
+    virtual void BlockDecoded(bool newSamples) = 0;
+    // A reply to a graph poll arrived: the link is alive.
+    virtual void LinkAlive() = 0;
+    // A run-time error ended the decoding of a block.
+    virtual void DecoderError() = 0;
+    // The manual move asked for during the acquisition runs now.
+    virtual void EseguiMovimento() = 0;
+    // A frame was sent (poll or test command), for the frame debugger.
+    virtual void ShowTxFrame(std::span<const uint8_t> frame, int len) = 0;
+    // Whether a block without new samples may be polled again at once
+    // (False once the acquisition was stopped meanwhile).
+    virtual bool PollAgain() { return true; }
+};
+
+class GraphAcquisition {
+public:
+    explicit GraphAcquisition(GraphAcqSink *sink = nullptr) : m_Sink(sink) {}
+    void SetSink(GraphAcqSink *sink) { m_Sink = sink; }
+
+    // ---- protocol state
+    std::array<uint8_t, 101> m_TxFrame{};     // transmit buffer of the poll
+    uint8_t m_TxLen = 0;                      // length of the poll (18)
+    std::array<uint8_t, 6> m_LongAddr{};      // the device's long address
+    bool m_bLongAddrOk = false;               // m_LongAddr is filled
+    HartFrameRec m_Rx;                        // receive record of the last reply
+    int16_t m_ExpectedCmd = 0;                // command of the last poll sent
+    uint8_t m_CounterByte = 0;                // device counter of the last decoded block
+    uint8_t m_Rate = 2;                       // rate multiplier sent in every poll
+    int32_t m_LastCounter = 0;                // extended counter of the last block; 0 none since the start
+    int32_t m_TimeOffset = 0;                 // ms subtracted from every sample time
+    int32_t m_LostMax = 0;                    // most samples lost in one block
+    int32_t m_LostEvents = 0;                 // blocks that lost more than 10 samples
+    bool m_bTestCmdReq = false;               // a valve-test command waits for its acknowledgement
+    bool m_bMoveReq = false;                  // a manual move waits for the next reply
+    double m_TimeInterval = 2 * kGraphTickMs; // sample period in ms
+
+    // ---- read-outs of the panel, as numbers
+    std::array<int32_t, kGraphNpBoxes> m_Np{}; // blocks that carried 0..7 records
+    int32_t m_LostTotal = 0;                   // samples lost in all
+    int32_t m_LostLast = 0;                    // samples lost by the last block that lost any
+    QString m_Text1;                           // counter and new samples of the last block
+
+    // ---- exchange
+    // One poll; a block that brought no new sample is polled again at once,
+    // up to 4 polls in all, so the caller returns to the event loop soon
+    // even when the device has nothing new.
+    void RichiediDatiGrafico();
+    // Exchanges one raw frame (the poll or a test command) into m_Rx
+    // against the expected command, and handles the reply (ElaboraRisposta).
+    void SendFrame(std::span<const uint8_t> frame, int len, int16_t expectedCmd);
+    void GetLongAddress();
+    // Parses m_Rx against m_ExpectedCmd and dispatches the reply.
+    void ElaboraRisposta();
+    void DecodificaDatiGrafico(const HartFrameRec &rx);
+    void DecodificaCmd151();
+    void DecodificaCmd200();
+    void DecodificaCmd202();
+
+    // A manager exchange is running (poll, test command or manual move):
+    // no other frame may start until it ends.
+    bool m_bBusy = false;
+    // The last decoded block brought no new sample.
+    bool m_bEmptyBlock = false;
+    // Polls exchanged so far (diagnostics and tests).
+    int64_t m_Polls = 0;
+
+    // Counters and read-outs back to zero (TNp(6) and TNp(7) keep theirs).
+    void ResetContatori();
+
+    // The poll command the device is asked with now: 202, else 200, else 151.
+    static int16_t GraphPollCommand();
+    // Builds the 18-byte poll into frame; returns its length.
+    static int BuildPollFrame(std::span<uint8_t> frame, const std::array<uint8_t, 6> &longAddr, uint8_t cmd,
+                              uint8_t counter, uint8_t rate);
+    // Record length of a block of a command for a device family.
+    static int RecordLength(int cmd, int32_t family);
+
+private:
+    void pollOnce();
+    void decodeBlock(int cmd);
+
+    GraphAcqSink *m_Sink = nullptr;
+};

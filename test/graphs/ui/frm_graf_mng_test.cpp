@@ -1,0 +1,564 @@
+// The acquisition manager with the live trend window against the in-process
+// simulated positioner on a stepped clock: start and stop, block feeding,
+// rate adaptation, the valve-test command slot, the manual move between
+// polls, the busy flag and the panel.
+#include "chart/ui/plot_surface.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/ui/frm_debug_frame.h"
+#include "mainwin/run_state.h"
+#include "mainwin/startup.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
+#include "params/option_texts.h"
+#include "params/sw_version.h"
+#include "sim/sim_graph.h"
+#include "sim/sim_link.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class GrafMngTest : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        gTipoGrafico = 2;
+        installGrafMng();
+    }
+    void TearDown() override
+    {
+        if (formLoaded<FrmGrafMng>())
+            form<FrmGrafMng>().StopGrafico();
+        frmGrafHooks() = FrmGrafHooks{};
+        startupHooks() = StartupHooks{};
+        pendingWindowHooks().graphMaxTime = nullptr;
+        optionListHooks() = OptionListHooks{};
+        link.reset();
+        NmqzTest::TearDown();
+    }
+    // A simulated device of the family and firmware on an open port; the
+    // tool knows its version and long address.
+    FrmGrafMng &connect(sim::Family family, const char *version)
+    {
+        link.reset();
+        link = std::make_unique<sim::SimLink>(family, QString::fromLatin1(version));
+        link->device->setClock([this] { return now; });
+        QString text = QString::fromLatin1(version);
+        ConvertStringSWVersion(text, gDeviceSWVersion);
+        gDeviceSWVersion.SubKind = 0;
+        FrmGrafMng &m = form<FrmGrafMng>();
+        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+        m.m_Acq.m_bLongAddrOk = true;
+        return m;
+    }
+    // The exchange timer's ticks, one every stepMs of device time.
+    void tick(double stepMs, double durationMs)
+    {
+        FrmGrafMng &m = form<FrmGrafMng>();
+        const double end = now + durationMs;
+        while (now < end) {
+            now += stepMs;
+            m.TimerProc_Timer();
+        }
+    }
+    size_t requests() const { return link->device->requests.size(); }
+    std::vector<std::vector<int32_t>> chartSamples()
+    {
+        std::vector<std::vector<int32_t>> out;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        clsGraph &g = form<FrmGraf>().Grafico;
+        for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false)
+            out.push_back(v);
+        return out;
+    }
+    // A valve-test command frame (152) for the simulated device.
+    static void setTestFrame(Bytes data)
+    {
+        Bytes f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x26, 0x51, 0x12, 0x34, 0x56, 152, uint8_t(data.size())};
+        f.insert(f.end(), data.begin(), data.end());
+        uint8_t x = 0;
+        for (size_t i = 5; i < f.size(); ++i)
+            x ^= f[i];
+        f.push_back(x);
+        std::copy(f.begin(), f.end(), gTestFrame.begin());
+        gTestFrameLen = uint8_t(f.size());
+    }
+    double now = 1000;
+    std::unique_ptr<sim::SimLink> link;
+};
+
+TEST_F(GrafMngTest, StartPollsOnceArmsTimersAndStopEndsEveryRequest)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    FrmGraf &g = form<FrmGraf>();
+    m.TRate->setText(QStringLiteral("2"));
+    m.StartGrafico(true);
+    EXPECT_TRUE(m.m_bGrafRunning);
+    EXPECT_TRUE(m.TimerProc->isActive());
+    EXPECT_TRUE(m.TmrGraphTest->isActive());
+    EXPECT_EQ(m.TimerProc->interval(), 5);
+    EXPECT_EQ(m.TmrGraphTest->interval(), 3000);
+    EXPECT_EQ(link->commands(), (std::vector<int>{202})) << "one poll; the device refuses 202";
+    EXPECT_EQ(g.Grafico.NumPunti(), 0);
+    EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
+    EXPECT_DOUBLE_EQ(m.m_TimeInterval, 31.2);
+    EXPECT_GT(g.m_StartDateTime, 0);
+    EXPECT_EQ(g.m_EndDateTime, 0);
+    EXPECT_EQ(g.Grafico.CurveSet(0)->BreakTime(), 125);
+
+    tick(20, 200);
+    EXPECT_EQ(link->commands().back(), 200);
+    EXPECT_GT(g.Grafico.NumPunti(), 0);
+
+    // The live window's "Gr.Panel" shows the panel; its close box only
+    // hides it and the acquisition goes on.
+    m.ShowBeside(g);
+    EXPECT_TRUE(m.isVisible());
+    m.close();
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_TRUE(m.m_bGrafRunning);
+    EXPECT_TRUE(m.TimerProc->isActive());
+
+    m.StopGrafico();
+    EXPECT_FALSE(m.m_bGrafRunning);
+    EXPECT_FALSE(m.TimerProc->isActive());
+    EXPECT_FALSE(m.TmrGraphTest->isActive());
+    EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Start"));
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
+    const double end = g.m_EndDateTime;
+    EXPECT_GT(end, 0);
+    // After the stop no request reaches the device, however long the
+    // event loop runs.
+    const size_t before = requests();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 60)
+        QApplication::processEvents();
+    EXPECT_EQ(requests(), before);
+    m.ContinuaGrafico();
+    EXPECT_EQ(requests(), before);
+    // A second stop leaves the end time and still resets the buttons.
+    g.m_EndDateTime = 1;
+    m.CmdStart->setText(QStringLiteral("x"));
+    m.StopGrafico();
+    EXPECT_EQ(g.m_EndDateTime, 1);
+    EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Start"));
+
+    // A new start 10 s later: the samples of the pause are no loss.
+    now += 10000;
+    m.StartGrafico();
+    EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+    EXPECT_EQ(m.m_Acq.m_LostEvents, 0);
+    EXPECT_EQ(m.m_Acq.m_LastCounter, 0);
+}
+
+// The exchange timer's own tick, run by the event loop: it polls and stays
+// armed while running; a stop from inside a poll keeps it off.
+TEST_F(GrafMngTest, ExchangeTimerRunsFromTheEventLoopUntilStopped)
+{
+    FrmGrafMng &m = connect(sim::Family::QZM, "QZM_2.2.011 H");
+    link->device->setClock([] { return double(QDateTime::currentMSecsSinceEpoch() % 100000000); });
+    m.StartGrafico();
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300 && form<FrmGraf>().Grafico.NumPunti() < 3)
+        QApplication::processEvents();
+    EXPECT_GE(form<FrmGraf>().Grafico.NumPunti(), 3);
+    // Stopped from inside a poll (a valve-test window's timer while the
+    // exchange runs): no repeated poll, and the timer does not come back.
+    link->device->setHandler(202, [&m](sim::SimDevice &, const sim::SimRequest &) {
+        m.StopGrafico();
+        return sim::SimAnswer{0, {0, 0}, false}; // no new sample
+    });
+    const size_t before = requests();
+    m.TimerProc_Timer();
+    EXPECT_EQ(requests(), before + 1);
+    EXPECT_FALSE(m.m_bGrafRunning);
+    EXPECT_FALSE(m.TimerProc->isActive());
+}
+
+// 20 s at rates 1 and 2, QZ speaking 200 and QZM 202: no sample lost, the
+// chart's times step by rate x 15.6 ms and its values are the device's.
+TEST_F(GrafMngTest, TwentySecondsAtRatesOneAndTwoWithoutLoss)
+{
+    struct Case {
+        sim::Family family;
+        const char *version;
+        int rate;
+        int command;
+    };
+    for (const Case &c :
+         {Case{sim::Family::QZ, "QZN_2.4.000 H", 1, 200}, Case{sim::Family::QZ, "QZN_2.4.000 H", 2, 200},
+          Case{sim::Family::QZM, "QZM_2.2.011 H", 1, 202}, Case{sim::Family::QZM, "QZM_2.2.011 H", 2, 202}}) {
+        SCOPED_TRACE(std::string(c.version) + " rate " + std::to_string(c.rate));
+        FrmGrafMng &m = connect(c.family, c.version);
+        link->device->setRequestedPosition(62.5);
+        m.TRate->setText(QString::number(c.rate));
+        m.StartGrafico(true);
+        tick(25, 20000);
+        m.StopGrafico();
+        EXPECT_EQ(link->commands().back(), c.command);
+        EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+        EXPECT_EQ(m.TPersiMax->text(), QStringLiteral("0"));
+        // QZ refused 202 once, an error answer for the parser.
+        EXPECT_EQ(m.Terr->text(), c.command == 200 ? QStringLiteral("1") : QStringLiteral("0"));
+        const auto samples = chartSamples();
+        const double period = c.rate * 15.6;
+        ASSERT_GE(samples.size(), size_t(20000 / period) - 10);
+        for (size_t k = 1; k < samples.size(); ++k)
+            ASSERT_NEAR(samples[k][0] - samples[0][0], double(k) * period, 1.0) << k;
+        EXPECT_EQ(samples.back()[2], 6250);
+        EXPECT_EQ(samples.back()[3], 6000);
+        EXPECT_EQ(form<FrmGraf>().LbReqPosition->text(), QStringLiteral("62.50"));
+        EXPECT_EQ(m.TCRCOk->text().toInt(), int(requests()));
+    }
+}
+
+// Polled too slowly for the device's 7-record blocks: samples are counted
+// lost and, once more than 10 blocks lost more than 10 each, the rate goes
+// up by one at the next 3 s tick, never above the cap.
+TEST_F(GrafMngTest, LostSamplesRaiseTheRateAtTheNextTick)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    gTGraph232 = 2;
+    m.TRate->setText(QStringLiteral("1"));
+    m.StartGrafico();
+    tick(400, 400 * 11); // 25 samples a poll: 10 blocks lose about 18 each
+    EXPECT_GE(m.TPersiLast->text().toInt(), 17);
+    EXPECT_EQ(m.m_Acq.m_LostEvents, 10);
+    m.TmrGraphTest_Timer();
+    EXPECT_EQ(m.TRate->text(), QStringLiteral("1")) << "10 events are not enough";
+    EXPECT_TRUE(m.TmrGraphTest->isActive());
+    tick(400, 400);
+    EXPECT_EQ(m.m_Acq.m_LostEvents, 11);
+    now += 50;
+    const size_t before = requests();
+    m.TmrGraphTest_Timer();
+    EXPECT_EQ(m.TRate->text(), QStringLiteral("2"));
+    EXPECT_DOUBLE_EQ(m.m_TimeInterval, 31.2);
+    EXPECT_EQ(m.m_Acq.m_LostEvents, 0);
+    EXPECT_EQ(m.TPersi->text(), QStringLiteral("0")) << "counters cleared by the resume";
+    EXPECT_EQ(requests(), before + 1) << "the resume polls once with the new rate";
+    EXPECT_EQ(link->device->graph->rate(), 2);
+    EXPECT_TRUE(m.TmrGraphTest->isActive());
+    EXPECT_TRUE(m.TimerProc->isActive());
+
+    // The cap: 3 x gTGraph232 on RS232, 2 x gTGraphHart on the HART modem,
+    // kept within 1..255.
+    struct Cap {
+        int16_t modCom, t232, tHart;
+        int cap;
+    };
+    for (const Cap &c : {Cap{0, 2, 11, 6}, Cap{1, 2, 11, 22}, Cap{0, 100, 11, 255}, Cap{1, 2, 0, 1}}) {
+        gModCom = c.modCom;
+        gTGraph232 = c.t232;
+        gTGraphHart = c.tHart;
+        EXPECT_EQ(FrmGrafMng::RateCap(), c.cap);
+    }
+    // Started above the cap, the first raise drops to it.
+    gModCom = 0;
+    gTGraph232 = 2;
+    m.StopGrafico();
+    m.TRate->setText(QStringLiteral("50"));
+    m.StartGrafico();
+    m.m_Acq.m_LostEvents = 11;
+    m.TmrGraphTest_Timer();
+    EXPECT_EQ(m.TRate->text(), QStringLiteral("6"));
+    EXPECT_EQ(m.m_Acq.m_Rate, 6);
+}
+
+TEST_F(GrafMngTest, RateBoxTextsAtStartAndInTimeInterval)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    struct Case {
+        const char *text;
+        const char *shown;
+        double interval;
+    };
+    for (const Case &c : {Case{"0", "1", 15.6}, Case{"150", "1", 15.6}, Case{"abc", "1", 15.6}, Case{"2", "2", 31.2},
+                          Case{"100", "100", 1560}, Case{"2.5", "2", 31.2}}) {
+        SCOPED_TRACE(c.text);
+        m.TRate->setText(QString::fromLatin1(c.text));
+        EXPECT_DOUBLE_EQ(m.TimeInterval(), c.interval);
+        m.StartGrafico();
+        EXPECT_EQ(m.TRate->text(), QString::fromLatin1(c.shown));
+        EXPECT_DOUBLE_EQ(m.m_TimeInterval, c.interval);
+        m.StopGrafico();
+    }
+    // The port wrapper's time boxes become whole numbers; one that holds no
+    // 16-bit number is reported and the start goes on.
+    m.T1->setText(QStringLiteral("200.4"));
+    m.StartGrafico();
+    EXPECT_EQ(m.T1->text(), QStringLiteral("200"));
+    m.StopGrafico();
+    {
+        ScriptedMsgBox boxes;
+        m.T2->setText(QStringLiteral("99999"));
+        m.StartGrafico();
+        EXPECT_TRUE(m.m_bGrafRunning);
+        EXPECT_TRUE(boxes.anyContains(QStringLiteral("Error 6 in Sub StartGrafico"))) << boxes.calls().size();
+        m.StopGrafico();
+        m.T2->setText(QStringLiteral("50"));
+    }
+
+    m.TimeIntervalMpl(100);
+    EXPECT_EQ(m.TRate->text(), QStringLiteral("2"));
+    m.TimeIntervalMpl(99);
+    EXPECT_EQ(m.TRate->text(), QStringLiteral("99"));
+    m.TimeIntervalMpl(0);
+    EXPECT_EQ(m.TRate->text(), QStringLiteral("99"));
+    m.TRate->setText(QStringLiteral("2"));
+    form<FrmGraf>().Grafico.MaxPunti(30000);
+    EXPECT_DOUBLE_EQ(m.GraphMaxTime(), 936);
+    m.ShowMaxTime();
+    EXPECT_EQ(m.LbGraphDuration->text(), QStringLiteral("Duration: 936 sec"));
+    EXPECT_DOUBLE_EQ(pendingWindowHooks().graphMaxTime(), 936);
+}
+
+// The test-command slot: sent at once when stopped, only by ContinuaGrafico
+// when running; acknowledged only by a bare 152 answer with code 0 or 8.
+TEST_F(GrafMngTest, TestCommandSlot)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    auto &sent = link->device->graph->testCommands;
+    EXPECT_TRUE(m.TestCommandOk());
+    setTestFrame({1, 2, 3});
+    m.SetTestCommandReq();
+    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_TRUE(m.TestCommandOk());
+
+    m.StartGrafico();
+    setTestFrame({4, 5});
+    m.SetTestCommandReq();
+    EXPECT_EQ(sent.size(), 1u) << "waits for ContinuaGrafico";
+    EXPECT_FALSE(m.TestCommandOk());
+    tick(20, 100);
+    EXPECT_EQ(sent.size(), 1u) << "the exchange timer never sends it";
+    const size_t polls = link->device->graph->polls;
+    m.ContinuaGrafico();
+    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent.back(), (Bytes{4, 5}));
+    EXPECT_EQ(size_t(link->device->graph->polls), polls) << "a test command instead of a poll";
+    EXPECT_TRUE(m.TestCommandOk());
+    m.ContinuaGrafico();
+    EXPECT_EQ(sent.size(), 2u) << "sent once";
+
+    // Response code 16: not acknowledged; the next ContinuaGrafico resends.
+    link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
+    m.SetTestCommandReq();
+    m.ContinuaGrafico();
+    EXPECT_EQ(sent.size(), 3u);
+    EXPECT_FALSE(m.TestCommandOk());
+    m.ContinuaGrafico();
+    EXPECT_EQ(sent.size(), 4u);
+    EXPECT_TRUE(m.TestCommandOk());
+
+    // While a manager exchange or the move runs, nothing starts; the
+    // command stays pending.
+    m.SetTestCommandReq();
+    m.m_Acq.m_bBusy = true;
+    const size_t before = requests();
+    m.ContinuaGrafico();
+    m.TimerProc_Timer();
+    EXPECT_EQ(requests(), before);
+    EXPECT_FALSE(m.TestCommandOk());
+    m.m_Acq.m_bBusy = false;
+    m.ContinuaGrafico();
+    EXPECT_TRUE(m.TestCommandOk());
+}
+
+// "Move" during an acquisition runs after the next reply, never inside a
+// poll; while stopped it runs at once.
+TEST_F(GrafMngTest, ManualMoveRunsBetweenPolls)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    optionListHooks().getCmbCfgParamValue = [](int16_t i) -> int16_t { return i == 18 ? 4 : -1; };
+    FrmGraf &g = form<FrmGraf>();
+    g.TPosGraf->setText(QStringLiteral("50.5"));
+    m.RichiediMovimento();
+    EXPECT_EQ(link->commands().back(), 130);
+    EXPECT_EQ(link->device->longValue(sim::kSetPointCode), 5050);
+    link->device->requests.clear();
+
+    m.StartGrafico();
+    tick(20, 60);
+    g.TPosGraf->setText(QStringLiteral("40"));
+    m.RichiediMovimento();
+    EXPECT_TRUE(m.m_Acq.m_bMoveReq);
+    EXPECT_EQ(link->commands().back(), 200) << "nothing sent yet";
+    const size_t before = requests();
+    tick(40, 40);
+    ASSERT_EQ(requests(), before + 2);
+    EXPECT_EQ(link->commands()[before], 200);
+    EXPECT_EQ(link->commands()[before + 1], 130);
+    EXPECT_FALSE(m.m_Acq.m_bMoveReq);
+    EXPECT_EQ(link->device->longValue(sim::kSetPointCode), 4000);
+}
+
+// A resume polls once, keeps the chart and times its first block with the
+// period of the samples before it; the exchange timer stays off.
+TEST_F(GrafMngTest, ResumeKeepsTheChartAndTimesTheFirstBlockWithTheOldPeriod)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    m.TRate->setText(QStringLiteral("1"));
+    m.StartGrafico();
+    tick(50, 1000);
+    m.StopGrafico();
+    const auto before = chartSamples();
+    ASSERT_FALSE(before.empty());
+    now += 60;
+    m.TRate->setText(QStringLiteral("3"));
+    m.RiprendiGrafico();
+    EXPECT_TRUE(m.m_bGrafRunning);
+    EXPECT_FALSE(m.TimerProc->isActive());
+    EXPECT_TRUE(m.TmrGraphTest->isActive());
+    EXPECT_DOUBLE_EQ(m.m_TimeInterval, 3 * 15.6);
+    const auto after = chartSamples();
+    ASSERT_GT(after.size(), before.size());
+    // The device took 3 or 4 samples at 15.6 ms after the last one shown.
+    for (size_t k = before.size(); k < after.size(); ++k)
+        EXPECT_NEAR(after[k][0] - after[k - 1][0], 15.6, 1.0) << k;
+    now += 40;
+    m.ContinuaGrafico();
+    EXPECT_GT(m.m_Acq.m_LastCounter, 0);
+}
+
+// The panel's read-outs after hand-made blocks of the device: a counter
+// that wrapped, and a block that came too late.
+TEST_F(GrafMngTest, PanelShowsCounterNewSamplesAndLosses)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    gDeviceSWVersion.SubKind = 2;
+    m.StartGrafico();
+    uint8_t counter = 0;
+    int records = 0;
+    link->device->setHandler(200, [&](sim::SimDevice &, const sim::SimRequest &) {
+        Bytes d{counter, uint8_t(records), 0x17, 0x70};
+        for (int k = 0; k < records; ++k) {
+            Bytes r{0x13, 0x88, 0x13, 0x88, 0x07, 0xD0, 0x01, 0xF4, 0x00};
+            unsigned sum = 0;
+            for (uint8_t b : r)
+                sum += b;
+            r.push_back(uint8_t(sum));
+            d.insert(d.end(), r.begin(), r.end());
+        }
+        return sim::SimAnswer{0, d, false};
+    });
+    struct Case {
+        int32_t last;
+        uint8_t counter;
+        int records;
+        const char *text1, *lostLast;
+    };
+    for (const Case &c : {Case{300, 45, 3, "301 1", "0"}, Case{100, 120, 4, "120 4", "16"}}) {
+        SCOPED_TRACE(c.text1);
+        m.m_Acq.m_LastCounter = c.last;
+        counter = c.counter;
+        records = c.records;
+        const int points = form<FrmGraf>().Grafico.NumPunti();
+        m.ContinuaGrafico();
+        EXPECT_EQ(m.Text1->text(), QString::fromLatin1(c.text1));
+        EXPECT_EQ(m.TPersiLast->text(), QString::fromLatin1(c.lostLast));
+        EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti() - points, c.text1[4] - '0');
+    }
+    EXPECT_EQ(m.TPersi->text(), QStringLiteral("16"));
+    EXPECT_EQ(m.TPersiMax->text(), QStringLiteral("16"));
+    EXPECT_EQ(m.TNp(3)->text(), QStringLiteral("1"));
+    EXPECT_EQ(m.TNp(4)->text(), QStringLiteral("1"));
+    EXPECT_EQ(m.m_Acq.m_LostEvents, 1);
+}
+
+TEST_F(GrafMngTest, PanelInitCloseAndCounters)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    gModCom = 1;
+    gTGraphHart = 11;
+    m.m_Acq.m_bLongAddrOk = true;
+    pendingWindowHooks().grafMngInit();
+    EXPECT_FALSE(m.m_Acq.m_bLongAddrOk);
+    EXPECT_EQ(m.TRate->text(), QStringLiteral("11"));
+    EXPECT_EQ(m.TTmOutSet->text(), QStringLiteral("100"));
+    EXPECT_FALSE(m.CmdDbgFrame->isHidden());
+    gModCom = 0;
+
+    // The parser counts into the panel; "Crc Fail" spoils one compare.
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
+    gDeviceSWVersion.SubKind = 2;
+    m.TRate->setText(QStringLiteral("2"));
+    m.StartGrafico();
+    tick(20, 100);
+    const int ok = m.TCRCOk->text().toInt();
+    EXPECT_GT(ok, 3);
+    m.CmdCrcSimulate->click();
+    tick(20, 20);
+    EXPECT_EQ(m.TCrcErr->text(), QStringLiteral("1"));
+    EXPECT_EQ(m.Terr->text(), QStringLiteral("1"));
+    EXPECT_FALSE(m.m_bSimulateCrcFail);
+    int npTotal = 0;
+    for (int i = 0; i <= 7; ++i)
+        npTotal += m.TNp(i)->text().toInt();
+    EXPECT_GT(npTotal, 3);
+    EXPECT_FALSE(m.Text1->text().isEmpty());
+    EXPECT_TRUE(pendingWindowHooks().grafRunning());
+
+    // A new start clears the counters but TNp(6) and TNp(7).
+    const QString np7 = m.TNp(7)->text();
+    m.StopGrafico();
+    m.StartGrafico();
+    EXPECT_GE(m.TNp(7)->text().toInt(), np7.toInt());
+    for (int i = 0; i <= 5; ++i)
+        EXPECT_EQ(m.TNp(i)->text(), QStringLiteral("0")) << i;
+
+    // While the frame debugger captures it shows the poll as the sent frame.
+    FrmDebugFrame &dbg = form<FrmDebugFrame>();
+    dbg.CkCapture->setChecked(true);
+    tick(40, 40);
+    EXPECT_EQ(dbg.rowCount(true), 18);
+    EXPECT_TRUE(dbg.paneText(true).contains(QStringLiteral("\n11\t200\t"))) << qPrintable(dbg.paneText(true));
+    dbg.CkCapture->setChecked(false);
+
+    // EnableInterface reaches the Start button and the live window.
+    m.EnableInterface(false);
+    EXPECT_FALSE(m.CmdStart->isEnabled());
+    m.EnableInterface(true);
+    EXPECT_TRUE(m.CmdStart->isEnabled());
+
+    // "Start" on the panel stops; the close box only hides.
+    m.CmdStart->click();
+    EXPECT_FALSE(m.m_bGrafRunning);
+    EXPECT_FALSE(pendingWindowHooks().grafRunning());
+    m.show();
+    QApplication::processEvents();
+    m.grab().save(picturePath(QStringLiteral("graf_mng_panel.png")));
+    m.close();
+    EXPECT_FALSE(m.isVisible());
+    EXPECT_TRUE(formLoaded<FrmGrafMng>());
+
+    // Shown with a graph kind below 2, the panel hides itself.
+    gTipoGrafico = 1;
+    m.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(m.isVisible());
+    gTipoGrafico = 2;
+
+    // With no port open, Start only empties the chart.
+    gPortHandle = -1;
+    m.StartStopGraf();
+    EXPECT_FALSE(m.m_bGrafRunning);
+}
+
+} // namespace
