@@ -189,5 +189,11 @@ bool Main()
     form<frmMain>().show();
     if (formLoaded<frmPreparing>())
         form<frmPreparing>().hide();
+    // The download's result window was shown before the main window: bring
+    // it back on top, or its OK would sit hidden behind the main window.
+    if (formLoaded<frmOK>() && form<frmOK>().isVisible()) {
+        form<frmOK>().raise();
+        form<frmOK>().activateWindow();
+    }
     return true;
 }
