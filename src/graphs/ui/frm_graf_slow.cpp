@@ -10,6 +10,7 @@
 #include "graphs/ui/frm_graf.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
+#include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
 #include "params/sw_version.h"
 
@@ -19,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -118,6 +120,9 @@ void FrmGrafSlow::ConfiguraGraficoSlow(clsGraph &g, bool bindLabels)
     const int family = gDeviceSWVersion.Family;
     const int nc = family == FamilyQZM || family == FamilyPZ ? 9 : 7;
     const bool known = family == FamilyQZ || family == FamilyQZM;
+    // The ring holds the trend buffer's points ("#npgraph="), not the
+    // chart's default of 10 samples.
+    g.MaxPunti(std::max<int32_t>(gNpGraph, 10));
     g.SetPicture(PicCrv);
     g.SetCurveDeadBand(2, gBandaMorta, 0);
     g.SetNumCurve(nc, 0);

@@ -16,6 +16,7 @@
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
+#include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
@@ -32,6 +33,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -295,6 +297,9 @@ void FrmGrafV1::InizializzaCurve(bool bFirst)
     FrmCfgGraf &cfg = form<FrmCfgGraf>();
     const int family = gDeviceSWVersion.Family;
     const int nc = family == FamilyQZ || family < 0 ? 7 : 9;
+    // The ring holds the trend buffer's points ("#npgraph="); the chart's
+    // own default of 10 samples would show no more than a third of a second.
+    g.MaxPunti(std::max<int32_t>(gNpGraph, 10));
     g.SetPicture(PicCrv);
     g.SetCurveDeadBand(2, gBandaMorta, 0);
     g.SetNumCurve(nc, 0);
