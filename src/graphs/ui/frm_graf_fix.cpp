@@ -189,7 +189,7 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
     connect(CmdZallVert, &QPushButton::clicked, this, [this] { ZoomAllVert(); });
     connect(cmdZoomIn, &QPushButton::clicked, this, [this] { ZoomIn(); });
     connect(cmdZoomOut, &QPushButton::clicked, this, [this] { ZoomOut(); });
-    for (QWidget *w : {picAsseY1, PicAsseX, picAsseY2})
+    for (QWidget *w : {picAsseY1, PicAsseX, picAsseY2, static_cast<QWidget *>(PicCrv)})
         w->installEventFilter(this);
 
     // Load.
@@ -270,6 +270,9 @@ void FrmGrafFix::resizeEvent(QResizeEvent *e)
 
 bool FrmGrafFix::eventFilter(QObject *watched, QEvent *e)
 {
+    // A plot drawn at another size is drawn anew for the new one.
+    if (e->type() == QEvent::Resize && watched == PicCrv)
+        RefreshView();
     if (e->type() == QEvent::Resize && (watched == picAsseY1 || watched == PicAsseX || watched == picAsseY2)) {
         cLogo &l = watched == picAsseY1 ? logoY1_ : watched == PicAsseX ? logoX_ : logoY2_;
         l.Draw();
