@@ -10,6 +10,7 @@
 #include "common/ui/vb_color.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_cfg_graf.h"
+#include "graphs/ui/frm_graf_v1.h"
 #include "graphs/zoom.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -490,11 +491,14 @@ void FrmGrafFix::PlotMouseLost()
 void InstallFrmGrafFix()
 {
     ActivityHooks &a = activityHooks();
-    // The position trend window may have put its own redraw here first.
+    // The graph timer's redraw for both fast-capture windows; another kind's
+    // redraw put here before is kept for that kind.
     auto other = a.redrawLiveGraph;
     a.redrawLiveGraph = [other] {
         if (gTipoGrafico == 0)
             form<FrmGrafFix>().DisegnaCurva(1);
+        else if (gTipoGrafico == 1)
+            RedrawGraficoV1();
         else if (other)
             other();
     };

@@ -163,6 +163,36 @@ TEST_F(GrafFix, ASampleBeyondTheBufferIsReportedOncePerCapture)
     EXPECT_EQ(box.calls().size(), 2u);
 }
 
+// The graph timer's redraw, the capture start's reset and the graph
+// configuration's OK reach the window.
+TEST_F(GrafFix, HooksReachTheWindow)
+{
+    FrmGrafFix &g = window();
+    InstallFrmGrafFix();
+    for (int i = 0; i < 10; ++i) {
+        gPuntiFix[0][size_t(i)] = i * 31;
+        gPuntiFix[1][size_t(i)] = 1000 + i * 100;
+    }
+    gNumPuntiFix = 10;
+    gTipoGrafico = 0;
+    activityHooks().redrawLiveGraph();
+    EXPECT_EQ(g.LastIndexSonda(), 8);
+
+    // A start without "Clear" keeps the picture, with it the plot is drawn anew.
+    const QImage drawn = g.PicCrv->image();
+    fastCaptureHooks().resetPositionGraph();
+    EXPECT_EQ(g.LastIndexSonda(), 0);
+    EXPECT_EQ(g.PicCrv->image(), drawn);
+    g.CkClear->setChecked(true);
+    gNumPuntiFix = 0;
+    fastCaptureHooks().resetPositionGraph();
+    EXPECT_NE(g.PicCrv->image(), drawn);
+
+    gNumPuntiFix = 10;
+    cfgGrafHooks().refreshGrafFix();
+    EXPECT_EQ(g.LastIndexSonda(), 8);
+}
+
 // Whole captures from the simulated positioner through the graph timer.
 class GrafFixCapture : public GrafFix {
 protected:
