@@ -4,6 +4,7 @@
 #include "mainwin/run_state.h"
 
 #include <QDir>
+#include <QStandardPaths>
 
 void NmqzTest::SetUp()
 {
@@ -35,3 +36,7 @@ QString picturePath(const QString &name)
     return QDir::temp().filePath(name);
 #endif
 }
+
+QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("libreoffice")); }
+
+bool officeRequired() { return qEnvironmentVariableIntValue("NMQZ_REQUIRE_OFFICE") == 1; }

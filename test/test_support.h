@@ -22,3 +22,18 @@ private:
 
 // Path under the build folder's pictures/ for review pictures (GUI tests).
 QString picturePath(const QString &name);
+
+// LibreOffice for the tests that convert a written document through a real
+// word processor: the program's path, or empty when it is not installed.
+QString officeProgram();
+// Whether such a test must fail instead of skipping without LibreOffice
+// (the variable NMQZ_REQUIRE_OFFICE is set to 1; CI does, as it installs it).
+bool officeRequired();
+#define NMQZ_OFFICE_OR_SKIP(office)                                                                          \
+    const QString office = officeProgram();                                                                  \
+    if (office.isEmpty()) {                                                                                  \
+        if (officeRequired())                                                                                \
+            FAIL() << "LibreOffice (libreoffice) is not installed, and NMQZ_REQUIRE_OFFICE=1 requires it";   \
+        GTEST_SKIP() << "skipped: LibreOffice (libreoffice) is not installed; install "                      \
+                        "libreoffice-writer-nogui to run this test";                                          \
+    }

@@ -107,10 +107,11 @@ bool ClsRefresh::SendRefreshCmd()
 bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
 {
     const RefreshHooks &h = refreshHooks();
-    auto again = [this](int16_t idx) { SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2); };
+    auto again = [this](int16_t idx) { return SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2); };
 
-    if (gAttSetupTune && NumCmd != m_IdxSelfTune) {
-        again(m_IdxSelfTune);
+    // The run is evaluated only on a result read in this cycle, so a result
+    // left from an earlier run can never end a new one.
+    if (gAttSetupTune && NumCmd != m_IdxSelfTune && again(m_IdxSelfTune)) {
         QString name;
         switch (h.setupTuneKind ? h.setupTuneKind() : -1) {
         case 0: name = QStringLiteral("Self Tune "); break;
@@ -120,7 +121,7 @@ bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
         }
         const double x = GetAutoConfigResult();
         if (x < 0) {
-            QString text = name + (x == -1000 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
+            QString text = name + (x == -998 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
             text += (h.selfTuneMessage ? h.selfTuneMessage() : QString()) + QStringLiteral(" (") + CStr(x) +
                     QStringLiteral(")");
             if (h.showSetupTuneError)

@@ -10,7 +10,8 @@ namespace {
 
 QString dataFile(const char *name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/data/") + QLatin1String(name);
+    // The fixtures lie in the source tree, whatever folder the tests run in.
+    return QStringLiteral(NMQZ_TEST_SOURCE_DIR "/params/data/") + QLatin1String(name);
 }
 
 ConfigFileValues parseLines(const QStringList &lines, ConfigReadContext ctx = {true, false})

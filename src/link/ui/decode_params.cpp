@@ -249,6 +249,9 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         SetData_CmbCfg_Param(index, b);
         if (index == 18) {
             gServiceMode = b;
+            // The calibration window follows the mode while it is shown.
+            if (formLoaded<FrmCalibration>() && form<FrmCalibration>().isVisible())
+                form<FrmCalibration>().UpdateCalibEnabling();
             if (echo && (b == 1 || b == 2))
                 copiaParamMono(18);
             call(decoderHooks().setStatoInterfaccia, int16_t(b), gPasswordLevel);
@@ -298,6 +301,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         break;
     case 92:
         SetT4mAPositionText(int16_t(b));
+        fromDevice(form<frmMain>().T4mAPosition);
         form<frm4mAPosition>().Data2Form();
         call(decoderHooks().sistemaInterfaccia0_100Position);
         break;

@@ -222,10 +222,11 @@ bool DownloadConfigurazione(int16_t showFlag)
 }
 
 // The fields a configuration file fills that the upload leaves out: the
-// dead band always, the others where the device lacks them.
+// dead band and the 4 mA position always, the others where the device
+// lacks them.
 static QList<QWidget *> unwrittenFields(frmMain &w)
 {
-    QList<QWidget *> out{w.TDeadBand};
+    QList<QWidget *> out{w.TDeadBand, w.T4mAPosition};
     if (!IsParTransferred(94))
         out << w.TCfg_Param(94);
     for (int16_t i : {int16_t(91), int16_t(95)})

@@ -10,6 +10,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "params/cal_messages.h"
 #include "mainwin/ui/startup.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
@@ -183,6 +184,10 @@ void ShowColdStart(bool show)
 
 void StartSetupTune()
 {
+    // A new run starts without the result of the last one.
+    ClearAutoConfigResult();
+    if (formLoaded<frmMain>())
+        form<frmMain>().TCfg_Param(37)->clear();
     SetProgBarSetupTune(0);
     StartActivity(ActSelfTune);
     FrmSetupTune &t = form<FrmSetupTune>();
@@ -199,7 +204,7 @@ void EndSetupTune(double result)
     FrmSetupTune &t = form<FrmSetupTune>();
     t.CmdCancel->setEnabled(true);
     t.CmdAbort->setEnabled(false);
-    SetTuningOk(result >= 0 || result == -1000);
+    SetTuningOk(result >= 0 || result == -998);
     SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
     if (t.CmdStart->isEnabled())
         t.CmdStart->setFocus();

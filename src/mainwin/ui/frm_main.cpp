@@ -781,7 +781,7 @@ QWidget *frmMain::buildCalibrationPage()
         // Shown as the device reports it; the user does not edit it.
         txtAttrito = valueField(QStringLiteral("txtAttrito"));
         txtAttrito->setReadOnly(true);
-        g->addWidget(caption(QStringLiteral("Friction")), r, 0);
+        g->addWidget(caption(QStringLiteral(" Friction")), r, 0);
         g->addWidget(txtAttrito, r, 1);
         ++r;
         g->setColumnStretch(2, 1);

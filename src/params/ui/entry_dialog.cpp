@@ -1,9 +1,8 @@
 #include "params/ui/entry_dialog.h"
 
-#include "common/vb.h"
-
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
+#include "common/vb.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -27,6 +26,12 @@ EntryDialog::EntryDialog(const QString &caption, QWidget *parent) : QDialog(pare
 
     connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
     connect(CmdAnnulla, &QPushButton::clicked, this, [this] { CmdAnnulla_Click(); });
+}
+
+EntryDialog::~EntryDialog()
+{
+    for (QObject *child : findChildren<QObject *>())
+        child->disconnect(this);
 }
 
 QHBoxLayout *EntryDialog::buttonRow()

@@ -17,6 +17,10 @@ class EntryDialog : public QDialog {
     Q_OBJECT
 public:
     EntryDialog(const QString &caption, QWidget *parent);
+    // Destroying a dialog with the focus in one of its fields makes the
+    // field emit editingFinished: the dialog's handlers are disconnected
+    // first, so none runs on a half-destroyed dialog.
+    ~EntryDialog() override;
 
     QLabel *LbNomePar = nullptr;       // the parameter's name
     QLabel *LbErr = nullptr;           // error line

@@ -72,14 +72,6 @@ ParEntryDialog::ParEntryDialog(const QString &caption, QWidget *parent) : EntryD
     connect(TParGen, &QLineEdit::editingFinished, this, [this] { textToSlider(); });
 }
 
-ParEntryDialog::~ParEntryDialog()
-{
-    // Destroying a dialog with the focus in its field makes the field emit
-    // editingFinished; the handlers must not run on a half-destroyed dialog.
-    for (QObject *child : findChildren<QObject *>())
-        child->disconnect(this);
-}
-
 void ParEntryDialog::InitSliderSendVar()
 {
     const bool was = movingSlider_;

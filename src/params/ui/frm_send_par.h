@@ -25,7 +25,6 @@ class ParEntryDialog : public EntryDialog {
     Q_OBJECT
 public:
     explicit ParEntryDialog(const QString &caption, QWidget *parent = nullptr);
-    ~ParEntryDialog() override;
 
     // Set by the caller before showing the dialog.
     double LimInf = 0;    // lowest accepted value, display units

@@ -321,6 +321,7 @@ TEST_F(DownloadTest, UploadLeavesUnwrittenFieldsMarkedAsNotInDevice)
         ASSERT_TRUE(UploadConfigurazione(0));
         EXPECT_NE(panelBackColor(w.ShapeCfg2), fileYellow);
         EXPECT_TRUE(marked(w.TDeadBand)) << round;
+        EXPECT_TRUE(marked(w.T4mAPosition)) << round;
         EXPECT_FALSE(marked(w.TCfg_Param(0)));
         EXPECT_FALSE(marked(w.TCfg_Param(4)));
     }

@@ -122,9 +122,7 @@ TEST_F(ReportTest, ReportMenuSaysOkOnlyWhenWritten)
 // picture for review.
 TEST_F(ReportTest, WordProcessorOpensTheReport)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("libreoffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "libreoffice is not installed";
+    NMQZ_OFFICE_OR_SKIP(office);
     ScriptedMsgBox box;
     fillLikeDownload();
     fillIdentity();

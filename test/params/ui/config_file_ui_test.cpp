@@ -14,7 +14,8 @@ namespace {
 
 QString dataFile(const char *name)
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../data/") + QLatin1String(name);
+    // The fixtures lie in the source tree, whatever folder the tests run in.
+    return QStringLiteral(NMQZ_TEST_SOURCE_DIR "/params/data/") + QLatin1String(name);
 }
 
 // Fresh windows and stores, as after a start without a configuration.
