@@ -11,6 +11,7 @@
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/par_table.h"
 #include "params/sw_version.h"
@@ -175,6 +176,31 @@ TEST_F(HistoricGraph, DecoderFeedsItOnlyWithTheSwitchOn)
     EXPECT_TRUE(curve(g, 3).Enabled);
     EXPECT_EQ(curve(g, 3).Color, RGB(0, 128, 0));
     activityHooks().redrawHistory();
+}
+
+// With the switch on, every fast-capture sample is also a history sample
+// at the sample's own time.
+TEST_F(HistoricGraph, FastCaptureSamplesFeedIt)
+{
+    online();
+    InstallFastCapture();
+    double now = 0;
+    link->device->setClock([&now] { return now; });
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 1));
+    gStoricoAttivo = true;
+    gTipoGrafico = 1;
+    StartGrafico();
+    ASSERT_TRUE(gAttGrafico);
+    FrmGrafSlow &g = form<FrmGrafSlow>();
+    g.GraficoSlow.Clear();
+    now = 200;
+    const int before = int(samples(g).size());
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(form<frmMain>().RunGraph(2), 0);
+    const auto s = samples(g);
+    ASSERT_EQ(int(s.size()), before + 5);
+    EXPECT_EQ(gTempoStorico, float(CLng(4 * 2 * 15.6)));
+    StopGrafico();
 }
 
 TEST_F(HistoricGraph, ButtonsAndReviewPicture)

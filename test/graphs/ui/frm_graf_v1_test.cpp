@@ -479,6 +479,32 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
     EXPECT_TRUE(g.LbActPosition->text().isEmpty());
 }
 
+TEST_F(PositionTrend, ListsAndRoll)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    // Position as X: the X-Y plot on curve 1 in percent.
+    g.CmbUmXGraph->setCurrentIndex(1);
+    g.CmbUmXGraph_Click();
+    EXPECT_EQ(g.Grafico.IdxX(), 1);
+    EXPECT_EQ(g.Grafico.CurveSet(0)->BaseCurve(), 1);
+    EXPECT_EQ(g.Grafico.UnitX(1).Um, QStringLiteral("%"));
+    g.CmbUmXGraph->setCurrentIndex(0);
+    g.CmbUmXGraph_Click();
+    EXPECT_EQ(g.Grafico.IdxX(), 0);
+    EXPECT_EQ(g.Grafico.CurveSet(0)->BaseCurve(), 0);
+    // The distance unit list keeps its choice over a reload.
+    ASSERT_EQ(g.CmbUmDelta->count(), 2);
+    g.CmbUmDelta->setCurrentIndex(1);
+    g.CmbUmDeltaReload();
+    EXPECT_EQ(g.CmbUmDelta->currentIndex(), 1);
+    EXPECT_EQ(g.CmbUmDelta->itemText(1), QStringLiteral("Pressure"));
+    // "Roll" switches the chart's scrolling.
+    g.CkAllinea->click();
+    EXPECT_TRUE(g.Grafico.CurveSet(0)->Scorrimento());
+    g.CkAllinea->click();
+    EXPECT_FALSE(g.Grafico.CurveSet(0)->Scorrimento());
+}
+
 TEST_F(PositionTrend, WindowChooserClosesIt)
 {
     FrmGrafV1 &g = window(FamilyQZ);
