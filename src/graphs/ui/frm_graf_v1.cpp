@@ -190,8 +190,8 @@ void FrmGrafV1::buildControls()
     CmdEsc->setIcon(LoadResIcon(QStringLiteral("EXIT")));
     CmdEsc->setToolTip(QStringLiteral("Exit Graph"));
     LbErrRunGraph = namedWidget<QLabel>(this, QStringLiteral("LbErrRunGraph"));
-    for (QWidget *w : std::initializer_list<QWidget *>{CmdStartGraf, CmdClear, TPosGraf, CmdMove, CkAllinea,
-                                                       CkInverted, CmdEsc})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CmdStartGraf, CmdClear, TPosGraf, CmdMove, CkAllinea, CkInverted, CmdEsc})
         row->addWidget(w);
     row->addWidget(LbErrRunGraph, 1);
     outer->addLayout(row);

@@ -36,8 +36,8 @@ public:
     bool bGraphRunning = false; // started from this window's Start and not yet stopped
 
     // ---- controls
-    PlotSurface *PicCrv = nullptr;                                              // the plot
-    QWidget *PicAsseX = nullptr, *picAsseY1 = nullptr, *picAsseY2 = nullptr;    // axis captions
+    PlotSurface *PicCrv = nullptr;                                           // the plot
+    QWidget *PicAsseX = nullptr, *picAsseY1 = nullptr, *picAsseY2 = nullptr; // axis captions
     QPushButton *CmdStartGraf = nullptr, *CmdMove = nullptr, *CmdClear = nullptr, *CmdRefresh = nullptr,
                 *CmdEsc = nullptr, *CmdZall = nullptr, *CmdZallHor = nullptr, *CmdZallVert = nullptr,
                 *cmdZoomIn = nullptr, *cmdZoomOut = nullptr;

@@ -62,6 +62,5 @@ struct DecoderHooks {
     // GraficoSlow.SetCurveDeadBand(2, band, 0): the historic graph's dead
     // band; called only while the history switch is on.
     std::function<void(double band)> historyDeadBand;
-
 };
 DecoderHooks &decoderHooks();
