@@ -19,9 +19,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,44 @@ TEST_F(GrafFix, MouseGesturesZoomMeasureAndPan)
     EXPECT_EQ(g.LbY2->text(), QStringLiteral("Y75.0PSI"));
     EXPECT_EQ(g.LbDPres->text(), QStringLiteral("37.5PSI"));
     g.PlotMouseUp(2, 0, 3500, 5000);
+}
+
+// The wheel zooms about the centre; the arrow keys of the form move the view.
+TEST_F(GrafFix, WheelAndArrowKeys)
+{
+    FrmGrafFix &g = window();
+    g.show(); // the plot gets its laid-out size
+    PlotSurface &p = *g.PicCrv;
+    g.MouseWheel(120);
+    EXPECT_NEAR(p.ScaleWidth(), 11000 / 1.2, 1e-6);
+    g.MouseWheel(-120);
+    EXPECT_NEAR(p.ScaleWidth(), 11000, 1e-6);
+    g.MouseWheel(0); // not upward: out
+    EXPECT_NEAR(p.ScaleWidth(), 11000 * 1.2, 1e-6);
+
+    // From the full view: left by the width of "00000"; the other three
+    // directions stop at their bounds at once.
+    g.ZoomAll();
+    const double w = std::abs(p.TextWidth(QStringLiteral("00000")));
+    const struct {
+        Qt::Key key;
+        double left, top;
+    } cases[] = {{Qt::Key_Left, -500 - w, 10500},
+                 {Qt::Key_Right, 0, 10500},
+                 {Qt::Key_Up, -500, 11100},
+                 {Qt::Key_Down, -500, 9900}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.key));
+        g.ZoomAll();
+        QKeyEvent key(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&g, &key);
+        EXPECT_NEAR(p.ScaleLeft(), c.left, 1e-6);
+        EXPECT_NEAR(p.ScaleTop(), c.top, 1e-6);
+    }
+    const double l = p.ScaleLeft();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
+    QCoreApplication::sendEvent(&g, &a);
+    EXPECT_EQ(p.ScaleLeft(), l);
 }
 
 TEST_F(GrafFix, ReleaseRedrawLeavesNothingOfTheRubberBand)
