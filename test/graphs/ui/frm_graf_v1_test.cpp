@@ -25,6 +25,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+#include <optional>
 
 namespace {
 
@@ -462,6 +464,8 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
     EXPECT_NEAR(v[2], 7000, 1);
 
     // Review picture of the running window.
+    // The graph timer stays out of the way while the redraw finishes.
+    std::optional<QSignalBlocker> holdTimer(std::in_place, form<frmMain>().TimerGraf);
     g.Grafico.ZoomAll(30000);
     g.Grafico.RefreshView();
     QElapsedTimer wait;
@@ -470,13 +474,26 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
     EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_running.png"))));
-
+    holdTimer.reset();
     // Stop: the stream ends and the window is ready to start again.
     g.CmdStartGraf->click();
     EXPECT_FALSE(gAttGrafico);
     EXPECT_FALSE(g.bGraphRunning);
     EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
     EXPECT_TRUE(g.LbActPosition->text().isEmpty());
+
+    // The stopped graph with " 0 - Top" and PSI: positions and limits
+    // upside down.
+    gMeasUnits = 1;
+    g.Form_Activate();
+    g.VisualizzaNumeriGrafico(true);
+    g.CkInverted->click();
+    EXPECT_EQ(g.Grafico.LimHor(0).Value, 9500);
+    wait.restart();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
+    EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_inverted_psi.png"))));
 }
 
 TEST_F(PositionTrend, ListsAndRoll)
