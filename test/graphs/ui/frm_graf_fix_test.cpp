@@ -120,8 +120,11 @@ TEST_F(GrafFix, MouseGesturesZoomMeasureAndPan)
 
     // PSI read-outs after an activation with the other units.
     gMeasUnits = 1;
+    EXPECT_EQ(g.logoY1().Caption(), QStringLiteral("  Position (%)"));
+    gAsseXGrafico[0] = QStringLiteral("  Closed - Open (%)");
     g.Activate();
     EXPECT_EQ(g.logoY2().Caption(), QStringLiteral("  Pressure (PSI )"));
+    EXPECT_EQ(g.logoY1().Caption(), gAsseXGrafico[0]); // the valve action's axis caption
     g.PlotMouseDown(2, 0, 1000, 2500);
     g.PlotMouseMove(2, 0, 3500, 5000);
     EXPECT_EQ(g.LbY2->text(), QStringLiteral("Y75.0PSI"));
