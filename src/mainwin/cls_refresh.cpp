@@ -1,5 +1,6 @@
 #include "mainwin/cls_refresh.h"
 
+#include "common/hooks.h"
 #include "common/vb.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -11,6 +12,9 @@ RefreshHooks &refreshHooks()
     static RefreshHooks hooks;
     return hooks;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_refreshHooks([] { refreshHooks() = {}; });
 
 namespace {
 
@@ -71,8 +75,7 @@ int16_t ClsRefresh::AddRefreshCmd(int16_t cmd, int32_t par)
 
 bool ClsRefresh::SendOneRefreshCmd(int16_t cmd, int32_t par, const QString &data, int16_t tries)
 {
-    if (refreshHooks().clearComando)
-        refreshHooks().clearComando();
+    callHook(refreshHooks().clearComando);
     if (cmd < 0)
         return false;
     auto longAddressKnown = [] {

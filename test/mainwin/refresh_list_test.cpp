@@ -44,11 +44,6 @@ protected:
         h.endSetupTune = [this](double x) { ended.push_back(x); };
         h.selfTuneCompleted = [this](const QString &c) { completed << c; };
     }
-    void TearDown() override
-    {
-        refreshHooks() = RefreshHooks{};
-        NmqzTest::TearDown();
-    }
 
     static void device(const char *version)
     {

@@ -1,5 +1,6 @@
 #include "mainwin/ui/display_helpers.h"
 
+#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_setup_tune.h"
@@ -13,6 +14,7 @@
 #include "params/cal_messages.h"
 #include "mainwin/ui/startup.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
@@ -232,8 +234,8 @@ void SetParamCache(int16_t index, int16_t value)
 void MostraGraficoScelto(bool forTest)
 {
     auto closeV1 = [] {
-        if (startupLinks().chiudiGraficoV1)
-            startupLinks().chiudiGraficoV1();
+        if (pendingWindowHooks().chiudiGraficoV1)
+            pendingWindowHooks().chiudiGraficoV1();
         else if (formLoaded<FrmGrafV1>())
             form<FrmGrafV1>().hide();
     };

@@ -47,7 +47,7 @@ TEST_F(StartupFlow, ClosingADialogEndsTheProgram)
     EXPECT_FALSE(Main()); // link dialog closed
     EXPECT_FALSE(formLoaded<frmMain>() && form<frmMain>().isVisible());
 
-    resetRunStateForTest();
+    resetRunState();
     linkSteps = {confirm(-1)};
     deviceStep = [](frmSelectDevice &d) { d.close(); };
     EXPECT_FALSE(Main()); // device dialog closed
