@@ -12,6 +12,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
 
 #include <QCloseEvent>
@@ -254,7 +255,7 @@ void FrmGrafSlow::keyPressEvent(QKeyEvent *e)
 
 void InstallFrmGrafSlow()
 {
-    activityHooks().redrawHistory = [] {
+    pendingWindowHooks().redrawHistory = [] {
         if (gStoricoAttivo)
             form<FrmGrafSlow>().GraficoSlow.DisegnaCurve();
     };

@@ -18,6 +18,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
@@ -32,6 +33,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <vector>
@@ -705,6 +707,15 @@ void FrmGrafV1::keyPressEvent(QKeyEvent *e)
     QWidget::keyPressEvent(e);
 }
 
+// The wheel over the window zooms the chart: away from the user zooms in.
+void FrmGrafV1::wheelEvent(QWheelEvent *e)
+{
+    const int d = e->angleDelta().y();
+    if (d != 0)
+        MouseWheel(d > 0 ? 1 : -1);
+    e->accept();
+}
+
 bool FrmGrafV1::eventFilter(QObject *watched, QEvent *e)
 {
     if (e->type() == QEvent::MouseButtonDblClick) {
@@ -724,7 +735,7 @@ void RedrawGraficoV1() { form<FrmGrafV1>().Grafico.DisegnaCurve(); }
 
 void InstallFrmGrafV1()
 {
-    startupLinks().chiudiGraficoV1 = [] {
+    pendingWindowHooks().chiudiGraficoV1 = [] {
         if (formLoaded<FrmGrafV1>())
             form<FrmGrafV1>().ChiudiGrafico();
     };

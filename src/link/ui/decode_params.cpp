@@ -100,7 +100,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     case 6:
         gBandaMorta = v;
         if (gStoricoAttivo)
-            call(decoderHooks().historyDeadBand, v);
+            callHook(decoderHooks().historyDeadBand, v);
         m.TDeadBand->setText(ParShownText(6, v));
         fromDevice(m.TDeadBand);
         break;

@@ -11,6 +11,7 @@
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/par_table.h"
@@ -133,7 +134,7 @@ TEST_F(HistoricGraph, DecoderFeedsItOnlyWithTheSwitchOn)
     form<FrmCfgGraf>().DatiModificati = true;
     form<FrmCfgGraf>().CmdOK_Click();
     EXPECT_FALSE(formLoaded<FrmGrafSlow>());
-    activityHooks().redrawHistory();
+    pendingWindowHooks().redrawHistory();
     EXPECT_FALSE(formLoaded<FrmGrafSlow>());
 
     gStoricoAttivo = true;
@@ -175,7 +176,7 @@ TEST_F(HistoricGraph, DecoderFeedsItOnlyWithTheSwitchOn)
     cfg.CmdOK_Click();
     EXPECT_TRUE(curve(g, 3).Enabled);
     EXPECT_EQ(curve(g, 3).Color, RGB(0, 128, 0));
-    activityHooks().redrawHistory();
+    pendingWindowHooks().redrawHistory();
 }
 
 // With the switch on, every fast-capture sample is also a history sample

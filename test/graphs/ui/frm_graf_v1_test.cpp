@@ -13,6 +13,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
@@ -25,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QSignalBlocker>
 #include <optional>
 
@@ -405,7 +407,7 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
     online();
     FrmGrafV1 &g = window(FamilyQZ);
     int redraws = 0;
-    activityHooks().redrawLiveGraph = [&redraws] {
+    pendingWindowHooks().redrawLiveGraph = [&redraws] {
         ++redraws;
         RedrawGraficoV1();
     };
@@ -515,6 +517,15 @@ TEST_F(PositionTrend, ListsAndRoll)
     g.CmbUmDeltaReload();
     EXPECT_EQ(g.CmbUmDelta->currentIndex(), 1);
     EXPECT_EQ(g.CmbUmDelta->itemText(1), QStringLiteral("Pressure"));
+    // The wheel zooms in (away from the user) and out again.
+    const double w0 = g.PicCrv->ScaleWidth();
+    g.MouseWheel(1);
+    const double w1 = g.PicCrv->ScaleWidth();
+    EXPECT_LT(w1, w0);
+    QWheelEvent out(QPointF(5, 5), g.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&g, &out);
+    EXPECT_GT(g.PicCrv->ScaleWidth(), w1);
     // "Roll" switches the chart's scrolling.
     g.CkAllinea->click();
     EXPECT_TRUE(g.Grafico.CurveSet(0)->Scorrimento());
@@ -530,8 +541,8 @@ TEST_F(PositionTrend, WindowChooserClosesIt)
     g.bGraphRunning = true;
     g.CmdStartGraf->setText(QStringLiteral("Stop"));
     gTipoGrafico = 2;
-    ASSERT_TRUE(startupLinks().chiudiGraficoV1);
-    startupLinks().chiudiGraficoV1();
+    ASSERT_TRUE(pendingWindowHooks().chiudiGraficoV1);
+    pendingWindowHooks().chiudiGraficoV1();
     EXPECT_FALSE(g.isVisible());
     EXPECT_FALSE(g.bGraphRunning);
     EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
