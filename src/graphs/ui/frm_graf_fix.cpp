@@ -16,6 +16,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/fast_capture.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"
@@ -490,7 +491,7 @@ void FrmGrafFix::PlotMouseLost()
 
 void InstallFrmGrafFix()
 {
-    ActivityHooks &a = activityHooks();
+    PendingWindowHooks &a = pendingWindowHooks();
     // The graph timer's redraw for both fast-capture windows; another kind's
     // redraw put here before is kept for that kind.
     auto other = a.redrawLiveGraph;
@@ -502,7 +503,7 @@ void InstallFrmGrafFix()
         else if (other)
             other();
     };
-    fastCaptureHooks().resetPositionGraph = [] {
+    a.resetPositionGraph = [] {
         FrmGrafFix &g = form<FrmGrafFix>();
         g.LastIndexSonda(0);
         if (g.CkClear->isChecked())

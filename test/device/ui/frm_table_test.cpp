@@ -244,7 +244,7 @@ protected:
     void TearDown() override
     {
         FrmTable::links() = FrmTable::Links{};
-        frmMain::fileMenuLinks() = frmMain::FileMenuLinks{};
+        frmMain::fileMenuHooks() = frmMain::FileMenuHooks{};
         QLocale::setDefault(QLocale::c());
         NmqzTest::TearDown();
     }
@@ -386,7 +386,7 @@ TEST_F(CurveWindow, FileMenuSavesLoadsAndRefusesBadFiles)
     FrmTable &t = open(3, diagonal());
     const QString path = tempPath(QStringLiteral("curve"));
     QString answer = path;
-    frmMain::fileMenuLinks().chooseFile = [&answer](QFileDialog &d) {
+    frmMain::fileMenuHooks().chooseFile = [&answer](QFileDialog &d) {
         EXPECT_TRUE(d.nameFilters().join(u';').contains(QStringLiteral("*.tbl")) ||
                     d.nameFilters().join(u';').contains(QStringLiteral("*.txt")));
         return answer;

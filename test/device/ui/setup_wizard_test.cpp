@@ -35,8 +35,8 @@ protected:
     frmMain &begin(sim::Family family, uint8_t mode)
     {
         frmMain &m = start(family, mode);
-        auto download = startupDialogs().download;
-        startupDialogs().download = [this, download] {
+        auto download = startupDialogHooks().download;
+        startupDialogHooks().download = [this, download] {
             ++downloads;
             download();
         };

@@ -13,6 +13,7 @@
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
 
@@ -33,7 +34,6 @@ protected:
     void TearDown() override
     {
         link.reset();
-        activityHooks() = ActivityHooks{};
         NmqzTest::TearDown();
     }
     FrmGrafFix &window()
@@ -218,17 +218,17 @@ TEST_F(GrafFix, HooksReachTheWindow)
     }
     gNumPuntiFix = 10;
     gTipoGrafico = 0;
-    activityHooks().redrawLiveGraph();
+    pendingWindowHooks().redrawLiveGraph();
     EXPECT_EQ(g.LastIndexSonda(), 8);
 
     // A start without "Clear" keeps the picture, with it the plot is drawn anew.
     const QImage drawn = g.PicCrv->image();
-    fastCaptureHooks().resetPositionGraph();
+    pendingWindowHooks().resetPositionGraph();
     EXPECT_EQ(g.LastIndexSonda(), 0);
     EXPECT_EQ(g.PicCrv->image(), drawn);
     g.CkClear->setChecked(true);
     gNumPuntiFix = 0;
-    fastCaptureHooks().resetPositionGraph();
+    pendingWindowHooks().resetPositionGraph();
     EXPECT_NE(g.PicCrv->image(), drawn);
 
     gNumPuntiFix = 10;
