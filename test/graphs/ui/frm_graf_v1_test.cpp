@@ -38,7 +38,7 @@ protected:
     {
         link.reset();
         activityHooks() = ActivityHooks{};
-        startupLinks() = StartupLinks{};
+        pendingWindowHooks() = PendingWindowHooks{};
         cfgGrafHooks() = CfgGrafHooks{};
         curveColourChooser() = nullptr;
         optionListHooks() = OptionListHooks{};
