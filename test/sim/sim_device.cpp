@@ -269,7 +269,9 @@ void SimDevice::streamDueFrames()
     if (!capturing() || captureIntervalMs <= 0)
         return;
     const double now = nowMs();
-    const long due = long(std::floor((now - captureStart_) / captureIntervalMs)) + 1;
+    long due = long(std::floor((now - captureStart_) / captureIntervalMs)) + 1;
+    if (captureSamples > 0 && due > captureSamples)
+        due = captureSamples;
     if (due - captureSent_ > captureBacklog) // nobody listened: the oldest are lost
         captureSent_ = due - captureBacklog;
     for (; captureSent_ < due; ++captureSent_) {
@@ -291,6 +293,8 @@ void SimDevice::streamDueFrames()
         send(160, a);
         ++framesStreamed;
     }
+    if (captureSamples > 0 && captureSent_ >= captureSamples)
+        stopCapture(); // the capture is complete
 }
 
 std::vector<uint8_t> SimDevice::takeOutput()

@@ -180,11 +180,14 @@ public:
     void setStatus(uint8_t latched0, uint8_t instErrors, uint8_t latchedErrors, uint8_t operating, uint8_t io);
 
     // Fast capture. While it runs, one command 160 frame is queued every
-    // captureIntervalMs of device time (at most captureBacklog waiting);
-    // the frame carries the 16-bit tick counter since the start, actual and
-    // requested position x 100 and the pressures PA, DP and PI in mbar.
+    // captureIntervalMs of device time (two ticks; at most captureBacklog
+    // waiting); the frame carries the 16-bit tick counter since the start,
+    // actual and requested position x 100 and the pressures PA, DP and PI in
+    // mbar. The capture ends by itself after captureSamples frames; a new
+    // start (command 150 "1") begins the count again.
     bool capturing() const { return captureStart_ >= 0; }
-    double captureIntervalMs = kCaptureTickMs;
+    double captureIntervalMs = 2 * kCaptureTickMs;
+    int captureSamples = 300;
     int captureBacklog = 64;
     int framesStreamed = 0;
     // The pressures (mbar) the valve position gives: PA, DP, PI.

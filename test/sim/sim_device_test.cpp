@@ -411,8 +411,8 @@ TEST_F(SimTest, ServiceModeStatusAndFaultByCode)
     EXPECT_EQ(ask(133, {0, 109}).RespCode, 0);
 }
 
-// Command 150 "1" starts the stream of command 160 frames, one per 15.6 ms
-// tick, "2" stops it; the frames carry the counter, positions and pressures.
+// Command 150 "1" starts the stream of command 160 frames, one every two
+// 15.6 ms ticks, "2" stops it; the frames carry the counter, positions and pressures.
 TEST_F(SimTest, FastCaptureStream)
 {
     dev.valve.deadTimeMs = 0;
@@ -435,7 +435,7 @@ TEST_F(SimTest, FastCaptureStream)
         EXPECT_EQ(f.Delimiter, 0x86);
         EXPECT_EQ(f.ByteCount, 14);
         const auto be16 = [&](int i) { return int16_t(f.Data[size_t(i)] << 8 | f.Data[size_t(i + 1)]); };
-        EXPECT_EQ(be16(2), frames); // ticks since the start
+        EXPECT_EQ(be16(2), 2 * frames); // ticks since the start: one frame every two
         EXPECT_EQ(be16(4), 4000);
         EXPECT_EQ(be16(6), 4000);
         const auto p = dev.pressuresAt(40.0);
@@ -445,7 +445,7 @@ TEST_F(SimTest, FastCaptureStream)
         out.erase(out.begin(), out.begin() + n);
         ++frames;
     }
-    EXPECT_EQ(frames, 4);
+    EXPECT_EQ(frames, 2);
     EXPECT_TRUE(dev.takeOutput().empty()); // none due yet
 
     // A listener that stays away loses the oldest frames only.
@@ -461,4 +461,41 @@ TEST_F(SimTest, FastCaptureStream)
     EXPECT_TRUE(dev.takeOutput().empty());
     EXPECT_EQ(ask(150, {1, 0, 7}).RespCode, 2);
     EXPECT_EQ(ask(150, {1}).RespCode, 5);
+}
+
+// A capture ends by itself after its 300 frames; command 150 "1" while it
+// runs begins the count again, so a listener that restarts in time keeps
+// the stream going.
+TEST_F(SimTest, FastCaptureEndsAfterItsSamplesUnlessRestarted)
+{
+    dev.captureBacklog = 1000;
+    now = 0;
+    ASSERT_EQ(ask(150, {1, 0, 1}).ErrCode, 0);
+    auto countFrames = [&] {
+        Bytes out = dev.takeOutput();
+        int frames = 0;
+        while (!out.empty()) {
+            const int n = frameCompleteLength(out.data(), int(out.size()));
+            if (n <= 0)
+                break;
+            out.erase(out.begin(), out.begin() + n);
+            ++frames;
+        }
+        return frames;
+    };
+    now = 299 * 2 * sim::kCaptureTickMs - 1;
+    EXPECT_EQ(countFrames(), 299);
+    EXPECT_TRUE(dev.capturing());
+    // Restarted before the 300th: a fresh count of 300 from here.
+    ASSERT_EQ(ask(150, {1, 0, 1}).ErrCode, 0);
+    now += 20000;
+    EXPECT_EQ(countFrames(), 300);
+    EXPECT_FALSE(dev.capturing());
+    now += 20000;
+    EXPECT_EQ(countFrames(), 0);
+
+    dev.captureSamples = 5;
+    ASSERT_EQ(ask(150, {1, 0, 1}).ErrCode, 0);
+    now += 1000;
+    EXPECT_EQ(countFrames(), 5);
 }

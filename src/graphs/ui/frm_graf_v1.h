@@ -1,18 +1,125 @@
 // "Position Graph": the live trend window of graph kind 1 (firmware older
-// than 1.7), fed one fast-capture sample at a time.
+// than 1.7), fed one fast-capture sample at a time by the answer decoder.
+// It owns the chart Grafico that scrolls with time, shows the newest
+// position and pressure values, draws the device's position limits, and
+// offers its own curve panel (boxes and colours), the inverted position
+// axis and the zooms. Closing it hides it, so the chart and its samples
+// live as long as the program.
 #pragma once
 
+#include "chart/cls_graph.h"
+#include "chart/ui/graph_controls.h"
+#include "common/ui/control_array.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
+
+class PlotSurface;
 
 class FrmGrafV1 : public QWidget {
     Q_OBJECT
 public:
     explicit FrmGrafV1(QWidget *parent = nullptr);
+    ~FrmGrafV1() override;
 
-    // Shows the sample's values and adds it to the chart.
+    // ---- public variables
+    clsGraph Grafico;           // the chart
+    bool bGraphRunning = false; // started from this window's Start and not yet stopped
+
+    // ---- controls
+    PlotSurface *PicCrv = nullptr;                                           // the plot
+    QWidget *PicAsseX = nullptr, *picAsseY1 = nullptr, *picAsseY2 = nullptr; // axis captions
+    QPushButton *CmdStartGraf = nullptr, *CmdMove = nullptr, *CmdClear = nullptr, *CmdRefresh = nullptr,
+                *CmdEsc = nullptr, *CmdZall = nullptr, *CmdZallHor = nullptr, *CmdZallVert = nullptr,
+                *cmdZoomIn = nullptr, *cmdZoomOut = nullptr;
+    QLineEdit *TPosGraf = nullptr; // manual set-point, %
+    QCheckBox *CkAllinea = nullptr, *CkInverted = nullptr;
+    QComboBox *CmbUmDelta = nullptr, *CmbUmXGraph = nullptr, *CmbYDxUmGraph = nullptr;
+    QFrame *FrGrCfg = nullptr;      // the curve panel
+    ControlArray<QCheckBox> CkDraw; // curves 1..7: 0 unticked, 1 ticked, 2 grey (not offered)
+    ControlArray<QFrame> PicColor;  // curve colour swatches 1..7
+    QLabel *LbActPosition = nullptr, *LbReqPosition = nullptr, *LbPa = nullptr, *LbPb = nullptr, *LbDP = nullptr;
+    QLabel *LbX = nullptr, *LbY = nullptr, *LbY2 = nullptr, *LbYMin = nullptr, *LbDelta = nullptr;
+    QLabel *LbErrRunGraph = nullptr; // failed receives, written by the fast capture
+    QLineEdit *txtToolTipX = nullptr, *txtToolTipY = nullptr;
+
+    // ---- public operations
+    bool GetTPosGraf(float &Position);
+    void MouseWheel(int32_t Rotation);
+    void RiconfiguraGrafico();
     void AddPoint(std::span<const int32_t> Valori);
-    // Redraws the limit, cut-off and quick-exit lines from the parameters.
+    void PulisciNumeriGrafico();
+    void VisualizzaNumeriGrafico(bool SiNo);
+    void SetCkDraw(int16_t Index, bool flg);
+    void CheckCkDraw();
+    // Appends "Messaggio date time" to the log file; with flag also shows it.
+    void AggiornaLog(const QString &Messaggio, bool flag);
+    void CmbUmDeltaReload();
+    // Shows the device's position limits (cut-offs) as lines.
     void AggiornaVisualizzazioneLimiti();
+    void ChiudiGrafico();
+    void SetGrafDeadBand(float dband, int nSet = 0);
+
+    // ---- chart set-up
+    void PreparaGrafico();
+    void InizializzaCurve(bool bFirst);
+    void ImpostaUnitaDx();
+    void AggiornaEtichettaPosizione();
+
+    // ---- event handlers (also driven by the tests)
+    void CmdStartGraf_Click();
+    void CmdMove_Click();
+    void CmdClear_Click();
+    void CkInverted_Click();
+    void PicColor_DblClick(int i);
+    void CmbUmXGraph_Click();
+    void Form_Activate();
+
+    // State readable for the tests.
+    double DeadBand(int nSet) const { return m_DeadBand.at(size_t(nSet)); }
+    double LimInf() const { return m_LimInf; }
+    double LimSup() const { return m_LimSup; }
+    int16_t RememberedValveAction() const { return m_AzioneValvola; }
+    QString UnitText() const { return m_UmPressione; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void buildControls();
+    uint32_t swatchColour(int i) const;
+
+    std::array<double, 3> m_DeadBand{};
+    double m_LimInf = 0, m_LimSup = 0;
+    int16_t m_optionInf = 0, m_optionSup = 0;
+    int16_t m_AzioneValvola = -48;
+    QString m_UmPressione = QStringLiteral("bar");
+
+    std::unique_ptr<LogoCaptionControl> m_CapX, m_CapY1, m_CapY2;
+    std::unique_ptr<LabelControl> m_LbX, m_LbY, m_LbY2;
+    std::unique_ptr<TextBoxControl> m_TipX, m_TipY;
+    std::unique_ptr<UnitListControl> m_UmDx;
 };
+
+// The graph timer's redraw for graph kind 1: draws what is pending on the
+// position trend window's chart.
+void RedrawGraficoV1();
+
+// Installs the window's links: the window chooser's close, the graph
+// configuration dialog's OK (this window and the historic graph), the
+// background redraw of the historic graph and its feed by the decoder.
+void InstallFrmGrafV1();

@@ -90,6 +90,13 @@ void DecodeFastCaptureSample(const AnswerData &a)
         gTempoStorico = float(valori[0]);
     }
 
+    // The historic graph, while its switch is on, takes every sample.
+    if (gStoricoAttivo) {
+        gTempoStorico = float(valori[0]);
+        if (decoderHooks().historySample)
+            decoderHooks().historySample(gTempoStorico);
+    }
+
     if (gNumPuntiFix < std::numeric_limits<int32_t>::max())
         ++gNumPuntiFix;
 }

@@ -99,6 +99,8 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     switch (index) {
     case 6:
         gBandaMorta = v;
+        if (gStoricoAttivo)
+            callHook(decoderHooks().historyDeadBand, v);
         m.TDeadBand->setText(ParShownText(6, v));
         fromDevice(m.TDeadBand);
         break;

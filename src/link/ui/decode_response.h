@@ -56,6 +56,11 @@ struct DecoderHooks {
     std::function<void()> sistemaInterfaccia0_100Position;
     // Seconds since midnight (the history time base); empty: the clock.
     std::function<double()> secondsSinceMidnight;
-
+    // FrmGrafSlow.AddPoint(t): one sample of the historic graph at t ms;
+    // called only while the history switch gStoricoAttivo is on.
+    std::function<void(float t)> historySample;
+    // GraficoSlow.SetCurveDeadBand(2, band, 0): the historic graph's dead
+    // band; called only while the history switch is on.
+    std::function<void(double band)> historyDeadBand;
 };
 DecoderHooks &decoderHooks();

@@ -36,6 +36,8 @@ void advanceHistoryTime()
     if (gT0Storico <= 0 || timer < gT0Storico)
         gT0Storico = timer;
     gTempoStorico = (timer - gT0Storico) * 1000;
+    if (gStoricoAttivo && decoderHooks().historySample)
+        decoderHooks().historySample(gTempoStorico);
 }
 
 } // namespace

@@ -113,6 +113,7 @@ void InstallFastCapture()
         h.startGraficoSeAbilitato = [] { StartGraficoSeAbilitato(); };
     if (!h.runGraph)
         h.runGraph = [](int maxretry) -> int { return form<frmMain>().RunGraph(int16_t(maxretry)); };
+    InstallFrmGrafFix();
 }
 
 int16_t frmMain::RunGraph(int16_t maxretry)

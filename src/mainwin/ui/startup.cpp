@@ -8,6 +8,7 @@
 #include "device/ui/frm_fail_position.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "graphs/ui/frm_graf_v1.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -118,6 +119,7 @@ void InstallStartup()
     InstallParamsWindows();
     InstallActivities(form<frmMain>());
     InstallRefreshWindows();
+    InstallFrmGrafV1();
 
     swVersionHooks().adaptMainWindow = [] { form<frmMain>().SetDifferenzeVersioni(); };
     linkHooks().showColdStart = [](bool on) { ShowColdStart(on); };

@@ -210,7 +210,7 @@ TEST_F(Commands, FastCaptureReceivesTheStreamAndEndsWhenTheDeviceFallsSilent)
     ASSERT_TRUE(gAttGrafico);
     link->messages.clear();
 
-    now = 100; // seven samples due
+    now = 200; // seven samples due, one every 31.2 ms
     for (int i = 0; i < 7; ++i)
         ASSERT_EQ(m.RunGraph(2), 0) << i << " " << gPacket->GetError() << "/" << gPacket->GetErrorCode();
     EXPECT_GT(gNumPuntiFix, 0);

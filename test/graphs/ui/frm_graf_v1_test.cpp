@@ -1,0 +1,558 @@
+// The position trend window of graph kind 1: its chart set-up by family and
+// unit system, the limit lines, the curve panel, the value labels, the log
+// line, the set-point checks, and Start / Move / the capture restart against
+// the simulated positioner.
+#include "chart/ui/plot_surface.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/vb_color.h"
+#include "graphs/ui/frm_cfg_graf.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_v1.h"
+#include "link/ui/decode_response.h"
+#include "mainwin/run_state.h"
+#include "mainwin/startup.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/window_placeholders.h"
+#include "mainwin/ui/fast_capture.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/startup.h"
+#include "params/option_texts.h"
+#include "params/sw_version.h"
+#include "sim/sim_link.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QSignalBlocker>
+#include <optional>
+
+namespace {
+
+class PositionTrend : public NmqzTest {
+protected:
+    void TearDown() override
+    {
+        link.reset();
+        activityHooks() = ActivityHooks{};
+        pendingWindowHooks() = PendingWindowHooks{};
+        cfgGrafHooks() = CfgGrafHooks{};
+        curveColourChooser() = nullptr;
+        optionListHooks() = OptionListHooks{};
+        NmqzTest::TearDown();
+    }
+    // The window made for a device of the family (the chart is set up at
+    // load).
+    FrmGrafV1 &window(int family)
+    {
+        gDeviceSWVersion = SWVersion{};
+        gDeviceSWVersion.Family = family;
+        gDeviceSWVersion.ActType = 2;
+        gDeviceSWVersion.Major = 1;
+        gDeviceSWVersion.Minor = 6;
+        gDeviceSWVersion.VerType = VerTypeRelease;
+        gTipoGrafico = 1;
+        return form<FrmGrafV1>();
+    }
+    // The main window's limit fields and options.
+    static void limits(const QString &lower, const QString &upper, int optInf, int optSup)
+    {
+        frmMain &m = form<frmMain>();
+        m.TCfg_Param(77)->setText(lower);
+        m.TCfg_Param(78)->setText(upper);
+        for (int i : {79, 80}) {
+            QComboBox *c = m.CmbCfg_Param(i);
+            while (c->count() < 4)
+                c->addItem(QString::number(c->count()));
+        }
+        m.CmbCfg_Param(79)->setCurrentIndex(optInf);
+        m.CmbCfg_Param(80)->setCurrentIndex(optSup);
+    }
+    void online(bool modem = false)
+    {
+        link = std::make_unique<sim::SimLink>(sim::Family::QZ, QStringLiteral("QZN_1.6.000 H"), modem, true);
+        InstallActivities(form<frmMain>());
+        installAnswerDecoder();
+        InstallFastCapture();
+        link->device->setClock([this] { return now; });
+    }
+    std::unique_ptr<sim::SimLink> link;
+    double now = 0;
+};
+
+const GraphCurveRec &curve(FrmGrafV1 &g, int n, int set = 0) { return g.Grafico.CurveSet(set)->Curve(n); }
+
+TEST_F(PositionTrend, CurvesFollowTheFamily)
+{
+    {
+        FrmGrafV1 &g = window(FamilyQZ);
+        EXPECT_EQ(g.Grafico.CurveSet(0)->NumCurve(), 7);
+        const char *names[] = {"ActPosition", "ReqPosition", "PI", "PA", "DP", "Err", "status"};
+        for (int n = 1; n <= 7; ++n)
+            EXPECT_EQ(curve(g, n).Name, QString::fromLatin1(names[n - 1])) << n;
+        EXPECT_EQ(curve(g, 5).Offset, 5000);
+        EXPECT_EQ(curve(g, 6).CurveType, CurveDifference);
+        EXPECT_FALSE(curve(g, 6).Enabled);
+        EXPECT_EQ(curve(g, 7).CurveType, CurveStatusBits);
+        EXPECT_EQ(curve(g, 7, 1).CurveType, CurveStatusBits);
+        EXPECT_TRUE(curve(g, 7).Enabled);
+        EXPECT_EQ(g.Grafico.UnitL(0).Scale, 0.01);
+        EXPECT_EQ(g.Grafico.UnitL(5).Scale, -0.01);
+        EXPECT_EQ(g.Grafico.UnitL(5).Offset, 100);
+        EXPECT_EQ(g.Grafico.UnitX(1).Scale, 10);
+        EXPECT_EQ(g.CmbUmXGraph->count(), 2);
+        EXPECT_EQ(g.CmbYDxUmGraph->currentIndex(), 0);
+    }
+    unloadForm<FrmGrafV1>();
+    {
+        FrmGrafV1 &g = window(FamilyQZM);
+        EXPECT_EQ(g.Grafico.CurveSet(0)->NumCurve(), 9);
+        EXPECT_TRUE(curve(g, 5).Name.isEmpty()); // no DP of its own
+        EXPECT_EQ(curve(g, 7).Name, QStringLiteral("Spool position"));
+        EXPECT_DOUBLE_EQ(curve(g, 7).Scale, 10000.0 / 255);
+        EXPECT_EQ(curve(g, 8).Name, QStringLiteral("DP"));
+        EXPECT_EQ(curve(g, 8).CurveType, CurveDifference);
+        EXPECT_EQ(curve(g, 8).Idx1, 4);
+        EXPECT_EQ(curve(g, 8).Idx2, 5);
+        EXPECT_EQ(curve(g, 8).Offset, 5000);
+        EXPECT_EQ(curve(g, 9).Offset, -14900);
+        EXPECT_EQ(curve(g, 9).Scale, 100.0);
+    }
+    unloadForm<FrmGrafV1>();
+    EXPECT_EQ(window(FamilyUnset).Grafico.CurveSet(0)->NumCurve(), 7);
+}
+
+// The right axis and the pressure curves by unit system; a DP of 0 reads 0
+// on the "Delta Press" axis in both.
+TEST_F(PositionTrend, PressureUnitsOnActivation)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    struct Case {
+        int units;
+        const char *press, *delta, *form, *unit;
+        double scale;
+        int offset;
+        double curveScale;
+    } cases[] = {
+        {1, "  Pressure (PSI )", "  Delta Pressure (PSI )", "0.0", "PSI", 0.015, -75, 0.966918292648554},
+        {0, "  Pressure (bar )", "  Delta Pressure (bar )", "0.00", "bar", 0.001, -5, 1.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.unit);
+        gMeasUnits = int16_t(c.units);
+        g.Form_Activate();
+        EXPECT_EQ(g.Grafico.UnitR(0).NameExt, QString::fromLatin1(c.press));
+        EXPECT_EQ(g.Grafico.UnitR(1).NameExt, QString::fromLatin1(c.delta));
+        EXPECT_EQ(g.Grafico.UnitR(0).Name, QStringLiteral("Press"));
+        EXPECT_EQ(g.Grafico.UnitR(1).Name, QStringLiteral("Delta Press"));
+        for (int n = 0; n <= 1; ++n) {
+            EXPECT_NEAR(g.Grafico.UnitR(n).Scale, c.scale, 1e-15);
+            EXPECT_EQ(g.Grafico.UnitR(n).Form, QString::fromLatin1(c.form));
+            EXPECT_EQ(g.Grafico.UnitR(n).Um, QString::fromLatin1(c.unit));
+        }
+        EXPECT_EQ(g.Grafico.UnitR(0).Offset, 0);
+        EXPECT_EQ(g.Grafico.UnitR(1).Offset, c.offset);
+        for (int n = 3; n <= 5; ++n)
+            EXPECT_NEAR(curve(g, n).Scale, c.curveScale, 1e-14) << n;
+        // 1000 data units read 1 bar or 15 PSI; a DP of 0 drawn at 5000.
+        EXPECT_NEAR(1000 * g.Grafico.UnitR(0).Scale, c.units ? 15.0 : 1.0, 1e-12);
+        EXPECT_NEAR(5000 * g.Grafico.UnitR(1).Scale + g.Grafico.UnitR(1).Offset, 0.0, 1e-9);
+        EXPECT_EQ(g.UnitText(), QString::fromLatin1(c.unit));
+    }
+}
+
+TEST_F(PositionTrend, LimitLinesAndInvertedAxis)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    limits(QStringLiteral("20"), QStringLiteral("95,5"), 1, 2);
+    g.AggiornaVisualizzazioneLimiti();
+    EXPECT_EQ(g.Grafico.LimHor(0).Value, 2000);
+    EXPECT_EQ(g.Grafico.LimHor(0).Label, QStringLiteral("Limit"));
+    EXPECT_TRUE(g.Grafico.LimHor(0).Enabled);
+    EXPECT_EQ(g.Grafico.LimHor(2).Value, 9550);
+    EXPECT_EQ(g.Grafico.LimHor(2).Label, QStringLiteral("CutOff"));
+    EXPECT_TRUE(g.Grafico.LimHor(2).Enabled);
+    for (int i : {1, 3})
+        EXPECT_FALSE(g.Grafico.LimHor(i).Enabled);
+    for (int i = 0; i <= 3; ++i)
+        EXPECT_FALSE(g.Grafico.LimVer(i).Enabled);
+
+    // " 0 - Top": a 20 % lower limit at 80 % of the scale, the positions
+    // drawn as 10000 minus the value, the inverted left unit.
+    g.CkInverted->click();
+    EXPECT_EQ(g.Grafico.LimHor(0).Value, 8000);
+    EXPECT_EQ(g.Grafico.LimHor(2).Value, 450);
+    for (int s = 0; s <= 1; ++s)
+        for (int n = 1; n <= 2; ++n) {
+            EXPECT_EQ(curve(g, n, s).Scale, -1.0);
+            EXPECT_EQ(curve(g, n, s).Offset, 10000);
+        }
+    EXPECT_EQ(g.Grafico.IdxL(), 5);
+    g.CkInverted->click();
+    EXPECT_EQ(g.Grafico.LimHor(0).Value, 2000);
+    EXPECT_EQ(curve(g, 1).Scale, 1.0);
+    EXPECT_EQ(g.Grafico.IdxL(), 0);
+
+    // Option 3 reads "CutOff" too; 0 hides the line.
+    limits(QStringLiteral("20"), QStringLiteral("95"), 0, 3);
+    g.AggiornaVisualizzazioneLimiti();
+    EXPECT_FALSE(g.Grafico.LimHor(0).Enabled);
+    EXPECT_EQ(g.Grafico.LimHor(2).Label, QStringLiteral("CutOff"));
+    EXPECT_TRUE(g.Grafico.LimHor(2).Enabled);
+    // With samples on the chart the limits last read are kept.
+    g.AddPoint(std::vector<int32_t>{0, 5000, 5000, 0, 0, 0, 0, 0});
+    limits(QStringLiteral("10"), QStringLiteral("90"), 1, 1);
+    g.AggiornaVisualizzazioneLimiti();
+    EXPECT_EQ(g.Grafico.LimHor(2).Value, 9500);
+    EXPECT_EQ(g.Grafico.LimHor(2).Label, QStringLiteral("CutOff"));
+}
+
+TEST_F(PositionTrend, PositionCaptionFollowsInversion)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    optionListHooks().getCmbCfgParamValue = [](int16_t i) -> int16_t { return i == 48 ? 1 : -1; };
+    gAsseXGrafico = {QStringLiteral("Position (0% closed)"), QStringLiteral("Position (0% open)")};
+    g.AggiornaEtichettaPosizione();
+    EXPECT_EQ(g.Grafico.UnitL(0).NameExt, QStringLiteral("Position (0% closed)"));
+    EXPECT_EQ(g.RememberedValveAction(), 1);
+    g.CkInverted->click();
+    EXPECT_EQ(g.Grafico.UnitL(0).NameExt, QStringLiteral("Position (0% open)"));
+    // An empty caption leaves the caption and the remembered action.
+    optionListHooks().getCmbCfgParamValue = [](int16_t) -> int16_t { return 0; };
+    gAsseXGrafico = {QString(), QString()};
+    g.AggiornaEtichettaPosizione();
+    EXPECT_EQ(g.Grafico.UnitL(0).NameExt, QStringLiteral("Position (0% open)"));
+    EXPECT_EQ(g.RememberedValveAction(), 1);
+}
+
+TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    EXPECT_EQ(CheckValue(g.CkDraw(1)), 1);
+    EXPECT_EQ(CheckValue(g.CkDraw(3)), 0);
+    EXPECT_EQ(g.PicColor(7)->palette().color(QPalette::Window), QColor(255, 128, 128));
+    // Ticking a box enables its curve in both sets.
+    g.CkDraw(3)->click();
+    EXPECT_TRUE(curve(g, 3).Enabled);
+    EXPECT_TRUE(curve(g, 3, 1).Enabled);
+    EXPECT_EQ(curve(g, 3).Color, RGB(255, 255, 128));
+
+    // Switches 6 and 7 are not the window's to change.
+    g.CkDraw(6)->setCheckState(Qt::Checked);
+    g.SetCkDraw(6, false);
+    g.SetCkDraw(7, false);
+    EXPECT_EQ(CheckValue(g.CkDraw(6)), 1);
+    EXPECT_EQ(CheckValue(g.CkDraw(7)), 0);
+    EXPECT_TRUE(g.CkDraw(6)->isEnabled());
+    EXPECT_FALSE(g.CkDraw(7)->isHidden());
+    EXPECT_TRUE(g.PicColor(7)->isEnabled());
+    // ... and are never applied to the chart: curve 6 stays off, 7 on.
+    EXPECT_FALSE(curve(g, 6).Enabled);
+    EXPECT_TRUE(curve(g, 7).Enabled);
+
+    // A withdrawn curve: grey box, hidden, curve off; CheckCkDraw clears it.
+    g.SetCkDraw(3, false);
+    EXPECT_EQ(CheckValue(g.CkDraw(3)), 2);
+    EXPECT_TRUE(g.CkDraw(3)->isHidden());
+    EXPECT_FALSE(curve(g, 3).Enabled);
+    g.CheckCkDraw();
+    EXPECT_EQ(CheckValue(g.CkDraw(3)), 0);
+    EXPECT_FALSE(g.PicColor(3)->isEnabled());
+    g.SetCkDraw(3, true);
+    EXPECT_EQ(CheckValue(g.CkDraw(3)), 0);
+    EXPECT_FALSE(g.CkDraw(3)->isHidden());
+
+    // A colour chosen on a swatch goes to the curve; a cancelled dialog
+    // keeps it.
+    curveColourChooser() = [](const QColor &) -> std::optional<QColor> { return QColor(10, 20, 30); };
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(g.PicColor(1), &dbl);
+    EXPECT_EQ(curve(g, 1).Color, RGB(10, 20, 30));
+    EXPECT_EQ(curve(g, 1, 1).Color, RGB(10, 20, 30));
+    curveColourChooser() = [](const QColor &) -> std::optional<QColor> { return std::nullopt; };
+    g.PicColor_DblClick(1);
+    EXPECT_EQ(curve(g, 1).Color, RGB(10, 20, 30));
+
+    // The graph configuration dialog's OK reaches the window.
+    InstallFrmGrafV1();
+    g.CkDraw(4)->setCheckState(Qt::Checked);
+    g.Grafico.SetCurveEnabled(4, false, 0);
+    FrmCfgGraf &cfg = form<FrmCfgGraf>();
+    cfg.DatiModificati = true;
+    cfg.CmdOK_Click();
+    EXPECT_TRUE(curve(g, 4).Enabled);
+}
+
+TEST_F(PositionTrend, ValueLabelsFollowTheUnitSystem)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    const std::vector<int32_t> v{100, 4567, 5000, 2000, 1500, -250, 0, 0};
+    g.AddPoint(v);
+    EXPECT_EQ(g.Grafico.NumPunti(), 1);
+    EXPECT_EQ(g.LbActPosition->text(), QStringLiteral("45.67"));
+    EXPECT_EQ(g.LbReqPosition->text(), QStringLiteral("50.00"));
+    EXPECT_EQ(g.LbPa->text(), QStringLiteral("2.00"));
+    EXPECT_EQ(g.LbPb->text(), QStringLiteral("1.50"));
+    EXPECT_EQ(g.LbDP->text(), QStringLiteral("-0.25"));
+    gMeasUnits = 1;
+    g.AddPoint(v);
+    EXPECT_EQ(g.LbPa->text(), QStringLiteral("29.01"));
+    EXPECT_EQ(g.LbPb->text(), QStringLiteral("21.76"));
+    EXPECT_EQ(g.LbDP->text(), QStringLiteral("-3.63"));
+    EXPECT_EQ(g.LbActPosition->text(), QStringLiteral("45.67"));
+
+    // Activation hides the labels; PulisciNumeriGrafico empties them.
+    g.VisualizzaNumeriGrafico(true);
+    g.Form_Activate();
+    EXPECT_TRUE(g.LbPa->isHidden());
+    g.PulisciNumeriGrafico();
+    EXPECT_TRUE(g.LbActPosition->text().isEmpty());
+}
+
+TEST_F(PositionTrend, LogLineAndItsFailures)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    ScriptedMsgBox box;
+    gFileLog = tempPath(QStringLiteral("NMQZ.log"));
+    g.AggiornaLog(QStringLiteral("first"), false);
+    g.AggiornaLog(QStringLiteral("second"), true);
+    QFile f(gFileLog);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("first ")) << lines[0].constData();
+    EXPECT_TRUE(lines[0].endsWith("\r"));
+    EXPECT_GT(lines[0].size(), int(sizeof("first ")));
+    EXPECT_TRUE(lines[1].startsWith("second "));
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_EQ(box.calls()[0].text, QStringLiteral("second"));
+    EXPECT_EQ(box.calls()[0].style, 48);
+    EXPECT_EQ(box.calls()[0].title, QStringLiteral("Log Message"));
+
+    // A log file that cannot be written: the window's own message.
+    box.clear();
+    gFileLog = tempPath(QStringLiteral("missing/dir/NMQZ.log"));
+    g.AggiornaLog(QStringLiteral("third"), true);
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.calls()[0].text.startsWith(QStringLiteral("Error 75 in Sub 'AggiornaLog'") + gCrLf))
+        << qPrintable(box.calls()[0].text);
+    EXPECT_EQ(box.calls()[0].title, QStringLiteral("Log Message"));
+}
+
+TEST_F(PositionTrend, SetPointChecksAndMove)
+{
+    online();
+    FrmGrafV1 &g = window(FamilyQZ);
+    ScriptedMsgBox box;
+    struct Case {
+        const char *text;
+        bool ok;
+        const char *message;
+    } cases[] = {
+        {"-20", true, nullptr},
+        {"120", true, nullptr},
+        {"60,5", true, nullptr},
+        {"120.1", false, "Manual Setpoint is out of range (-20-120)"},
+        {"abc", false, "Manual Setpoint must be a number"},
+    };
+    for (const Case &c : cases) {
+        box.clear();
+        g.TPosGraf->setText(QString::fromLatin1(c.text));
+        float p = -99;
+        EXPECT_EQ(g.GetTPosGraf(p), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_TRUE(box.calls().empty());
+            continue;
+        }
+        ASSERT_EQ(box.calls().size(), 1u) << c.text;
+        EXPECT_EQ(box.calls()[0].text, QString::fromLatin1(c.message));
+        EXPECT_EQ(box.calls()[0].style, 64);
+        EXPECT_EQ(box.calls()[0].title, QStringLiteral("Manual SetPoint"));
+    }
+    // Move writes the set-point (parameter 38) and starts no graph.
+    g.TPosGraf->setText(QStringLiteral("60"));
+    g.CmdMove->click();
+    EXPECT_EQ(link->device->longValue(sim::kSetPointCode).value_or(-1), 6000);
+    EXPECT_FALSE(gAttGrafico);
+    // A refused value sends nothing.
+    link->device->requests.clear();
+    g.TPosGraf->setText(QStringLiteral("abc"));
+    g.CmdMove->click();
+    EXPECT_TRUE(link->device->requests.empty());
+}
+
+// Start on the HART modem: the live graph is refused, so the window stays
+// ready to start.
+TEST_F(PositionTrend, RefusedStartLeavesStart)
+{
+    online(true);
+    FrmGrafV1 &g = window(FamilyQZ);
+    g.show();
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_FALSE(g.bGraphRunning);
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(g.LbActPosition->isHidden());
+}
+
+// Through the simulated positioner: Start streams samples onto the chart,
+// the decoder's restart at 9 s keeps the device streaming, and the graph
+// timer goes on drawing after it; Stop ends the stream.
+TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
+{
+    online();
+    FrmGrafV1 &g = window(FamilyQZ);
+    int redraws = 0;
+    pendingWindowHooks().redrawLiveGraph = [&redraws] {
+        ++redraws;
+        RedrawGraficoV1();
+    };
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 1));
+    link->device->setRequestedPosition(30);
+    gAsseXGrafico = {QStringLiteral("Position (0% closed)"), QStringLiteral("Position (0% open)")};
+    limits(QStringLiteral("5"), QStringLiteral("95"), 1, 2);
+    g.show();
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    EXPECT_TRUE(g.bGraphRunning);
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(g.LbActPosition->isHidden());
+
+    auto starts = [this] {
+        int n = 0;
+        for (const sim::SimRequest &r : link->device->requests)
+            n += r.command == 150 && r.data.size() >= 3 && r.data[2] == 1;
+        return n;
+    };
+    ASSERT_EQ(starts(), 1);
+    int32_t afterRestart = -1;
+    QImage before;
+    // 14 s of device time, one timer tick per sample interval; the device
+    // would end its capture after 300 samples (9.4 s).
+    const double step = link->device->captureIntervalMs;
+    for (int i = 0; i < int(14000 / step); ++i) {
+        now += step;
+        if (i == int(5000 / step))
+            link->device->setRequestedPosition(70);
+        TimerGraf_Timer();
+        ASSERT_TRUE(gAttGrafico) << "capture ended at " << now;
+        if (starts() == 1)
+            before = g.PicCrv->image();
+        else if (afterRestart < 0)
+            afterRestart = g.Grafico.NumPunti();
+    }
+    EXPECT_GE(starts(), 2);
+    ASSERT_GT(afterRestart, 250);
+    EXPECT_GT(g.Grafico.NumPunti(), afterRestart + 100);
+    EXPECT_GT(redraws, 400);
+    EXPECT_EQ(gErrRunGraph, 0);
+    EXPECT_NE(g.PicCrv->image(), before); // drawn on after the restart
+    EXPECT_FALSE(g.LbActPosition->text().isEmpty());
+    // The newest sample is on the chart with the time running on.
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    int32_t t = -1, prev = -1;
+    bool ordered = true;
+    for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false) {
+        ordered = ordered && v[0] >= prev;
+        prev = t = v[0];
+    }
+    EXPECT_TRUE(ordered);
+    EXPECT_GT(t, 12000);
+    EXPECT_NEAR(v[2], 7000, 1);
+
+    // Review picture of the running window.
+    // The graph timer stays out of the way while the redraw finishes.
+    std::optional<QSignalBlocker> holdTimer(std::in_place, form<frmMain>().TimerGraf);
+    g.Grafico.ZoomAll(30000);
+    g.Grafico.RefreshView();
+    QElapsedTimer wait;
+    wait.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
+    EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_running.png"))));
+    holdTimer.reset();
+    // Stop: the stream ends and the window is ready to start again.
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_FALSE(g.bGraphRunning);
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
+    EXPECT_TRUE(g.LbActPosition->text().isEmpty());
+
+    // The stopped graph with " 0 - Top" and PSI: positions and limits
+    // upside down.
+    gMeasUnits = 1;
+    g.Form_Activate();
+    g.VisualizzaNumeriGrafico(true);
+    g.CkInverted->click();
+    EXPECT_EQ(g.Grafico.LimHor(0).Value, 9500);
+    wait.restart();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
+    EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_inverted_psi.png"))));
+}
+
+TEST_F(PositionTrend, ListsAndRoll)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    // Position as X: the X-Y plot on curve 1 in percent.
+    g.CmbUmXGraph->setCurrentIndex(1);
+    g.CmbUmXGraph_Click();
+    EXPECT_EQ(g.Grafico.IdxX(), 1);
+    EXPECT_EQ(g.Grafico.CurveSet(0)->BaseCurve(), 1);
+    EXPECT_EQ(g.Grafico.UnitX(1).Um, QStringLiteral("%"));
+    g.CmbUmXGraph->setCurrentIndex(0);
+    g.CmbUmXGraph_Click();
+    EXPECT_EQ(g.Grafico.IdxX(), 0);
+    EXPECT_EQ(g.Grafico.CurveSet(0)->BaseCurve(), 0);
+    // The distance unit list keeps its choice over a reload.
+    ASSERT_EQ(g.CmbUmDelta->count(), 2);
+    g.CmbUmDelta->setCurrentIndex(1);
+    g.CmbUmDeltaReload();
+    EXPECT_EQ(g.CmbUmDelta->currentIndex(), 1);
+    EXPECT_EQ(g.CmbUmDelta->itemText(1), QStringLiteral("Pressure"));
+    // The wheel zooms in (away from the user) and out again.
+    const double w0 = g.PicCrv->ScaleWidth();
+    g.MouseWheel(1);
+    const double w1 = g.PicCrv->ScaleWidth();
+    EXPECT_LT(w1, w0);
+    QWheelEvent out(QPointF(5, 5), g.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&g, &out);
+    EXPECT_GT(g.PicCrv->ScaleWidth(), w1);
+    // "Roll" switches the chart's scrolling.
+    g.CkAllinea->click();
+    EXPECT_TRUE(g.Grafico.CurveSet(0)->Scorrimento());
+    g.CkAllinea->click();
+    EXPECT_FALSE(g.Grafico.CurveSet(0)->Scorrimento());
+}
+
+TEST_F(PositionTrend, WindowChooserClosesIt)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    InstallFrmGrafV1();
+    g.show();
+    g.bGraphRunning = true;
+    g.CmdStartGraf->setText(QStringLiteral("Stop"));
+    gTipoGrafico = 2;
+    ASSERT_TRUE(pendingWindowHooks().chiudiGraficoV1);
+    pendingWindowHooks().chiudiGraficoV1();
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_FALSE(g.bGraphRunning);
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
+    // The close box hides and keeps the chart.
+    g.show();
+    g.AddPoint(std::vector<int32_t>{0, 1, 2, 3, 4, 5, 0, 0});
+    g.close();
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_TRUE(formLoaded<FrmGrafV1>());
+    EXPECT_EQ(g.Grafico.NumPunti(), 1);
+}
+
+} // namespace
