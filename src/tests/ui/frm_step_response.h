@@ -1,6 +1,7 @@
 // "Step Response Diagnostic": the window of the step response test.
 #pragma once
 
+#include <QListWidget>
 #include <QWidget>
 
 class FrmStepResponse : public QWidget {
@@ -11,4 +12,6 @@ public:
     // Asks the window to close; it may stay open (the caller then looks at
     // its visibility).
     void ChiudiForm();
+
+    QListWidget *ListEvents = nullptr; // the lines of the current test
 };

@@ -1,6 +1,7 @@
 // "Valve Diagnostic": the window of the valve signature test.
 #pragma once
 
+#include <QListWidget>
 #include <QWidget>
 
 class FrmValveSignature : public QWidget {
@@ -11,4 +12,6 @@ public:
     // Asks the window to close; it may stay open (the caller then looks at
     // its visibility).
     void ChiudiForm();
+
+    QListWidget *ListEvents = nullptr; // the lines of the current test
 };
