@@ -30,6 +30,7 @@
 #include "params/ui/option_lists_ui.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/text_helpers_ui.h"
+#include "tests/ui/test_module.h"
 
 QString &gCommandLine()
 {
@@ -144,6 +145,7 @@ void InstallStartup()
     u.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
     installGrafMng();
+    InstallTest();
     frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 

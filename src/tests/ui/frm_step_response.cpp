@@ -1,10 +1,8 @@
 #include "tests/ui/frm_step_response.h"
 
-FrmStepResponse::FrmStepResponse(QWidget *parent) : QWidget(parent)
+FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
 {
     setWindowTitle(QStringLiteral("Step Response Diagnostic"));
-    ListEvents = new QListWidget(this);
-    ListEvents->setObjectName(QStringLiteral("ListEvents"));
 }
 
 void FrmStepResponse::ChiudiForm() { hide(); }
