@@ -87,6 +87,30 @@ void PlotCanvas::PSet(double x, double y, uint32_t color)
     currentY_ = y;
 }
 
+void PlotCanvas::Circle(double x, double y, double radius, uint32_t color)
+{
+    drawCircle(x, y, radius, color == kForeColor ? foreColor_ : (color & 0xFFFFFFu));
+    currentX_ = x;
+    currentY_ = y;
+}
+
+void PlotCanvas::drawCircle(double x, double y, double radius, uint32_t color)
+{
+    // The radius runs along X; on Y it covers the same number of pixels.
+    const double ry = sw() != 0 && sh() != 0 && pixelWidth() > 0 && pixelHeight() > 0
+                          ? radius * std::fabs(sh() / pixelHeight()) / std::fabs(sw() / pixelWidth())
+                          : radius;
+    constexpr int kSegments = 32;
+    double px = x + radius, py = y;
+    for (int k = 1; k <= kSegments; ++k) {
+        const double a = 2 * 3.14159265358979323846 * k / kSegments;
+        const double nx = x + radius * std::cos(a), ny = y + ry * std::sin(a);
+        drawLine(px, py, nx, ny, color);
+        px = nx;
+        py = ny;
+    }
+}
+
 void PlotCanvas::Print(const QString &text, bool continueLine)
 {
     // Line breaks start a new line at the left edge, as printing did.

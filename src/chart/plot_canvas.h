@@ -132,6 +132,10 @@ public:
     // with the colour when fill is set (the original's "B" and "BF").
     void Box(double x1, double y1, double x2, double y2, uint32_t color = kForeColor, bool fill = false);
     void PSet(double x, double y, uint32_t color = kForeColor);
+    // A round circle (not filled) around (x, y); the radius is in units of
+    // the X axis, as the original's Circle measured it. The current point
+    // moves to the centre.
+    void Circle(double x, double y, double radius, uint32_t color = kForeColor);
     void Print(const QString &text, bool continueLine = false);
     double TextWidth(const QString &text) const;
     double TextHeight(const QString &text) const;
@@ -152,6 +156,8 @@ protected:
     virtual void drawLine(double x1, double y1, double x2, double y2, uint32_t color) = 0;
     virtual void drawBox(double x1, double y1, double x2, double y2, uint32_t color, bool fill) = 0;
     virtual void drawPoint(double x, double y, uint32_t color) = 0;
+    // A circle; the radius in X units. By default drawn as 32 line segments.
+    virtual void drawCircle(double x, double y, double radius, uint32_t color);
     // One line of text with its top left corner at (x, y) in user units.
     virtual void drawText(double x, double y, const QString &text) = 0;
     // Text metrics of one line in pixels.

@@ -45,6 +45,17 @@ void RecordingCanvas::drawBox(double x1, double y1, double x2, double y2, uint32
     ops.push_back(op);
 }
 
+void RecordingCanvas::drawCircle(double x, double y, double radius, uint32_t color)
+{
+    PlotOp op = stamp(PlotOp::Circle);
+    op.x1 = x;
+    op.y1 = y;
+    op.x2 = radius;
+    op.y2 = y;
+    op.color = color;
+    ops.push_back(op);
+}
+
 void RecordingCanvas::drawPoint(double x, double y, uint32_t color)
 {
     PlotOp op = stamp(PlotOp::PSet);

@@ -11,9 +11,9 @@
 #include <vector>
 
 struct PlotOp {
-    enum Kind { Cls, Line, Box, PSet, Print };
+    enum Kind { Cls, Line, Box, PSet, Print, Circle };
     Kind kind = Line;
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0; // user units (PSet, Print: x1, y1)
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;   // user units (PSet, Print: x1, y1; Circle: centre, x2 radius)
     uint32_t color = 0;                      // Print: the ForeColor
     int width = 1;                           // DrawWidth
     int style = 0;                           // DrawStyle
@@ -64,6 +64,7 @@ protected:
     void drawLine(double x1, double y1, double x2, double y2, uint32_t color) override;
     void drawBox(double x1, double y1, double x2, double y2, uint32_t color, bool fill) override;
     void drawPoint(double x, double y, uint32_t color) override;
+    void drawCircle(double x, double y, double radius, uint32_t color) override;
     void drawText(double x, double y, const QString &text) override;
     double textPixelWidth(const QString &text) const override;
     double textPixelHeight() const override { return lineHeight_; }

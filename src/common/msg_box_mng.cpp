@@ -1,6 +1,7 @@
 #include "common/msg_box_mng.h"
 
 #include "common/cp1252.h"
+#include "common/hooks.h"
 #include "common/run_state_reset.h"
 #include "common/vb.h"
 
@@ -22,11 +23,14 @@ static const RunStateReset resetReportGlobals([] {
 
 static ScriptedMsgBox *gScripted = nullptr;
 
-ReportSinks &reportSinks()
+ReportHooks &reportHooks()
 {
-    static ReportSinks s;
+    static ReportHooks s;
     return s;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_reportHooks([] { reportHooks() = {}; });
 
 ScriptedMsgBox *activeScriptedMsgBox() { return gScripted; }
 
@@ -59,8 +63,8 @@ int32_t MsgBoxApi(const QString &text, int32_t style, const QString &title)
 {
     if (gScripted)
         return gScripted->respond({MsgBoxCall::Api, text, int(style), title});
-    if (reportSinks().apiBox)
-        return reportSinks().apiBox(text, style, title);
+    if (reportHooks().apiBox)
+        return reportHooks().apiBox(text, style, title);
     std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
     return vbOK;
 }
@@ -71,8 +75,8 @@ int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title)
         return int16_t(gScripted->respond({MsgBoxCall::Message, text, style, title}));
     int16_t result = 0;
     try {
-        if (reportSinks().msgBox)
-            result = int16_t(reportSinks().msgBox(text, style, title));
+        if (reportHooks().msgBox)
+            result = int16_t(reportHooks().msgBox(text, style, title));
         else
             result = int16_t(MsgBoxApi(text, style, title));
     } catch (...) {
@@ -92,8 +96,8 @@ int16_t MsgBoxSkipRetry(const QString &text, const QString &title)
         return int16_t(gScripted->respond({MsgBoxCall::SkipRetry, text, vbYesNo, title}));
     int16_t result = 0;
     try {
-        if (reportSinks().skipRetry)
-            result = int16_t(reportSinks().skipRetry(text, title));
+        if (reportHooks().skipRetry)
+            result = int16_t(reportHooks().skipRetry(text, title));
         else
             result = int16_t(MsgBoxApi(text, vbYesNo, title));
     } catch (...) {
@@ -128,8 +132,7 @@ void SegnalaErrore(const QString &text, int32_t style, const QString &title, boo
     QString fileErrText;
     try {
         const QString line = reportLine(text);
-        if (reportSinks().messageLog)
-            reportSinks().messageLog(line);
+        callHook(reportHooks().messageLog, line);
         if (toFile) {
             try {
                 appendToLogFile(line);
@@ -143,8 +146,8 @@ void SegnalaErrore(const QString &text, int32_t style, const QString &title, boo
             throw VbError(vb::ErrOverflow);
         if (toMsgBox)
             MsgBoxMessage(text, int16_t(style), title);
-        if (toEventLog && reportSinks().eventLog)
-            reportSinks().eventLog(text, int16_t(style), title);
+        if (toEventLog && reportHooks().eventLog)
+            reportHooks().eventLog(text, int16_t(style), title);
     } catch (...) {
         if (!gOnError)
             throw;
@@ -191,8 +194,7 @@ void ErroreInSub(const QString &procName, int number, const QString &description
     const QString text = QStringLiteral("Error ") + QString::number(number) + QStringLiteral(" in Sub ") + procName + gCrLf +
                          description;
     SegnalaErrore(text, vbOKOnly, QString(), false, false, true);
-    if (reportSinks().restoreCursor)
-        reportSinks().restoreCursor();
+    callHook(reportHooks().restoreCursor);
 }
 
 void ErroreInSub(const QString &procName)

@@ -43,7 +43,7 @@ void ErroreInSub(const QString &procName, int number, const QString &description
 void currentErrorInfo(int &number, QString &description);
 
 // The windows behind the reports. Each may be empty; an empty sink is skipped.
-struct ReportSinks {
+struct ReportHooks {
     std::function<void(const QString &line)> messageLog;                         // FrmNMLog.AppendLine
     std::function<void(const QString &text, int style, const QString &title)> eventLog; // ScriviLog
     std::function<int(const QString &text, int style, const QString &title)> msgBox;    // FrmMsgBox
@@ -51,7 +51,7 @@ struct ReportSinks {
     std::function<int(const QString &text, int style, const QString &title)> apiBox;    // system box
     std::function<void()> restoreCursor;
 };
-ReportSinks &reportSinks();
+ReportHooks &reportHooks();
 
 // The line of the message log and the log file: date and time, a blank, text.
 QString reportLine(const QString &text);

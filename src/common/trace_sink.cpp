@@ -1,7 +1,11 @@
 #include "common/trace_sink.h"
 
-TraceSink &hartTraceSink()
+#include "common/run_state_reset.h"
+TraceHooks &hartTraceHooks()
 {
-    static TraceSink s;
+    static TraceHooks s;
     return s;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_hartTraceHooks([] { hartTraceHooks() = {}; });

@@ -7,7 +7,7 @@
 #include <QString>
 #include <functional>
 
-struct TraceSink {
+struct TraceHooks {
     std::function<bool()> enabled;                    // window visible and DebugEnabled
     std::function<void(const QString &)> appendLine;  // frmDebugHart.AppendLine
     bool isEnabled() const { return enabled && enabled(); }
@@ -18,4 +18,4 @@ struct TraceSink {
     }
 };
 
-TraceSink &hartTraceSink();
+TraceHooks &hartTraceHooks();

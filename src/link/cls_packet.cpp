@@ -1,5 +1,6 @@
 #include "link/cls_packet.h"
 
+#include "common/hooks.h"
 #include "common/run_state_reset.h"
 #include "common/trace_sink.h"
 #include "common/vb.h"
@@ -23,6 +24,9 @@ LinkHooks &linkHooks()
     return hooks;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_linkHooks([] { linkHooks() = {}; });
+
 namespace {
 
 QString hex2(uint8_t b) { return QStringLiteral("%1").arg(uint(b), 2, 16, QLatin1Char('0')).toUpper(); }
@@ -35,13 +39,6 @@ QString hexBytes(const uint8_t *bytes, int n, const QString &sep)
     return s;
 }
 
-// Runs an effect on a window through its hook, when installed.
-template <class F, class... A>
-void callHook(const F &f, A &&...a)
-{
-    if (f)
-        f(std::forward<A>(a)...);
-}
 
 } // namespace
 
@@ -278,15 +275,15 @@ uint8_t clsPacket::GetReqLongAddressByte(int i) const
 
 void clsPacket::TraceSent() const
 {
-    if (hartTraceSink().isEnabled())
-        hartTraceSink().append(QStringLiteral("sent: ") + hexBytes(txBuf_.data(), txLen_, QString()));
+    if (hartTraceHooks().isEnabled())
+        hartTraceHooks().append(QStringLiteral("sent: ") + hexBytes(txBuf_.data(), txLen_, QString()));
 }
 
 void clsPacket::TraceReceived() const
 {
-    if (hartTraceSink().isEnabled()) {
+    if (hartTraceHooks().isEnabled()) {
         const int n = std::clamp<int32_t>(rx_.RxCount, 0, int32_t(rx_.RxBuf.size()));
-        hartTraceSink().append(QStringLiteral("received: ") + hexBytes(rx_.RxBuf.data(), n, QString()));
+        hartTraceHooks().append(QStringLiteral("received: ") + hexBytes(rx_.RxBuf.data(), n, QString()));
     }
 }
 

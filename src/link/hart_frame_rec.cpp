@@ -1,5 +1,7 @@
 #include "link/hart_frame_rec.h"
 
+#include "common/hooks.h"
+#include "common/run_state_reset.h"
 #include "link/link_hooks.h"
 
 #include <algorithm>
@@ -20,23 +22,24 @@ void ResetFrameRecParser(HartFrameRec &rec)
     rec.DevStatus = 255;
 }
 
-FrameRxCounters &frameRxCounters()
+FrameRxHooks &frameRxHooks()
 {
-    static FrameRxCounters counters;
+    static FrameRxHooks counters;
     return counters;
 }
 
-FrameDebugSink &frameDebugSink()
+// Tests start without any hook installed.
+static const RunStateReset reset_frameRxHooks([] { frameRxHooks() = {}; });
+
+FrameDebugHooks &frameDebugHooks()
 {
-    static FrameDebugSink sink;
+    static FrameDebugHooks sink;
     return sink;
 }
 
-static void call(const std::function<void()> &f)
-{
-    if (f)
-        f();
-}
+// Tests start without any hook installed.
+static const RunStateReset reset_frameDebugHooks([] { frameDebugHooks() = {}; });
+
 
 bool RunFrameRxParser(HartFrameRec &rec, const FrameRxRules &rules)
 {
@@ -105,14 +108,14 @@ bool RunFrameRxParser(HartFrameRec &rec, const FrameRxRules &rules)
                 rec.State = RxChecksum;
             break;
         case RxChecksum: {
-            const auto &counters = frameRxCounters();
+            const auto &counters = frameRxHooks();
             uint8_t c = b;
             if (rules.graphCounters && counters.takeSimulateCrcFail && counters.takeSimulateCrcFail())
                 c = uint8_t(c + 1);
             if (c != rec.XorSum) {
                 rec.ErrCode = 7;
                 if (rules.graphCounters)
-                    call(counters.countCrcErr);
+                    callHook(counters.countCrcErr);
                 return false;
             }
             rec.RespCode = rec.Data[0];
@@ -141,10 +144,10 @@ void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd)
         rec.ErrCode = (rec.RespCode != 0 && rec.RespCode != 8) ? 1 : 0;
         if ((rec.DevStatus & 0x20) && linkHooks().showColdStart)
             linkHooks().showColdStart(true);
-        call(frameRxCounters().countCrcOk);
+        callHook(frameRxHooks().countCrcOk);
     }
     if (rec.ErrCode > 0)
-        call(frameRxCounters().countErr);
+        callHook(frameRxHooks().countErr);
 }
 
 const char *FrameVerdictText(int16_t errCode)
@@ -169,7 +172,7 @@ bool FrameStopConditionHolds(int conditionCode, const HartFrameRec &rec, int com
 
 void FrameToDebug(const HartFrameRec &rec)
 {
-    const auto &sink = frameDebugSink();
+    const auto &sink = frameDebugHooks();
     if (sink.rx)
         sink.rx(rec);
 }

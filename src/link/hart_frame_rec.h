@@ -77,11 +77,11 @@ void FrameToDebug(const HartFrameRec &rec);
 
 // The frame debugger window installs itself here. rx receives every parsed
 // answer passed to FrameToDebug; tx is called by the senders of raw frames.
-struct FrameDebugSink {
+struct FrameDebugHooks {
     std::function<void(const HartFrameRec &)> rx;
     std::function<void(const uint8_t *bytes, int len)> tx;
 };
-FrameDebugSink &frameDebugSink();
+FrameDebugHooks &frameDebugHooks();
 
 // The verdict text of a parsed answer as the frame debugger shows it:
 // "CRC Err" for 7, "Gen. Err" for any other positive code, else "Frame OK".
@@ -96,10 +96,10 @@ bool FrameStopConditionHolds(int conditionCode, const HartFrameRec &rec, int com
 
 // The counters and the one-shot checksum fault of the graph acquisition
 // manager, which ParseFrameRx updates. Each may be empty.
-struct FrameRxCounters {
+struct FrameRxHooks {
     std::function<bool()> takeSimulateCrcFail; // returns m_bSimulateCrcFail and clears it
     std::function<void()> countCrcOk;          // TCRCOk + 1
     std::function<void()> countCrcErr;         // TCrcErr + 1
     std::function<void()> countErr;            // Terr + 1
 };
-FrameRxCounters &frameRxCounters();
+FrameRxHooks &frameRxHooks();

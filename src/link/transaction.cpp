@@ -1,6 +1,7 @@
 #include "link/transaction.h"
 
 #include "common/cp1252.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/util.h"
@@ -19,14 +20,11 @@ TransactionHooks &transactionHooks()
     return hooks;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_transactionHooks([] { transactionHooks() = {}; });
+
 namespace {
 
-template <class F, class... A>
-void callHook(const F &f, A &&...a)
-{
-    if (f)
-        f(std::forward<A>(a)...);
-}
 
 QString pollingAddressText()
 {
@@ -176,7 +174,7 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
             // the last try of a user command, then reopen the port and, for
             // other commands than 0, identify the device again.
             if (e == 2 && !isRefresh && gModCom == 1 && last) {
-                const int sel = linkHooks().hartModeIndex ? linkHooks().hartModeIndex() : 0;
+                const int sel = callHookOr(0, linkHooks().hartModeIndex);
                 const int count = h.hartModeCount ? h.hartModeCount() : 0;
                 if (sel > 0 && count > 0) {
                     const QString mode = h.hartModeText ? h.hartModeText() : QString();

@@ -1,5 +1,6 @@
 #include "mainwin/cls_refresh.h"
 
+#include "common/hooks.h"
 #include "common/vb.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -11,6 +12,9 @@ RefreshHooks &refreshHooks()
     static RefreshHooks hooks;
     return hooks;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_refreshHooks([] { refreshHooks() = {}; });
 
 namespace {
 
@@ -71,8 +75,7 @@ int16_t ClsRefresh::AddRefreshCmd(int16_t cmd, int32_t par)
 
 bool ClsRefresh::SendOneRefreshCmd(int16_t cmd, int32_t par, const QString &data, int16_t tries)
 {
-    if (refreshHooks().clearComando)
-        refreshHooks().clearComando();
+    callHook(refreshHooks().clearComando);
     if (cmd < 0)
         return false;
     auto longAddressKnown = [] {
@@ -107,10 +110,11 @@ bool ClsRefresh::SendRefreshCmd()
 bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
 {
     const RefreshHooks &h = refreshHooks();
-    auto again = [this](int16_t idx) { SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2); };
+    auto again = [this](int16_t idx) { return SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2); };
 
-    if (gAttSetupTune && NumCmd != m_IdxSelfTune) {
-        again(m_IdxSelfTune);
+    // The run is evaluated only on a result read in this cycle, so a result
+    // left from an earlier run can never end a new one.
+    if (gAttSetupTune && NumCmd != m_IdxSelfTune && again(m_IdxSelfTune)) {
         QString name;
         switch (h.setupTuneKind ? h.setupTuneKind() : -1) {
         case 0: name = QStringLiteral("Self Tune "); break;
@@ -120,7 +124,7 @@ bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
         }
         const double x = GetAutoConfigResult();
         if (x < 0) {
-            QString text = name + (x == -1000 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
+            QString text = name + (x == -998 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
             text += (h.selfTuneMessage ? h.selfTuneMessage() : QString()) + QStringLiteral(" (") + CStr(x) +
                     QStringLiteral(")");
             if (h.showSetupTuneError)

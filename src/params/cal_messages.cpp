@@ -1,5 +1,6 @@
 #include "params/cal_messages.h"
 
+#include "common/hooks.h"
 #include "common/run_state_reset.h"
 #include "common/vb.h"
 
@@ -107,7 +108,7 @@ QString GetCalibStateMsg(double code)
     if (state != 1 && state != 2 && state != 15)
         return QStringLiteral("Unknown state");
     if (item >= 0x105 && item <= 0x10C) {
-        const QString name = pressSensCalibTextHook() ? pressSensCalibTextHook()() : QString();
+        const QString name = callHookOr(QString(), pressSensCalibTextHook());
         switch (state) {
         case 1: return name + QStringLiteral(" calib.completed");
         case 2: return name + QStringLiteral(" calib.in progress");
@@ -156,3 +157,6 @@ std::function<QString()> &pressSensCalibTextHook()
     static std::function<QString()> h;
     return h;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_pressSensCalibTextHook([] { pressSensCalibTextHook() = nullptr; });

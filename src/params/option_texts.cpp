@@ -1,5 +1,7 @@
 #include "params/option_texts.h"
 
+#include "common/hooks.h"
+#include "common/run_state_reset.h"
 #include "params/features.h"
 #include "params/sw_version.h"
 
@@ -172,36 +174,35 @@ OptionListHooks &optionListHooks()
     return h;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_optionListHooks([] { optionListHooks() = {}; });
+
 void InitCmbCfgParam(int16_t index)
 {
-    if (optionListHooks().initCmbCfgParam)
-        optionListHooks().initCmbCfgParam(index);
+    callHook(optionListHooks().initCmbCfgParam, index);
 }
 
 void InitCmbServiceMode(int16_t level)
 {
-    if (optionListHooks().initCmbServiceMode)
-        optionListHooks().initCmbServiceMode(level);
+    callHook(optionListHooks().initCmbServiceMode, level);
 }
 
 void InitCmbLimitCutoff(int16_t index)
 {
-    if (optionListHooks().initCmbLimitCutoff)
-        optionListHooks().initCmbLimitCutoff(index);
+    callHook(optionListHooks().initCmbLimitCutoff, index);
 }
 
 QString GetCmbCfgParamText(int16_t index)
 {
-    return optionListHooks().getCmbCfgParamText ? optionListHooks().getCmbCfgParamText(index) : QString();
+    return callHookOr(QString(), optionListHooks().getCmbCfgParamText, index);
 }
 
 int16_t GetCmbCfgParamValue(int16_t index)
 {
-    return optionListHooks().getCmbCfgParamValue ? optionListHooks().getCmbCfgParamValue(index) : int16_t(-1);
+    return callHookOr(int16_t(-1), optionListHooks().getCmbCfgParamValue, index);
 }
 
 void SetData_CmbCfg_Param(int16_t index, int16_t code)
 {
-    if (optionListHooks().setDataCmbCfgParam)
-        optionListHooks().setDataCmbCfgParam(index, code);
+    callHook(optionListHooks().setDataCmbCfgParam, index, code);
 }

@@ -1,6 +1,7 @@
 #include "params/sw_version.h"
 
 #include "common/app_paths.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/vb.h"
@@ -136,8 +137,7 @@ QString DeviceSWVersionText() { return gDeviceText; }
 void SetDeviceSWVersion(const QString &text)
 {
     gDeviceText = normaliseVersionText(text);
-    if (swVersionHooks().showDeviceVersionText)
-        swVersionHooks().showDeviceVersionText(gDeviceText);
+    callHook(swVersionHooks().showDeviceVersionText, gDeviceText);
 }
 
 bool ReadDeviceSWVersion()
@@ -212,8 +212,7 @@ QString ToolSWVersionText()
 
 void ShowToolSWVersion()
 {
-    if (swVersionHooks().showToolVersionText)
-        swVersionHooks().showToolVersionText(ToolSWVersionText());
+    callHook(swVersionHooks().showToolVersionText, ToolSWVersionText());
 }
 
 void SetToolSWVersionForTest(int16_t major, int16_t minor, int16_t revision)
@@ -380,8 +379,7 @@ QString MinToolVersionText(int32_t packed)
 void SetMinToolVersion(int32_t packed)
 {
     gMinToolText = MinToolVersionText(packed);
-    if (swVersionHooks().showMinToolVersion)
-        swVersionHooks().showMinToolVersion(gMinToolText);
+    callHook(swVersionHooks().showMinToolVersion, gMinToolText);
 }
 
 QString CurrentMinToolVersionText() { return gMinToolText; }
@@ -392,8 +390,7 @@ void ApplyOfflineDevice(const QString &text, int32_t actuatorKind)
     SetDeviceActType(actuatorKind);
     CheckSWCompatibility(true);
     gOfflineDevice = true;
-    if (swVersionHooks().adaptMainWindow)
-        swVersionHooks().adaptMainWindow();
+    callHook(swVersionHooks().adaptMainWindow);
 }
 
 SWVersionHooks &swVersionHooks()
@@ -401,3 +398,6 @@ SWVersionHooks &swVersionHooks()
     static SWVersionHooks h;
     return h;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_swVersionHooks([] { swVersionHooks() = {}; });

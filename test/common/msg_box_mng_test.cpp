@@ -15,17 +15,16 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
-        saved_ = reportSinks();
-        reportSinks() = ReportSinks{};
-        reportSinks().messageLog = [this](const QString &l) { order.push_back("log:" + l); messageLog << l; };
-        reportSinks().eventLog = [this](const QString &t, int s, const QString &ti) {
+        saved_ = reportHooks();
+        reportHooks().messageLog = [this](const QString &l) { order.push_back("log:" + l); messageLog << l; };
+        reportHooks().eventLog = [this](const QString &t, int s, const QString &ti) {
             order.push_back(QStringLiteral("event"));
             events << QStringLiteral("%1|%2|%3").arg(t).arg(s).arg(ti);
         };
     }
     void TearDown() override
     {
-        reportSinks() = saved_;
+        reportHooks() = saved_;
         NmqzTest::TearDown();
     }
     QByteArray logFile() const
@@ -37,7 +36,7 @@ protected:
     QStringList messageLog, events, order;
 
 private:
-    ReportSinks saved_;
+    ReportHooks saved_;
 };
 } // namespace
 
@@ -85,7 +84,7 @@ TEST_F(ReportRouting, LogFileIsAppendedInWindows1252WithCrLf)
 
 TEST_F(ReportRouting, MessageBoxComesBeforeTheEventLine)
 {
-    reportSinks().msgBox = [this](const QString &, int, const QString &) {
+    reportHooks().msgBox = [this](const QString &, int, const QString &) {
         order.push_back(QStringLiteral("box"));
         return 0;
     };
@@ -154,7 +153,7 @@ TEST_F(ReportRouting, ErroreInSubReportsThePendingErrorToLogAndBoxOnly)
 {
     ScriptedMsgBox box;
     bool cursorRestored = false;
-    reportSinks().restoreCursor = [&] { cursorRestored = true; };
+    reportHooks().restoreCursor = [&] { cursorRestored = true; };
     try {
         throw VbError(13, QStringLiteral("Type mismatch"));
     } catch (...) {
@@ -180,8 +179,8 @@ TEST_F(ReportRouting, ErroreInSubReportsThePendingErrorToLogAndBoxOnly)
 TEST_F(ReportRouting, OnlyQuestionsReturnTheAnswer)
 {
     int next = 7;
-    reportSinks().msgBox = [&](const QString &, int, const QString &) { return next; };
-    reportSinks().skipRetry = [&](const QString &, const QString &) { return next; };
+    reportHooks().msgBox = [&](const QString &, int, const QString &) { return next; };
+    reportHooks().skipRetry = [&](const QString &, const QString &) { return next; };
     const struct { int16_t style; int16_t result; } cases[] = {
         {vbYesNo, 7}, {vbCritical, 1}, {vbExclamation, 1}, {vbInformation, 1}, {vbOKOnly, 1}, {3, 1},
     };
@@ -194,10 +193,10 @@ TEST_F(ReportRouting, OnlyQuestionsReturnTheAnswer)
 
 TEST_F(ReportRouting, FailingBoxFallsBackToTheSystemBox)
 {
-    reportSinks().msgBox = [](const QString &, int, const QString &) -> int { throw VbError(5); };
-    reportSinks().skipRetry = [](const QString &, const QString &) -> int { throw VbError(9); };
+    reportHooks().msgBox = [](const QString &, int, const QString &) -> int { throw VbError(5); };
+    reportHooks().skipRetry = [](const QString &, const QString &) -> int { throw VbError(9); };
     QStringList api;
-    reportSinks().apiBox = [&](const QString &t, int s, const QString &ti) {
+    reportHooks().apiBox = [&](const QString &t, int s, const QString &ti) {
         api << QStringLiteral("%1|%2|%3").arg(t).arg(s).arg(ti);
         return 1;
     };

@@ -71,8 +71,6 @@ protected:
     }
     void TearDown() override
     {
-        linkHooks() = {};
-        hartTraceSink() = {};
         setPortBackend(nullptr);
         NmqzTest::TearDown();
     }
@@ -322,7 +320,6 @@ TEST_F(PacketTest, RunTimeErrorsAndClosedPort)
     linkHooks().decodeResponse = [](clsPacket &) { throw VbError(vb::ErrOverflow); };
     EXPECT_EQ(exchange(3, answerFrame(3, {0, 0})), 9);
     EXPECT_EQ(packet.GetErrorCode(), vb::ErrOverflow);
-    linkHooks().decodeResponse = nullptr;
 
     // A closed port: error 11, code 1, nothing sent.
     packet.SetPortHandle(-1);
@@ -418,8 +415,8 @@ TEST_F(PacketTest, TracesOnTheDirectLinkAndCommFlagOnTheModemLink)
 {
     QStringList lines;
     bool enabled = true;
-    hartTraceSink().enabled = [&] { return enabled; };
-    hartTraceSink().appendLine = [&](const QString &l) { lines << l; };
+    hartTraceHooks().enabled = [&] { return enabled; };
+    hartTraceHooks().appendLine = [&](const QString &l) { lines << l; };
     exchange(3, answerFrame(3, {0, 0}));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], QStringLiteral("sent: FFFFFFFFFF0280030081") + QStringLiteral("0000"));

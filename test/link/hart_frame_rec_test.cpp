@@ -29,20 +29,13 @@ struct CounterFixture : NmqzTest {
     void SetUp() override
     {
         NmqzTest::SetUp();
-        frameRxCounters() = FrameRxCounters{[this] {
+        frameRxHooks() = FrameRxHooks{[this] {
                                                 const bool f = simulateCrcFail;
                                                 simulateCrcFail = false;
                                                 return f;
                                             },
                                             [this] { ++ok; }, [this] { ++crcErr; }, [this] { ++err; }};
         linkHooks().showColdStart = [this](bool on) { coldStart += on ? 1 : 0; };
-    }
-    void TearDown() override
-    {
-        frameRxCounters() = {};
-        linkHooks() = {};
-        frameDebugSink() = {};
-        NmqzTest::TearDown();
     }
 };
 
@@ -159,7 +152,7 @@ TEST_F(CounterFixture, FrameToDebugReachesTheInstalledDebugger)
     ParseFrameRx(rec, 151);
     FrameToDebug(rec); // nothing installed: nothing happens
     int seen = 0;
-    frameDebugSink().rx = [&](const HartFrameRec &r) { seen += r.Cmd; };
+    frameDebugHooks().rx = [&](const HartFrameRec &r) { seen += r.Cmd; };
     FrameToDebug(rec);
     EXPECT_EQ(seen, 151);
 }

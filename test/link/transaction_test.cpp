@@ -245,7 +245,7 @@ TEST_F(TransactionTest, AbortEndsBeforeTheNextTry)
     SimLink link;
     link.longAddress = QStringLiteral("2651123456");
     link.device->injectFault(silent());
-    reportSinks().messageLog = [&](const QString &line) {
+    reportHooks().messageLog = [&](const QString &line) {
         link.messages << line;
         gCmdInCorso = false;
     };

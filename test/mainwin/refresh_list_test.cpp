@@ -44,11 +44,6 @@ protected:
         h.endSetupTune = [this](double x) { ended.push_back(x); };
         h.selfTuneCompleted = [this](const QString &c) { completed << c; };
     }
-    void TearDown() override
-    {
-        refreshHooks() = RefreshHooks{};
-        NmqzTest::TearDown();
-    }
 
     static void device(const char *version)
     {
@@ -225,8 +220,8 @@ TEST_F(RefreshList, SelfTuneFollowUp)
         bool ends, completes;
     } cases[] = {
         {250, 0, "", false, false},
-        {-1000, 1, "Self Tune (Only stroke) aborted: \r\nStroke not found (-1000)", true, false},
-        {-7, 2, "Self Tune (Only control parameters) failed: \r\nStroke not found (-7)", true, false},
+        {-998, 1, "Self Tune (Only stroke) aborted: \r\nStroke not found (-998)", true, false},
+        {-1000, 2, "Self Tune (Only control parameters) failed: \r\nStroke not found (-1000)", true, false},
         {1000, 0, "", true, true},
     };
     for (const auto &c : cases) {
@@ -252,6 +247,20 @@ TEST_F(RefreshList, SelfTuneFollowUp)
         }
         EXPECT_EQ(completed, c.completes ? QStringList{QStringLiteral("Self Tune completed.")} : QStringList{});
     }
+    // A result read that fails evaluates nothing, whatever is stored.
+    SetAutoConfigResult(1000);
+    while (l.IdxCmd() == l.IdxSelfTune() || l.IdxCmd() == l.IdxCalibStatus() || l.Cmd(l.IdxCmd()) == 131)
+        l.SendRefreshCmd();
+    failing = {131};
+    ended.clear();
+    completed.clear();
+    progress.clear();
+    l.SendRefreshCmd();
+    failing.clear();
+    EXPECT_TRUE(ended.empty());
+    EXPECT_TRUE(completed.isEmpty());
+    EXPECT_TRUE(progress.empty());
+
     // The cycle that read the self-tune entry itself moves no bar.
     SetAutoConfigResult(300);
     while (l.IdxCmd() != l.IdxSelfTune())

@@ -2,14 +2,7 @@
 #include "test_support.h"
 
 namespace {
-class CalMessagesTest : public NmqzTest {
-protected:
-    void TearDown() override
-    {
-        pressSensCalibTextHook() = nullptr;
-        NmqzTest::TearDown();
-    }
-};
+class CalMessagesTest : public NmqzTest {};
 } // namespace
 
 TEST_F(CalMessagesTest, CalibrationStates)

@@ -7,11 +7,6 @@ namespace {
 
 class OptionTextsTest : public NmqzTest {
 protected:
-    void TearDown() override
-    {
-        optionListHooks() = OptionListHooks{};
-        NmqzTest::TearDown();
-    }
     static void setDevice(int family, int major, int minor, int build, int verType)
     {
         gDeviceSWVersion.Family = family;

@@ -10,11 +10,6 @@ namespace {
 
 class SWVersionTest : public NmqzTest {
 protected:
-    void TearDown() override
-    {
-        swVersionHooks() = SWVersionHooks{};
-        NmqzTest::TearDown();
-    }
     void touch(const QString &name)
     {
         QFile f(tempPath(name));

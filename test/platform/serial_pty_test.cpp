@@ -46,7 +46,6 @@ protected:
     void TearDown() override
     {
         ClosePort();
-        linkHooks() = {};
         gPacket.reset();
         sim.kill();
         sim.waitForFinished(2000);

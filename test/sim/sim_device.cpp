@@ -1,6 +1,7 @@
 #include "sim/sim_device.h"
 
 #include "platform/port_library.h"
+#include "sim/sim_calibration.h"
 #include "sim/sim_event_log.h"
 #include "sim/sim_graph.h"
 
@@ -132,6 +133,7 @@ SimDevice::SimDevice(Family family, const QString &firmwareVersion) : family_(fa
     SimGraph::install(*this, graph);
     valve.reset(50.0, nowMs());
     setLong(kSetPointCode, 5000);
+    SimCalibration::install(*this);
 }
 
 void SimDevice::setRequestedPosition(double percent)
@@ -172,6 +174,12 @@ const SimDevice::Param *SimDevice::find(int code, ParamKind kind) const
 }
 
 void SimDevice::setHandler(uint8_t command, Handler handler) { handlers_[command] = std::move(handler); }
+
+SimDevice::Handler SimDevice::handler(uint8_t command) const
+{
+    auto it = handlers_.find(command);
+    return it == handlers_.end() ? Handler() : it->second;
+}
 
 void SimDevice::send(uint8_t command, const SimAnswer &answer)
 {

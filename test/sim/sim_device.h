@@ -11,7 +11,8 @@
 // does not have is answered with response code 2 "Invalid Selection".
 // Command 48 answers the status bytes, command 150 starts ("1") and stops
 // ("2") the fast-capture stream of command 160 frames; the event log and
-// the digital outputs are in sim_event_log.h. Further commands
+// the digital outputs are in sim_event_log.h, the raw readings, command
+// register and self tune in sim_calibration.h. Further commands
 // are added with setHandler (tests, event log ...).
 #pragma once
 
@@ -28,6 +29,7 @@
 namespace sim {
 
 class SimEventLog;
+class SimCalibration;
 class SimGraph;
 
 enum class Family { QZ, QZM };
@@ -119,8 +121,10 @@ public:
     std::vector<uint8_t> feed(const uint8_t *bytes, int len);
     std::vector<uint8_t> feed(const std::vector<uint8_t> &bytes) { return feed(bytes.data(), int(bytes.size())); }
 
-    // Adds or replaces the handler of a command.
+    // Adds or replaces the handler of a command; handler() returns the one
+    // in place (empty when none), so an addition can wrap it.
     void setHandler(uint8_t command, Handler handler);
+    Handler handler(uint8_t command) const;
 
     // Frames the device sends by itself (a fast-capture stream): send()
     // queues one as a long-frame answer to command, takeOutput() drains the
@@ -140,6 +144,17 @@ public:
     std::optional<int32_t> longValue(int code) const;
     std::optional<uint8_t> byteValue(int code) const;
     std::optional<QString> text(int code) const;
+    // The whole parameter store, as a copy to put back later (the device's
+    // user and factory copies of its configuration).
+    struct Param {
+        ParamKind kind;
+        float single;
+        int32_t integer;
+        QString text;
+    };
+    using ParamStore = std::map<int, Param>;
+    ParamStore paramStore() const { return params_; }
+    void setParamStore(const ParamStore &store) { params_ = store; }
 
     void setFirmwareVersion(const QString &version) { setText(kFirmwareVersionCode, version); }
     QString firmwareVersion() const { return text(kFirmwareVersionCode).value_or(QString()); }
@@ -203,6 +218,8 @@ public:
     SimValve valve;
     // The event log and the digital outputs (commands 48, 210 to 213).
     std::shared_ptr<SimEventLog> eventLog;
+    // Raw readings, command register and self tune (sim_calibration.h).
+    std::shared_ptr<SimCalibration> calibration;
     // The block sampling of the live graph (commands 151, 200, 202, 152).
     std::shared_ptr<SimGraph> graph;
 
@@ -210,13 +227,6 @@ public:
     std::vector<SimRequest> requests;
 
 private:
-    struct Param {
-        ParamKind kind;
-        float single;
-        int32_t integer;
-        QString text;
-    };
-
     std::vector<uint8_t> handleFrame(const uint8_t *frame, int len);
     bool addressedToMe(const SimRequest &req) const;
     std::vector<uint8_t> buildAnswer(const SimRequest &req, const SimAnswer &a) const;

@@ -38,7 +38,7 @@ struct SimLink {
 
     explicit SimLink(Family family = Family::QZ, const QString &firmware = QStringLiteral("QZN_2.4.000 H"),
                      bool modem = false, bool windowHooks = false)
-        : device(std::make_shared<SimDevice>(family, firmware)), savedSinks_(reportSinks())
+        : device(std::make_shared<SimDevice>(family, firmware)), savedSinks_(reportHooks())
     {
         auto backend = std::make_unique<SimPortBackend>(device);
         port = backend.get();
@@ -47,13 +47,13 @@ struct SimLink {
         gPortCom = 1;
         gPacket = std::make_unique<clsPacket>();
         ApriPorta();
-        reportSinks().messageLog = [this](const QString &line) {
+        reportHooks().messageLog = [this](const QString &line) {
             // "date time text": the report text follows the time stamp, so
             // keep only what ends with the text (the date has no fixed
             // width).
             messages << line;
         };
-        reportSinks().eventLog = [this](const QString &text, int, const QString &) { events << text; };
+        reportHooks().eventLog = [this](const QString &text, int, const QString &) { events << text; };
         if (windowHooks)
             return;
         LinkHooks &lh = linkHooks();
@@ -76,7 +76,7 @@ struct SimLink {
     {
         linkHooks() = LinkHooks{};
         transactionHooks() = TransactionHooks{};
-        reportSinks() = savedSinks_;
+        reportHooks() = savedSinks_;
         gPacket.reset();
         setPortBackend(nullptr);
     }
@@ -112,7 +112,7 @@ struct SimLink {
     }
 
 private:
-    ReportSinks savedSinks_;
+    ReportHooks savedSinks_;
 };
 
 } // namespace sim

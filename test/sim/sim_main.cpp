@@ -6,6 +6,7 @@
 //   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
 //            [--status N] [--dead-time MS] [--tau MS] [--link PATH]
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
+//            [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]
 //            [--graph 202|200|151]
 //
 // --link PATH keeps a symbolic link at PATH to the terminal while the
@@ -21,6 +22,10 @@
 // N sample events (at most 32) into the device's event log, the oldest in
 // slot OLDEST (0 when left out). --graph sets the newest live-graph command
 // the firmware answers (by default the one of its family and version).
+// --tune-ms sets how long a self tune (and a fast one) runs, --stuck-valve
+// makes the valve stick so that a self tune fails, --mode sets the service
+// mode the device starts in.
+#include "sim/sim_calibration.h"
 #include "sim/sim_device.h"
 #include "sim/sim_event_log.h"
 #include "sim/sim_graph.h"
@@ -105,6 +110,7 @@ bool makeLink(const char *path, const char *pty)
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
                  "                [--dead-time MS] [--tau MS] [--link PATH]\n"
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
+                 "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
                  "                [--graph 202|200|151]\n"
                  "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
     std::exit(why ? 2 : 0);
@@ -184,6 +190,9 @@ int main(int argc, char **argv)
     double deadTime = -1, tau = -1;
     std::vector<sim::SimFault> faults;
     int events = 0, oldest = 0;
+    double tuneMs = -1, fastTuneMs = -1;
+    bool stuck = false;
+    int mode = -1;
     int graphCommand = 0;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
@@ -224,6 +233,16 @@ int main(int argc, char **argv)
             if (parts.size() > 1)
                 oldest = number(parts[1].toLocal8Bit().constData(), 0, sim::SimEventLog::kSlots - 1,
                                 "oldest event slot must be 0 to 31");
+        } else if (a == QLatin1String("--tune-ms")) {
+            const QStringList parts = QString::fromLocal8Bit(value()).split(QLatin1Char(':'));
+            tuneMs = number(parts[0].toLocal8Bit().constData(), 100, 3600000, "bad self-tune time");
+            fastTuneMs = parts.size() > 1
+                             ? number(parts[1].toLocal8Bit().constData(), 100, 3600000, "bad fast self-tune time")
+                             : tuneMs / 2;
+        } else if (a == QLatin1String("--stuck-valve")) {
+            stuck = true;
+        } else if (a == QLatin1String("--mode")) {
+            mode = number(value(), 0, 5, "mode must be 0 to 5");
         } else if (a == QLatin1String("--graph")) {
             graphCommand = number(value(), 151, 202, "graph command must be 202, 200 or 151");
             if (graphCommand != 151 && graphCommand != 200 && graphCommand != 202)
@@ -243,6 +262,13 @@ int main(int argc, char **argv)
     for (const auto &f : faults)
         device.injectFault(f);
     device.eventLog->preload(oldest, sim::sampleEvents(events));
+    if (tuneMs > 0) {
+        device.calibration->tuneMs = tuneMs;
+        device.calibration->fastTuneMs = fastTuneMs;
+    }
+    device.calibration->stuckValve = stuck;
+    if (mode >= 0)
+        device.setServiceMode(uint8_t(mode));
     device.graph->highestCommand = graphCommand;
 
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);

@@ -1,5 +1,6 @@
 #include "chart/ui/plot_surface.h"
 
+#include "common/ui/busy_cursor.h"
 #include "common/ui/vb_color.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ bool PlotSurface::SavePicture(const QString &path)
 void PlotSurface::BeginBusy()
 {
     ++busy_;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    setBusyCursor(true, Qt::WaitCursor);
 }
 
 void PlotSurface::EndBusy()
@@ -273,7 +274,7 @@ void PlotSurface::EndBusy()
     if (busy_ <= 0)
         return;
     --busy_;
-    QApplication::restoreOverrideCursor();
+    setBusyCursor(false);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -317,6 +318,21 @@ void PlotSurface::drawBox(double x1, double y1, double x2, double y2, uint32_t c
         painter_->fillRect(QRect(QPoint(l, t), QPoint(r, b)), qcolor(color));
     else
         painter_->drawRect(QRect(QPoint(l, t), QPoint(r, b)).adjusted(0, 0, -1, -1));
+    changed();
+}
+
+void PlotSurface::drawCircle(double x, double y, double radius, uint32_t color)
+{
+    const double px = toPixelX(x), py = toPixelY(y);
+    const double pr = std::fabs(toPixelX(x + radius) - px);
+    if (!std::isfinite(px) || !std::isfinite(py) || !std::isfinite(pr) || pr > 1e5 || px < -pr - 64 || py < -pr - 64 ||
+        px > width() + pr + 64 || py > height() + pr + 64)
+        return;
+    applyPen(color);
+    // Round in pixels whatever the two axes' scales; drawn with smoothing
+    // off like the lines, so an inverting pen still restores the picture.
+    painter_->setBrush(Qt::NoBrush);
+    painter_->drawEllipse(QPointF(px, py), pr, pr);
     changed();
 }
 

@@ -66,6 +66,7 @@ protected:
     void drawLine(double x1, double y1, double x2, double y2, uint32_t color) override;
     void drawBox(double x1, double y1, double x2, double y2, uint32_t color, bool fill) override;
     void drawPoint(double x, double y, uint32_t color) override;
+    void drawCircle(double x, double y, double radius, uint32_t color) override;
     void drawText(double x, double y, const QString &text) override;
     double textPixelWidth(const QString &text) const override;
     double textPixelHeight() const override;

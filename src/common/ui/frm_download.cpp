@@ -1,5 +1,6 @@
 #include "common/ui/frm_download.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
@@ -17,6 +18,9 @@ std::function<void()> &downloadConfigurazioneHook()
     static std::function<void()> hook;
     return hook;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_downloadConfigurazioneHook([] { downloadConfigurazioneHook() = nullptr; });
 
 FrmDownload::FrmDownload(QWidget *parent) : QDialog(parent)
 {
@@ -77,8 +81,7 @@ void FrmDownload::Form_Activate()
     running_ = true;
     try {
         ProgressBarWait->setValue(0);
-        if (downloadConfigurazioneHook())
-            downloadConfigurazioneHook()();
+        callHook(downloadConfigurazioneHook());
     } catch (...) {
         ErroreInSub(QStringLiteral("FrmDownload.Form_Activate"));
     }

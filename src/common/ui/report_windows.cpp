@@ -55,7 +55,7 @@ int32_t systemMessageBox(const QString &text, int32_t style, const QString &titl
 
 void installReportWindows()
 {
-    ReportSinks &s = reportSinks();
+    ReportHooks &s = reportHooks();
     s.messageLog = [](const QString &line) { form<FrmNMLog>().AppendLine(line); };
     s.eventLog = [](const QString &text, int style, const QString &title) { ScriviLog(text, int16_t(style), title); };
     s.msgBox = [](const QString &text, int style, const QString &title) {
@@ -67,7 +67,7 @@ void installReportWindows()
     s.apiBox = [](const QString &text, int style, const QString &title) { return int(systemMessageBox(text, style, title)); };
     s.restoreCursor = [] { restoreAllCursors(); };
 
-    TraceSink &t = hartTraceSink();
+    TraceHooks &t = hartTraceHooks();
     t.enabled = [] {
         frmDebugHart &w = form<frmDebugHart>();
         return w.isVisible() && w.DebugEnabled;

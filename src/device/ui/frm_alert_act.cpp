@@ -1,6 +1,11 @@
 #include "device/ui/frm_alert_act.h"
 
+#include "common/ui/frm_ok.h"
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
+#include "device/ui/device_ui.h"
+#include "device/ui/frm_pressurize_ab.h"
+#include "mainwin/ui/frm_main.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -9,6 +14,7 @@
 FrmAlertAct::FrmAlertAct(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Alert"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QHBoxLayout(this);
     auto *picture = named(new QLabel(this), QStringLiteral("Picture1"));
     picture->setPixmap(style()->standardPixmap(QStyle::SP_MessageBoxWarning));
@@ -26,4 +32,51 @@ FrmAlertAct::FrmAlertAct(QWidget *parent) : QDialog(parent)
     buttons->addWidget(CmdNo);
     column->addLayout(buttons);
     layout->addLayout(column);
+    connect(CmdYes, &QPushButton::clicked, this, deviceHandler("CmdYes_Click", [this] { CmdYes_Click(); }));
+    connect(CmdNo, &QPushButton::clicked, this, deviceHandler("CmdNo_Click", [this] { CmdNo_Click(); }));
 }
+
+void FrmAlertAct::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    switch (NumAlertAct) {
+    case 1: LbActivity->setText(QStringLiteral("Save current settings as default :")); break;
+    case 2: LbActivity->setText(QStringLiteral("Position sensor adjustment :")); break;
+    case 3: LbActivity->setText(QStringLiteral("Restore all to factory settings :")); break;
+    default: break;
+    }
+    LbWarning->setText(NumAlertAct == 2 ? QStringLiteral("Valve will move !") : QString());
+    CmdNo->setFocus();
+}
+
+void FrmAlertAct::CmdYes_Click()
+{
+    auto done = [](const QString &text) {
+        frmOK &ok = form<frmOK>();
+        ok.LblStato->setText(text);
+        ok.show();
+        ok.raise();
+    };
+    switch (NumAlertAct) {
+    case 1:
+        if (WriteCommandRegister(12304))
+            done(QStringLiteral("Save completed successfully"));
+        break;
+    case 2: {
+        FrmPressurizeAB &p = form<FrmPressurizeAB>();
+        placeBeside(p, PlaceFrom ? *PlaceFrom : static_cast<QWidget &>(form<frmMain>()), PlaceX, PlaceY);
+        p.show();
+        p.raise();
+        break;
+    }
+    case 3:
+        if (WriteCommandRegister(12336))
+            done(QStringLiteral("Restore completed successfully"));
+        break;
+    default:
+        break;
+    }
+    unloadFormLater<FrmAlertAct>();
+}
+
+void FrmAlertAct::CmdNo_Click() { unloadFormLater<FrmAlertAct>(); }

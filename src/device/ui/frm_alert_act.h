@@ -14,9 +14,23 @@ public:
 
     // 1 save as default, 2 position sensor adjustment, 3 restore factory settings.
     int16_t NumAlertAct = 0;
+    // Where action 2 opens the pressurization window: beside this window
+    // (the main window when empty) at these fractions of its size.
+    QWidget *PlaceFrom = nullptr;
+    double PlaceX = 2.0 / 3.0;
+    double PlaceY = 0.53;
 
     QLabel *LbActivity = nullptr; // the action asked about
     QLabel *LbWarning = nullptr;
     QPushButton *CmdYes = nullptr;
     QPushButton *CmdNo = nullptr;
+
+    // Carries out the action (1 and 3 through the command register, 2 opens
+    // the manual pressurization window), then unloads the window.
+    void CmdYes_Click();
+    void CmdNo_Click();
+
+protected:
+    // Activation: the action's text and warning, focus on No.
+    void showEvent(QShowEvent *e) override;
 };

@@ -1,6 +1,12 @@
 #include "device/ui/frm_alert_cal.h"
 
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
+#include "device/ui/device_ui.h"
+#include "link/transaction.h"
+#include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/par_table.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -9,6 +15,7 @@
 FrmAlertCal::FrmAlertCal(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Alert"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QHBoxLayout(this);
     auto *picture = named(new QLabel(this), QStringLiteral("Picture1"));
     picture->setPixmap(style()->standardPixmap(QStyle::SP_MessageBoxWarning));
@@ -28,4 +35,45 @@ FrmAlertCal::FrmAlertCal(QWidget *parent) : QDialog(parent)
     buttons->addWidget(CmdCancel);
     column->addLayout(buttons);
     layout->addLayout(column);
+    connect(CmdCalibration, &QPushButton::clicked, this,
+            deviceHandler("CmdCalibration_Click", [this] { CmdCalibration_Click(); }));
+    connect(CmdCancel, &QPushButton::clicked, this, deviceHandler("CmdCancel_Click", [this] { CmdCancel_Click(); }));
 }
+
+void FrmAlertCal::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    CmdCancel->setFocus();
+}
+
+void FrmAlertCal::CmdCalibration_Click()
+{
+    frmMain &m = form<frmMain>();
+    m.TCfg_Param(50)->setText(QString::number(DataAlertCal));
+    m.TCfg_Param(36)->clear();
+    m.TCfg_Param(37)->clear();
+    const int16_t num = NumAlertCal;
+    bool ok = true;
+    if (num == 1 && mainServiceMode() != 0)
+        ok = SendCommand(132, GetParCode(18), QStringLiteral("0"), 5);
+    if (ok && SendCommand(130, GetParCode(50), m.TCfg_Param(50)->text(), 5)) {
+        switch (num) {
+        case 1:
+            StartSetupTune();
+            break;
+        case 4:
+            SetParamCache(75, 0);
+            RefreshInterface();
+            break;
+        case 5:
+            SetParamCache(76, 0);
+            RefreshInterface();
+            break;
+        default:
+            break;
+        }
+    }
+    unloadFormLater<FrmAlertCal>();
+}
+
+void FrmAlertCal::CmdCancel_Click() { unloadFormLater<FrmAlertCal>(); }

@@ -20,4 +20,14 @@ public:
     QLabel *LbWarning = nullptr;
     QPushButton *CmdCalibration = nullptr; // confirm
     QPushButton *CmdCancel = nullptr;
+
+    // Confirm: writes DataAlertCal into the command register (a self tune
+    // first puts the device into service mode 0) and starts what follows
+    // a good write; the window is unloaded whatever the outcome.
+    void CmdCalibration_Click();
+    // Unloads the window; nothing is written.
+    void CmdCancel_Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
 };

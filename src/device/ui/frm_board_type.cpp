@@ -2,6 +2,10 @@
 
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
+#include "common/vb.h"
+#include "device/ui/device_ui.h"
+#include "link/transaction.h"
 #include "device/ui/frm_calibration.h"
 
 #include <QHBoxLayout>
@@ -25,7 +29,23 @@ FrmBoardType::FrmBoardType(QWidget *parent) : QDialog(parent)
     buttons->addWidget(CmdSend);
     buttons->addWidget(CmdCancel);
     layout->addLayout(buttons);
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    connect(CmdSend, &QPushButton::clicked, this, deviceHandler("CmdSend_Click", [this] { CmdSend_Click(); }));
+    connect(CmdCancel, &QPushButton::clicked, this, deviceHandler("CmdCancel_Click", [this] { CmdCancel_Click(); }));
 }
+
+void FrmBoardType::CmdSend_Click()
+{
+    uint8_t b = 0;
+    if (!GetBoardType(b))
+        return;
+    // A write the device did not take keeps the dialog, so the choice is
+    // not lost.
+    if (SendCommand(132, 207, Str(double(b)), 5))
+        hide();
+}
+
+void FrmBoardType::CmdCancel_Click() { hide(); }
 
 void FrmBoardType::SetBordType(uint8_t b)
 {

@@ -27,6 +27,11 @@ public:
     // selected; otherwise False and b unchanged.
     bool GetBoardType(uint8_t &b) const;
 
+    // Writes the selected board type (command 132, code 207) and hides the
+    // dialog once the device took it; with "Unknown" nothing happens.
+    void CmdSend_Click();
+    void CmdCancel_Click();
+
 private:
     QButtonGroup *group_ = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 class FrmCalibration : public QDialog {
     Q_OBJECT
@@ -59,4 +60,63 @@ public:
     QLabel *LbIL3bar = nullptr;
     QLabel *LbSpoolCorrection = nullptr;
     QLabel *LbBoardType = nullptr;
+
+    // Captures through the command register (the device stores its present
+    // reading as the point) and copies of a live value.
+    QPushButton *CmdCopyActPosToMin = nullptr;
+    QPushButton *CmdCopyActPosToMax = nullptr;
+    QPushButton *CopyActTo4mA = nullptr;
+    QPushButton *CopyActTo20mA = nullptr;
+    QPushButton *CopyPB0bar = nullptr;
+    QPushButton *CopyPB3bar = nullptr;
+    QPushButton *CopyPA0bar = nullptr;
+    QPushButton *CopyPA3bar = nullptr;
+    QPushButton *CopyPI0bar = nullptr;
+    QPushButton *CopyPI3bar = nullptr;
+    QPushButton *CopyIL0bar = nullptr;
+    // Output DAC steps.
+    QPushButton *Cmd4mAOutDacDec = nullptr;
+    QPushButton *Cmd4mAOutDacInc = nullptr;
+    QPushButton *Cmd20mAOutDacDec = nullptr;
+    QPushButton *Cmd20mAOutDacInc = nullptr;
+    QPushButton *CmdSetFactoryDef = nullptr;
+    QPushButton *CmdEsc = nullptr;
+    QLabel *PictureWarningOos = nullptr;
+    QLabel *LbWarningOos = nullptr;
+
+    // Enabling of the calibration controls from the service mode last
+    // decoded (usable neither In Service nor before the mode was read).
+    void UpdateCalibEnabling();
+    void SetCalibEnabled(bool enabled);
+    // The fields that only some devices have.
+    void UpdateOptionalFields();
+
+    // Commit gesture on an editable field: the value entry dialog for it.
+    void EditField(QLineEdit *field);
+    // A "copy" button of the input and pressure groups: capture code into
+    // the command register, then the point read back.
+    void Capture(int32_t code, int32_t point);
+    // A "copy" of a live value: the live code read, its value written to
+    // the point.
+    void CopyLive(QLineEdit *actual, int32_t liveCode, int32_t point);
+    // An output DAC step of delta on the point code (147 or 148).
+    void StepDac(int32_t code, int delta);
+    void CmdSetFactoryDef_Click();
+    void CmdEsc_Click();
+    void TBoardType_Click();
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+private:
+    struct Editable {
+        QLineEdit *field;
+        double limInf, limSup;
+        const char *caption; // nullptr: the main window's label of the parameter
+        int16_t mainLabel;
+        int32_t code;
+    };
+    std::vector<Editable> editable_;
 };

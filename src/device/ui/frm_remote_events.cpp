@@ -1,5 +1,6 @@
 #include "device/ui/frm_remote_events.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/trace_sink.h"
 #include "common/ui/forms.h"
@@ -154,7 +155,7 @@ bool FrmRemoteEvents::BuildFrameHeader()
 
 void FrmRemoteEvents::TraceTxFrame() const
 {
-    const TraceSink &t = hartTraceSink();
+    const TraceHooks &t = hartTraceHooks();
     if (!t.isEnabled())
         return;
     QString line = QStringLiteral("sent: ");
@@ -169,7 +170,7 @@ void FrmRemoteEvents::SendReceive(uint8_t cmd)
     const std::span<const uint8_t> tx(TxFrame.data(), TxLen);
     int32_t received = 0;
     if (gModCom == 1) {
-        const int mode = linkHooks().hartModeIndex ? linkHooks().hartModeIndex() : 0;
+        const int mode = callHookOr(0, linkHooks().hartModeIndex);
         SendReceiveComHart(tx, TxLen, RxFrame.RxBuf, received, kTimeOutArg, int16_t(mode));
     } else {
         SendReceiveCom(tx, TxLen, RxFrame.RxBuf, received, kTimeOutArg);

@@ -1,33 +1,46 @@
-// Set-up wizard, page 7: self tune.
+// Set-up wizard, page 7: self tune. The run itself is followed by the main
+// window's refresh cycle (StartSetupTune, EndSetupTune and the refresh
+// list's additional reads).
 #pragma once
 
 #include "common/ui/control_array.h"
+#include "device/ui/wizard_page.h"
 
 #include <QButtonGroup>
-#include <QDialog>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QPushButton>
 #include <QRadioButton>
 
-class FrmSetupTune : public QDialog {
+class FrmSetupTune : public WizardPage {
     Q_OBJECT
 public:
     explicit FrmSetupTune(QWidget *parent = nullptr);
 
+    QLabel *LabelTipoCalib = nullptr;         // the kind of the run started last
     ControlArray<QRadioButton> OptSetupTune; // 0 full, 1 only stroke, 2 only control parameters
+    QCheckBox *CkFastCal = nullptr;           // "Fast Calibration" (QZM)
     QProgressBar *ProgBarSetupTune = nullptr; // self-tune progress, 0..1000
     QPlainTextEdit *TxtSetupTuneError = nullptr; // failure text of the last run
     QLabel *PictureExc = nullptr;                // failure picture, hidden until a run fails
     QPushButton *CmdStart = nullptr;
-    QPushButton *CmdPrev = nullptr;
-    QPushButton *CmdCancel = nullptr;
     QPushButton *CmdAbort = nullptr;
 
     // Shows and enables the fast-calibration choice for the device family
     // and the selected kind of run.
     void SetFastCalibrationEnabling();
+    // The kind name of the selected option ("Self Tune " ...), empty when
+    // none is selected.
+    QString KindName() const;
+
+    void Form_Activate() override;
+    // Asks through FrmAlertCal for the selected kind of self tune.
+    void CmdStart_Click();
+    // Writes 0 to the command register; an abort the device did not confirm
+    // ends the run here only when the user says so.
+    void CmdAbort_Click();
+    void CmdPrev_Click();
 
 private:
     QButtonGroup *group_ = nullptr;

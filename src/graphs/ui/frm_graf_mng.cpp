@@ -13,6 +13,7 @@
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/features.h"
 #include "platform/nm_conv.h"
 
@@ -228,7 +229,7 @@ void FrmGrafMng::EseguiMovimento()
 void FrmGrafMng::ShowTxFrame(std::span<const uint8_t> frame, int len)
 {
     // VisualizzaTxPoll: the frame debugger shows it while it captures.
-    const auto &sink = frameDebugSink();
+    const auto &sink = frameDebugHooks();
     if (sink.tx)
         sink.tx(frame.data(), std::clamp<int>(len, 0, int(frame.size())));
 }
@@ -560,7 +561,7 @@ void addOne(QLineEdit *FrmGrafMng::*field)
 
 void installGrafMngCounters()
 {
-    FrameRxCounters &c = frameRxCounters();
+    FrameRxHooks &c = frameRxHooks();
     c.takeSimulateCrcFail = [] {
         bool &flag = form<FrmGrafMng>().m_bSimulateCrcFail;
         const bool was = flag;
@@ -575,9 +576,9 @@ void installGrafMngCounters()
 void installGrafMng()
 {
     installGrafMngCounters();
-    StartupLinks &s = startupLinks();
+    PendingWindowHooks &s = pendingWindowHooks();
     s.grafMngInit = [] { form<FrmGrafMng>().Init(); };
     s.grafRunning = [] { return formLoaded<FrmGrafMng>() && form<FrmGrafMng>().m_bGrafRunning; };
     s.grafSetSwVersion = [] { form<FrmGraf>().SetSwVersion(); };
-    frmAbout::sources().graphMaxTime = [] { return form<FrmGrafMng>().GraphMaxTime(); };
+    pendingWindowHooks().graphMaxTime = [] { return form<FrmGrafMng>().GraphMaxTime(); };
 }

@@ -126,7 +126,7 @@ private:
 };
 
 // Connects the raw frame parser's counters and one-shot checksum fault to
-// this window's fields (frameRxCounters), creating the window when the
+// this window's fields (frameRxHooks), creating the window when the
 // parser first counts. Called at start-up and by tests; the window also
 // calls it when it is created.
 void installGrafMngCounters();

@@ -4,6 +4,7 @@
 // have further effects (the copy of a tuning value to its twin, the reset of
 // the long address, the analog-output cache).
 #include "common/ui/forms.h"
+#include "common/hooks.h"
 #include "common/vb.h"
 #include "device/ui/frm_4ma_position.h"
 #include "device/ui/frm_board_type.h"
@@ -34,12 +35,6 @@
 
 namespace {
 
-template <class F, class... A>
-void call(const F &f, A &&...a)
-{
-    if (f)
-        f(std::forward<A>(a)...);
-}
 
 bool tuningMono()
 {
@@ -48,13 +43,13 @@ bool tuningMono()
 
 void copiaParamMono(int16_t index)
 {
-    call(decoderHooks().copiaParamMono, index);
+    callHook(decoderHooks().copiaParamMono, index);
 }
 
 // SetStatoInterfaccia with the service mode the main window's list shows.
 void refreshInterfaceState()
 {
-    call(decoderHooks().setStatoInterfaccia, GetCmbCfgParamValue(18), gPasswordLevel);
+    callHook(decoderHooks().setStatoInterfaccia, GetCmbCfgParamValue(18), gPasswordLevel);
 }
 
 void setCheck(QCheckBox *box, bool on)
@@ -113,8 +108,8 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         SetCfgParamText(index, text);
         FrmSetupPosSens &pos = form<FrmSetupPosSens>();
         pos.TCurrPosADCLimits(index - 7)->setText(text);
-        call(decoderHooks().setLimitPosADC, m, int16_t(index - 7), v);
-        call(decoderHooks().setLimitPosADC, pos, int16_t(index - 7), v);
+        callHook(decoderHooks().setLimitPosADC, m, int16_t(index - 7), v);
+        callHook(decoderHooks().setLimitPosADC, pos, int16_t(index - 7), v);
         if (index == 7) {
             form<FrmTable>().SetPosLimitInf(v);
             form<FrmCalibration>().TMinSensPos->setText(text);
@@ -134,8 +129,8 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         SetCfgParamText(35, text);
         FrmSetupPosSens &pos = form<FrmSetupPosSens>();
         pos.TCurrPosADCReading->setText(text);
-        call(decoderHooks().setSliderPosADC, m, v);
-        call(decoderHooks().setSliderPosADC, pos, v);
+        callHook(decoderHooks().setSliderPosADC, m, v);
+        callHook(decoderHooks().setSliderPosADC, pos, v);
         form<FrmTable>().SetProbePosition(v);
         form<FrmCalibration>().TActSensPos->setText(text);
         break;
@@ -178,7 +173,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         const QString text = ParShownText(index, v);
         SetCfgParamText(index, text);
         if (echo) {
-            call(decoderHooks().setParamCache, index, true);
+            callHook(decoderHooks().setParamCache, index, true);
             refreshInterfaceState();
         }
         FrmCalibration &cal = form<FrmCalibration>();
@@ -247,11 +242,14 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         SetData_CmbCfg_Param(index, b);
         if (index == 18) {
             gServiceMode = b;
+            // The calibration window follows the mode while it is shown.
+            if (formLoaded<FrmCalibration>() && form<FrmCalibration>().isVisible())
+                form<FrmCalibration>().UpdateCalibEnabling();
             if (echo && (b == 1 || b == 2))
                 copiaParamMono(18);
-            call(decoderHooks().setStatoInterfaccia, int16_t(b), gPasswordLevel);
+            callHook(decoderHooks().setStatoInterfaccia, int16_t(b), gPasswordLevel);
         } else if (index == 48) {
-            call(decoderHooks().setEtichetteTuning);
+            callHook(decoderHooks().setEtichetteTuning);
             refreshInterfaceState();
         } else if (index == 26 || index == 79 || index == 80) {
             refreshInterfaceState();
@@ -298,7 +296,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         SetT4mAPositionText(int16_t(b));
         fromDevice(form<frmMain>().T4mAPosition);
         form<frm4mAPosition>().Data2Form();
-        call(decoderHooks().sistemaInterfaccia0_100Position);
+        callHook(decoderHooks().sistemaInterfaccia0_100Position);
         break;
     case 1001:
         form<FrmMiscPar>().TCfg_Param(1001)->setText(ParShownText(1001, b));
@@ -342,8 +340,7 @@ void decodeText(const AnswerData &a, int16_t index)
     gDeviceSWVersion.VerStr = text;
     SetDeviceSWVersion(text);
     CheckSWCompatibility(true);
-    if (swVersionHooks().adaptMainWindow)
-        swVersionHooks().adaptMainWindow();
+    callHook(swVersionHooks().adaptMainWindow);
 }
 
 } // namespace

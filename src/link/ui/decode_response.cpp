@@ -29,6 +29,9 @@ DecoderHooks &decoderHooks()
     return hooks;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_decoderHooks([] { decoderHooks() = {}; });
+
 namespace {
 
 AnswerData takeAnswer(const clsPacket &packet)

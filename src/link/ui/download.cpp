@@ -1,5 +1,6 @@
 #include "link/ui/download.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/trace_sink.h"
 #include "common/ui/forms.h"
@@ -17,6 +18,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
@@ -29,18 +31,12 @@
 #include <QTime>
 #include <cmath>
 
-TransferHooks &transferHooks()
-{
-    static TransferHooks hooks;
-    return hooks;
-}
-
 namespace {
 
 constexpr int kTries = 5;
 constexpr int kSteps = 102; // 96 parameters and 6 further steps
 
-void traceTime() { hartTraceSink().append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
+void traceTime() { hartTraceHooks().append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))); }
 
 int progressOf(int step) { return int(std::floor(float(step) * 100.0f / float(kSteps))); }
 
@@ -65,15 +61,18 @@ QString fieldText(int16_t index)
 
 void showColdStart(bool on)
 {
-    if (linkHooks().showColdStart)
-        linkHooks().showColdStart(on);
+    callHook(linkHooks().showColdStart, on);
 }
 
-void setStatoInterfaccia()
+// The main window's configuration state after a transfer (0: the values
+// shown are the device's).
+void setStatoConfigurazione(bool calibData)
 {
-    if (transferHooks().setStatoInterfaccia)
-        transferHooks().setStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    if (formLoaded<frmMain>())
+        form<frmMain>().SetStatoConfigurazione(0, calibData);
 }
+
+void setStatoInterfaccia() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
 // Leaves the result in the result window, over the progress window; shown
 // only when asked (a failure to show it is not the operation's failure).
@@ -146,8 +145,7 @@ bool DownloadConfigurazione(int16_t showFlag)
         if (!failed) {
             stepDone();
             send(CmdReadText, GetParCode(83));
-            if (swVersionHooks().adaptMainWindow)
-                swVersionHooks().adaptMainWindow();
+            callHook(swVersionHooks().adaptMainWindow);
             bool ok = true;
             for (int16_t i = 0; i <= 95 && !failed; ++i) {
                 if (IsParTransferred(i))
@@ -199,8 +197,7 @@ bool DownloadConfigurazione(int16_t showFlag)
     if (!failed) {
         dl.ProgressBarWait->setValue(100);
         text = QStringLiteral("Download ok");
-        if (transferHooks().setStatoConfigurazione)
-            transferHooks().setStatoConfigurazione(0, true);
+        setStatoConfigurazione(true);
         showColdStart(false);
         setStatoInterfaccia();
         gConfigLetta = true;
@@ -248,7 +245,6 @@ bool UploadConfigurazione(int16_t completo)
     StartActivity(ActUpload);
     frmMain &w = form<frmMain>();
     FrmWait &wait = form<FrmWait>();
-    const TransferHooks &th = transferHooks();
     int failures = 0;
     bool aborted = false;
     bool closingFailed = false;
@@ -373,8 +369,7 @@ bool UploadConfigurazione(int16_t completo)
         for (QWidget *f : unwrittenFields(w))
             if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f))
                 stillFromFile << f;
-        if (th.setStatoConfigurazione)
-            th.setStatoConfigurazione(0, completo != 0);
+        setStatoConfigurazione(completo != 0);
         for (QWidget *f : stillFromFile)
             w.MarkNotInDevice(f, true);
         showColdStart(false);

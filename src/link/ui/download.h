@@ -36,13 +36,3 @@ bool UploadConfigurazione(int16_t completo);
 
 // The download window runs DownloadConfigurazione(1) when it is shown.
 void InstallDownload();
-
-// Values and effects of windows that the transfer reads or calls and that
-// other parts of the tool own. Each may be empty.
-struct TransferHooks {
-    // frmMain.SetStatoConfigurazione(stato, flg_calibdata).
-    std::function<void(int32_t, bool)> setStatoConfigurazione;
-    // SetStatoInterfaccia(service mode, password level).
-    std::function<void(int16_t, int16_t)> setStatoInterfaccia;
-};
-TransferHooks &transferHooks();

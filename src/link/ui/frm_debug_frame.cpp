@@ -455,7 +455,7 @@ static constexpr int kMaxSentFrame = 300;
 
 void installFrameDebugger()
 {
-    FrameDebugSink &sink = frameDebugSink();
+    FrameDebugHooks &sink = frameDebugHooks();
     sink.rx = [](const HartFrameRec &rec) {
         // A debugger that was never opened does not capture.
         if (!formLoaded<FrmDebugFrame>())

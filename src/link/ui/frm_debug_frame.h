@@ -134,7 +134,7 @@ private:
 };
 
 // Connects the frame debugger to the receive and send hooks of the link
-// (frameDebugSink), so that captured exchanges reach it. Called at start-up
+// (frameDebugHooks), so that captured exchanges reach it. Called at start-up
 // and by tests; the window also calls it when it is created. The hooks do
 // nothing while the window does not exist or does not capture.
 void installFrameDebugger();

@@ -1,5 +1,6 @@
 #include "mainwin/ui/activities.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
@@ -10,6 +11,7 @@
 #include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "platform/process_priority.h"
 
 #include <QApplication>
@@ -23,6 +25,9 @@ ActivityHooks &activityHooks()
     static ActivityHooks hooks;
     return hooks;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_activityHooks([] { activityHooks() = {}; });
 
 namespace {
 
@@ -54,6 +59,8 @@ void setEnabled(QTimer *t, bool on)
 }
 
 const RunStateReset resetPriority([] { SetOwnProcessPriorityClass(kPriorityNormal); });
+// The hooks are cleared with the run state: the next use installs them again.
+const RunStateReset resetInstalledWindow([] { installedWindow() = nullptr; });
 
 } // namespace
 
@@ -136,8 +143,7 @@ void StartActivity(int16_t n)
     setEnabled(w.TimerRefresh, false);
     if (n != 0) {
         gRefreshInCorso = false;
-        if (activityHooks().stopGrafico)
-            activityHooks().stopGrafico();
+        callHook(activityHooks().stopGrafico);
     }
     for (int i = ActInit; i <= ActExit; ++i)
         if (i != ActSelfTune)
@@ -258,19 +264,17 @@ void TimerGraf_Timer()
     if (!gAttGrafico)
         return;
     try {
-        const int r = activityHooks().runGraph ? activityHooks().runGraph(2) : 2;
+        const int r = callHookOr(2, activityHooks().runGraph, 2);
         // No answer ends the capture like the time-out: also a silent
         // device on the direct link (library result 1) and a port that
         // failed.
         const bool noAnswer = r == 2 || ((r == 10 || r == 11) && gPacket && gPacket->IsNoAnswer());
         if (!noAnswer && gPortHandle >= 0) {
-            if (activityHooks().redrawLiveGraph)
-                activityHooks().redrawLiveGraph();
+            callHook(pendingWindowHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {
             StopActivity(ActLiveGraph);
-            if (activityHooks().startGraficoSeAbilitato)
-                activityHooks().startGraficoSeAbilitato();
+            callHook(activityHooks().startGraficoSeAbilitato);
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("TimerGraf_Timer"));
@@ -281,9 +285,9 @@ void TimerBackground_Timer()
 {
     frmMain &w = mainWindow();
     setEnabled(w.TimerBackground, false);
-    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0 && activityHooks().redrawHistory) {
+    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0 && pendingWindowHooks().redrawHistory) {
         try {
-            activityHooks().redrawHistory();
+            pendingWindowHooks().redrawHistory();
         } catch (...) {
             ErroreInSub(QStringLiteral("TimerBackground_Timer"));
         }
@@ -325,8 +329,7 @@ void TimerEnd_Timer()
     } catch (...) {
     }
     gPacket.reset();
-    if (activityHooks().releaseRefreshList)
-        activityHooks().releaseRefreshList();
+    callHook(activityHooks().releaseRefreshList);
     // A failing priority change must not keep the program alive.
     try {
         SetNormalPriority();

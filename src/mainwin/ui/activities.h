@@ -74,13 +74,9 @@ struct ActivityHooks {
     // frmMain.RunGraph(2): one live-graph exchange; the packet error of its
     // last try (empty: 2, no exchange possible).
     std::function<int(int)> runGraph;
-    // Redraw of the live-graph window of the graph kind gTipoGrafico.
-    std::function<void()> redrawLiveGraph;
     // StartGraficoSeAbilitato: start the live graph again when its window
     // allows it.
     std::function<void()> startGraficoSeAbilitato;
-    // FrmGrafSlow.GraficoSlow.DisegnaCurve: historic graph redraw.
-    std::function<void()> redrawHistory;
     // Releases the main window's refresh list (shutdown).
     std::function<void()> releaseRefreshList;
     // EseguiComando: starts the program recorded for the exit (empty: the

@@ -1,5 +1,6 @@
 #include "mainwin/ui/cls_refresh_ui.h"
 
+#include "common/hooks.h"
 #include "common/ui/window_place.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
@@ -14,6 +15,7 @@
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
 
 #include <QCoreApplication>
 
@@ -36,8 +38,8 @@ void setRefreshPeriod(frmMain &w) { w.TimerRefresh->setInterval(gModCom == 0 ? 5
 
 void DownloadAgain()
 {
-    if (startupLinks().mnuDownload) {
-        startupLinks().mnuDownload();
+    if (startupHooks().mnuDownload) {
+        startupHooks().mnuDownload();
         return;
     }
     // The whole configuration again, in the download window, when no
@@ -52,8 +54,8 @@ void DownloadAgain()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogs().download)
-        startupDialogs().download();
+    if (startupDialogHooks().download)
+        startupDialogHooks().download();
     else
         dl.exec();
 }
@@ -64,7 +66,7 @@ void frmMain::RefreshStdVariabili()
         return;
     if (anyActivityBut({ActSelfTune, ActPressurize, ActSupplyPressure}))
         return;
-    if (startupLinks().grafRunning && startupLinks().grafRunning())
+    if (pendingWindowHooks().grafRunning && pendingWindowHooks().grafRunning())
         return;
     if (!m_Refresh)
         return;

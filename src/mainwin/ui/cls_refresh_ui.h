@@ -8,5 +8,5 @@
 void InstallRefreshWindows();
 
 // frmMain.MnuDownload_Click as the polling cycle and the self-tune use it
-// (startupLinks().mnuDownload when installed).
+// (startupHooks().mnuDownload when installed).
 void DownloadAgain();

@@ -1,5 +1,6 @@
 #include "mainwin/ui/display_helpers.h"
 
+#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_setup_tune.h"
@@ -10,8 +11,10 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "params/cal_messages.h"
 #include "mainwin/ui/startup.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
@@ -183,6 +186,10 @@ void ShowColdStart(bool show)
 
 void StartSetupTune()
 {
+    // A new run starts without the result of the last one.
+    ClearAutoConfigResult();
+    if (formLoaded<frmMain>())
+        form<frmMain>().TCfg_Param(37)->clear();
     SetProgBarSetupTune(0);
     StartActivity(ActSelfTune);
     FrmSetupTune &t = form<FrmSetupTune>();
@@ -199,7 +206,7 @@ void EndSetupTune(double result)
     FrmSetupTune &t = form<FrmSetupTune>();
     t.CmdCancel->setEnabled(true);
     t.CmdAbort->setEnabled(false);
-    SetTuningOk(result >= 0 || result == -1000);
+    SetTuningOk(result >= 0 || result == -998);
     SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
     if (t.CmdStart->isEnabled())
         t.CmdStart->setFocus();
@@ -227,8 +234,8 @@ void SetParamCache(int16_t index, int16_t value)
 void MostraGraficoScelto(bool forTest)
 {
     auto closeV1 = [] {
-        if (startupLinks().chiudiGraficoV1)
-            startupLinks().chiudiGraficoV1();
+        if (pendingWindowHooks().chiudiGraficoV1)
+            pendingWindowHooks().chiudiGraficoV1();
         else if (formLoaded<FrmGrafV1>())
             form<FrmGrafV1>().hide();
     };

@@ -1,5 +1,6 @@
 #include "mainwin/ui/fast_capture.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/util.h"
@@ -10,6 +11,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -58,12 +60,6 @@ QString errorText(int16_t error, int16_t code, int16_t cmdin, const clsPacket &p
 
 } // namespace
 
-FastCaptureHooks &fastCaptureHooks()
-{
-    static FastCaptureHooks hooks;
-    return hooks;
-}
-
 void StartGrafico()
 {
     try {
@@ -76,8 +72,7 @@ void StartGrafico()
         if (gTipoGrafico == 0) {
             if (QLabel *l = errLabel<FrmGrafFix>())
                 l->clear();
-            if (fastCaptureHooks().resetPositionGraph)
-                fastCaptureHooks().resetPositionGraph();
+            callHook(pendingWindowHooks().resetPositionGraph);
         } else if (gTipoGrafico == 1) {
             if (QLabel *l = errLabel<FrmGrafV1>())
                 l->clear();

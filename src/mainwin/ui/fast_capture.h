@@ -18,15 +18,6 @@ void StartGrafico();
 void StartGraficoSeAbilitato();
 void StopGrafico();
 
-// Steps of the position graph windows reached through hooks. Each may be
-// empty.
-struct FastCaptureHooks {
-    // FrmGrafFix at a start: LastIndexSonda := 0, and RefreshView when its
-    // CkClear box is ticked.
-    std::function<void()> resetPositionGraph;
-};
-FastCaptureHooks &fastCaptureHooks();
-
 // Puts StopGrafico, RunGraph and StartGraficoSeAbilitato into the
 // activities' hooks (done by the main window when it is made).
 void InstallFastCapture();

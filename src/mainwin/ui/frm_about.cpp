@@ -1,11 +1,13 @@
 #include "mainwin/ui/frm_about.h"
 
 #include "common/app_paths.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/named_widget.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
 
 #include <QDir>
@@ -32,11 +34,14 @@ QLabel *namedLabel(QWidget *parent, const QString &name, const QString &text)
 
 } // namespace
 
-frmAbout::Sources &frmAbout::sources()
+frmAbout::AboutHooks &frmAbout::aboutHooks()
 {
-    static Sources s;
+    static AboutHooks s;
     return s;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_aboutHooks([] { frmAbout::aboutHooks() = {}; });
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 {
@@ -118,8 +123,8 @@ void frmAbout::cmdRUN_Click()
         const QString path = QDir(folder).filePath(name);
         if (bare && QFileInfo(path).isFile()) {
             gComandoUscita = path;
-            if (sources().startActivity)
-                sources().startActivity(ActExit);
+            if (aboutHooks().startActivity)
+                aboutHooks().startActivity(ActExit);
             else
                 StartActivity(ActExit);
             return;
@@ -134,10 +139,10 @@ void frmAbout::cmdRUN_Click()
 void frmAbout::Form_Activate()
 {
     try {
-        const double maxTime = sources().graphMaxTime ? sources().graphMaxTime() : 0.0;
+        const double maxTime = callHookOr(0.0, pendingWindowHooks().graphMaxTime);
         int factor = 0;
-        if (sources().graphRateFactor)
-            factor = sources().graphRateFactor();
+        if (aboutHooks().graphRateFactor)
+            factor = aboutHooks().graphRateFactor();
         else
             factor = gModCom != 0 ? 11 : 2;
         TGraphLegth->setText(QStringLiteral("lenght: ") + Format(maxTime, QStringLiteral("0")) +

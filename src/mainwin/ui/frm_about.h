@@ -55,9 +55,7 @@ public:
     // What this window reads from other parts of the tool, installed by
     // them (the live-graph manager and the start-up sequence own these
     // values).
-    struct Sources {
-        // FrmGrafMng.GraphMaxTime: the live graph's maximum length in seconds.
-        std::function<double()> graphMaxTime;
+    struct AboutHooks {
         // Live-graph poll rate factor of the current link (gTGraphHart on the
         // HART modem, gTGraph232 on RS232). Until start-up installs it the
         // ini file's defaults (11 and 2) are taken.
@@ -65,7 +63,7 @@ public:
         // Replaces StartActivity when set (tests watch the exit start).
         std::function<void(int code)> startActivity;
     };
-    static Sources &sources();
+    static AboutHooks &aboutHooks();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -276,7 +276,7 @@ public:
     QHash<QString, QString> LastFileName;
     // Stand-ins for tests of what the file menus call elsewhere (empty: the
     // tool's own operation), and for the dialog. Each may be empty.
-    struct FileMenuLinks {
+    struct FileMenuHooks {
         std::function<void(int32_t, bool)> setStatoConfigurazione; // frmMain.SetStatoConfigurazione
         std::function<void(int16_t, int16_t)> setStatoInterfaccia; // SetStatoInterfaccia(mode, level)
         std::function<void()> setEtichetteTuning;              // SetEtichetteTuning
@@ -286,7 +286,7 @@ public:
         // it would be shown and returns the name (a null text: cancelled).
         std::function<QString(QFileDialog &)> chooseFile;
     };
-    static FileMenuLinks &fileMenuLinks();
+    static FileMenuHooks &fileMenuHooks();
     void InstallFileMenus();
 
     // --- Parameter editing ---------------------------------------------------------------------

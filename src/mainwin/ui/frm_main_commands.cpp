@@ -3,6 +3,7 @@
 // and the connection of every button and menu entry of this area.
 #include "mainwin/ui/frm_main_commands.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
@@ -23,6 +24,7 @@
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"
 
@@ -34,6 +36,9 @@ MainCommandHooks &mainCommandHooks()
     static MainCommandHooks hooks;
     return hooks;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_mainCommandHooks([] { mainCommandHooks() = {}; });
 
 namespace {
 
@@ -118,40 +123,34 @@ void frmMain::InstallCommands()
 
 void frmMain::CmdRefresh_Click()
 {
-    if (mainCommandHooks().refreshAllVariabili)
-        mainCommandHooks().refreshAllVariabili();
+    callHook(mainCommandHooks().refreshAllVariabili);
 }
 
 void frmMain::CmdDownload_Click()
 {
-    if (mainCommandHooks().mnuDownload)
-        mainCommandHooks().mnuDownload();
+    callHook(mainCommandHooks().mnuDownload);
 }
 
 void frmMain::CmdLogin_Click() { MnuLogin_Click(); }
 
 void frmMain::CmdGraph_Click()
 {
-    if (mainCommandHooks().mostraGraficoScelto)
-        mainCommandHooks().mostraGraficoScelto(false);
+    callHook(mainCommandHooks().mostraGraficoScelto, false);
 }
 
 void frmMain::CmdStepTest_Click()
 {
-    if (mainCommandHooks().apriTest)
-        mainCommandHooks().apriTest(1);
+    callHook(pendingWindowHooks().apriTest, 1);
 }
 
 void frmMain::CmdVS_Click()
 {
-    if (mainCommandHooks().apriTest)
-        mainCommandHooks().apriTest(2);
+    callHook(pendingWindowHooks().apriTest, 2);
 }
 
 void frmMain::CmdTestFreq_Click()
 {
-    if (mainCommandHooks().apriTest)
-        mainCommandHooks().apriTest(3);
+    callHook(pendingWindowHooks().apriTest, 3);
 }
 
 void frmMain::CmdTranFuncCurve_Click() { showModeless(form<FrmTable>()); }
@@ -176,8 +175,7 @@ void frmMain::CmdCalibration_Click() { showModeless(form<FrmCalibration>()); }
 
 void frmMain::CmdSendDate_Click()
 {
-    if (mainCommandHooks().inviaDataOra)
-        mainCommandHooks().inviaDataOra();
+    callHook(mainCommandHooks().inviaDataOra);
 }
 
 void frmMain::CmdDiag_Click()

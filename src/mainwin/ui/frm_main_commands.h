@@ -13,8 +13,6 @@ struct MainCommandHooks {
     std::function<void()> mnuDownload;
     // MostraGraficoScelto(flag): shows the live-graph window of the graph kind.
     std::function<void(bool)> mostraGraficoScelto;
-    // ApriTest(type): opens the valve test window of that type (1..3).
-    std::function<void(int16_t)> apriTest;
     // InviaDataOra: sets the device clock from the PC clock (command 89).
     std::function<void()> inviaDataOra;
     // InitProgBarSetupTune: the self-tune page's progress bar to 0..1000, 0

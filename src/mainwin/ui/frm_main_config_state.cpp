@@ -9,15 +9,16 @@
 #include "device/ui/frm_setup_act_type.h"
 #include "device/ui/frm_setup_boost_type.h"
 #include "device/ui/frm_table.h"
+#include "link/ui/download.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/curve_check.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/param_edit_hooks.h"
-#include "link/ui/download.h"
 #include "params/option_texts.h"
+#include "params/text_helpers.h"
 #include "params/ui/dev_var_display.h"
 #include "params/ui/setup_accessors.h"
 #include "params/ui/value_stores.h"
-#include "params/text_helpers.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -65,24 +66,6 @@ bool VerificaDefinito(int32_t value, const QString &name, int32_t none)
         return true;
     report(name, QStringLiteral(" NOT defined!"));
     return false;
-}
-
-bool VerificaPuntoCurva(int16_t point, const QString &name)
-{
-    if (point < 1 || point > 16) {
-        report(name, QStringLiteral(" NOT defined!"));
-        return false;
-    }
-    const float y = userCurvePoint(point);
-    if (!(y >= 0 && y <= 100)) {
-        report(name, QStringLiteral(" out of range!"));
-        return false;
-    }
-    if (form<FrmTable>().PuntoYVerificato(point, y) != y) {
-        report(name, QStringLiteral(" NOT valid!"));
-        return false;
-    }
-    return true;
 }
 
 bool VerificaUscitaDigitale(int16_t output, const QString &name)
@@ -142,9 +125,7 @@ void VerificaDatiParametri(frmMain &w, bool Completo, bool &ok)
         } else if (i == 79 || i == 80) {
             pass = VerificaDefinito(GetCmbCfgParamValue(i), caption(i - 2) + QStringLiteral(" function"), -1);
         } else if (i >= 51 && i <= 66) {
-            pass = VerificaPuntoCurva(int16_t(i - 50), QStringLiteral("User Curve ") + table.LCfg_Param_51_66->text()
-                                                           + QStringLiteral(" (") + QString::number(i - 50)
-                                                           + QStringLiteral(")"));
+            pass = VerificaPuntoCurva(int16_t(i - 50), NomePuntoCurva(int16_t(i - 50)));
         } else if (i == 68 || i == 69) {
             pass = VerificaUscitaDigitale(int16_t(i - 67),
                                           QStringLiteral("Digital ")
@@ -165,6 +146,38 @@ void VerificaDatiParametri(frmMain &w, bool Completo, bool &ok)
 }
 
 } // namespace
+
+bool VerificaPuntoCurva(int16_t point, const QString &name)
+{
+    if (point < 1 || point > 16) {
+        report(name, QStringLiteral(" NOT defined!"));
+        return false;
+    }
+    return VerificaPuntoCurva(point, name, userCurvePoint(point));
+}
+
+bool VerificaPuntoCurva(int16_t point, const QString &name, float y)
+{
+    if (point < 1 || point > 16) {
+        report(name, QStringLiteral(" NOT defined!"));
+        return false;
+    }
+    if (!(y >= 0 && y <= 100)) {
+        report(name, QStringLiteral(" out of range!"));
+        return false;
+    }
+    if (form<FrmTable>().PuntoYVerificato(point, y) != y) {
+        report(name, QStringLiteral(" NOT valid!"));
+        return false;
+    }
+    return true;
+}
+
+QString NomePuntoCurva(int16_t point)
+{
+    return QStringLiteral("User Curve ") + form<FrmTable>().LCfg_Param_51_66->text() + QStringLiteral(" (") +
+           QString::number(point) + QStringLiteral(")");
+}
 
 namespace {
 // The fields marked one by one (they may live in other windows).

@@ -3,6 +3,7 @@
 // Load and Save run inside the file-dialog activity (8) from the click to
 // the end, so polling stops and no other file command starts meanwhile.
 #include "common/ui/named_widget.h"
+#include "common/hooks.h"
 #include "mainwin/ui/frm_main.h"
 
 #include "common/file_mng.h"
@@ -43,11 +44,14 @@ QStringList dialogFilters(const QString &filter)
 
 } // namespace
 
-frmMain::FileMenuLinks &frmMain::fileMenuLinks()
+frmMain::FileMenuHooks &frmMain::fileMenuHooks()
 {
-    static FileMenuLinks links;
+    static FileMenuHooks links;
     return links;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_fileMenuHooks([] { frmMain::fileMenuHooks() = {}; });
 
 void frmMain::InstallFileMenus()
 {
@@ -104,8 +108,8 @@ QString frmMain::ShowFileDialog(const QString &filter, bool save)
     if (const QString last = LastFileName.value(filter); !last.isEmpty())
         d.selectFile(last);
     QString name;
-    if (fileMenuLinks().chooseFile) {
-        name = fileMenuLinks().chooseFile(d);
+    if (fileMenuHooks().chooseFile) {
+        name = fileMenuHooks().chooseFile(d);
     } else {
         if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
             return QString();
@@ -135,19 +139,19 @@ void frmMain::MnuLoad_Click()
         const QString name = ShowFileDialog(kConfigFilter, false);
         if (!Trim(name).isEmpty()) {
             if (CaricaParametriQZK(name)) {
-                if (fileMenuLinks().setStatoConfigurazione)
-                    fileMenuLinks().setStatoConfigurazione(1, true);
+                if (fileMenuHooks().setStatoConfigurazione)
+                    fileMenuHooks().setStatoConfigurazione(1, true);
                 else
                     SetStatoConfigurazione(1, true);
                 CckTuningMONO->setCheckState(Qt::Unchecked);
             }
             const int16_t mode = GetCmbCfgParamValue(18);
-            if (fileMenuLinks().setStatoInterfaccia)
-                fileMenuLinks().setStatoInterfaccia(mode, gPasswordLevel);
+            if (fileMenuHooks().setStatoInterfaccia)
+                fileMenuHooks().setStatoInterfaccia(mode, gPasswordLevel);
             else
                 SetStatoInterfaccia(mode, gPasswordLevel);
-            if (fileMenuLinks().setEtichetteTuning)
-                fileMenuLinks().setEtichetteTuning();
+            if (fileMenuHooks().setEtichetteTuning)
+                fileMenuHooks().setEtichetteTuning();
             else
                 SetEtichetteTuning();
         }
@@ -183,8 +187,8 @@ void frmMain::MnuDownload_Click()
     if (gPortHandle < 0)
         return;
     try {
-        if (fileMenuLinks().downloadWindow)
-            fileMenuLinks().downloadWindow();
+        if (fileMenuHooks().downloadWindow)
+            fileMenuHooks().downloadWindow();
         else
             form<FrmDownload>().exec();
         CmdRefresh_Click();
@@ -195,8 +199,8 @@ void frmMain::MnuDownload_Click()
 
 static void upload(bool completo)
 {
-    if (frmMain::fileMenuLinks().uploadParametri)
-        frmMain::fileMenuLinks().uploadParametri(completo);
+    if (frmMain::fileMenuHooks().uploadParametri)
+        frmMain::fileMenuHooks().uploadParametri(completo);
     else
         form<frmMain>().UploadParametri(completo);
 }

@@ -1,6 +1,7 @@
 // The main window's initialisation: everything that must be in place
 // before the window is first shown, in one fixed order.
 #include "common/app_paths.h"
+#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "common/ui/window_place.h"
 #include "common/msg_box_mng.h"
@@ -166,8 +167,8 @@ void frmMain::Inizializza()
     } catch (...) {
     }
     // 30.
-    if (startupLinks().setStatoConfigurazione)
-        startupLinks().setStatoConfigurazione(0, true);
+    if (startupHooks().setStatoConfigurazione)
+        startupHooks().setStatoConfigurazione(0, true);
     else
         gStatoConfigurazione = 0;
     // 31.

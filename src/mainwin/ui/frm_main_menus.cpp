@@ -2,6 +2,7 @@
 // measurement units, login and password change, graph, data-recording
 // status, exit, info) and its close request.
 #include "common/app_paths.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
@@ -83,8 +84,7 @@ void frmMain::MnuCambioPwd_Click() { showModeless(form<frmChPwd>()); }
 
 void frmMain::MnuGraph_Click()
 {
-    if (mainCommandHooks().mostraGraficoScelto)
-        mainCommandHooks().mostraGraficoScelto(false);
+    callHook(mainCommandHooks().mostraGraficoScelto, false);
 }
 
 void frmMain::MnuStatusRec_Click()

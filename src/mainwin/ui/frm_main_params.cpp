@@ -37,6 +37,9 @@ ParamEditHooks &paramEditHooks()
     return h;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_paramEditHooks([] { paramEditHooks() = {}; });
+
 namespace {
 
 // Runs a function on one kind of mouse event of a widget.
@@ -264,11 +267,6 @@ void frmMain::InstallParamEditing()
         dh.copiaParamMono = [](int16_t i) { return CopiaParamMono(i); };
     if (!dh.setEtichetteTuning)
         dh.setEtichetteTuning = [] { SetEtichetteTuning(); };
-    if (!transferHooks().setStatoConfigurazione)
-        transferHooks().setStatoConfigurazione = [](int32_t stato, bool calib) {
-            if (formLoaded<frmMain>())
-                form<frmMain>().SetStatoConfigurazione(int16_t(stato), calib);
-        };
 
     onDoubleClick(LabelQuickExit0, [this] { LabelQuickExit0_DblClick(); });
     onDoubleClick(LabelQuickExit100, [this] { LabelQuickExit100_DblClick(); });

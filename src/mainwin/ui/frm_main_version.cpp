@@ -1,5 +1,6 @@
 // Adaptation of the main window to the device family and firmware.
 #include "common/ui/forms.h"
+#include "common/hooks.h"
 #include "device/ui/frm_table.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf_mng.h"
@@ -7,6 +8,7 @@
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/sw_version.h"
@@ -111,8 +113,7 @@ void frmMain::SetDifferenzeVersioni()
     }
 
     // 2. The acquisition manager takes the link's rate and the long address anew.
-    if (startupLinks().grafMngInit)
-        startupLinks().grafMngInit();
+    callHook(pendingWindowHooks().grafMngInit);
 
     // 3. Graph kind and valve tests.
     auto hideGrafMng = [] {
@@ -152,8 +153,7 @@ void frmMain::SetDifferenzeVersioni()
     LbPressureFallBack->setVisible(!CmbPressureFallBack->isHidden());
 
     // 8. The live trend window's curve set follows the device version.
-    if (startupLinks().grafSetSwVersion)
-        startupLinks().grafSetSwVersion();
+    callHook(pendingWindowHooks().grafSetSwVersion);
 }
 
 void frmMain::SistemaInterfaccia0_100Position()
@@ -162,8 +162,10 @@ void frmMain::SistemaInterfaccia0_100Position()
         Image0_100Position->setVisible(false);
     else if (g4mAPosition == 1)
         Image0_100Position->setVisible(true);
+    // Runs on every refresh pass: the editor only follows the axis labels,
+    // so the points the user is editing stay.
     if (formLoaded<FrmTable>() && form<FrmTable>().isVisible())
-        form<FrmTable>().FormActivate();
+        form<FrmTable>().AggiornaAsseX();
 }
 
 void frmMain::FrameDigitalIO_Configuration()

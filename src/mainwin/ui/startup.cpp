@@ -1,5 +1,6 @@
 #include "mainwin/ui/startup.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
@@ -25,6 +26,7 @@
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
 #include "platform/port_library.h"
 #include "params/ui/option_lists_ui.h"
@@ -38,17 +40,23 @@ QString &gCommandLine()
     return line;
 }
 
-StartupDialogs &startupDialogs()
+StartupDialogHooks &startupDialogHooks()
 {
-    static StartupDialogs dialogs;
+    static StartupDialogHooks dialogs;
     return dialogs;
 }
 
-StartupLinks &startupLinks()
+// Tests start without any hook installed.
+static const RunStateReset reset_startupDialogHooks([] { startupDialogHooks() = {}; });
+
+StartupHooks &startupHooks()
 {
-    static StartupLinks links;
+    static StartupHooks links;
     return links;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_startupHooks([] { startupHooks() = {}; });
 
 namespace {
 
@@ -61,8 +69,8 @@ bool showLinkDialog()
 {
     unloadForm<FrmSelezione>();
     FrmSelezione &sel = form<FrmSelezione>();
-    if (startupDialogs().selezione)
-        startupDialogs().selezione(sel);
+    if (startupDialogHooks().selezione)
+        startupDialogHooks().selezione(sel);
     else
         sel.exec();
     sel.Timer1->stop();
@@ -74,8 +82,8 @@ bool showLinkDialog()
 void showDeviceDialog()
 {
     frmSelectDevice &dev = form<frmSelectDevice>();
-    if (startupDialogs().selectDevice)
-        startupDialogs().selectDevice(dev);
+    if (startupDialogHooks().selectDevice)
+        startupDialogHooks().selectDevice(dev);
     else
         dev.exec();
 }
@@ -85,8 +93,8 @@ void showDownload()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(kProgramTitle);
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogs().download)
-        startupDialogs().download();
+    if (startupDialogHooks().download)
+        startupDialogHooks().download();
     else
         dl.exec();
 }
@@ -130,7 +138,6 @@ void InstallStartup()
     d.setSliderPosADC = [](QWidget &w, double v) { SetSliderPosADC(w, v); };
     d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
     d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
-    optionListLinks().sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
 
     MainCommandHooks &c = mainCommandHooks();
     c.refreshAllVariabili = [] { form<frmMain>().RefreshAllVariabili(); };
@@ -141,12 +148,13 @@ void InstallStartup()
     UiStateHooks &u = uiStateHooks();
     u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
     u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
-    u.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
-    u.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
+    PendingWindowHooks &g = pendingWindowHooks();
+    g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
+    g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
     installGrafMng();
     InstallTest();
-    frmAbout::sources().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
+    frmAbout::aboutHooks().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 
 bool Main()
@@ -196,5 +204,11 @@ bool Main()
     form<frmMain>().show();
     if (formLoaded<frmPreparing>())
         form<frmPreparing>().hide();
+    // The download's result window was shown before the main window: bring
+    // it back on top, or its OK would sit hidden behind the main window.
+    if (formLoaded<frmOK>() && form<frmOK>().isVisible()) {
+        form<frmOK>().raise();
+        form<frmOK>().activateWindow();
+    }
     return true;
 }

@@ -31,29 +31,23 @@ QString &gCommandLine();
 // dialog's own event loop (exec); tests put a step here that works the
 // dialog through its members and closes it, so nothing ever waits for a
 // person.
-struct StartupDialogs {
+struct StartupDialogHooks {
     std::function<void(FrmSelezione &)> selezione;
     std::function<void(frmSelectDevice &)> selectDevice;
     // FrmDownload shown modally: the download runs while it is up.
     std::function<void()> download;
 };
-StartupDialogs &startupDialogs();
+StartupDialogHooks &startupDialogHooks();
 
 // What the start-up, the initialisation and the run-state helpers call in
 // code of other areas. Each may be empty: it is then skipped (the note
 // beside it says what is done instead).
-struct StartupLinks {
+struct StartupHooks {
     // frmMain.SetStatoConfigurazione(stato, flg_calibdata) (empty: only
     // gStatoConfigurazione is set).
     std::function<void(int32_t, bool)> setStatoConfigurazione;
     // frmMain.MnuDownload_Click (empty: the download window runs the
     // configuration download when a port is open and no activity runs).
     std::function<void()> mnuDownload;
-    // FrmGrafMng.Init, FrmGrafMng.m_bGrafRunning, FrmGraf.SetSwVersion,
-    // FrmGrafV1.ChiudiGrafico (empty ChiudiGrafico: the window is hidden).
-    std::function<void()> grafMngInit;
-    std::function<bool()> grafRunning;
-    std::function<void()> grafSetSwVersion;
-    std::function<void()> chiudiGraficoV1;
 };
-StartupLinks &startupLinks();
+StartupHooks &startupHooks();

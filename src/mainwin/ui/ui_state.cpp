@@ -1,5 +1,6 @@
 #include "mainwin/ui/ui_state.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
@@ -18,11 +19,13 @@
 #include "graphs/ui/frm_graf_v1.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/text_helpers.h"
+#include "params/ui/setup_accessors.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -48,47 +51,9 @@ void setVisible(QWidget *w, bool on)
 // Element i of a control array, or nullptr where the array has none.
 template <class T> T *element(ControlArray<T> &a, int i) { return a.exists(i) ? a(i) : nullptr; }
 
-int16_t optCfgParValue(int16_t index)
-{
-    if (uiStateHooks().getOptCfgParValue)
-        return uiStateHooks().getOptCfgParValue(index);
-    if (index == 81) {
-        auto &page = form<FrmSetupActType>();
-        for (int i = 1; i <= 3; ++i)
-            if (page.OptCfg_Param_81.exists(i) && page.OptCfg_Param_81(i)->isChecked())
-                return int16_t(i);
-    } else if (index == 85) {
-        auto &page = form<FrmSetupBoostType>();
-        for (int i = 0; i <= 1; ++i)
-            if (page.OptCfg_Param_85.exists(i) && page.OptCfg_Param_85(i)->isChecked())
-                return int16_t(i);
-    }
-    return -1;
-}
-
-bool actSizeValid()
-{
-    if (uiStateHooks().isActSizeValid)
-        return uiStateHooks().isActSizeValid();
-    auto &page = form<FrmSetupActSize>();
-    const int size = page.CckCfg_Param_84->checkState() == Qt::Checked ? 0 : page.SliCfg_Param_84->value();
-    return size >= 0 && size <= 10;
-}
-
-bool nSupplyPressValid()
-{
-    if (uiStateHooks().isNSupplyPressValid)
-        return uiStateHooks().isNSupplyPressValid();
-    const QString text = form<FrmSetupNSupplyPress>().TCfg_Param_82->text();
-    if (!IsNumeroPunto(text)) // shown in the regional form ("5,0")
-        return false;
-    const double v = ValPunto(text);
-    return v >= 0 && v <= 10;
-}
-
 bool paramCache(int16_t index)
 {
-    return uiStateHooks().getParamCache ? uiStateHooks().getParamCache(index) : false;
+    return callHookOr(false, uiStateHooks().getParamCache, index);
 }
 
 } // namespace
@@ -99,9 +64,12 @@ UiStateHooks &uiStateHooks()
     return hooks;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_uiStateHooks([] { uiStateHooks() = {}; });
+
 bool UiTestInCorso()
 {
-    return uiStateHooks().testInCorso ? uiStateHooks().testInCorso() : gTipoTestInCorso != 0;
+    return callHookOr(gTipoTestInCorso != 0, pendingWindowHooks().testInCorso);
 }
 
 void InstallUiState()
@@ -109,8 +77,6 @@ void InstallUiState()
     // A hook already in place (a test's recorder) is left alone.
     if (!decoderHooks().setStatoInterfaccia)
         decoderHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
-    if (!transferHooks().setStatoInterfaccia)
-        transferHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
 }
 
 void SetTuningOk(bool ok) { gTuningOk = ok ? -1 : 0; }
@@ -197,9 +163,9 @@ InterfaceState::InterfaceState(int16_t mode_, int16_t level_)
       curve(GetCmbCfgParamValue(26)),
       CURVE(curve == 15 || curve == 3),
       CURVEOK(curve != -1),
-      act(optCfgParValue(81)),
+      act(GetOptCfgParValue(81)),
       ACTOK(act >= 1 && act <= 3),
-      boost(optCfgParValue(85)),
+      boost(GetOptCfgParValue(85)),
       BOOSTOK(boost == 0 || boost == 1),
       TUNEOK(GetTuningOk()),
       fw12(DeviceSWAtLeast(1, 2)),
@@ -389,8 +355,8 @@ void InterfaceState::graphManualMove() const
         auto &g = form<FrmGrafV1>();
         setEnabled(g.findChild<QWidget *>(QStringLiteral("CmdMove")), moveButton);
         setEnabled(g.findChild<QWidget *>(QStringLiteral("TPosGraf")), moveField);
-    } else if (uiStateHooks().enableManualMoveGraf) {
-        uiStateHooks().enableManualMoveGraf(level >= 1 && mode != 3, mode != 3 && L1);
+    } else if (pendingWindowHooks().enableManualMoveGraf) {
+        pendingWindowHooks().enableManualMoveGraf(level >= 1 && mode != 3, mode != 3 && L1);
     }
 }
 
@@ -410,7 +376,7 @@ void InterfaceState::curveWindow() const
             }
             if (QLineEdit *y = element(t.TY, i)) {
                 y->setEnabled(E1);
-                y->setReadOnly(!E1);
+                y->setReadOnly(!(E1 && CURVE));
             }
         }
         if (curve == 15) {
@@ -439,7 +405,7 @@ void InterfaceState::setupWizardPages() const
         pos.CmdNext->setEnabled(E1);
         pos.CmdPosSensorAdjust->setEnabled(CFG && E1);
         auto &size = form<FrmSetupActSize>();
-        size.CmdNext->setEnabled(actSizeValid() && E1);
+        size.CmdNext->setEnabled(IsActSizeValid() && E1);
         size.SliCfg_Param_84->setEnabled(E1);
         size.CckCfg_Param_84->setEnabled(E1);
         auto &type = form<FrmSetupActType>();
@@ -451,7 +417,7 @@ void InterfaceState::setupWizardPages() const
         for (auto [i, o] : boostPage.OptCfg_Param_85)
             o->setEnabled(E1);
         auto &press = form<FrmSetupNSupplyPress>();
-        press.CmdNext->setEnabled(nSupplyPressValid() && E1);
+        press.CmdNext->setEnabled(IsNSupplyPressValid() && E1);
         press.TCfg_Param_82->setEnabled(E1);
         auto &tune = form<FrmSetupTune>();
         tune.CmdStart->setEnabled(CFG && TUNEOK && E1);
@@ -473,8 +439,7 @@ void InterfaceState::familyItems() const
     const bool qz = IsQZFamily();
     for (QWidget *w : std::initializer_list<QWidget *>{m.CkQExit0, m.CkQExit100, m.TQuickExit0, m.TQuickExit100, L(19)})
         setVisible(w, qz);
-    if (uiStateHooks().frameDigitalIOConfiguration)
-        uiStateHooks().frameDigitalIOConfiguration();
+    callHook(uiStateHooks().frameDigitalIOConfiguration);
 }
 
 // 12. Quick exit.
@@ -515,8 +480,7 @@ void InterfaceState::calibrationButton() const
 // 15. Live trend window's fields.
 void InterfaceState::trendFields() const
 {
-    if (uiStateHooks().aggiornaAbilitazioniCampiGraf)
-        uiStateHooks().aggiornaAbilitazioniCampiGraf();
+    callHook(pendingWindowHooks().aggiornaAbilitazioniCampiGraf);
 }
 
 } // namespace

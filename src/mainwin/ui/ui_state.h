@@ -34,21 +34,6 @@ struct UiStateHooks {
     // GetParamCache(75 / 76): the analog-output limit has been read from
     // the device (empty: not read).
     std::function<bool(int16_t index)> getParamCache;
-    // GetOptCfgParValue(81 / 85) (empty: the checked option of the wizard's
-    // actuator-type / booster page, -1 when none).
-    std::function<int16_t(int16_t index)> getOptCfgParValue;
-    // IsActSizeValid (empty: the wizard's actuator size, "Don't know" as 0,
-    // lies between 0 and 10).
-    std::function<bool()> isActSizeValid;
-    // IsNSupplyPressValid (empty: the wizard's nominal supply pressure text
-    // is a number between 0 and 10).
-    std::function<bool()> isNSupplyPressValid;
-    // TestInCorso (empty: gTipoTestInCorso is not 0).
-    std::function<bool()> testInCorso;
-    // FrmGraf.EnableManualMove(button, field) (empty: nothing).
-    std::function<void(bool button, bool field)> enableManualMoveGraf;
-    // FrmGraf.AggiornaAbilitazioniCampi (empty: nothing).
-    std::function<void()> aggiornaAbilitazioniCampiGraf;
     // frmMain.FrameDigitalIO_Configuration (empty: nothing).
     std::function<void()> frameDigitalIOConfiguration;
 };

@@ -27,12 +27,6 @@
 #include <QLineEdit>
 #include <QLocale>
 
-ConfigFileLinks &configFileLinks()
-{
-    static ConfigFileLinks links;
-    return links;
-}
-
 namespace {
 
 const int16_t kFieldIndexes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
@@ -267,13 +261,8 @@ bool CaricaParametriQZK(const QString &fileName)
         for (int16_t i = 0; i < 2; ++i) {
             SetCheckDaCfgParam(m.CckCfg_Param(int16_t(2 + i)), int16_t(2 + i));
             const double limit = ValPunto(m.TCfg_Param(int16_t(7 + i))->text());
-            if (configFileLinks().setLimitPosADC) {
-                configFileLinks().setLimitPosADC(m, i, limit);
-                configFileLinks().setLimitPosADC(form<FrmSetupPosSens>(), i, limit);
-            } else {
-                SetLimitPosADC(m, i, limit);
-                SetLimitPosADC(form<FrmSetupPosSens>(), i, limit);
-            }
+            SetLimitPosADC(m, i, limit);
+            SetLimitPosADC(form<FrmSetupPosSens>(), i, limit);
         }
         gDeviceSWVersion.ActType = deviceActType;
         MsgBoxMessage(QStringLiteral("File Vers.: ") + gFileSWVersion.VerStr + QStringLiteral("  Device Vers: ") +

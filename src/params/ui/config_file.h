@@ -28,12 +28,3 @@ bool CaricaParametriQZK(const QString &fileName);
 // puts read values into them (both public for tests).
 ConfigFileValues CollectConfigFileValues();
 void ApplyConfigFileValues(const ConfigFileValues &values);
-
-// What the reader calls in code that other parts of the tool own. Each may
-// be empty (then the tool's own operation runs).
-struct ConfigFileLinks {
-    // SetLimitPosADC(window, 0 lower / 1 upper, ADC value): the position
-    // sensor limit markers of the main window and the wizard's sensor page.
-    std::function<void(QWidget &form, int16_t which, double value)> setLimitPosADC;
-};
-ConfigFileLinks &configFileLinks();

@@ -26,6 +26,9 @@ std::function<void(double)> &sendParNSupplyPressHook()
     return hook;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_sendParNSupplyPressHook([] { sendParNSupplyPressHook() = nullptr; });
+
 QString DataText(double v)
 {
     QString t = CStr(v);

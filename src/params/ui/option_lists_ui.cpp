@@ -1,5 +1,6 @@
 #include "params/ui/option_lists_ui.h"
 
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "device/ui/frm_setup_ini.h"
@@ -55,12 +56,6 @@ void refill(QComboBox *list, const OptionList &items)
 }
 
 } // namespace
-
-OptionListLinks &optionListLinks()
-{
-    static OptionListLinks l;
-    return l;
-}
 
 QComboBox *CfgParamList(int16_t index)
 {
@@ -178,8 +173,7 @@ void SetData_CmbCfg_ParamUi(int16_t index, int16_t code)
         }
         if (index == 48) {
             SetTFailPositionText(code);
-            if (optionListLinks().sistemaInterfaccia0_100Position)
-                optionListLinks().sistemaInterfaccia0_100Position();
+            form<frmMain>().SistemaInterfaccia0_100Position();
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("SetData_CmbCfg_Param"));

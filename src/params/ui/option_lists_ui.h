@@ -32,11 +32,3 @@ int16_t GetCmbCfgParamValueUi(int16_t index);
 void SetData_CmbCfg_ParamUi(int16_t index, int16_t code);
 
 void InstallOptionListWindows();
-
-// A step that belongs to the main window's version adaptation and is
-// reached through a hook until that code is in place; may be empty.
-struct OptionListLinks {
-    // frmMain.SistemaInterfaccia0_100Position, after the fail position was set.
-    std::function<void()> sistemaInterfaccia0_100Position;
-};
-OptionListLinks &optionListLinks();

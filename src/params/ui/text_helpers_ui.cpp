@@ -1,5 +1,6 @@
 #include "params/ui/text_helpers_ui.h"
 
+#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
@@ -40,6 +41,9 @@ std::function<void()> &failPositionData2FormHook()
     return hook;
 }
 
+// Tests start without any hook installed.
+static const RunStateReset reset_failPositionData2FormHook([] { failPositionData2FormHook() = nullptr; });
+
 static QString positionWord(int16_t p) { return p == 0 ? QStringLiteral("Close") : QStringLiteral("Open"); }
 
 void SetTFailPositionText(int16_t v)
@@ -52,8 +56,7 @@ void SetTFailPositionText(int16_t v)
         gFailPosition = -1;
         m.TFailPosition->setText(QStringLiteral(" -- "));
     }
-    if (failPositionData2FormHook())
-        failPositionData2FormHook()();
+    callHook(failPositionData2FormHook());
     SetT4mAPositionText(g4mAPosition);
 }
 

@@ -58,9 +58,9 @@ void BM_Download(benchmark::State &state)
     setProgramFolderForTest(dir.path());
     setSettingsFolderForTest(dir.path());
     gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
-    const ReportSinks savedSinks = reportSinks();
-    reportSinks().messageLog = [](const QString &) {};
-    reportSinks().eventLog = [](const QString &, int, const QString &) {};
+    const ReportHooks savedSinks = reportHooks();
+    reportHooks().messageLog = [](const QString &) {};
+    reportHooks().eventLog = [](const QString &, int, const QString &) {};
     ScriptedMsgBox boxes;
 
     auto device = std::make_shared<sim::SimDevice>(family, QString());
@@ -102,8 +102,7 @@ void BM_Download(benchmark::State &state)
     linkHooks() = LinkHooks{};
     transactionHooks() = TransactionHooks{};
     decoderHooks() = DecoderHooks{};
-    transferHooks() = TransferHooks{};
-    reportSinks() = savedSinks;
+    reportHooks() = savedSinks;
     gPacket.reset();
     setPortBackend(nullptr);
     resetRunStateForTest();

@@ -15,12 +15,12 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
-        saved_ = reportSinks();
+        saved_ = reportHooks();
         installReportWindows();
     }
     void TearDown() override
     {
-        reportSinks() = saved_;
+        reportHooks() = saved_;
         NmqzTest::TearDown();
     }
     // Presses a button of the message box once the caller waits for it.
@@ -34,7 +34,7 @@ protected:
     }
 
 private:
-    ReportSinks saved_;
+    ReportHooks saved_;
 };
 } // namespace
 

@@ -21,16 +21,16 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
-        saved_ = reportSinks();
-        savedTrace_ = hartTraceSink();
+        saved_ = reportHooks();
+        savedTrace_ = hartTraceHooks();
         installReportWindows();
         setTickSourceForTest([this] { return tick; });
     }
     void TearDown() override
     {
         setTickSourceForTest(nullptr);
-        reportSinks() = saved_;
-        hartTraceSink() = savedTrace_;
+        reportHooks() = saved_;
+        hartTraceHooks() = savedTrace_;
         NmqzTest::TearDown();
     }
     static QStringList lines(const TextLogWindow &w)
@@ -49,8 +49,8 @@ protected:
     uint32_t tick = 0;
 
 private:
-    ReportSinks saved_;
-    TraceSink savedTrace_;
+    ReportHooks saved_;
+    TraceHooks savedTrace_;
 };
 } // namespace
 
@@ -125,7 +125,7 @@ TEST_F(LogWindows, TraceStartsPausesAndSwitchesPolling)
 
 TEST_F(LogWindows, HartTraceSinkWritesOnlyWhileShownAndRunning)
 {
-    TraceSink &t = hartTraceSink();
+    TraceHooks &t = hartTraceHooks();
     EXPECT_FALSE(t.isEnabled()); // created hidden
     frmDebugHart &h = form<frmDebugHart>();
     h.show();

@@ -24,7 +24,6 @@ class ProgressWindows : public NmqzTest {
 protected:
     void TearDown() override
     {
-        downloadConfigurazioneHook() = nullptr;
         frmHelp::ImageFileHelp.clear();
         frmHelp::TitleHelp.clear();
         NmqzTest::TearDown();

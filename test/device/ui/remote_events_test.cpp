@@ -253,8 +253,8 @@ TEST_F(RemoteEventsFrames, FourFramesByteExactAndTraced)
     link.device->identity.manufacturer = 0x66;
     link.device->eventLog->preload(30, sim::sampleEvents(1));
     QStringList traced;
-    hartTraceSink().enabled = [] { return true; };
-    hartTraceSink().appendLine = [&](const QString &l) { traced << l; };
+    hartTraceHooks().enabled = [] { return true; };
+    hartTraceHooks().appendLine = [&](const QString &l) { traced << l; };
     FrmRemoteEvents &w = form<FrmRemoteEvents>();
     w.OldestEventId = 30;
     ASSERT_TRUE(w.ReadEventsNumber());
@@ -267,7 +267,6 @@ TEST_F(RemoteEventsFrames, FourFramesByteExactAndTraced)
     ASSERT_TRUE(w.EraseEvents());
     EXPECT_EQ(hex(w), QStringLiteral("FF FF FF FF FF 82 26 51 12 34 56 D5 00 50 00 00"));
     EXPECT_EQ(w.LongAddrCopy[0], 0x66);
-    hartTraceSink() = TraceSink{};
 }
 
 TEST_F(RemoteEventsFrames, FormatEventCases)
@@ -323,7 +322,6 @@ TEST_F(RemoteEventsFrames, ThroughNmqzSimOnAPseudoTerminal)
     EXPECT_EQ(shown(w), joined(kFiveEvents));
     ClosePort();
     gPacket.reset();
-    linkHooks() = LinkHooks{};
     simProcess.kill();
     simProcess.waitForFinished(2000);
 }

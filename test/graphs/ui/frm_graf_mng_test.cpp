@@ -12,6 +12,7 @@
 #include "mainwin/startup.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/startup.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/sw_version.h"
 #include "sim/sim_graph.h"
@@ -39,8 +40,8 @@ protected:
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
         frmGrafHooks() = FrmGrafHooks{};
-        startupLinks() = StartupLinks{};
-        frmAbout::sources().graphMaxTime = nullptr;
+        startupHooks() = StartupHooks{};
+        pendingWindowHooks().graphMaxTime = nullptr;
         optionListHooks() = OptionListHooks{};
         link.reset();
         NmqzTest::TearDown();
@@ -323,7 +324,7 @@ TEST_F(GrafMngTest, RateBoxTextsAtStartAndInTimeInterval)
     EXPECT_DOUBLE_EQ(m.GraphMaxTime(), 936);
     m.ShowMaxTime();
     EXPECT_EQ(m.LbGraphDuration->text(), QStringLiteral("Duration: 936 sec"));
-    EXPECT_DOUBLE_EQ(frmAbout::sources().graphMaxTime(), 936);
+    EXPECT_DOUBLE_EQ(pendingWindowHooks().graphMaxTime(), 936);
 }
 
 // The test-command slot: sent at once when stopped, only by ContinuaGrafico
@@ -485,7 +486,7 @@ TEST_F(GrafMngTest, PanelInitCloseAndCounters)
     gModCom = 1;
     gTGraphHart = 11;
     m.m_Acq.m_bLongAddrOk = true;
-    startupLinks().grafMngInit();
+    pendingWindowHooks().grafMngInit();
     EXPECT_FALSE(m.m_Acq.m_bLongAddrOk);
     EXPECT_EQ(m.TRate->text(), QStringLiteral("11"));
     EXPECT_EQ(m.TTmOutSet->text(), QStringLiteral("100"));
@@ -511,7 +512,7 @@ TEST_F(GrafMngTest, PanelInitCloseAndCounters)
         npTotal += m.TNp(i)->text().toInt();
     EXPECT_GT(npTotal, 3);
     EXPECT_FALSE(m.Text1->text().isEmpty());
-    EXPECT_TRUE(startupLinks().grafRunning());
+    EXPECT_TRUE(pendingWindowHooks().grafRunning());
 
     // A new start clears the counters but TNp(6) and TNp(7).
     const QString np7 = m.TNp(7)->text();
@@ -538,7 +539,7 @@ TEST_F(GrafMngTest, PanelInitCloseAndCounters)
     // "Start" on the panel stops; the close box only hides.
     m.CmdStart->click();
     EXPECT_FALSE(m.m_bGrafRunning);
-    EXPECT_FALSE(startupLinks().grafRunning());
+    EXPECT_FALSE(pendingWindowHooks().grafRunning());
     m.show();
     QApplication::processEvents();
     m.grab().save(picturePath(QStringLiteral("graf_mng_panel.png")));

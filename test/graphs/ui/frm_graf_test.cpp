@@ -15,6 +15,7 @@
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/sw_version.h"
 #include "params/ui/dev_var_display.h"
@@ -41,7 +42,7 @@ protected:
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
         frmGrafHooks() = FrmGrafHooks{};
-        startupLinks() = StartupLinks{};
+        startupHooks() = StartupHooks{};
         cfgGrafHooks() = CfgGrafHooks{};
         curveColourChooser() = nullptr;
         optionListHooks() = OptionListHooks{};
@@ -926,14 +927,14 @@ TEST_F(TrendWindow, ManualMoveHooksReachTheWindow)
     InstallStartup();
     FrmGraf &g = graph(FamilyQZ, 2);
     g.show();
-    ASSERT_TRUE(uiStateHooks().enableManualMoveGraf);
-    uiStateHooks().enableManualMoveGraf(true, true);
+    ASSERT_TRUE(pendingWindowHooks().enableManualMoveGraf);
+    pendingWindowHooks().enableManualMoveGraf(true, true);
     EXPECT_TRUE(g.CmdMove->isEnabled());
     EXPECT_TRUE(g.TPosGraf->isEnabled());
-    uiStateHooks().enableManualMoveGraf(false, false);
+    pendingWindowHooks().enableManualMoveGraf(false, false);
     EXPECT_FALSE(g.CmdMove->isEnabled());
-    ASSERT_TRUE(uiStateHooks().aggiornaAbilitazioniCampiGraf);
-    uiStateHooks().aggiornaAbilitazioniCampiGraf();
+    ASSERT_TRUE(pendingWindowHooks().aggiornaAbilitazioniCampiGraf);
+    pendingWindowHooks().aggiornaAbilitazioniCampiGraf();
 }
 
 // "Move" in manual mode during a live acquisition: the window's button goes

@@ -33,7 +33,7 @@ protected:
         ClosePort();
         gPacket.reset();
         frmGrafHooks() = FrmGrafHooks{};
-        startupLinks() = StartupLinks{};
+        startupHooks() = StartupHooks{};
         sim.kill();
         sim.waitForFinished(2000);
         NmqzTest::TearDown();

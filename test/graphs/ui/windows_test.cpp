@@ -137,7 +137,6 @@ TEST_F(GraphWindows, ParserCountsAnswersInTheManagerFields)
     EXPECT_EQ(mng.TCrcErr->text(), QStringLiteral("1"));
     EXPECT_EQ(mng.TCRCOk->text(), QStringLiteral("3"));
     EXPECT_EQ(mng.Terr->text(), QStringLiteral("1"));
-    frameRxCounters() = {};
 }
 
 TEST_F(GraphWindows, DebugButtonShowsTheFrameDebugger)

@@ -103,9 +103,6 @@ protected:
     }
     void TearDown() override
     {
-        linkHooks() = LinkHooks{};
-        decoderHooks() = DecoderHooks{};
-        transactionHooks() = TransactionHooks{};
         gPacket.reset();
         setPortBackend(nullptr);
         NmqzTest::TearDown();

@@ -39,8 +39,6 @@ protected:
     }
     void TearDown() override
     {
-        decoderHooks() = DecoderHooks{};
-        transferHooks() = TransferHooks{};
         swVersionHooks() = savedVersionHooks;
         NmqzTest::TearDown();
     }

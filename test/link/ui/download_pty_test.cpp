@@ -62,10 +62,6 @@ protected:
     void TearDown() override
     {
         ClosePort();
-        linkHooks() = LinkHooks{};
-        transactionHooks() = TransactionHooks{};
-        decoderHooks() = DecoderHooks{};
-        transferHooks() = TransferHooks{};
         swVersionHooks() = savedVersionHooks;
         gPacket.reset();
         sim.kill();

@@ -120,12 +120,6 @@ Seen withoutIdentity(const Seen &s)
 
 class DownloadTest : public NmqzTest {
 protected:
-    void TearDown() override
-    {
-        transferHooks() = TransferHooks{};
-        optionListHooks() = OptionListHooks{};
-        NmqzTest::TearDown();
-    }
 };
 
 // Identification: 12, 13, the firmware text and, from firmware 1.8 or for
@@ -261,22 +255,30 @@ void fillFields(frmMain &w)
     SetActSize(5);
 }
 
+// The device identified and the main window's fields filled as the upload
+// reads them; False when the identification failed.
+bool identifyForUpload()
+{
+    InstallActivities(form<frmMain>());
+    installVersionDecoder();
+    if (!IdentificaDispositivo())
+        return false;
+    fillFields(form<frmMain>());
+    return true;
+}
+
 // The upload writes back what the windows show, closes with the command
 // register and ends with "Upload ok".
 TEST_F(DownloadTest, UploadWritesWhatIsShown)
 {
     SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
-    InstallActivities(form<frmMain>());
-    installVersionDecoder();
-    ASSERT_TRUE(IdentificaDispositivo());
+    ASSERT_TRUE(identifyForUpload());
     frmMain &w = form<frmMain>();
-    fillFields(w);
-    int stato = -1;
-    transferHooks().setStatoConfigurazione = [&](int32_t s, bool) { stato = s; };
+    gStatoConfigurazione = 1;
     link.device->requests.clear();
     EXPECT_TRUE(UploadConfigurazione(0));
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload ok"));
-    EXPECT_EQ(stato, 0);
+    EXPECT_EQ(gStatoConfigurazione, 0);
     EXPECT_FALSE(form<FrmWait>().isVisible());
     EXPECT_EQ(link.device->single(GetParCode(3)).value_or(-1), 2.5f);
     EXPECT_EQ(link.device->longValue(GetParCode(10)).value_or(-1), 50);  // x 20
@@ -304,13 +306,9 @@ TEST_F(DownloadTest, UploadWritesWhatIsShown)
 TEST_F(DownloadTest, UploadLeavesUnwrittenFieldsMarkedAsNotInDevice)
 {
     SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
-    InstallActivities(form<frmMain>());
-    installVersionDecoder();
-    ASSERT_TRUE(IdentificaDispositivo());
+    ASSERT_TRUE(identifyForUpload());
     frmMain &w = form<frmMain>();
-    fillFields(w);
     w.TDeadBand->setText(QStringLiteral("0.50"));
-    transferHooks().setStatoConfigurazione = [](int32_t s, bool c) { form<frmMain>().SetStatoConfigurazione(int16_t(s), c); };
     const QColor fileYellow(253, 253, 50);
     auto marked = [&](QWidget *f) {
         return f->palette().color(qobject_cast<QLineEdit *>(f) ? QPalette::Base : QPalette::Window) == fileYellow;
@@ -329,7 +327,6 @@ TEST_F(DownloadTest, UploadLeavesUnwrittenFieldsMarkedAsNotInDevice)
     installAnswerDecoder();
     ASSERT_TRUE(SendCommand(131, GetParCode(6), QString(), 5));
     EXPECT_FALSE(marked(w.TDeadBand));
-    decoderHooks() = DecoderHooks{};
 }
 
 // A write the device refuses makes the upload fail, and the configuration
@@ -338,16 +335,12 @@ TEST_F(DownloadTest, UploadLeavesUnwrittenFieldsMarkedAsNotInDevice)
 TEST_F(DownloadTest, RefusedWriteFailsTheUpload)
 {
     SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
-    InstallActivities(form<frmMain>());
-    installVersionDecoder();
-    ASSERT_TRUE(IdentificaDispositivo());
-    fillFields(form<frmMain>());
-    bool statoSet = false;
-    transferHooks().setStatoConfigurazione = [&](int32_t, bool) { statoSet = true; };
+    ASSERT_TRUE(identifyForUpload());
+    gStatoConfigurazione = 1;
     link.device->injectFault(SimFault{SimFault::ResponseCode, 3, 130, 1});
     EXPECT_FALSE(UploadConfigurazione(0));
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload failed"));
-    EXPECT_FALSE(statoSet);
+    EXPECT_EQ(gStatoConfigurazione, 1);
 
     FrmCalibration &cal = form<FrmCalibration>();
     for (QLineEdit *f : {cal.T4mAAdc, cal.T20mAAdc, cal.TPB0bar, cal.TPB3bar, cal.TPI0bar, cal.TPI3bar, cal.TPA0bar,

@@ -29,16 +29,11 @@ protected:
         NmqzTest::SetUp();
         installFrameDebugger();
     }
-    void TearDown() override
-    {
-        frameRxCounters() = FrameRxCounters{};
-        NmqzTest::TearDown();
-    }
     // One exchange as the graph acquisition does it: the request goes out
     // through the send hook, the answer is parsed and then handed over.
     HartFrameRec exchange(const std::vector<uint8_t> &reply, int16_t requested = 151)
     {
-        frameDebugSink().tx(kPoll.data(), int(kPoll.size()));
+        frameDebugHooks().tx(kPoll.data(), int(kPoll.size()));
         HartFrameRec rec;
         ResetFrameRecParser(rec);
         std::copy(reply.begin(), reply.end(), rec.RxBuf.begin());
@@ -58,7 +53,7 @@ TEST_F(FrameDebugLinkTest, ParsedAnswersShowTheirVerdict)
     w.CkCapture->setChecked(true);
 
     bool simulateCrcFail = false;
-    frameRxCounters().takeSimulateCrcFail = [&] { return std::exchange(simulateCrcFail, false); };
+    frameRxHooks().takeSimulateCrcFail = [&] { return std::exchange(simulateCrcFail, false); };
 
     struct Case { const char *what; std::vector<uint8_t> reply; bool crcFail; int err; const char *text; };
     const Case cases[] = {
@@ -123,7 +118,7 @@ TEST_F(FrameDebugLinkTest, NothingReachesADebuggerThatIsClosedOrIdle)
 {
     // Never opened: the hooks do not create the window.
     exchange(answerFrame(151, 0, {}));
-    frameDebugSink().tx(nullptr, 5);
+    frameDebugHooks().tx(nullptr, 5);
     EXPECT_FALSE(formLoaded<FrmDebugFrame>());
 
     // Opened but not capturing: the panes stay empty.
@@ -141,6 +136,6 @@ TEST_F(FrameDebugLinkTest, NothingReachesADebuggerThatIsClosedOrIdle)
     rec.ErrCode = 0;
     FrameToDebug(rec);
     EXPECT_EQ(w.rowCount(false), 201);
-    frameDebugSink().tx(kPoll.data(), -3);
+    frameDebugHooks().tx(kPoll.data(), -3);
     EXPECT_EQ(w.rowCount(true), 1);
 }

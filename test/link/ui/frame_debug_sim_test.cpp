@@ -67,7 +67,7 @@ protected:
     {
         const std::vector<uint8_t> tx = request(cmd);
         if (formLoaded<FrmDebugFrame>() && form<FrmDebugFrame>().Capturing())
-            frameDebugSink().tx(tx.data(), int(tx.size()));
+            frameDebugHooks().tx(tx.data(), int(tx.size()));
         HartFrameRec rec;
         ResetFrameRecParser(rec);
         int32_t count = 0;

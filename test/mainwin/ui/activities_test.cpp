@@ -14,11 +14,6 @@ namespace {
 
 class ActivitiesTest : public NmqzTest {
 protected:
-    void TearDown() override
-    {
-        activityHooks() = ActivityHooks{};
-        NmqzTest::TearDown();
-    }
 };
 
 // What each activity's start switches, link by link.

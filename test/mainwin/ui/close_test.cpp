@@ -35,11 +35,6 @@ protected:
         activityHooks().endProgram = [this] { ++exits; };
         form<frmMain>();
     }
-    void TearDown() override
-    {
-        activityHooks() = ActivityHooks{};
-        NmqzTest::TearDown();
-    }
     bool userClose()
     {
         bool cancel = false;
@@ -80,6 +75,7 @@ TEST_F(Close, ServiceModeDecidesTheWarning)
     } cases[] = {{3, 0, true}, {255, 0, true}, {4, vbNo, false}, {4, vbYes, true}, {0, vbYes, true}};
     for (const Case &c : cases) {
         resetRunStateForTest();
+        activityHooks().endProgram = [this] { ++exits; };
         exits = 0;
         box.clear();
         gServiceMode = uint8_t(c.serviceMode);

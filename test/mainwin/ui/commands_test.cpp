@@ -29,7 +29,6 @@ protected:
     void TearDown() override
     {
         link.reset();
-        activityHooks() = ActivityHooks{};
         NmqzTest::TearDown();
     }
     void online()

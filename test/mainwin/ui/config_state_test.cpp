@@ -16,12 +16,6 @@ namespace {
 
 class ConfigStateTest : public NmqzTest {
 protected:
-    void TearDown() override
-    {
-        paramEditHooks() = ParamEditHooks{};
-        optionListHooks() = OptionListHooks{};
-        NmqzTest::TearDown();
-    }
 
     // A main window whose every checked value passes.
     frmMain &validWindow()

@@ -33,8 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        optionListHooks() = OptionListHooks{};
-        paramEditHooks() = ParamEditHooks{};
         QLocale::setDefault(QLocale::system());
         NmqzTest::TearDown();
     }

@@ -27,7 +27,6 @@ protected:
     void TearDown() override
     {
         link.reset();
-        activityHooks() = ActivityHooks{};
         NmqzTest::TearDown();
     }
     void hartRevision(const QString &rev) { form<frmAbout>().THARTRevision->setText(rev); }

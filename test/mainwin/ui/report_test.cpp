@@ -88,7 +88,7 @@ TEST_F(ReportTest, ReportMenuSaysOkOnlyWhenWritten)
     frmMain &m = form<frmMain>();
     QString answer = tempPath(QStringLiteral("menu.rtf"));
     QStringList filters;
-    frmMain::fileMenuLinks().chooseFile = [&](QFileDialog &d) {
+    frmMain::fileMenuHooks().chooseFile = [&](QFileDialog &d) {
         filters = d.nameFilters();
         return answer;
     };
@@ -173,7 +173,7 @@ TEST_F(ReportTest, FileDialogsOfferTheirOwnKindsNameAndAddTheExtension)
     const QString folder = QFileInfo(tempPath(QStringLiteral("x"))).absolutePath();
     QString typed;          // what the user types into the name field
     QStringList offered;    // the name each dialog started with
-    frmMain::fileMenuLinks().chooseFile = [&](QFileDialog &d) {
+    frmMain::fileMenuHooks().chooseFile = [&](QFileDialog &d) {
         auto *edit = d.findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         EXPECT_NE(edit, nullptr);
         offered << (edit ? edit->text() : QStringLiteral("?"));

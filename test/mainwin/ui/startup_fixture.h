@@ -44,7 +44,21 @@ protected:
         auto backend = std::make_unique<sim::SimPortBackend>(device, std::vector<int>{1});
         port = backend.get();
         setPortBackend(std::move(backend));
-        StartupDialogs &d = startupDialogs();
+        installHooks();
+    }
+
+    // The run state back to its start, the test's dialog steps kept.
+    void resetRunState()
+    {
+        resetRunStateForTest();
+        installHooks();
+    }
+
+    // The scripted dialogs: the link and device dialogs run the steps of
+    // the test, the download window runs its download.
+    void installHooks()
+    {
+        StartupDialogHooks &d = startupDialogHooks();
         d.selezione = [this](FrmSelezione &s) {
             ++linkShown;
             if (linkSteps.empty()) {
@@ -78,15 +92,11 @@ protected:
 
     void TearDown() override
     {
-        startupDialogs() = StartupDialogs{};
-        activityHooks().endProgram = nullptr;
         if (formLoaded<frmMain>()) {
             form<frmMain>().TimerRefresh->stop();
             form<frmMain>().ReleaseRefreshList();
         }
         gPacket.reset();
-        linkHooks() = LinkHooks{};
-        transactionHooks() = TransactionHooks{};
         setPortBackend(nullptr);
         NmqzTest::TearDown();
     }

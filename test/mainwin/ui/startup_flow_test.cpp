@@ -7,6 +7,7 @@
 #include "common/ui/window_place.h"
 #include "mainwin/ui/ui_state.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include "params/sw_version.h"
@@ -47,7 +48,7 @@ TEST_F(StartupFlow, ClosingADialogEndsTheProgram)
     EXPECT_FALSE(Main()); // link dialog closed
     EXPECT_FALSE(formLoaded<frmMain>() && form<frmMain>().isVisible());
 
-    resetRunStateForTest();
+    resetRunState();
     linkSteps = {confirm(-1)};
     deviceStep = [](frmSelectDevice &d) { d.close(); };
     EXPECT_FALSE(Main()); // device dialog closed
@@ -184,6 +185,18 @@ TEST_F(StartupFlow, MainWindowOpensWithItsFrameOnTheScreen)
     EXPECT_EQ(frame.top(), area.top());
     EXPECT_GE(frame.left(), area.left());
     EXPECT_LE(frame.bottom(), area.bottom()) << "made to fit: " << m.height();
+}
+
+TEST_F(StartupFlow, DownloadResultStaysAboveTheMainWindow)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(1)};
+    ASSERT_TRUE(Main());
+    QCoreApplication::processEvents();
+    frmOK &ok = form<frmOK>();
+    ASSERT_TRUE(ok.isVisible());
+    EXPECT_EQ(ok.LblStato->text(), QStringLiteral("Download ok"));
+    EXPECT_EQ(QApplication::activeWindow(), &ok);
 }
 
 } // namespace

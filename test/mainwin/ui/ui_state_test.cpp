@@ -10,6 +10,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
@@ -35,11 +36,6 @@ protected:
         gTipoGrafico = 2;
         SetTuningOk(true);
         form<frmMain>();
-    }
-    void TearDown() override
-    {
-        uiStateHooks() = UiStateHooks{};
-        NmqzTest::TearDown();
     }
     static void device(int major, int minor, int family = FamilyQZ)
     {
@@ -148,7 +144,7 @@ TEST_F(UiState, TablesByServiceModeAndLevel)
 
     // Manual move of the live trend window, as the rule hands it over.
     std::vector<std::pair<bool, bool>> moves;
-    uiStateHooks().enableManualMoveGraf = [&](bool b, bool f) { moves.emplace_back(b, f); };
+    pendingWindowHooks().enableManualMoveGraf = [&](bool b, bool f) { moves.emplace_back(b, f); };
 
     QString table;
     QTextStream out(&table);
@@ -278,10 +274,22 @@ TEST_F(UiState, LinearizationCurveLocksBothEndPoints)
     EXPECT_TRUE(t.CmdInvia->isEnabled());
     EXPECT_TRUE(t.MfyPoint);
     EXPECT_TRUE(t.TX(3)->isReadOnly());
+    // A fixed curve is shown, never edited.
     SetData_CmbCfg_Param(26, 1);
     SetStatoInterfaccia(0, 1);
     EXPECT_FALSE(t.CmdInvia->isEnabled());
-    EXPECT_FALSE(t.TY(1)->isReadOnly());
+    for (int i : {1, 8, 16})
+        EXPECT_TRUE(t.TY(i)->isReadOnly()) << i;
+    // The user curve: every point editable.
+    SetData_CmbCfg_Param(26, 3);
+    SetStatoInterfaccia(0, 1);
+    EXPECT_TRUE(t.CmdInvia->isEnabled());
+    for (int i : {1, 8, 16})
+        EXPECT_FALSE(t.TY(i)->isReadOnly()) << i;
+    // In Service: nothing editable.
+    SetStatoInterfaccia(3, 1);
+    EXPECT_TRUE(t.TY(8)->isReadOnly());
+    EXPECT_FALSE(t.MfyPoint);
 }
 
 TEST_F(UiState, RefreshButtonAndAnalogOutputButtonsFollowTheirInputs)
@@ -355,3 +363,19 @@ TEST_F(UiState, TabsFollowTheLevel)
 }
 
 } // namespace
+
+TEST_F(UiState, SupplyPressurePageTakesTheWizardsOwnCheck)
+{
+    // The page's Next follows the wizard's own check of the typed pressure:
+    // a number, "," or "." as decimal point, from 0 to 10.
+    FrmSetupNSupplyPress &press = form<FrmSetupNSupplyPress>();
+    const struct {
+        const char *text;
+        bool next;
+    } cases[] = {{"5.5", true}, {"5,5", true}, {"10", true}, {"10.5", false}, {"abc", false}, {"", false}};
+    for (const auto &c : cases) {
+        press.TCfg_Param_82->setText(QString::fromLatin1(c.text));
+        SetStatoInterfaccia(0, 1);
+        EXPECT_EQ(press.CmdNext->isEnabled(), c.next) << c.text;
+    }
+}

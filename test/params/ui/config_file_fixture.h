@@ -28,11 +28,6 @@ protected:
         setDevice(QStringLiteral("QZ_2.4.000"), 1);
         initLists();
     }
-    void TearDown() override
-    {
-        frmMain::fileMenuLinks() = frmMain::FileMenuLinks{};
-        ParamsUiTest::TearDown();
-    }
 
     static void setDevice(const QString &version, int32_t actType)
     {

@@ -72,7 +72,6 @@ TEST_F(ConfigFileTest, DownloadedConfigurationSavedAndLoadedBack)
         InstallActivities(form<frmMain>());
         installAnswerDecoder();
         ASSERT_TRUE(DownloadConfigurazione(0));
-        decoderHooks() = DecoderHooks{};
     }
     ASSERT_EQ(gDeviceSWVersion.Major, 2);
     const QStringList before = shownState();
@@ -209,7 +208,7 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
     int dialogs = 0;
     QString answer;
     QStringList filters;
-    frmMain::fileMenuLinks().chooseFile = [&](QFileDialog &d) {
+    frmMain::fileMenuHooks().chooseFile = [&](QFileDialog &d) {
         ++dialogs;
         EXPECT_TRUE(gAttFileDialog);
         filters = d.nameFilters();
@@ -217,7 +216,7 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
         return answer;
     };
     std::vector<std::pair<int32_t, bool>> stati;
-    frmMain::fileMenuLinks().setStatoConfigurazione = [&](int32_t s, bool c) { stati.emplace_back(s, c); };
+    frmMain::fileMenuHooks().setStatoConfigurazione = [&](int32_t s, bool c) { stati.emplace_back(s, c); };
 
     // Save, then a second save over the same name is refused by "No".
     const QString path = tempPath(QStringLiteral("menu.qzk"));

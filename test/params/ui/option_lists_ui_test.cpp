@@ -162,8 +162,10 @@ TEST_F(OptionListsUi, FailPositionListIsTheWizardsAndUpdatesTheMainWindow)
 {
     QComboBox *wizardList = form<FrmSetupIni>().CmbCfg_Param_48;
     const QString prompt = wizardList->currentText();
-    int redraws = 0;
-    optionListLinks().sistemaInterfaccia0_100Position = [&] { ++redraws; };
+    // The 0-100 % position picture shows where a 4 mA position opposite to
+    // a known fail position makes the scale run the other way.
+    g4mAPosition = 1;
+    QWidget *picture = form<frmMain>().Image0_100Position;
 
     InitCmbCfgParam(48);
     EXPECT_EQ(entriesOf(wizardList), (Entries{{"Close", 0}, {"Open", 1}}));
@@ -174,12 +176,13 @@ TEST_F(OptionListsUi, FailPositionListIsTheWizardsAndUpdatesTheMainWindow)
     EXPECT_EQ(GetCmbCfgParamText(48), QStringLiteral("Open"));
     EXPECT_EQ(gFailPosition, 1);
     EXPECT_EQ(form<frmMain>().TFailPosition->text(), QStringLiteral("Open"));
+    EXPECT_FALSE(picture->isHidden());
     SetData_CmbCfg_Param(48, 7);
     EXPECT_EQ(GetCmbCfgParamValue(48), -1);
     EXPECT_EQ(GetCmbCfgParamText(48), QStringLiteral("- Unknown -"));
     EXPECT_EQ(gFailPosition, -1);
     EXPECT_EQ(form<frmMain>().TFailPosition->text(), QStringLiteral(" -- "));
-    EXPECT_EQ(redraws, 2);
+    EXPECT_TRUE(picture->isHidden());
 }
 
 TEST_F(OptionListsUi, SelectingInAListWithoutListIsReported)

@@ -18,14 +18,6 @@ protected:
         DecodeTest::SetUp();
         InstallParamsWindows();
     }
-    void TearDown() override
-    {
-        optionListHooks() = OptionListHooks{};
-        optionListLinks() = OptionListLinks{};
-        swVersionHooks() = SWVersionHooks{};
-        pressSensCalibTextHook() = nullptr;
-        DecodeTest::TearDown();
-    }
 };
 
 } // namespace

@@ -16,14 +16,6 @@ protected:
         NmqzTest::SetUp();
         InstallParamsWindows();
     }
-    void TearDown() override
-    {
-        optionListHooks() = OptionListHooks{};
-        optionListLinks() = OptionListLinks{};
-        swVersionHooks() = SWVersionHooks{};
-        pressSensCalibTextHook() = nullptr;
-        NmqzTest::TearDown();
-    }
     // A device of a family and firmware, release build.
     static void device(int32_t family, int16_t major, int16_t minor, int16_t build = 0)
     {

@@ -4,6 +4,7 @@
 #include "common/ui/forms.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "params_ui_fixture.h"
 
 #include <QApplication>
@@ -14,11 +15,6 @@ namespace {
 
 class SWVersionUi : public ParamsUiTest {
 protected:
-    void TearDown() override
-    {
-        frmAbout::sources() = frmAbout::Sources{};
-        ParamsUiTest::TearDown();
-    }
     void touch(const QString &name)
     {
         QFile f(QDir(folder()).filePath(name));
@@ -107,7 +103,7 @@ TEST_F(SWVersionUi, RunStartsOnlyARecommendedToolBesideTheProgram)
 {
     frmAbout &a = form<frmAbout>();
     std::vector<int> started;
-    frmAbout::sources().startActivity = [&](int code) { started.push_back(code); };
+    frmAbout::aboutHooks().startActivity = [&](int code) { started.push_back(code); };
     ScriptedMsgBox box;
 
     a.txtRecommNMExeName->setText(QStringLiteral("   "));
@@ -150,14 +146,14 @@ TEST_F(SWVersionUi, ActivationShowsActuatorTypeAndGraphSetting)
         EXPECT_EQ(a.TActuatorType->text(), QString::fromLatin1(text)) << code;
     }
 
-    frmAbout::sources().graphMaxTime = [] { return 120.0; };
+    pendingWindowHooks().graphMaxTime = [] { return 120.0; };
     gModCom = 0;
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 31.2 msec"));
     gModCom = 1;
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 171.6 msec"));
-    frmAbout::sources().graphRateFactor = [] { return 5; };
+    frmAbout::aboutHooks().graphRateFactor = [] { return 5; };
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 78.0 msec"));
 

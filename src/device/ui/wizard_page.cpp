@@ -1,0 +1,97 @@
+#include "device/ui/wizard_page.h"
+
+#include "common/msg_box_mng.h"
+#include "device/ui/device_ui.h"
+#include "link/transaction.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/par_table.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+
+WizardPage::WizardPage(QWidget *parent) : QDialog(parent) { setWindowTitle(QStringLiteral("Set-up Wizard")); }
+
+void WizardPage::addNavigation(QBoxLayout *layout, bool withNext)
+{
+    auto *row = new QHBoxLayout;
+    CmdPrev = new QPushButton(QStringLiteral("< Previous"), this);
+    CmdPrev->setObjectName(QStringLiteral("CmdPrev"));
+    row->addStretch(1);
+    row->addWidget(CmdPrev);
+    if (withNext) {
+        if (!CmdNext) {
+            CmdNext = new QPushButton(QStringLiteral("Next >"), this);
+            CmdNext->setObjectName(QStringLiteral("CmdNext"));
+        }
+        row->addWidget(CmdNext);
+    }
+    CmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    CmdCancel->setObjectName(QStringLiteral("CmdCancel"));
+    row->addWidget(CmdCancel);
+    for (QPushButton *b : {CmdPrev, CmdNext, CmdCancel})
+        if (b)
+            b->setAutoDefault(false);
+    layout->addLayout(row);
+    connect(CmdCancel, &QPushButton::clicked, this, deviceHandler("CmdCancel_Click", [this] { CmdCancel_Click(); }));
+}
+
+void WizardPage::focusNext()
+{
+    if (CmdNext && CmdNext->isEnabled())
+        CmdNext->setFocus();
+}
+
+void WizardPage::activate()
+{
+    active_ = true;
+    try {
+        Form_Activate();
+    } catch (...) {
+        ErroreInSub(QStringLiteral("Form_Activate"));
+    }
+}
+
+void WizardPage::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    activate();
+}
+
+void WizardPage::hideEvent(QHideEvent *e)
+{
+    QDialog::hideEvent(e);
+    if (active_) {
+        active_ = false;
+        Form_Deactivate();
+    }
+}
+
+void WizardPage::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::ActivationChange || !isVisible())
+        return;
+    if (isActiveWindow()) {
+        if (!active_)
+            activate();
+    } else if (active_) {
+        active_ = false;
+        Form_Deactivate();
+    }
+}
+
+void OpenWizardPage(QDialog &page, QDialog *from)
+{
+    placeBeside(page, form<frmMain>(), 0.11, 0.33);
+    page.show();
+    page.raise();
+    if (from && from != &page)
+        from->hide();
+}
+
+bool WriteWizardValue(int16_t index, int value)
+{
+    const bool ok = SendCommand(132, GetParCode(index), QString::number(value), 5);
+    return ok || gPortCom < 1;
+}

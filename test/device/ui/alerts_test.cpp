@@ -1,0 +1,269 @@
+// The calibration and procedure confirmations and the manual
+// pressurization window, worked from the main window against the
+// simulated positioner.
+#include "common/ui/frm_ok.h"
+#include "device/ui/calib_fixture.h"
+#include "device/ui/frm_alert_act.h"
+#include "device/ui/frm_alert_cal.h"
+#include "device/ui/frm_pressurize_ab.h"
+#include "device/ui/frm_setup_pos_sens.h"
+#include "mainwin/ui/display_helpers.h"
+
+#include <QKeyEvent>
+
+namespace {
+
+using W = CalibFixture::Write;
+
+class Alerts : public CalibFixture {
+protected:
+    // Confirms the calibration window that the main window opened.
+    void confirmCal()
+    {
+        ASSERT_TRUE(formLoaded<FrmAlertCal>());
+        ASSERT_TRUE(form<FrmAlertCal>().isVisible());
+        device->requests.clear();
+        form<FrmAlertCal>().CmdCalibration->click();
+        EXPECT_FALSE(formLoaded<FrmAlertCal>()) << "unloaded after the button";
+    }
+};
+
+TEST_F(Alerts, CalibrationPointsByButtonAndListEntry)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    const struct {
+        int16_t button;
+        int entry;
+        const char *question;
+        bool warning;
+        int code;
+    } cases[] = {
+        {2, 0, "the 4mA ?", false, 4112},
+        {2, 1, "the 20mA ?", false, 4128},
+        {3, 0, "the 0bar Port B pressure calibration point ?", true, 4176},
+        {3, 3, "the 3bar supply pressure calibration point ?", true, 4224},
+        {3, 5, "the 3bar Port A pressure calibration point ?", true, 4256},
+        {4, -1, "ANALOGOP_DAC_4MA ?", false, 4336},
+        {5, -1, "ANALOGOP_DAC_20MA ?", false, 4352},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.question);
+        if (c.button == 2)
+            m.CmbLCLimsCalib->setCurrentIndex(c.entry);
+        if (c.button == 3)
+            m.CmbPressSensCalib->setCurrentIndex(c.entry);
+        m.CmdCalib_Click(c.button);
+        FrmAlertCal &a = form<FrmAlertCal>();
+        EXPECT_EQ(a.LbCalibration1->text(), QStringLiteral("Are you sure you want to recalibrate"));
+        EXPECT_EQ(a.LbCalibration2->text(), QString::fromLatin1(c.question));
+        EXPECT_EQ(a.LbWarning->text(), c.warning ? QStringLiteral("Overrides factory configuration, not recommended")
+                                                 : QString());
+        EXPECT_EQ(a.CmdCalibration->text(), QStringLiteral("Start Calibration"));
+        EXPECT_EQ(a.DataAlertCal, c.code);
+        if (c.code == 4224) {
+            EXPECT_TRUE(a.grab().save(picturePath(QStringLiteral("alert_cal.png"))));
+        }
+        m.TCfg_Param(36)->setText(QStringLiteral("old"));
+        confirmCal();
+        EXPECT_EQ(writes(), (std::vector<W>{{130, 110, c.code}}));
+        EXPECT_EQ(m.TCfg_Param(50)->text(), QString::number(c.code));
+        EXPECT_EQ(m.TCfg_Param(36)->text(), QString());
+    }
+    EXPECT_EQ(GetParamCache(75), 0);
+    EXPECT_EQ(GetParamCache(76), 0);
+
+    // Cancel writes nothing; an empty list shows nothing.
+    m.CmdCalib_Click(4);
+    device->requests.clear();
+    form<FrmAlertCal>().CmdCancel->click();
+    EXPECT_FALSE(formLoaded<FrmAlertCal>());
+    m.CmbLCLimsCalib->setCurrentIndex(-1);
+    m.CmdCalib_Click(2);
+    EXPECT_FALSE(form<FrmAlertCal>().isVisible());
+    EXPECT_TRUE(writes().empty());
+}
+
+TEST_F(Alerts, SupplyCaptureStoresTheReadingAndTheStatusShowsCompletion)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    device->supplyPressure = 2.5f;
+    m.CmbPressSensCalib->setCurrentIndex(3);
+    m.CmdCalib_Click(3);
+    confirmCal();
+    EXPECT_EQ(device->longValue(84), device->longValue(3));
+    EXPECT_EQ(device->longValue(84), 2600);
+    now += 1000;
+    EXPECT_TRUE(cycles([&] { return m.TCfg_Param(36)->text().contains(QStringLiteral("completed")); }))
+        << m.TCfg_Param(36)->text().toStdString();
+
+    // In Service the device refuses: the code still shows, nothing follows.
+    device->setServiceMode(3);
+    m.CmdCalib_Click(4);
+    SetParamCache(75, 1);
+    confirmCal();
+    EXPECT_EQ(m.TCfg_Param(50)->text(), QStringLiteral("4336"));
+    EXPECT_EQ(GetParamCache(75), 1) << "no follow-up after a refused write";
+}
+
+TEST_F(Alerts, SelfTuneConfirmationPutsTheDeviceIntoModeZeroFirst)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    auto selfTune = [&](int32_t code) {
+        FrmAlertCal &a = form<FrmAlertCal>();
+        a.NumAlertCal = 1;
+        a.DataAlertCal = code;
+        a.show();
+        confirmCal();
+    };
+    selfTune(8256);
+    EXPECT_EQ(writes(), (std::vector<W>{{132, 109, 0}, {130, 110, 8256}}));
+    EXPECT_TRUE(gAttSetupTune);
+    EXPECT_EQ(m.TCfg_Param(50)->text(), QStringLiteral("8256"));
+    EndSetupTune(-998);
+    EXPECT_EQ(device->serviceMode(), 0);
+
+    // A refused mode write: no register write, no run.
+    device->injectFault({sim::SimFault::ResponseCode, 7, 132, -1});
+    selfTune(8192);
+    device->clearFaults();
+    EXPECT_EQ(writes(), (std::vector<W>{{132, 109, 0}}));
+    EXPECT_FALSE(gAttSetupTune);
+}
+
+TEST_F(Alerts, FixedActionsSaveRestoreAndPositionSensorAdjustment)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    const struct {
+        int16_t action;
+        const char *activity;
+        const char *warning;
+        std::vector<W> writes;
+        const char *ok;
+    } cases[] = {
+        {1, "Save current settings as default :", "", {{130, 110, 12304}}, "Save completed successfully"},
+        {3, "Restore all to factory settings :", "", {{130, 110, 12336}}, "Restore completed successfully"},
+        // The pressurization window's own writes on opening.
+        {2, "Position sensor adjustment :", "Valve will move !", {{132, 109, 2}, {130, 128, 0}}, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.activity);
+        if (formLoaded<frmOK>())
+            form<frmOK>().hide();
+        if (c.action == 3)
+            m.CmdRestore_Click();
+        else if (c.action == 2)
+            m.CmdPosSensorAdjust_Click();
+        else {
+            form<FrmAlertAct>().NumAlertAct = 1;
+            form<FrmAlertAct>().show();
+        }
+        FrmAlertAct &a = form<FrmAlertAct>();
+        ASSERT_TRUE(a.isVisible());
+        EXPECT_EQ(a.LbActivity->text(), QString::fromLatin1(c.activity));
+        EXPECT_EQ(a.LbWarning->text(), QString::fromLatin1(c.warning));
+        if (c.action == 2) {
+            EXPECT_TRUE(a.grab().save(picturePath(QStringLiteral("alert_act.png"))));
+        }
+        device->requests.clear();
+        a.CmdYes->click();
+        EXPECT_FALSE(formLoaded<FrmAlertAct>());
+        EXPECT_EQ(writes(), c.writes);
+        if (c.ok) {
+            EXPECT_TRUE(form<frmOK>().isVisible());
+            EXPECT_EQ(form<frmOK>().LblStato->text(), QString::fromLatin1(c.ok));
+        }
+    }
+    ASSERT_TRUE(formLoaded<FrmPressurizeAB>());
+    FrmPressurizeAB &p = form<FrmPressurizeAB>();
+    EXPECT_TRUE(p.isVisible());
+    const QRect g = m.frameGeometry();
+    EXPECT_EQ(p.pos(), QPoint(g.left() + int(2.0 / 3.0 * g.width()), g.top() + int(0.53 * g.height())));
+    EXPECT_TRUE(p.CmdEsc_Click());
+
+    // No: nothing written.
+    m.CmdRestore_Click();
+    device->requests.clear();
+    form<FrmAlertAct>().CmdNo->click();
+    EXPECT_FALSE(formLoaded<FrmAlertAct>());
+    EXPECT_TRUE(writes().empty());
+    (void)m;
+}
+
+TEST_F(Alerts, PressurizationDrivesTheValveAndEscLeavesModeFour)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 3);
+    m.CmdPosSensorAdjust_Click();
+    form<FrmAlertAct>().CmdYes->click();
+    FrmPressurizeAB &p = form<FrmPressurizeAB>();
+    ASSERT_TRUE(p.isVisible());
+    EXPECT_EQ(device->serviceMode(), 2);
+    EXPECT_TRUE(gAttPressurizeAB);
+    EXPECT_TRUE(p.CmdInvia->isEnabled());
+    EXPECT_EQ(p.LPressurize(1)->text(), QStringLiteral("OUT '1'")) << "left";
+    EXPECT_EQ(p.LPressurize(0)->text(), QStringLiteral("OUT '2'")) << "right";
+    EXPECT_EQ(p.SliderPressurizeAB->minimum(), -10000);
+    EXPECT_EQ(p.SliderPressurizeAB->maximum(), 10000);
+    EXPECT_TRUE(p.grab().save(picturePath(QStringLiteral("pressurize_ab.png"))));
+
+    // Moving the slider sends nothing; Enter released sends it.
+    device->requests.clear();
+    p.SliderPressurizeAB->setValue(5000);
+    EXPECT_TRUE(writes().empty());
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&p, &press);
+    EXPECT_TRUE(writes().empty()) << "only on release";
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(&p, &release);
+    EXPECT_EQ(writes(), (std::vector<W>{{130, 128, 5000}}));
+
+    // +5000 is +25 % a second: after a second the valve is near 75 % and
+    // page 2's reading follows through the polling.
+    const int expected = sim::sensorReading(75);
+    now += 1000;
+    FrmSetupPosSens &page2 = form<FrmSetupPosSens>();
+    EXPECT_TRUE(cycles([&] { return std::abs(page2.TCurrPosADCReading->text().toInt() - expected) < 20; }))
+        << page2.TCurrPosADCReading->text().toStdString() << " " << expected;
+    EXPECT_GT(page2.SliderPosADC->value(), sim::sensorReading(70));
+
+    QKeyEvent esc(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    device->requests.clear();
+    QCoreApplication::sendEvent(&p, &esc);
+    EXPECT_EQ(writes(), (std::vector<W>{{132, 109, 4}}));
+    EXPECT_EQ(device->serviceMode(), 4);
+    EXPECT_FALSE(formLoaded<FrmPressurizeAB>());
+    EXPECT_FALSE(gAttPressurizeAB);
+
+    // Opened again: mode 2 and the neutral value again.
+    device->requests.clear();
+    form<FrmPressurizeAB>().show();
+    EXPECT_EQ(writes(), (std::vector<W>{{132, 109, 2}, {130, 128, 0}}));
+
+    // An unconfirmed mode 4 asks; No keeps the window and its activity.
+    device->injectFault({sim::SimFault::ResponseCode, 7, 132, -1});
+    boxes.answer(vbNo);
+    EXPECT_FALSE(form<FrmPressurizeAB>().CmdEsc_Click());
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls().back().text,
+              QStringLiteral("The positioner did not confirm Out Of Service (Manual). Close anyway ?"));
+    EXPECT_EQ(boxes.calls().back().style, 4);
+    EXPECT_TRUE(formLoaded<FrmPressurizeAB>());
+    EXPECT_TRUE(gAttPressurizeAB);
+    boxes.answer(vbYes);
+    EXPECT_TRUE(form<FrmPressurizeAB>().CmdEsc_Click());
+    device->clearFaults();
+    EXPECT_FALSE(formLoaded<FrmPressurizeAB>());
+
+    // A refused neutral value keeps Send disabled.
+    device->injectFault({sim::SimFault::ResponseCode, 7, 130, -1});
+    form<FrmPressurizeAB>().show();
+    device->clearFaults();
+    EXPECT_FALSE(form<FrmPressurizeAB>().CmdInvia->isEnabled());
+    form<FrmPressurizeAB>().CmdEsc_Click();
+}
+
+} // namespace

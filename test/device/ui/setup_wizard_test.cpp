@@ -1,0 +1,492 @@
+// The set-up wizard from the main window's "Start System Calibration" to
+// Finish, against the in-process simulated positioner and, end to end,
+// against nmqz-sim on a pseudo-terminal.
+#include "device/ui/calib_fixture.h"
+#include "device/ui/frm_alert_cal.h"
+#include "device/ui/frm_calibration.h"
+#include "device/ui/frm_setup_act_size.h"
+#include "device/ui/frm_setup_act_type.h"
+#include "device/ui/frm_setup_boost_type.h"
+#include "device/ui/frm_setup_end.h"
+#include "device/ui/frm_setup_ini.h"
+#include "device/ui/frm_setup_n_supply_press.h"
+#include "device/ui/frm_setup_pos_sens.h"
+#include "device/ui/frm_setup_tune.h"
+#include "mainwin/cls_refresh.h"
+#include "params/cal_messages.h"
+#include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/ui_state.h"
+#include "params/ui/setup_accessors.h"
+#include "sim/sim_process.h"
+#include "support/control_table.h"
+#include "device/ui/frm_pressurize_ab.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+namespace {
+
+using W = CalibFixture::Write;
+
+class SetupWizard : public CalibFixture {
+protected:
+    int downloads = 0;
+
+    frmMain &begin(sim::Family family, uint8_t mode)
+    {
+        frmMain &m = start(family, mode);
+        auto download = startupDialogHooks().download;
+        startupDialogHooks().download = [this, download] {
+            ++downloads;
+            download();
+        };
+        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+        return m;
+    }
+    // Walks pages 1 to 6 with the given choices and arrives on page 7.
+    void toSelfTunePage(bool picture = false)
+    {
+        form<frmMain>().CmdCalib_Click(1);
+        FrmSetupIni &p1 = form<FrmSetupIni>();
+        EXPECT_TRUE(p1.isVisible());
+        p1.CmbCfg_Param_48->setCurrentIndex(1); // Open
+        shot(p1, "wizard_1_ini.png", picture);
+        p1.CmdNext->click();
+        FrmSetupPosSens &p2 = form<FrmSetupPosSens>();
+        EXPECT_TRUE(p2.isVisible());
+        EXPECT_FALSE(p1.isVisible());
+        shot(p2, "wizard_2_pos_sens.png", picture);
+        p2.CmdNext->click();
+        FrmSetupActSize &p3 = form<FrmSetupActSize>();
+        EXPECT_TRUE(p3.isVisible());
+        p3.SliCfg_Param_84->setValue(8);
+        p3.SliCfg_Param_84_Scroll();
+        EXPECT_EQ(p3.SliCfg_Param_84->toolTip(), QStringLiteral("LARGE"));
+        shot(p3, "wizard_3_act_size.png", picture);
+        p3.CmdNext->click();
+        FrmSetupActType &p4 = form<FrmSetupActType>();
+        EXPECT_TRUE(p4.isVisible());
+        p4.OptCfg_Param_81(2)->setChecked(true);
+        shot(p4, "wizard_4_act_type.png", picture);
+        p4.CmdNext->click();
+        FrmSetupBoostType &p5 = form<FrmSetupBoostType>();
+        EXPECT_TRUE(p5.isVisible());
+        p5.OptCfg_Param_85(1)->setChecked(true);
+        EXPECT_TRUE(p5.PictureHelp->isVisibleTo(&p5)) << "Yes shows the help";
+        shot(p5, "wizard_5_boost_type.png", picture);
+        p5.CmdNext->click();
+        EXPECT_TRUE(form<FrmSetupTune>().isVisible());
+    }
+    static void shot(QWidget &w, const char *name, bool take)
+    {
+        if (take) {
+            EXPECT_TRUE(w.grab().save(picturePath(QString::fromLatin1(name))));
+        }
+    }
+    // Start on page 7 and the confirmation.
+    void startTune()
+    {
+        FrmSetupTune &t = form<FrmSetupTune>();
+        ASSERT_TRUE(t.CmdStart->isEnabled());
+        t.CmdStart->click();
+        ASSERT_TRUE(form<FrmAlertCal>().isVisible());
+        form<FrmAlertCal>().CmdCalibration->click();
+    }
+    // Polling cycles with 100 ms of device time each until the run ends;
+    // the progress shown on the way.
+    std::vector<int> runToEnd()
+    {
+        std::vector<int> progress;
+        cycles(
+            [&] {
+                progress.push_back(form<FrmSetupTune>().ProgBarSetupTune->value());
+                return !gAttSetupTune;
+            },
+            1000, 100);
+        return progress;
+    }
+};
+
+template <class T> std::function<QWidget *()> maker()
+{
+    return [] { return static_cast<QWidget *>(&form<T>()); };
+}
+
+class CalibrationWindows : public NmqzTest {};
+
+TEST_F(CalibrationWindows, PagesAndWindowsHaveTheirControlsAndTexts)
+{
+    const std::vector<ExpectedWindow> table = {
+        {"FrmSetupIni", maker<FrmSetupIni>(), "Set-up Wizard",
+         {{"CmdPrev", "< Previous"}, {"CmdCancel", "Cancel"}, {"CmdNext", "Next >"},
+          {"LabelInfo", "Click next to confirm selection and to continue."}}},
+        {"FrmSetupPosSens", maker<FrmSetupPosSens>(), "Set-up Wizard",
+         {{"CmdPrev", "< Previous"}, {"CmdCancel", "Cancel"}, {"LabelInfo", "Click next to continue."}}},
+        {"FrmSetupActSize", maker<FrmSetupActSize>(), "Set-up Wizard",
+         {{"LbSmall", "SMALL"}, {"LbMedium", "MEDIUM"}, {"LbLarge", "LARGE"}, {"LbSmallPlus", "less than 2 lt"},
+          {"lbLargePlus", "more than 100 lt"}, {"CmdPrev", "< Previous"}}},
+        {"FrmSetupActType", maker<FrmSetupActType>(), "Set-up Wizard",
+         {{"PictureHelp"}, {"LabelHelp(0)"}, {"LabelHelp(3)"}, {"ImageSingleHelp"}, {"ImageDoubleHelp"}}},
+        {"FrmSetupBoostType", maker<FrmSetupBoostType>(), "Set-up Wizard",
+         {{"LabelHelp(0)", "- Keep the activation"}, {"LabelHelp(1)", "  bypass open "}, {"PictureHelp"}}},
+        {"FrmSetupNSupplyPress", maker<FrmSetupNSupplyPress>(), "Set-up Wizard",
+         {{"LCfg_Param_82", " Normal Supply Pressure"}, {"LELABVARNAME(1)", " Current Supply Pressure"},
+          {"LELABVARUI(1)", "bar"}, {"CmdUseTCurrSupplyPress", "Use current pressure as normal"}}},
+        {"FrmSetupTune", maker<FrmSetupTune>(), "Set-up Wizard",
+         {{"LabelTipoCalib", "Self Tune"}, {"OptSetupTune(0)", "Control parameters and stroke"},
+          {"OptSetupTune(1)", "Only stroke"}, {"OptSetupTune(2)", "Only control parameters"},
+          {"CkFastCal", "Fast Calibration"}, {"CmdStart", "Start"}, {"CmdAbort", "ABORT"}, {"LbMin", "0%"},
+          {"LbMax", "100%"}, {"CmdPrev", "< Previous"}, {"CmdCancel", "Cancel"}}},
+        {"FrmSetupEnd", maker<FrmSetupEnd>(), "Set-up Wizard",
+         {{"LabelTipoTune", "Self Tune completed."}, {"CckInService", "Return positioner to INSERVICE"},
+          {"CmdFinish", "Finish"}}},
+        {"FrmPressurizeAB", maker<FrmPressurizeAB>(), "Position Sensor Adjustement",
+         {{"SliderPressurizeAB"}, {"LPressurize(0)", " PORT 'A'"}, {"LPressurize(1)", " PORT 'B'"},
+          {"LbWarning", "Valve will move !"}, {"CmdInvia", "Send"}, {"CmdEsc", "Close"}}},
+        {"FrmCalibration", maker<FrmCalibration>(), "CALIBRATION",
+         {{"CmdCopyActPosToMin", "copy"}, {"CopyIL0bar", "copy"}, {"Cmd4mAOutDacDec", "-"}, {"Cmd20mAOutDacInc", "+"},
+          {"CmdSetFactoryDef", "Set   As   FACTORY DEFAULT"},
+          {"LbWarningOos", "  System has to be Out Of Service to perform calibration"}, {"CmdEsc"}}},
+    };
+    checkWindows(table);
+    EXPECT_TRUE(form<FrmSetupTune>().CkFastCal->isChecked());
+    EXPECT_TRUE(form<FrmSetupEnd>().CckInService->isChecked());
+}
+
+TEST_F(SetupWizard, FastSelfTuneRunFromStartToFinish)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = begin(sim::Family::QZM, 4);
+    device->calibration->fastTuneMs = 4000;
+    device->supplyPressure = 6.5f;
+    device->setLong(60, 200);
+    device->setLong(61, 3900);
+    device->requests.clear();
+    toSelfTunePage(true);
+    FrmSetupTune &t = form<FrmSetupTune>();
+    EXPECT_TRUE(t.CkFastCal->isVisible());
+    EXPECT_TRUE(t.CkFastCal->isChecked());
+    shot(t, "wizard_7_tune.png", true);
+    startTune();
+    EXPECT_EQ(form<FrmAlertCal>().isVisible(), false);
+    EXPECT_TRUE(gAttSetupTune);
+    EXPECT_EQ(t.LabelTipoCalib->text(), QStringLiteral("Self Tune "));
+    EXPECT_FALSE(t.CmdStart->isEnabled());
+    EXPECT_FALSE(t.CmdPrev->isEnabled());
+    EXPECT_FALSE(t.CmdCancel->isEnabled());
+    EXPECT_TRUE(t.CmdAbort->isEnabled());
+
+    // The values the user chose, in order, then the run.
+    EXPECT_EQ(writes(), (std::vector<W>{{132, 133, 1},
+                                        {132, 166, 8},
+                                        {132, 161, 2},
+                                        {132, 167, 1},
+                                        {132, 163, 65},
+                                        {132, 109, 0},
+                                        {130, 110, 8256}}));
+
+    const std::vector<int> progress = runToEnd();
+    ASSERT_FALSE(gAttSetupTune);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_GT(std::count_if(progress.begin(), progress.end(), [](int v) { return v > 0 && v < 1000; }), 3)
+        << "progress shown on the way";
+    FrmSetupEnd &end = form<FrmSetupEnd>();
+    EXPECT_TRUE(end.isVisible());
+    EXPECT_FALSE(t.isVisible());
+    EXPECT_EQ(end.LabelTipoTune->text(), QStringLiteral("Self Tune completed."));
+    EXPECT_EQ(downloads, 1);
+    const QString low = QString::number(*device->longValue(60)), high = QString::number(*device->longValue(61));
+    EXPECT_NEAR(low.toInt(), sim::SimCalibration::kSensorLow, 15);
+    EXPECT_NEAR(high.toInt(), sim::SimCalibration::kSensorHigh, 15);
+    EXPECT_EQ(form<FrmCalibration>().TMinSensPos->text(), low);
+    EXPECT_EQ(form<FrmCalibration>().TMaxSensPos->text(), high);
+    EXPECT_EQ(m.TCfg_Param(7)->text(), low);
+    EXPECT_EQ(m.TCfg_Param(8)->text(), high);
+    EXPECT_TRUE(GetTuningOk());
+
+    EXPECT_FALSE(end.CmdPrev->isEnabled());
+    EXPECT_FALSE(end.CmdCancel->isEnabled());
+    EXPECT_TRUE(end.CckInService->isChecked());
+    shot(end, "wizard_8_end.png", true);
+    device->requests.clear();
+    end.CmdFinish->click();
+    EXPECT_EQ(writes(), (std::vector<W>{{130, 110, 12304}, {132, 109, 3}}));
+    EXPECT_EQ(device->serviceMode(), 3);
+    EXPECT_FALSE(formLoaded<FrmSetupEnd>());
+    ASSERT_TRUE(device->calibration->userCopy);
+}
+
+TEST_F(SetupWizard, StuckValveFailsAndAbortLeavesStartUsable)
+{
+    ScriptedMsgBox boxes;
+    begin(sim::Family::QZM, 4);
+    device->calibration->stuckValve = true;
+    toSelfTunePage();
+    FrmSetupTune &t = form<FrmSetupTune>();
+    t.OptSetupTune(1)->setChecked(true);
+    EXPECT_FALSE(t.CkFastCal->isEnabled());
+    startTune();
+    EXPECT_EQ(writes().back(), (W{130, 110, 8208}));
+    runToEnd();
+    EXPECT_EQ(t.TxtSetupTuneError->toPlainText(),
+              QStringLiteral("Self Tune (Only stroke) failed: \nTune Phase1: Position Move Too Small (-432)"));
+    EXPECT_TRUE(t.PictureExc->isVisibleTo(&t));
+    EXPECT_FALSE(t.CmdStart->isEnabled());
+    EXPECT_FALSE(t.CmdPrev->isEnabled());
+    EXPECT_TRUE(t.CmdCancel->isEnabled());
+    EXPECT_FALSE(formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible());
+    shot(t, "wizard_7_tune_failed.png", true);
+
+    // A new wizard run: the abort is confirmed by the device.
+    device->calibration->stuckValve = false;
+    t.hide();
+    toSelfTunePage();
+    EXPECT_TRUE(t.TxtSetupTuneError->toPlainText().isEmpty());
+    startTune();
+    cycles([] { return false; }, 5, 100);
+    EXPECT_GT(t.ProgBarSetupTune->value(), 0);
+    t.CmdAbort->click();
+    runToEnd();
+    EXPECT_EQ(t.TxtSetupTuneError->toPlainText(), QStringLiteral("Self Tune aborted: \nUser Abort (-998)"));
+    EXPECT_TRUE(t.CmdStart->isEnabled());
+    EXPECT_TRUE(t.CmdPrev->isEnabled());
+
+    // An abort the device does not confirm: asked, and Yes ends it here.
+    startTune();
+    ASSERT_TRUE(gAttSetupTune);
+    device->injectFault({sim::SimFault::ResponseCode, 7, 130, -1});
+    boxes.clear();
+    boxes.answer(vbYes);
+    t.CmdAbort->click();
+    device->clearFaults();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              QStringLiteral("The positioner did not confirm the abort. End the self tune here anyway ?"));
+    EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Self Tune"));
+    EXPECT_FALSE(gAttSetupTune);
+    EXPECT_TRUE(t.CmdStart->isEnabled());
+    EXPECT_TRUE(t.TxtSetupTuneError->toPlainText().isEmpty());
+}
+
+TEST_F(SetupWizard, AnOldResultNeverEndsANewRun)
+{
+    ScriptedMsgBox boxes;
+    begin(sim::Family::QZM, 4);
+    toSelfTunePage();
+    SetAutoConfigResult(1000); // left from an earlier run
+    form<frmMain>().TCfg_Param(37)->setText(QStringLiteral("old"));
+    // The device does not answer the result reads at first.
+    device->injectFault({sim::SimFault::NoAnswer, 0, 131, 40, 162});
+    startTune();
+    EXPECT_EQ(GetAutoConfigResult(), 0);
+    EXPECT_TRUE(form<frmMain>().TCfg_Param(37)->text().isEmpty());
+    cycles([] { return false; }, 30);
+    EXPECT_TRUE(gAttSetupTune) << "no evaluation without a result read";
+    EXPECT_FALSE(formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible());
+}
+
+TEST_F(SetupWizard, EnablingSupplyQuestionAndRefusedStore)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = begin(sim::Family::QZ, 3);
+    // In Service: no page goes on, no self tune starts.
+    m.CmdCalib_Click(1);
+    FrmSetupIni &p1 = form<FrmSetupIni>();
+    p1.CmbCfg_Param_48->setCurrentIndex(0);
+    for (QPushButton *b : {p1.CmdNext, form<FrmSetupPosSens>().CmdNext, form<FrmSetupActSize>().CmdNext,
+                           form<FrmSetupActType>().CmdNext, form<FrmSetupBoostType>().CmdNext,
+                           form<FrmSetupTune>().CmdStart})
+        EXPECT_FALSE(b->isEnabled()) << b->parentWidget()->metaObject()->className();
+    // QZ: no fast calibration, the full tune is 8192.
+    FrmSetupTune &t = form<FrmSetupTune>();
+    EXPECT_FALSE(t.CkFastCal->isVisibleTo(&t));
+    EXPECT_FALSE(t.CkFastCal->isChecked());
+    p1.hide();
+
+    device->setServiceMode(4);
+    m.RefreshAllVariabili();
+    m.CmdCalib_Click(1);
+    FrmSetupBoostType &p5 = form<FrmSetupBoostType>();
+    OpenWizardPage(p5, &p1);
+    p5.OptCfg_Param_85(0)->setChecked(true);
+    // The supply read refused: asked; Retry stays, Skip goes on.
+    device->injectFault({sim::SimFault::ResponseCode, 7, 33, -1});
+    boxes.answer(7);
+    p5.CmdNext->click();
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Warning: Check Communication and Pressure Line"));
+    EXPECT_TRUE(p5.isVisible());
+    boxes.answer(6);
+    p5.CmdNext->click();
+    device->clearFaults();
+    EXPECT_TRUE(t.isVisible());
+    startTune();
+    EXPECT_EQ(writes().back(), (W{130, 110, 8192}));
+    EndSetupTune(-998);
+
+    // A store the device refuses keeps page 8 and writes no mode.
+    FrmSetupEnd &end = form<FrmSetupEnd>();
+    OpenWizardPage(end, &t);
+    device->injectFault({sim::SimFault::ResponseCode, 7, 130, -1});
+    device->requests.clear();
+    end.CmdFinish->click();
+    device->clearFaults();
+    EXPECT_TRUE(formLoaded<FrmSetupEnd>());
+    for (const W &w : writes())
+        EXPECT_EQ(std::get<0>(w), 130);
+    end.CckInService->setChecked(false);
+    device->requests.clear();
+    end.CmdFinish->click();
+    EXPECT_EQ(writes(), (std::vector<W>{{130, 110, 12304}, {132, 109, 4}}));
+}
+
+TEST_F(SetupWizard, OfflineEveryPageIsReachable)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(-1)};
+    deviceStep = [](frmSelectDevice &d) {
+        d.opQZM->setChecked(true);
+        d.CmdOK_Click();
+    };
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    m.TimerRefresh->stop();
+    ASSERT_LT(gPortCom, 1);
+    gPasswordLevel = 3;
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    m.CmdCalib_Click(1);
+    FrmSetupIni &p1 = form<FrmSetupIni>();
+    EXPECT_FALSE(p1.CmdNext->isEnabled()) << "until an entry is selected";
+    p1.CmbCfg_Param_48->setCurrentIndex(0);
+    EXPECT_TRUE(p1.CmdNext->isEnabled());
+    p1.CmdNext->click();
+    form<FrmSetupPosSens>().CmdNext->click();
+    FrmSetupActSize &p3 = form<FrmSetupActSize>();
+    p3.CckCfg_Param_84->setCheckState(Qt::Checked);
+    EXPECT_EQ(GetActSize(), 0);
+    p3.CmdNext->click();
+    FrmSetupActType &p4 = form<FrmSetupActType>();
+    ASSERT_TRUE(p4.isVisible());
+    p4.OptCfg_Param_81(1)->setChecked(true);
+    p4.CmdNext->click();
+    FrmSetupBoostType &p5 = form<FrmSetupBoostType>();
+    ASSERT_TRUE(p5.isVisible());
+    p5.OptCfg_Param_85(0)->setChecked(true);
+    EXPECT_FALSE(p5.PictureHelp->isVisibleTo(&p5));
+    form<FrmSetupNSupplyPress>().FormDaSaltare = false;
+    p5.CmdNext->click();
+    FrmSetupNSupplyPress &p6 = form<FrmSetupNSupplyPress>();
+    ASSERT_TRUE(p6.isVisible());
+    EXPECT_TRUE(gAttSupplyPress);
+    SetNSupplyPress(5.5);
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    EXPECT_TRUE(p6.CmdNext->isEnabled());
+    EXPECT_TRUE(p6.grab().save(picturePath(QStringLiteral("wizard_6_n_supply_press.png"))));
+    p6.CmdNext->click();
+    EXPECT_FALSE(gAttSupplyPress) << "held only while the page is shown";
+    FrmSetupTune &p7 = form<FrmSetupTune>();
+    ASSERT_TRUE(p7.isVisible());
+    // Back through every page.
+    p7.CmdPrev->click();
+    EXPECT_TRUE(p6.isVisible());
+    p6.CmdPrev->click();
+    p5.CmdPrev->click();
+    p4.CmdPrev->click();
+    p3.CmdPrev->click();
+    form<FrmSetupPosSens>().CmdPrev->click();
+    EXPECT_TRUE(p1.isVisible());
+    p1.CmdPrev->click();
+    EXPECT_FALSE(p1.isVisible());
+    // The end page, as a completed run opens it; Finish offline ends it.
+    refreshHooks().selfTuneCompleted(QStringLiteral("Self Tune completed."));
+    ASSERT_TRUE(form<FrmSetupEnd>().isVisible());
+    form<FrmSetupEnd>().CmdFinish->click();
+    EXPECT_FALSE(formLoaded<FrmSetupEnd>());
+}
+
+#if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
+
+class SetupWizardEndToEnd : public CalibFixture {
+protected:
+    QProcess sim;
+    static constexpr int kPort = 44;
+
+    void TearDown() override
+    {
+        if (formLoaded<frmMain>())
+            form<frmMain>().TimerRefresh->stop();
+        ChiudiPorta();
+        sim.kill();
+        sim.waitForFinished(2000);
+        CalibFixture::TearDown();
+    }
+    template <class F> bool waitFor(F condition, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!condition() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+};
+
+TEST_F(SetupWizardEndToEnd, FastSelfTuneThroughNmqzSim)
+{
+    ScriptedMsgBox boxes;
+    setPortBackend(nullptr);
+    ASSERT_FALSE(startSimOnPort(sim,
+                                {QStringLiteral("--family"), QStringLiteral("QZM"), QStringLiteral("--tune-ms"),
+                                 QStringLiteral("4000:2000"), QStringLiteral("--mode"), QStringLiteral("4"),
+                                 QStringLiteral("--tau"), QStringLiteral("50")},
+                                kPort)
+                     .isEmpty());
+    linkSteps = {confirm(kPort)};
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    gPasswordLevel = 3;
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    m.CmdCalib_Click(1);
+    FrmSetupIni &p1 = form<FrmSetupIni>();
+    p1.CmbCfg_Param_48->setCurrentIndex(0);
+    p1.CmdNext->click();
+    form<FrmSetupPosSens>().CmdNext->click();
+    form<FrmSetupActSize>().CmdNext->click();
+    FrmSetupActType &p4 = form<FrmSetupActType>();
+    ASSERT_TRUE(p4.isVisible());
+    if (GetOptCfgParValue(81) < 1)
+        p4.OptCfg_Param_81(1)->setChecked(true);
+    p4.CmdNext->click();
+    FrmSetupBoostType &p5 = form<FrmSetupBoostType>();
+    ASSERT_TRUE(p5.isVisible());
+    if (GetOptCfgParValue(85) < 0)
+        p5.OptCfg_Param_85(0)->setChecked(true);
+    p5.CmdNext->click();
+    FrmSetupTune &t = form<FrmSetupTune>();
+    ASSERT_TRUE(t.isVisible());
+    ASSERT_TRUE(t.CmdStart->isEnabled());
+    t.CmdStart->click();
+    form<FrmAlertCal>().CmdCalibration->click();
+    ASSERT_TRUE(gAttSetupTune);
+    int seen = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            seen = std::max(seen, t.ProgBarSetupTune->value());
+            return formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible() && !gAttDownload;
+        },
+        60000))
+        << "progress " << seen << ", running " << gAttSetupTune << ", result " << GetAutoConfigResult() << ", "
+        << t.TxtSetupTuneError->toPlainText().toStdString() << ", timer " << m.TimerRefresh->isActive();
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(form<FrmSetupEnd>().LabelTipoTune->text(), QStringLiteral("Self Tune completed."));
+    EXPECT_NEAR(form<FrmCalibration>().TMinSensPos->text().toInt(), sim::SimCalibration::kSensorLow, 30);
+    EXPECT_NEAR(form<FrmCalibration>().TMaxSensPos->text().toInt(), sim::SimCalibration::kSensorHigh, 30);
+    m.TimerRefresh->stop();
+    form<FrmSetupEnd>().CmdFinish->click();
+    EXPECT_FALSE(formLoaded<FrmSetupEnd>());
+    SendCommand(133, 109, QString(), 5);
+    EXPECT_EQ(GetCmbCfgParamValue(18), 3);
+}
+
+#endif
+
+} // namespace
