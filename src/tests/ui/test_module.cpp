@@ -7,8 +7,7 @@
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/frm_main_commands.h"
-#include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "platform/nm_conv.h"
 #include "tests/ui/frm_step_response.h"
 #include "tests/ui/frm_test_freq.h"
@@ -175,8 +174,9 @@ bool ConfermaDurataTest()
 
 void InstallTest()
 {
-    mainCommandHooks().apriTest = [](int16_t tipo) { ApriTest(tipo); };
+    PendingWindowHooks &p = pendingWindowHooks();
+    p.apriTest = [](int16_t tipo) { ApriTest(tipo); };
+    p.testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
-    uiStateHooks().testInCorso = [] { return TestInCorso(); };
 }

@@ -32,6 +32,6 @@ void InitInfoTest(TestWindow &frm);
 // longer than the chart holds.
 bool ConfermaDurataTest();
 
-// Installs the framework's answers in the main window's and the live trend
-// window's hooks (called at start-up).
+// Installs the framework's answers in the hooks the main window and the
+// live trend window reach the tests through (called at start-up).
 void InstallTest();

@@ -6,7 +6,7 @@
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/frm_main_commands.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "mainwin/ui/ui_state.h"
 #include "platform/nm_conv.h"
 #include "test_support.h"
@@ -228,8 +228,8 @@ TEST_F(TestModuleTest, DurationCheckAsksFromTheChartCapacityOn)
 TEST_F(TestModuleTest, HooksReachTheFramework)
 {
     InstallTest();
-    ASSERT_TRUE(mainCommandHooks().apriTest);
-    mainCommandHooks().apriTest(3);
+    ASSERT_TRUE(pendingWindowHooks().apriTest);
+    pendingWindowHooks().apriTest(3);
     EXPECT_TRUE(form<FrmTestFreq>().isVisible());
 
     EXPECT_FALSE(frmGrafHooks().testInCorso());
