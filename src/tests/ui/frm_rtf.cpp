@@ -53,8 +53,9 @@ void FrmRtf::SetFontSize(int points) { fontSize_ = points > 0 ? points : fontSiz
 
 QString FrmRtf::formatPrefix() const
 {
-    const QString align = alignment_ == 2 ? QStringLiteral("\\qc") : alignment_ == 1 ? QStringLiteral("\\qr")
-                                                                                      : QStringLiteral("\\ql");
+    const QString align = alignment_ == 2   ? QStringLiteral("\\qc")
+                          : alignment_ == 1 ? QStringLiteral("\\qr")
+                                            : QStringLiteral("\\ql");
     return QStringLiteral("\\pard") + align + (bold_ ? QStringLiteral("\\b") : QStringLiteral("\\b0")) +
            QStringLiteral("\\fs%1 ").arg(fontSize_ * 2);
 }

@@ -24,7 +24,7 @@ static RunStateReset resetTestCommands([] {
 });
 
 namespace {
-constexpr int16_t kParModo = 18;   // program parameter: service mode
+constexpr int16_t kParModo = 18; // program parameter: service mode
 constexpr int16_t kCmdWriteByte = 132;
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129; // device code of the position set-point

@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <span>
 
-extern bool gManualeDaTest;                 // this module switched the device to manual mode
-extern std::array<uint8_t, 6> gLongAddr;    // the device long address the test command uses
-extern bool gLongAddrOk;                    // gLongAddr has been read
+extern bool gManualeDaTest;              // this module switched the device to manual mode
+extern std::array<uint8_t, 6> gLongAddr; // the device long address the test command uses
+extern bool gLongAddrOk;                 // gLongAddr has been read
 
 // The device's service mode values (program parameter 18).
 constexpr int16_t kModoInServizio = 3;

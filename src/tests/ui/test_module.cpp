@@ -85,8 +85,7 @@ void ApriTest(int32_t tipo)
         if (othersHidden)
             showWindow<FrmTestFreq>();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

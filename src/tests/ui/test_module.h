@@ -9,8 +9,8 @@
 
 #include <cstdint>
 
-extern int32_t gDurataTest;   // duration of the prepared run, seconds
-extern float gUltimaPosTest;  // valve position when the run started, percent
+extern int32_t gDurataTest;  // duration of the prepared run, seconds
+extern float gUltimaPosTest; // valve position when the run started, percent
 
 // Opens the window of test type tipo (1 step response, 2 valve signature,
 // 3 wave) after asking the other two to close; it is shown only when both

@@ -46,13 +46,10 @@ TEST_F(ClsParTest, ReadValAcceptsRewritesAndStoresTheShownValue)
         double raw;
     };
     const Case cases[] = {
-        {"2,5", "2.5", 25},   // "," read as the decimal separator
-        {"2.5", "2.5", 25},
-        {"0.25", "0.3", 3},   // stored as shown, not 2.5
-        {"0.1", "0.1", 1},    // both limits included
-        {"10", "10.0", 100},
-        {" 7 ", "7.0", 70},
-        {"1e0", "1.0", 10},
+        {"2,5", "2.5", 25},                      // "," read as the decimal separator
+        {"2.5", "2.5", 25},  {"0.25", "0.3", 3}, // stored as shown, not 2.5
+        {"0.1", "0.1", 1},                       // both limits included
+        {"10", "10.0", 100}, {" 7 ", "7.0", 70}, {"1e0", "1.0", 10},
     };
     for (const Case &c : cases) {
         ScriptedMsgBox boxes;

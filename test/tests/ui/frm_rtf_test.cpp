@@ -39,7 +39,9 @@ QByteArray firstPng(const QString &rtf)
 
 TEST_F(FrmRtfTest, ReportWithTextAndChartPicture)
 {
-    checkWindows({{"FrmRtf", [] { return static_cast<QWidget *>(&form<FrmRtf>()); }, "RtfGenerator",
+    checkWindows({{"FrmRtf",
+                   [] { return static_cast<QWidget *>(&form<FrmRtf>()); },
+                   "RtfGenerator",
                    {{"RText", nullptr, Kind::Any},
                     {"Picture1", nullptr, Kind::Any},
                     {"CmdSave", "Save", Kind::Button},

@@ -74,7 +74,9 @@ TEST_F(TestLogTest, ManyLinesKeepTheNewestInViewWithNothingSelected)
 
 TEST_F(TestLogTest, WindowControlsLayoutClearAndHiding)
 {
-    checkWindows({{"FrmTestLog", [] { return static_cast<QWidget *>(&form<FrmTestLog>()); }, "Tests Log",
+    checkWindows({{"FrmTestLog",
+                   [] { return static_cast<QWidget *>(&form<FrmTestLog>()); },
+                   "Tests Log",
                    {{"LbListEvents", "TESTS  EVENT  LOG", Kind::Label},
                     {"ListEvents", nullptr, Kind::List},
                     {"CmdClear", "Clear History Events", Kind::Button},

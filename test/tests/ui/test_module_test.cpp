@@ -6,8 +6,8 @@
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/window_placeholders.h"
 #include "mainwin/ui/ui_state.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "platform/nm_conv.h"
 #include "test_support.h"
 #include "tests/ui/frm_step_response.h"
@@ -71,8 +71,8 @@ TEST_F(TestModuleTest, EventsGoToTheHandlerOfTheStatusThenTheControlsAreUpdated)
         int32_t status;
         const char *handler; // nullptr: none
     };
-    for (const Case c : {Case{0, "S0E5"}, Case{1, "S1E5"}, Case{2, "S2E5"}, Case{3, "S3E5"}, Case{4, nullptr},
-                         Case{-1, nullptr}}) {
+    for (const Case c :
+         {Case{0, "S0E5"}, Case{1, "S1E5"}, Case{2, "S2E5"}, Case{3, "S3E5"}, Case{4, nullptr}, Case{-1, nullptr}}) {
         FakeTestWindow w;
         w.status = c.status;
         int32_t ev = EvSave;
@@ -197,8 +197,8 @@ TEST_F(TestModuleTest, HeaderCopiedFromTheLiveWindowAndCleared)
     EXPECT_EQ(g.m_EndDateTime, 0);
     EXPECT_TRUE(g.m_Tag.isEmpty() && g.m_Serial.isEmpty() && g.m_Desc.isEmpty() && g.m_Msg.isEmpty());
     EXPECT_TRUE(g.m_Description.isEmpty());
-    for (QLabel *l : {w.LbValDeadBand, w.LbDate, w.LbSTime, w.LbETime, w.LbTag, w.LbSerialNumber, w.LbDesc,
-                      w.LbMessage})
+    for (QLabel *l :
+         {w.LbValDeadBand, w.LbDate, w.LbSTime, w.LbETime, w.LbTag, w.LbSerialNumber, w.LbDesc, w.LbMessage})
         EXPECT_TRUE(l->text().isEmpty()) << l->objectName().toStdString();
     EXPECT_TRUE(w.TTestDescription->toPlainText().isEmpty());
 }
