@@ -11,7 +11,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -121,6 +124,62 @@ TEST_F(FrmRtfTest, SaveButtonWritesTestRtfAndCommand1Empties)
     EXPECT_EQ(readAll(QDir(folder()).filePath(QStringLiteral("Test.RTF"))), empty);
     QDir::setCurrent(saved);
     EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A word processor opens the composed report: its text and one picture.
+TEST_F(FrmRtfTest, WordProcessorOpensTheReport)
+{
+    NMQZ_OFFICE_OR_SKIP(office);
+    FrmRtf &r = form<FrmRtf>();
+    r.BeginReport(QString());
+    r.SetAlignment(2);
+    r.SetBold(true);
+    r.InsertText(QStringLiteral("REPORT TITLE\r\n"));
+    r.SetAlignment(0);
+    r.SetBold(false);
+    r.SetFontSize(8);
+    r.InsertText(QStringLiteral("Body line one\r\nBody line two\r\n"));
+    form<FrmGraf>().Grafico.ZoomAll();
+    r.InsertChartPicture();
+    const QString rtf = tempPath(QStringLiteral("composed.rtf"));
+    ASSERT_TRUE(r.EndReport(rtf));
+
+    QProcess lo;
+    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + tempPath(QStringLiteral("lo-profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                      QStringLiteral("--outdir"), folder(), rtf});
+    ASSERT_TRUE(lo.waitForFinished(90000));
+    const QString pdf = tempPath(QStringLiteral("composed.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardError().toStdString();
+    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!toText.isEmpty()) {
+        QProcess t;
+        t.start(toText, {pdf, QStringLiteral("-")});
+        ASSERT_TRUE(t.waitForFinished(30000));
+        const QString text = QString::fromUtf8(t.readAllStandardOutput());
+        for (const char *part : {"REPORT TITLE", "Body line one", "Body line two"})
+            EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
+    }
+    const QString images = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (!images.isEmpty()) {
+        QProcess i;
+        i.start(images, {QStringLiteral("-list"), pdf});
+        ASSERT_TRUE(i.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(i.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        int pictures = 0;
+        for (const QString &row : rows)
+            if (row.simplified().contains(QStringLiteral(" 600 350 ")))
+                ++pictures;
+        EXPECT_EQ(pictures, 1) << rows.join(u'\n').toStdString();
+    }
+    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!toPng.isEmpty()) {
+        QProcess p;
+        p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                        pdf, picturePath(QStringLiteral("frm_rtf_report_page1"))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+    }
 }
 
 } // namespace
