@@ -1,6 +1,246 @@
 #include "graphs/ui/frm_cfg_rec.h"
 
+#include "common/file_mng.h"
+#include "common/hooks.h"
+#include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
+#include "common/ui/named_widget.h"
+#include "common/ui/res_icons.h"
+#include "common/vb.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "params/text_helpers.h"
+
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Data Record");
+constexpr int32_t kMinFreq = 50;
+constexpr int32_t kMaxFreq = 60000;
+
+RunStateReset resetHooks([] { frmCfgRecHooks() = {}; });
+
+void inform(const QString &text) { SegnalaErrore(text, vbInformation, kTitle, false, false, true); }
+
+} // namespace
+
+FrmCfgRecHooks &frmCfgRecHooks()
+{
+    static FrmCfgRecHooks h;
+    return h;
+}
+
 FrmCfgRec::FrmCfgRec(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Data Recording"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    setModal(false);
+    auto *top = new QVBoxLayout(this);
+
+    auto *fileRow = new QGridLayout;
+    fileRow->addWidget(named(new QLabel(QStringLiteral("File :"), this), QStringLiteral("LFileRec")), 0, 0);
+    TFileRec = namedWidget<QLineEdit>(this, QStringLiteral("TFileRec"), QStringLiteral("./DataRec.csv"));
+    fileRow->addWidget(TFileRec, 0, 1);
+    CmdChange = namedWidget<QPushButton>(this, QStringLiteral("CmdChange"), QStringLiteral("Change"));
+    fileRow->addWidget(CmdChange, 0, 2);
+    fileRow->addWidget(named(new QLabel(QStringLiteral("Freq.:"), this), QStringLiteral("LFreqRec")), 1, 0);
+    TFreqRec = namedWidget<QLineEdit>(this, QStringLiteral("TFreqRec"), QStringLiteral("50"));
+    fileRow->addWidget(TFreqRec, 1, 1);
+    fileRow->addWidget(named(new QLabel(QStringLiteral("[msec]"), this), QStringLiteral("LMsecRec")), 1, 2);
+    top->addLayout(fileRow);
+
+    FrmStatusRec = namedWidget<QGroupBox>(this, QStringLiteral("FrmStatusRec"));
+    auto *st = new QGridLayout(FrmStatusRec);
+    st->addWidget(new QLabel(QStringLiteral("Nr. Records:"), FrmStatusRec), 0, 0);
+    TNumRec = namedWidget<QLabel>(FrmStatusRec, QStringLiteral("TNumRec"), QStringLiteral("0"));
+    st->addWidget(TNumRec, 0, 1);
+    LMaxRec = namedWidget<QLabel>(FrmStatusRec, QStringLiteral("LMaxRec"),
+                                  QStringLiteral("(Max. %1)").arg(kDataRecMaxRecords));
+    st->addWidget(LMaxRec, 0, 2);
+    st->addWidget(new QLabel(QStringLiteral("Status:"), FrmStatusRec), 1, 0);
+    TDescStatusRec = namedWidget<QLabel>(FrmStatusRec, QStringLiteral("TDescStatusRec"));
+    st->addWidget(TDescStatusRec, 1, 1, 1, 2);
+    st->addWidget(new QLabel(QStringLiteral("Recording Time:"), FrmStatusRec), 2, 0);
+    TTimeRec = namedWidget<QLabel>(FrmStatusRec, QStringLiteral("TTimeRec"));
+    st->addWidget(TTimeRec, 2, 1, 1, 2);
+    top->addWidget(FrmStatusRec);
+
+    PrgBarRec = namedWidget<QProgressBar>(this, QStringLiteral("PrgBarRec"));
+    PrgBarRec->setRange(0, kDataRecMaxRecords);
+    PrgBarRec->setValue(0);
+    top->addWidget(PrgBarRec);
+
+    auto *buttons = new QHBoxLayout;
+    CmdSS = namedWidget<QPushButton>(this, QStringLiteral("CmdSS"), QStringLiteral("Start"));
+    CmdHide = namedWidget<QPushButton>(this, QStringLiteral("CmdHide"), QStringLiteral("Hide"));
+    buttons->addWidget(CmdSS);
+    buttons->addWidget(CmdHide);
+    top->addLayout(buttons);
+
+    TimerRec = named(new QTimer(this), QStringLiteral("TimerRec"));
+    TimerRec->stop();
+
+    connect(CmdSS, &QPushButton::clicked, this, [this] { CmdSS_Click(); });
+    connect(CmdChange, &QPushButton::clicked, this, [this] { CmdChange_Click(); });
+    connect(CmdHide, &QPushButton::clicked, this, [this] { CmdHide_Click(); });
+    connect(TimerRec, &QTimer::timeout, this, [this] { TimerRec_Timer(); });
+}
+
+void FrmCfgRec::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    AggiornaVista();
+}
+
+bool FrmCfgRec::VerificaFileRec()
+{
+    if (TFileRec->text().trimmed().isEmpty()) {
+        inform(QStringLiteral("File not defined"));
+        return false;
+    }
+    return true;
+}
+
+bool FrmCfgRec::VerificaFreqRec()
+{
+    const QString t = TFreqRec->text();
+    if (!IsNumeric(t)) {
+        inform(QStringLiteral("Freq. is not a Number"));
+        return false;
+    }
+    const double f = Val(t);
+    if (f < kMinFreq || f > kMaxFreq) {
+        inform(QStringLiteral("Freq. out of range %1 %2").arg(kMinFreq).arg(kMaxFreq));
+        return false;
+    }
+    return true;
+}
+
+bool FrmCfgRec::StartRec()
+{
+    const QString name = TFileRec->text().trimmed();
+    const QString path = dataRecordPath(name);
+    // Emptying a file that holds something is the user's choice.
+    if (QFileInfo fi(path); fi.isFile() && fi.size() > 0) {
+        if (MsgBoxMessage(QStringLiteral("File ") + name + QStringLiteral(" exists. Overwrite?"), vbYesNo, kTitle) !=
+            vbYes)
+            return false;
+    }
+    if (frmCfgRecHooks().clock)
+        m_File.setClock(frmCfgRecHooks().clock);
+    QString error;
+    if (!m_File.open(path, error)) {
+        ErroreInSub(QStringLiteral("StartRec"), 75, error);
+        return false;
+    }
+    m_Path = path;
+    TimerRec->setInterval(int(CLng(Val(TFreqRec->text()))));
+    TimerRec->start();
+    m_NumRec = 0;
+    TNumRec->setText(QStringLiteral("0"));
+    PrgBarRec->setValue(0);
+    m_Stato = RecRunning;
+    return true;
+}
+
+void FrmCfgRec::StopRec()
+{
+    TimerRec->stop();
+    m_Stato = RecStopped;
+    m_File.close();
+}
+
+bool FrmCfgRec::SalvaFileRec()
+{
+    if (m_NumRec >= kDataRecMaxRecords)
+        return false;
+    QString error;
+    if (!m_File.write(gDevVar, error)) {
+        ErroreInSub(QStringLiteral("SalvaFileRec"), 75, error);
+        return false;
+    }
+    ++m_NumRec;
+    TNumRec->setText(QString::number(m_NumRec));
+    PrgBarRec->setValue(m_NumRec);
+    return true;
+}
+
+void FrmCfgRec::TimerRec_Timer()
+{
+    if (!SalvaFileRec()) {
+        StopRec();
+        AggiornaVista();
+    }
+}
+
+void FrmCfgRec::CmdSS_Click()
+{
+    if (m_Stato == RecRunning)
+        StopRec();
+    else if (VerificaFileRec() && VerificaFreqRec())
+        StartRec();
+    AggiornaVista();
+}
+
+void FrmCfgRec::CmdChange_Click()
+{
+    if (gAttFileDialog)
+        return;
+    StartActivity(ActFileDialog);
+    QFileDialog d(this);
+    d.setNameFilters({QStringLiteral("Formato CSV (*.csv)")});
+    d.setAcceptMode(QFileDialog::AcceptOpen);
+    d.setFileMode(QFileDialog::ExistingFile);
+    QString name;
+    if (frmCfgRecHooks().chooseFile)
+        name = callHook(frmCfgRecHooks().chooseFile, d);
+    else if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
+        name = d.selectedFiles().constFirst();
+    if (!name.isEmpty() && FileApribile(name))
+        TFileRec->setText(name);
+    StopActivity(ActFileDialog);
+}
+
+void FrmCfgRec::CmdHide_Click() { hide(); }
+
+void FrmCfgRec::AggiornaVista()
+{
+    TFileRec->setReadOnly(true);
+    TFreqRec->setReadOnly(true);
+    CmdChange->setEnabled(false);
+    if (OptionRec == 1) {
+        AggiornaStato();
+        FrmStatusRec->setVisible(true);
+        PrgBarRec->setVisible(true);
+        CmdSS->setVisible(false);
+        CmdSS->setEnabled(false);
+    } else if (OptionRec == 2) {
+        FrmStatusRec->setVisible(false);
+        PrgBarRec->setVisible(false);
+        CmdSS->setVisible(true);
+        CmdSS->setEnabled(true);
+        if (m_Stato != RecRunning) {
+            CmdSS->setText(QStringLiteral("Start"));
+            TFileRec->setReadOnly(false);
+            TFreqRec->setReadOnly(false);
+            CmdChange->setEnabled(true);
+        } else {
+            CmdSS->setText(QStringLiteral("Stop"));
+        }
+    }
+}
+
+void FrmCfgRec::AggiornaStato()
+{
+    if (m_Stato == RecRunning)
+        TTimeRec->setText(FormatOreMinSecText(std::floor(m_File.elapsed())));
+    TDescStatusRec->setText(m_Stato == RecRunning   ? QStringLiteral("Recording in progress")
+                            : m_Stato == RecStopped ? QStringLiteral("Recording stopped")
+                                                    : QString());
+    TNumRec->setText(QString::number(m_NumRec));
+    PrgBarRec->setValue(m_NumRec);
 }

@@ -1,8 +1,28 @@
-// "Data Recording": CSV recording of the polled device variables.
+// "Data Recording": CSV recording of the polled device variables at a
+// period the user chooses, until stopped or 50000 records are written.
 #pragma once
 
+#include "graphs/data_record_file.h"
+
 #include <QDialog>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdint>
+#include <functional>
+
+// Stand-ins for tests (empty: the real dialog and clock). chooseFile gets
+// the open dialog as it would be shown and returns the name (a null text:
+// cancelled); clock gives seconds from a fixed origin.
+struct FrmCfgRecHooks {
+    std::function<QString(QFileDialog &)> chooseFile;
+    std::function<double()> clock;
+};
+FrmCfgRecHooks &frmCfgRecHooks();
 
 class FrmCfgRec : public QDialog {
     Q_OBJECT
@@ -11,4 +31,53 @@ public:
 
     // View shown: 1 recording status, 2 start/stop.
     int16_t OptionRec = 0;
+
+    // Recording state: 1 nothing recorded yet, 2 recording, 3 stopped.
+    enum State : int16_t { RecIdle = 1, RecRunning = 2, RecStopped = 3 };
+    int16_t State() const { return m_Stato; }
+
+    QLineEdit *TFileRec = nullptr;
+    QPushButton *CmdChange = nullptr;
+    QLineEdit *TFreqRec = nullptr;
+    QPushButton *CmdSS = nullptr;
+    QPushButton *CmdHide = nullptr;
+    QGroupBox *FrmStatusRec = nullptr;
+    QLabel *TNumRec = nullptr;
+    QLabel *LMaxRec = nullptr;
+    QLabel *TDescStatusRec = nullptr;
+    QLabel *TTimeRec = nullptr;
+    QProgressBar *PrgBarRec = nullptr;
+    QTimer *TimerRec = nullptr;
+
+    // Handlers.
+    void CmdSS_Click();
+    void CmdChange_Click();
+    void CmdHide_Click();
+    void TimerRec_Timer();
+    // Arranges the controls for OptionRec; runs at every activation.
+    void AggiornaVista();
+    void AggiornaStato();
+
+    bool VerificaFileRec();
+    bool VerificaFreqRec();
+    // Opens the file (asking before emptying a non-empty one) and starts
+    // the timer; False when the recording did not start.
+    bool StartRec();
+    void StopRec();
+    // Writes one record; False when no record may be written any more.
+    bool SalvaFileRec();
+
+    // Records written since the start.
+    int32_t NumRecords() const { return m_NumRec; }
+    // The file being (or last) recorded.
+    QString RecordPath() const { return m_Path; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    int16_t m_Stato = RecIdle;
+    int32_t m_NumRec = 0;
+    QString m_Path;
+    DataRecordFile m_File;
 };

@@ -1,4 +1,5 @@
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
 
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
@@ -87,6 +88,7 @@ FrmGraf::FrmGraf(QWidget *parent) : QWidget(parent)
     InizializzaGrafico();
     m_bAggiornaCk = false;
     connectCurveBoxes();
+    InstallGraphFileMenu(*this);
 }
 
 FrmGraf::~FrmGraf()
@@ -540,7 +542,14 @@ void FrmGraf::SetSwVersion()
 
 void FrmGraf::AggiornaAbilitazioniCampi() {}
 
-void FrmGraf::GetDatiProdotto() {}
+void FrmGraf::GetDatiProdotto()
+{
+    frmMain &m = form<frmMain>();
+    m_Tag = m.LbTag->text();
+    m_Serial = m.LbSerialNumber->text();
+    m_Desc = m.LbDesc->text();
+    m_Msg = m.LbMessage->text();
+}
 
 // ---------------------------------------------------------------- samples
 

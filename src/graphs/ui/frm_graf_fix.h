@@ -19,4 +19,13 @@ public:
     // Stores values 0..7 of a sample at index gNumPuntiFix when that is
     // 0..299 (the caller advances the count).
     void AddPoint(std::span<const int32_t> Valori);
+
+    // Probe values file: dead band gBandaMorta, the curve panel of the graph
+    // configuration and samples 0..gNumPuntiFix-1. Errors are reported
+    // through ErroreInSub; both return whether they succeeded.
+    bool SalvaValoriSonda(const QString &FileName);
+    // Reads and checks the whole file first (at most 301 samples); on
+    // success the panel (when line 1 holds it) and the buffer are replaced,
+    // on failure nothing changes.
+    bool CaricaValoriSonda(const QString &FileName);
 };

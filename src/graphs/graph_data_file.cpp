@@ -1,0 +1,634 @@
+#include "graphs/graph_data_file.h"
+
+#include "chart/cls_data_graph.h"
+#include "common/cp1252.h"
+#include "common/vb.h"
+#include "graphs/graph_test_sections.h"
+#include "graphs/probe_values_file.h"
+#include "params/text_helpers.h"
+#include "platform/nm_conv.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+namespace {
+
+constexpr int kMaxWords = 21; // words 0..20
+
+const QString kStartDesc = QStringLiteral("#START_DESC");
+const QString kEndDesc = QStringLiteral("#END_DESC");
+
+// A failure of one line: why, for the user's message.
+struct LineError {
+    QString reason;
+};
+
+[[noreturn]] void bad(const QString &reason) { throw LineError{reason}; }
+
+// The line split at runs of blanks as DividiParole does: word 0 is the
+// text before the first blank, a trailing blank adds an empty word.
+// Returns false for more than kMaxWords words.
+bool splitWords(QStringView line, std::array<QStringView, kMaxWords> &w, int &count)
+{
+    count = 0;
+    const qsizetype n = line.size();
+    qsizetype start = 0;
+    for (;;) {
+        qsizetype i = start;
+        while (i < n && line[i] != u' ')
+            ++i;
+        if (count == kMaxWords)
+            return false;
+        w[size_t(count++)] = line.mid(start, i - start);
+        if (i == n)
+            return true;
+        while (i < n && line[i] == u' ')
+            ++i;
+        start = i;
+        if (start == n) {
+            if (count == kMaxWords)
+                return false;
+            w[size_t(count++)] = QStringView();
+            return true;
+        }
+    }
+}
+
+// A 32-bit integer word; plain digits are read directly, anything else as
+// a number to round (either decimal separator).
+int32_t longWord(QStringView w)
+{
+    if (w.isEmpty())
+        bad(QStringLiteral("Line too short"));
+    qsizetype i = 0;
+    bool neg = false;
+    if (w[0] == u'-' || w[0] == u'+') {
+        neg = w[0] == u'-';
+        ++i;
+    }
+    if (i < w.size() && w.size() - i <= 10) {
+        int64_t v = 0;
+        qsizetype j = i;
+        for (; j < w.size(); ++j) {
+            const char16_t c = w[j].unicode();
+            if (c < u'0' || c > u'9')
+                break;
+            v = v * 10 + (c - u'0');
+        }
+        if (j == w.size()) {
+            v = neg ? -v : v;
+            if (v < INT32_MIN || v > INT32_MAX)
+                bad(QStringLiteral("Number out of range: ") + w.toString());
+            return int32_t(v);
+        }
+    }
+    const QString s = w.toString();
+    if (!IsNumeric(s, true))
+        bad(QStringLiteral("Not a number: ") + s);
+    const double d = ValPunto(s);
+    if (!(std::abs(d) < 2147483647.5))
+        bad(QStringLiteral("Number out of range: ") + s);
+    return CLng(d);
+}
+
+double numberWord(QStringView w)
+{
+    const QString s = w.toString();
+    if (!IsNumeric(s, true))
+        bad(QStringLiteral("Not a number: ") + s);
+    return ValPunto(s);
+}
+
+// The value text of a key line: what follows the key and its blank.
+QString valueText(const QString &line, const QString &key)
+{
+    QString v = line.mid(key.size());
+    if (v.startsWith(QLatin1Char(' ')))
+        v.remove(0, 1);
+    return v;
+}
+
+// The first word of a numeric key's value.
+QStringView firstValueWord(const QString &line, const QString &key)
+{
+    QStringView v = QStringView(line).mid(key.size()).trimmed();
+    const qsizetype sp = v.indexOf(u' ');
+    return sp < 0 ? v : v.left(sp);
+}
+
+QString printNumber(int32_t v)
+{
+    return v < 0 ? QString::number(v) + QLatin1Char(' ') : QLatin1Char(' ') + QString::number(v) + QLatin1Char(' ');
+}
+
+QString percent(double units) { return Format(units / 100.0, QStringLiteral("0.00"), true); }
+
+bool isDescriptionEscape(const QString &l) { return l.startsWith(QLatin1Char('#')) || l.startsWith(QLatin1Char('\\')); }
+
+int16_t familyOfDevice(int16_t id)
+{
+    switch (id) {
+    case 5: return FamilyQZ;
+    case 6: return FamilyQZM;
+    case 7: return FamilyPZ;
+    default: return FamilyUnset;
+    }
+}
+
+} // namespace
+
+QString graphDefaultFileName(int16_t family, int32_t testType, double endDateTime)
+{
+    QString name = family == FamilyQZM ? QStringLiteral("MZ ") : QStringLiteral("QZ ");
+    name += testType != 0 ? NomeTipoTest(testType) + QLatin1Char(' ') : QStringLiteral("Graph ");
+    if (endDateTime != 0)
+        name += FormatDate(dateTimeOfDaySerial(endDateTime), QStringLiteral("yyyy_mm_dd hh_nn_ss"));
+    return name + QStringLiteral(".txt");
+}
+
+QString GetFiltroFileGrafico(int16_t family, int32_t testType)
+{
+    if (family == FamilyQZM)
+        return QStringLiteral("MZ Graph (MZ Gr*.txt) |MZ Gr*.txt|Txt Format (*.txt)|*.txt");
+    switch (testType) {
+    case 1: return QStringLiteral("QZ Step Resp Test (QZ St*.txt) |QZ St*.txt|Txt Format (*.txt)|*.txt");
+    case 2: return QStringLiteral("QZ Valve Signature Test (QZ Va*.txt) |QZ Va*.txt|Txt Format (*.txt)|*.txt");
+    case 3: return QStringLiteral("QZ Wave Test (QZ Wa*.txt) |QZ Wa*.txt|Txt Format (*.txt)|*.txt");
+    default: return QStringLiteral("QZ Graph (QZ Gr*.txt) |QZ Gr*.txt|Txt Format (*.txt)|*.txt");
+    }
+}
+
+namespace {
+
+QStringList headerLines(const GraphFileData &d, int32_t testType)
+{
+    QStringList l;
+    l << QStringLiteral("#NMVER ") + d.nmVersion;
+    if (d.family == FamilyQZ || d.family == FamilyQZM || d.family == FamilyPZ)
+        l << QStringLiteral("#IDDEVICE= %1").arg(d.family == FamilyQZ ? 5 : d.family == FamilyQZM ? 6 : 7);
+    l << QStringLiteral("#ACTTYPE= %1").arg(d.actType);
+    l << QStringLiteral("#IDFORMAT= 1");
+    l << QStringLiteral("#TSAMP= ") + Format(d.timeInterval, QStringLiteral("0.00"), true);
+    if (d.startDateTime != 0)
+        l << QStringLiteral("#SDATE= ") + Format(d.startDateTime, QStringLiteral("0.0000000000"), true);
+    if (d.endDateTime != 0)
+        l << QStringLiteral("#EDATE= ") + Format(d.endDateTime, QStringLiteral("0.0000000000"), true);
+    l << QStringLiteral("#TAG= ") + d.tag << QStringLiteral("#SERIAL= ") + d.serial
+      << QStringLiteral("#DESC= ") + d.desc << QStringLiteral("#MSG= ") + d.msg;
+    l << kStartDesc;
+    // A description line that looks like a key (or like an escaped one)
+    // gets one "\" before it, so it can never end the block or be read as
+    // a key.
+    for (const QString &dl : d.description.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
+        l << (isDescriptionEscape(dl) ? QLatin1Char('\\') + dl : dl);
+    l << kEndDesc;
+    ScriviDatiTest(testType, l);
+    for (size_t n = 1; n <= 5; ++n)
+        l << QStringLiteral("#CURVECOLOR= %1 %2 %3").arg(n).arg(d.curveColors[n].color1).arg(d.curveColors[n].color2);
+    l << QStringLiteral("#DEADBAND= ") + percent(d.deadBand);
+    l << QStringLiteral("#LIMINF= ") + percent(d.limInf) << QStringLiteral("#LIMSUP= ") + percent(d.limSup);
+    l << QStringLiteral("#OPTINF= %1").arg(d.optionInf) << QStringLiteral("#OPTSUP= %1").arg(d.optionSup);
+    l << QStringLiteral("#TRCURVE= %1").arg(d.transferCurve);
+    l << QStringLiteral("#QEXINF= ") + percent(d.qExitInf) << QStringLiteral("#QEXSUP= ") + percent(d.qExitSup);
+    l << QStringLiteral("#QEXINFEN= %1").arg(d.qExitInfEnabled ? 1 : 0);
+    l << QStringLiteral("#QEXSUPEN= %1").arg(d.qExitSupEnabled ? 1 : 0);
+
+    return l;
+}
+
+// Appends " n " (or "-n ") for each number of sample i and CR LF.
+void appendSampleLine(const GraphFileData &d, size_t i, QByteArray &out)
+{
+    const int32_t *v = d.values.data() + i * GraphFileData::kStride;
+    auto put = [&](int32_t x) {
+        char buf[16];
+        char *e = buf + sizeof buf;
+        char *p = e;
+        *--p = ' ';
+        uint32_t u = x < 0 ? uint32_t(0) - uint32_t(x) : uint32_t(x);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        *--p = x < 0 ? '-' : ' ';
+        out.append(p, e - p);
+    };
+    if (d.layoutB()) {
+        for (size_t k = 0; k < 10; ++k)
+            put(v[k]);
+        put(d.colours[i]);
+    } else {
+        for (size_t k = 0; k < 6; ++k)
+            put(v[k]);
+        put(d.colours[i]);
+        if (d.diEnabled)
+            put(v[7]);
+    }
+    out.append("\r\n", 2);
+}
+
+QByteArray fileBytes(const GraphFileData &d, int32_t testType)
+{
+    QByteArray out;
+    for (const QString &l : headerLines(d, testType)) {
+        out += toCp1252(l);
+        out.append("\r\n", 2);
+    }
+    const size_t n = d.sampleCount();
+    out.reserve(out.size() + qsizetype(n) * (d.layoutB() ? 64 : 48));
+    for (size_t i = 0; i < n; ++i)
+        appendSampleLine(d, i, out);
+    return out;
+}
+
+} // namespace
+
+QStringList graphFileLines(const GraphFileData &d, int32_t testType)
+{
+    QStringList l = fromCp1252(fileBytes(d, testType)).split(QStringLiteral("\r\n"));
+    l.removeLast(); // after the last CR LF
+    return l;
+}
+
+TextFileResult saveGraphFile(const QString &path, const GraphFileData &data, int32_t testType)
+{
+    return writeBinaryFile(path, fileBytes(data, testType));
+}
+
+namespace {
+
+// Lines of a file in order, from the first again after rewind().
+class LineSource {
+public:
+    virtual ~LineSource() = default;
+    virtual bool next(QString &line) = 0;
+    virtual void rewind() = 0;
+};
+
+class ListSource : public LineSource {
+public:
+    explicit ListSource(const QStringList &l) : l_(l) {}
+    bool next(QString &line) override
+    {
+        if (i_ >= l_.size())
+            return false;
+        line = l_[i_++];
+        return true;
+    }
+    void rewind() override { i_ = 0; }
+
+private:
+    const QStringList &l_;
+    qsizetype i_ = 0;
+};
+
+// Reads the file a line at a time (CR LF, LF or CR end a line), so a long
+// recording is never held whole as text.
+class FileSource : public LineSource {
+public:
+    explicit FileSource(const QString &path) : f_(path) {}
+    bool open() { return f_.open(QIODevice::ReadOnly); }
+    QString errorString() const { return f_.errorString(); }
+    bool next(QString &line) override
+    {
+        if (pending_.isEmpty()) {
+            if (f_.atEnd())
+                return false;
+            QByteArray b = f_.readLine();
+            if (b.endsWith('\n'))
+                b.chop(1);
+            if (b.endsWith('\r'))
+                b.chop(1);
+            if (!b.contains('\r')) {
+                line = fromCp1252(b);
+                return true;
+            }
+            for (const QByteArray &part : b.split('\r'))
+                pending_ << fromCp1252(part);
+        }
+        line = pending_.takeFirst();
+        return true;
+    }
+    void rewind() override
+    {
+        pending_.clear();
+        f_.seek(0);
+    }
+
+private:
+    QFile f_;
+    QStringList pending_;
+};
+
+void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType, qsizetype &n)
+{
+    IdFormat = 0;
+    IdDevice = 0;
+    int withoutHash = 0;
+    bool inDesc = false;
+    QString l;
+    while (src.next(l)) {
+        ++n;
+        if (inDesc) {
+            if (l.startsWith(kEndDesc))
+                inDesc = false;
+            else
+                continue;
+        } else if (l.startsWith(kStartDesc)) {
+            inDesc = true;
+        }
+        auto intOf = [&](const QString &key, int16_t &target) {
+            if (!l.startsWith(key))
+                return;
+            const int32_t v = longWord(firstValueWord(l, key));
+            if (v < INT16_MIN || v > INT16_MAX)
+                bad(QStringLiteral("Number out of range: ") + l);
+            target = int16_t(v);
+        };
+        intOf(QStringLiteral("#IDFORMAT="), IdFormat);
+        intOf(QStringLiteral("#IDDEVICE="), IdDevice);
+        intOf(QStringLiteral("#ACTTYPE="), actType);
+        if (withoutHash >= 15)
+            break;
+        withoutHash = l.contains(QLatin1Char('#')) ? 0 : withoutHash + 1;
+    }
+}
+
+} // namespace
+
+void LeggiIntestazioneGrafico(const QStringList &lines, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType)
+{
+    ListSource src(lines);
+    qsizetype n = 0;
+    prescan(src, IdFormat, IdDevice, actType, n);
+}
+
+int32_t graphBreakTime(double timeInterval) { return timeInterval > 0 ? CLng(4 * timeInterval) : 250; }
+
+namespace {
+
+void readKeyLine(const QString &l, GraphFileData &d)
+{
+    auto is = [&](const char *key) { return l.startsWith(QLatin1String(key)); };
+    auto num = [&](const char *key) { return numberWord(firstValueWord(l, QLatin1String(key))); };
+    auto lng = [&](const char *key) { return longWord(firstValueWord(l, QLatin1String(key))); };
+    if (is("#CURVECOLOR=")) {
+        std::array<QStringView, kMaxWords> w;
+        int count = 0;
+        if (!splitWords(l, w, count) || count != 4)
+            return;
+        const int32_t n = longWord(w[1]);
+        if (n < 1 || n > 6)
+            return;
+        d.curveColors[size_t(n)] = {true, longWord(w[2]), longWord(w[3])};
+    } else if (is("#ACTTYPE=")) {
+        d.actType = int16_t(std::clamp<int32_t>(lng("#ACTTYPE="), INT16_MIN, INT16_MAX));
+    } else if (is("#TSAMP=")) {
+        d.timeInterval = num("#TSAMP=");
+        d.hasTimeInterval = true;
+    } else if (is("#SDATE=")) {
+        d.startDateTime = num("#SDATE=");
+    } else if (is("#EDATE=")) {
+        d.endDateTime = num("#EDATE=");
+    } else if (is("#TAG=")) {
+        d.tag = valueText(l, QStringLiteral("#TAG="));
+    } else if (is("#SERIAL=")) {
+        d.serial = valueText(l, QStringLiteral("#SERIAL="));
+    } else if (is("#DESC=")) {
+        d.desc = valueText(l, QStringLiteral("#DESC="));
+    } else if (is("#MSG=")) {
+        d.msg = valueText(l, QStringLiteral("#MSG="));
+    } else if (is("#DEADBAND=")) {
+        d.deadBand = num("#DEADBAND=") * 100;
+    } else if (is("#LIMINF=")) {
+        d.limInf = num("#LIMINF=") * 100;
+    } else if (is("#LIMSUP=")) {
+        d.limSup = num("#LIMSUP=") * 100;
+    } else if (is("#QEXINFEN=")) {
+        d.qExitInfEnabled = lng("#QEXINFEN=") != 0;
+    } else if (is("#QEXSUPEN=")) {
+        d.qExitSupEnabled = lng("#QEXSUPEN=") != 0;
+    } else if (is("#QEXINF=")) {
+        d.qExitInf = num("#QEXINF=") * 100;
+    } else if (is("#QEXSUP=")) {
+        d.qExitSup = num("#QEXSUP=") * 100;
+    } else if (is("#OPTINF=")) {
+        d.optionInf = lng("#OPTINF=");
+    } else if (is("#OPTSUP=")) {
+        d.optionSup = lng("#OPTSUP=");
+    } else if (is("#TRCURVE=")) {
+        d.transferCurve = lng("#TRCURVE=");
+    } else if (is("#TESTTYPE=")) {
+        d.testType = lng("#TESTTYPE=");
+    }
+}
+
+void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
+{
+    std::array<QStringView, kMaxWords> w;
+    int count = 0;
+    if (!splitWords(l, w, count))
+        bad(QStringLiteral("More than 20 numbers"));
+    const int need = layoutB ? 11 : 7;
+    if (count <= need)
+        bad(QStringLiteral("Line too short"));
+    const size_t at = d.values.size();
+    d.values.resize(at + GraphFileData::kStride, 0);
+    int32_t *v = d.values.data() + at;
+    const int nv = layoutB ? 10 : 6;
+    for (int k = 0; k < nv; ++k)
+        v[k] = longWord(w[size_t(k + 1)]);
+    const int32_t colour = longWord(w[size_t(nv + 1)]);
+    if (colour < 0 || colour > 255)
+        bad(QStringLiteral("Colour byte %1 out of range").arg(colour));
+    d.colours.push_back(uint8_t(colour));
+    if (!layoutB) {
+        d.diEnabled = count >= 9 && !w[8].isEmpty();
+        if (d.diEnabled)
+            v[7] = longWord(w[8]);
+    }
+}
+
+} // namespace
+
+namespace {
+
+GraphFileLoadError lineError(const QString &reason, const QString &shown, qsizetype line)
+{
+    return {GraphFileLoadError::BadLine,
+            QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(reason, shown).arg(line), int(line)};
+}
+
+bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
+                 const QString &fileName, const std::function<QStringList()> &allLines)
+{
+    const QString shown = QFileInfo(fileName).fileName();
+    GraphFileData d;
+    qsizetype n = 0;        // lines read
+    qsizetype blankAt = 0;  // first of the empty lines not yet followed by another line
+    qsizetype nonEmpty = 0; // lines with something on them
+    try {
+        int16_t idFormat = 0, idDevice = 0, actType = 2;
+        prescan(src, idFormat, idDevice, actType, n);
+        n = 0;
+        d.idFormat = idFormat;
+        d.family = familyOfDevice(idDevice);
+        if (idFormat == 0) {
+            // A probe values file of the position graphs.
+            const QStringList lines = allLines();
+            bool any = false;
+            for (const QString &l : lines)
+                any = any || !l.trimmed().isEmpty();
+            if (!any) {
+                err = {GraphFileLoadError::NotOpen, QStringLiteral("File ") + shown + QStringLiteral(" Not exists"), 0};
+                return false;
+            }
+            ProbeValues pv;
+            ProbeLoadError pe;
+            if (!parseProbeValues(lines, 0, pv, pe, fileName)) {
+                err = {GraphFileLoadError::BadLine, pe.description, pe.line};
+                return false;
+            }
+            d.deadBand = pv.deadBand;
+            d.hasPanel = pv.hasPanel;
+            d.panelCheck = pv.check;
+            d.panelColour = pv.colour;
+            d.values.reserve(pv.samples.size() * GraphFileData::kStride);
+            for (const auto &s : pv.samples) {
+                d.values.insert(d.values.end(), s.begin(), s.end());
+                d.values.insert(d.values.end(), GraphFileData::kStride - s.size(), 0);
+                d.colours.push_back(0);
+            }
+            out = std::move(d);
+            return true;
+        }
+        if (idFormat != 1 || d.family == FamilyUnset) {
+            err = {GraphFileLoadError::UnknownDevice, QStringLiteral("File Not Supported - Unknown Device"), 0};
+            return false;
+        }
+        d.actType = 2; // a file without "#ACTTYPE=" shows a double-effect actuator
+        const bool b = d.layoutB();
+        src.rewind();
+        QString l;
+        while (src.next(l)) {
+            ++n;
+            // Empty lines at the end (an editor's last line end) are no
+            // samples; one followed by anything else is a damaged line.
+            if (l.trimmed().isEmpty()) {
+                if (blankAt == 0)
+                    blankAt = n;
+                continue;
+            }
+            if (blankAt != 0) {
+                n = blankAt;
+                bad(QStringLiteral("Empty line"));
+            }
+            ++nonEmpty;
+            if (l.startsWith(kStartDesc)) {
+                QStringList desc;
+                while (src.next(l)) {
+                    ++n;
+                    if (l.startsWith(kEndDesc))
+                        break;
+                    desc << (l.startsWith(QLatin1Char('\\')) ? l.mid(1) : l);
+                }
+                d.description = desc.join(QStringLiteral("\r\n"));
+                continue;
+            }
+            if (l.startsWith(QLatin1Char('#')))
+                readKeyLine(l, d);
+            else
+                readSampleLine(l, b, d);
+        }
+    } catch (const LineError &e) {
+        err = lineError(e.reason, shown, n);
+        return false;
+    } catch (const VbError &e) {
+        err = lineError(e.description, shown, n);
+        return false;
+    }
+    if (testType != 0) {
+        if (d.testType != testType) {
+            err = {GraphFileLoadError::WrongTest,
+                   QStringLiteral("File ") + shown + QStringLiteral(" is not a ") + NomeTipoTest(testType) +
+                       QStringLiteral(" test"),
+                   0};
+            return false;
+        }
+        int32_t found = 0;
+        CaricaDatiTest(testType, allLines(), found);
+    }
+    out = std::move(d);
+    return true;
+}
+
+} // namespace
+
+bool parseGraphFile(const QStringList &lines, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
+                    const QString &fileName)
+{
+    bool any = false;
+    for (const QString &l : lines)
+        any = any || !l.trimmed().isEmpty();
+    if (!any) {
+        err = {GraphFileLoadError::NotOpen,
+               QStringLiteral("File ") + QFileInfo(fileName).fileName() + QStringLiteral(" Not exists"), 0};
+        return false;
+    }
+    ListSource src(lines);
+    return parseSource(src, testType, out, err, fileName, [&] { return lines; });
+}
+
+bool loadGraphFile(const QString &path, int32_t testType, GraphFileData &out, GraphFileLoadError &err)
+{
+    FileSource src(path);
+    if (!src.open() || QFileInfo(path).size() == 0) {
+        err = {GraphFileLoadError::NotOpen,
+               QStringLiteral("File ") + QFileInfo(path).fileName() + QStringLiteral(" Not exists"), 0};
+        return false;
+    }
+    return parseSource(src, testType, out, err, path, [&] {
+        QStringList lines;
+        readTextFileLines(path, lines);
+        return lines;
+    });
+}
+
+void graphSamplesFromCurveSet(clsDataGraph &set, GraphFileData &data)
+{
+    data.values.clear();
+    data.colours.clear();
+    std::vector<int32_t> v(11, 0);
+    uint8_t colore = 0;
+    const bool b = data.layoutB();
+    for (bool first = true; b ? set.GetAllCurveNextPoint(first, v, colore) : set.GetNextPoint(first, v, colore);
+         first = false) {
+        const size_t at = data.values.size();
+        data.values.resize(at + GraphFileData::kStride, 0);
+        int32_t *dst = data.values.data() + at;
+        if (b) {
+            for (size_t k = 0; k < 10 && k < v.size(); ++k)
+                dst[k] = v[k];
+        } else {
+            for (size_t k = 0; k < 6 && k < v.size(); ++k)
+                dst[k] = v[k];
+            dst[7] = v.size() > 6 ? v[6] : 0; // the seventh packed value: status and digital input
+        }
+        data.colours.push_back(colore);
+    }
+}
+
+void graphSamplesToCurveSet(const GraphFileData &data, clsDataGraph &set)
+{
+    set.TimeType(TimeFromStart);
+    const size_t n = data.sampleCount();
+    for (size_t i = 0; i < n; ++i) {
+        set.SetActualColor(data.colours[i]);
+        set.AddPoint(std::span<const int32_t>(data.values.data() + i * GraphFileData::kStride, GraphFileData::kStride));
+    }
+    set.TimeType(TimeContinuous);
+}

@@ -1,0 +1,58 @@
+#include "graphs/graph_test_sections.h"
+
+#include "common/run_state_reset.h"
+#include "common/vb.h"
+#include "params/text_helpers.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+std::map<int32_t, GraphTestSection> &sections()
+{
+    static std::map<int32_t, GraphTestSection> s;
+    return s;
+}
+
+RunStateReset resetSections([] { sections().clear(); });
+
+const QString kTestTypeKey = QStringLiteral("#TESTTYPE=");
+
+} // namespace
+
+QString NomeTipoTest(int32_t testType)
+{
+    switch (testType) {
+    case TestStepResponse: return QStringLiteral("Step Response");
+    case TestValveSignature: return QStringLiteral("Valve Signature");
+    case TestWave: return QStringLiteral("Wave");
+    default: return QString();
+    }
+}
+
+void registerGraphTestSection(int32_t testType, GraphTestSection section) { sections()[testType] = std::move(section); }
+
+void ScriviDatiTest(int32_t testType, QStringList &lines)
+{
+    if (testType < TestNone || testType > TestWave)
+        return;
+    lines << kTestTypeKey + QLatin1Char(' ') + QString::number(testType);
+    if (auto it = sections().find(testType); it != sections().end() && it->second.write)
+        lines << it->second.write();
+}
+
+void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTypeFound)
+{
+    TestTypeFound = 0;
+    for (const QString &l : lines) {
+        if (l.startsWith(kTestTypeKey)) {
+            const QString v = l.mid(kTestTypeKey.size()).trimmed();
+            const double d = IsNumeric(v) ? Val(v) : 0;
+            TestTypeFound = std::abs(d) < 2e9 ? int32_t(CLng(d)) : 0;
+            break;
+        }
+    }
+    if (auto it = sections().find(testType); it != sections().end() && it->second.read)
+        it->second.read(lines);
+}

@@ -1,0 +1,30 @@
+// The section a valve test adds to a graph data file, by test type. The
+// test windows register theirs when the program starts; a type with no
+// registration still writes and finds its "#TESTTYPE=" line.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+enum GraphTestType : int32_t { TestNone = 0, TestStepResponse = 1, TestValveSignature = 2, TestWave = 3 };
+
+struct GraphTestSection {
+    // The test's lines after its "#TESTTYPE=" line (written by the window).
+    std::function<QStringList()> write;
+    // Takes the test's own keys from every line of the file.
+    std::function<void(const QStringList &lines)> read;
+};
+
+// "Step Response", "Valve Signature", "Wave"; empty for any other type.
+QString NomeTipoTest(int32_t testType);
+void registerGraphTestSection(int32_t testType, GraphTestSection section);
+
+// Appends the section of testType: "#TESTTYPE= 0" for a plain graph,
+// "#TESTTYPE= n" and the window's lines for the tests, nothing for other
+// types. The lines come after "#END_DESC".
+void ScriviDatiTest(int32_t testType, QStringList &lines);
+// Lets the window of testType read the file's lines and returns in
+// TestTypeFound the file's "#TESTTYPE=" value (0 when there is none).
+void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTypeFound);

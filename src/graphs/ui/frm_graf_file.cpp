@@ -1,0 +1,251 @@
+#include "graphs/ui/frm_graf_file.h"
+
+#include "chart/ui/plot_surface.h"
+#include "common/file_mng.h"
+#include "common/hooks.h"
+#include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
+#include "common/ui/forms.h"
+#include "common/ui/vb_color.h"
+#include "graphs/graph_test_sections.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_about.h"
+
+#include <QFileInfo>
+
+namespace {
+
+RunStateReset resetHooks([] { graphFileHooks() = {}; });
+
+// "Name (*.x) |*.x|Other (*.y)|*.y" as the dialog's filters.
+QStringList dialogFilters(const QString &filter)
+{
+    QStringList out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << parts[i].trimmed();
+    return out;
+}
+
+QString chooseFile(FrmGraf &w, const QString &filter, const QString &name, bool save)
+{
+    QFileDialog d(&w);
+    d.setNameFilters(dialogFilters(filter));
+    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    d.setDefaultSuffix(QStringLiteral("txt"));
+    if (!name.isEmpty())
+        d.selectFile(name);
+    if (graphFileHooks().chooseFile)
+        return callHook(graphFileHooks().chooseFile, d);
+    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
+        return QString();
+    return d.selectedFiles().constFirst();
+}
+
+// Runs f inside the file-dialog activity; refused while another runs.
+template <class F> auto underFileDialog(F f) -> decltype(f())
+{
+    if (gAttFileDialog)
+        return decltype(f())();
+    StartActivity(ActFileDialog);
+    auto r = f();
+    StopActivity(ActFileDialog);
+    return r;
+}
+
+} // namespace
+
+GraphFileHooks &graphFileHooks()
+{
+    static GraphFileHooks l;
+    return l;
+}
+
+GraphFileData graphFileDataOf(FrmGraf &w)
+{
+    GraphFileData d;
+    d.nmVersion = form<frmAbout>().txtNMVersion->text();
+    d.family = int16_t(std::clamp<int32_t>(w.swVersion().Family, -1, 2));
+    d.actType = int16_t(w.swVersion().ActType);
+    d.timeInterval = form<FrmGrafMng>().m_TimeInterval;
+    d.startDateTime = w.m_StartDateTime;
+    d.endDateTime = w.m_EndDateTime;
+    d.tag = w.m_Tag;
+    d.serial = w.m_Serial;
+    d.desc = w.m_Desc;
+    d.msg = w.m_Msg;
+    d.description = w.m_Description;
+    clsDataGraph *set = w.Grafico.CurveSet(CurveSetLive);
+    for (int n = 1; n <= 5; ++n)
+        d.curveColors[size_t(n)] = {true, int32_t(set->CurveColor(n)), int32_t(set->CurveColor2(n))};
+    d.deadBand = w.GetGrafDeadBand(0);
+    d.limInf = w.m_LimInf;
+    d.limSup = w.m_LimSup;
+    d.optionInf = w.m_optionInf;
+    d.optionSup = w.m_optionSup;
+    d.transferCurve = w.m_TransferCurve;
+    d.qExitInf = w.m_QExitInf;
+    d.qExitSup = w.m_QExitSup;
+    d.qExitInfEnabled = w.m_QExitInfEnabled;
+    d.qExitSupEnabled = w.m_QExitSupEnabled;
+    d.diEnabled = w.GraphDIEnabled;
+    graphSamplesFromCurveSet(*set, d);
+    return d;
+}
+
+void applyGraphFileData(FrmGraf &w, const GraphFileData &d, int16_t nSet, int32_t TestType)
+{
+    clsDataGraph *set = w.Grafico.CurveSet(nSet);
+    double period = form<FrmGrafMng>().m_TimeInterval;
+    if (nSet == 0) {
+        SWVersion rec = w.swVersion();
+        rec.Family = d.family;
+        if (d.idFormat == 1)
+            rec.ActType = d.actType;
+        const bool rebuild = FrmGraf::SWVersionDiversa(w.swVersion(), rec);
+        w.SetSwVersionRecord(rec);
+        if (rebuild)
+            w.InizializzaGrafico();
+        w.Grafico.CurveSet(0)->Clear();
+        if (d.hasTimeInterval)
+            form<FrmGrafMng>().m_TimeInterval = period = d.timeInterval;
+    } else {
+        set->Clear();
+        if (d.hasTimeInterval)
+            period = d.timeInterval; // the compared file's own period, for its break time only
+    }
+    if (d.idFormat == 0) {
+        // A probe values file: dead band as it is, the panel when present.
+        if (nSet == 0) {
+            if (d.hasPanel) {
+                for (int k = 1; k <= 7; ++k) {
+                    w.CkDraw(k)->setCheckState(d.panelCheck[size_t(k)] == 1   ? Qt::Checked
+                                               : d.panelCheck[size_t(k)] == 2 ? Qt::PartiallyChecked
+                                                                              : Qt::Unchecked);
+                    QPalette pal = w.PicColor(k)->palette();
+                    pal.setColor(QPalette::Window, vbColor(uint32_t(d.panelColour[size_t(k)])));
+                    w.PicColor(k)->setPalette(pal);
+                }
+                w.NascondiCurveDisabilitate();
+            }
+            w.SetGrafDeadBand(float(d.deadBand), 0);
+            w.RiconfiguraGrafico();
+        }
+    } else {
+        if (nSet == 0) {
+            w.m_GrafTestType = TestType;
+            w.m_TransferCurve = int16_t(d.transferCurve);
+            w.m_StartDateTime = d.startDateTime;
+            w.m_EndDateTime = d.endDateTime;
+            w.m_Tag = d.tag;
+            w.m_Serial = d.serial;
+            w.m_Desc = d.desc;
+            w.m_Msg = d.msg;
+            w.m_Description = d.description;
+            w.m_LimInf = float(d.limInf);
+            w.m_LimSup = float(d.limSup);
+            w.m_optionInf = int16_t(d.optionInf);
+            w.m_optionSup = int16_t(d.optionSup);
+            w.m_QExitInf = float(d.qExitInf);
+            w.m_QExitSup = float(d.qExitSup);
+            w.m_QExitInfEnabled = d.qExitInfEnabled;
+            w.m_QExitSupEnabled = d.qExitSupEnabled;
+            for (int n = 1; n <= 6; ++n)
+                if (d.curveColors[size_t(n)].set)
+                    w.Grafico.CurveSet(0)->SetCurveAdvancedColor(n, uint32_t(d.curveColors[size_t(n)].color1),
+                                                                 uint32_t(d.curveColors[size_t(n)].color2));
+            if (d.diEnabled)
+                w.EnableDICurve();
+            else
+                w.DisableDICurve();
+        }
+        w.SetGrafDeadBand(float(d.deadBand), nSet);
+    }
+    graphSamplesToCurveSet(d, *set);
+    set->BreakTime(graphBreakTime(period));
+    w.AggiornaVisualizzazioneLimiti();
+    w.Grafico.ZoomAll(30000);
+    w.Grafico.StopGraf();
+}
+
+bool SalvaGrafico(FrmGraf &w, int32_t TestType)
+{
+    const int16_t family = int16_t(w.swVersion().Family);
+    const QString name = chooseFile(w, GetFiltroFileGrafico(family, TestType),
+                                    graphDefaultFileName(family, TestType, w.m_EndDateTime), true);
+    if (name.isEmpty() || !VerificaNuovoFile(name))
+        return false;
+    const TextFileResult r = saveGraphFile(name, graphFileDataOf(w), TestType);
+    if (!r.ok)
+        MsgBoxMessage(r.error, vbCritical, QString());
+    return r.ok;
+}
+
+bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
+{
+    const QString name = chooseFile(w, GetFiltroFileGrafico(int16_t(w.swVersion().Family), TestType), QString(), false);
+    if (name.isEmpty())
+        return false;
+    if (nSet == 0 && gAttGrafico) {
+        MsgBoxMessage(QStringLiteral("Stop the graph before loading a file"), vbExclamation, QString());
+        return false;
+    }
+    if (!FileApribile(name) || QFileInfo(name).size() == 0) {
+        MsgBoxMessage(QStringLiteral("File ") + name + QStringLiteral(" Not exists"), vbExclamation, QString());
+        return false;
+    }
+    GraphFileData d;
+    GraphFileLoadError err;
+    if (!loadGraphFile(name, TestType, d, err)) {
+        const int16_t style = err.kind == GraphFileLoadError::BadLine ? vbCritical : vbExclamation;
+        MsgBoxMessage(err.kind == GraphFileLoadError::WrongTest
+                          ? QStringLiteral("File ") + name + QStringLiteral(" is not a ") + NomeTipoTest(TestType) +
+                                QStringLiteral(" test")
+                          : err.message,
+                      style, QString());
+        return false;
+    }
+    applyGraphFileData(w, d, nSet, TestType);
+    return true;
+}
+
+void SalvaImmagine(FrmGraf &w)
+{
+    const QString name = chooseFile(w, QStringLiteral("BMP Format (*.bmp) |*.bmp"), QString(), true);
+    if (name.isEmpty() || !VerificaNuovoFile(name))
+        return;
+    w.PicCrv->SavePicture(name);
+}
+
+void GraphCompare(FrmGraf &w)
+{
+    w.Grafico.CurveSet(CurveSetCompare)->Clear();
+    w.Grafico.CopyCurveSet(CurveSetCompare, CurveSetLive);
+    w.Grafico.SetTimeOffset(100, CurveSetCompare);
+    CaricaGrafico(w, CurveSetCompare, 0);
+}
+
+void InstallGraphFileMenu(FrmGraf &w)
+{
+    FrmGraf *p = &w;
+    QObject::connect(w.mnuSaveImage, &QAction::triggered, &w, [p] {
+        underFileDialog([p] {
+            SalvaImmagine(*p);
+            return 0;
+        });
+    });
+    QObject::connect(w.mnuSaveGraph, &QAction::triggered, &w,
+                     [p] { underFileDialog([p] { return SalvaGrafico(*p, 0); }); });
+    QObject::connect(w.mnuLoadGraph, &QAction::triggered, &w,
+                     [p] { underFileDialog([p] { return CaricaGrafico(*p, CurveSetLive, 0); }); });
+    QObject::connect(w.mnuGraphCompare, &QAction::triggered, &w, [p] {
+        underFileDialog([p] {
+            GraphCompare(*p);
+            return 0;
+        });
+    });
+}

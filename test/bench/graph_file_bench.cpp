@@ -1,0 +1,56 @@
+// Graph data files: saving and loading a full live curve set (30000
+// samples) and loading a long recording (1,000,000 samples).
+#include "graphs/graph_data_file.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+GraphFileData makeData(size_t samples)
+{
+    GraphFileData d;
+    d.nmVersion = "NMQZ bench";
+    d.family = FamilyQZ;
+    d.timeInterval = 31.2;
+    d.diEnabled = true;
+    d.values.resize(samples * GraphFileData::kStride);
+    d.colours.resize(samples);
+    for (size_t i = 0; i < samples; ++i) {
+        int32_t *v = d.values.data() + i * GraphFileData::kStride;
+        v[0] = int32_t(i * 31);
+        v[1] = int32_t(i % 10000);
+        v[2] = 10000 - v[1];
+        v[3] = -2000 + int32_t(i % 4000);
+        v[4] = 6000;
+        v[5] = 5000;
+        v[7] = int32_t(i & 0xFF);
+        d.colours[i] = uint8_t(i & 1);
+    }
+    return d;
+}
+
+void BM_GraphFileSave30000(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const GraphFileData d = makeData(30000);
+    const QString path = dir.filePath("g.txt");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(saveGraphFile(path, d, 0).ok);
+}
+BENCHMARK(BM_GraphFileSave30000)->Unit(benchmark::kMillisecond);
+
+void BM_GraphFileLoad(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("g.txt");
+    saveGraphFile(path, makeData(size_t(state.range(0))), 0);
+    for (auto _ : state) {
+        GraphFileData d;
+        GraphFileLoadError err;
+        benchmark::DoNotOptimize(loadGraphFile(path, 0, d, err));
+    }
+}
+BENCHMARK(BM_GraphFileLoad)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+} // namespace

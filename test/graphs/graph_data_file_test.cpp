@@ -1,0 +1,311 @@
+// The graph data file: header and sample lines as written, byte-identical
+// round trips, the pre-scan, the test sections and damaged files.
+#include "chart/cls_data_graph.h"
+#include "common/text_file.h"
+#include "graphs/graph_data_file.h"
+#include "graphs/graph_test_sections.h"
+#include "platform/nm_conv.h"
+#include "test_support.h"
+
+#include <QFile>
+#include <QLocale>
+
+namespace {
+
+class GraphDataFile : public NmqzTest {};
+
+struct CommaLocale {
+    QLocale saved;
+    CommaLocale() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    ~CommaLocale() { QLocale::setDefault(saved); }
+};
+
+GraphFileData sample(int16_t family, bool di)
+{
+    GraphFileData d;
+    d.nmVersion = "NMQZ 1.0.0";
+    d.family = family;
+    d.actType = 1;
+    d.timeInterval = 31.2;
+    d.startDateTime = 44166.25;
+    d.endDateTime = 44166.4274305556;
+    d.tag = "MY TAG";
+    d.serial = "P1193046";
+    d.desc = "NMQZ SIMULATOR";
+    d.msg = "SIMULATED POSITIONER";
+    d.description = "first line\r\n#END_DESC\r\n#IDFORMAT= 1\r\n\\back";
+    for (size_t n = 1; n <= 5; ++n)
+        d.curveColors[n] = {true, int32_t(255 * n), int32_t(65280 + n)};
+    d.deadBand = 50;
+    d.limInf = 500;
+    d.limSup = 9550;
+    d.optionInf = 1;
+    d.optionSup = 2;
+    d.transferCurve = 3;
+    d.qExitInf = 100;
+    d.qExitSup = 9900;
+    d.qExitInfEnabled = true;
+    d.diEnabled = di;
+    for (int i = 0; i < 4; ++i) {
+        for (size_t k = 0; k < GraphFileData::kStride; ++k)
+            d.values.push_back(i * 100 + int32_t(k) * (k % 2 ? -1 : 1));
+        if (!d.layoutB() && !di)
+            d.values[d.values.size() - 3] = 0; // value 7 absent without the digital input
+        if (!d.layoutB())
+            d.values[d.values.size() - 4] = 0, d.values[d.values.size() - 2] = 0, d.values[d.values.size() - 1] = 0;
+        d.colours.push_back(uint8_t(i % 2));
+    }
+    return d;
+}
+
+TEST_F(GraphDataFile, QzHeaderAndSamplesUnderACommaLocale)
+{
+    CommaLocale comma;
+    GraphFileData d;
+    d.nmVersion = "NMQZ 1.0.0";
+    d.family = FamilyQZ;
+    d.actType = 2;
+    d.timeInterval = 31.2;
+    d.startDateTime = 44166.25;
+    d.tag = "VALVE1";
+    d.deadBand = 50;
+    d.limInf = 0;
+    d.limSup = 10000;
+    d.qExitSupEnabled = true;
+    d.values = {0, 5000, -200, 6000, 3000, 1000, 0, 3, 0, 0};
+    d.colours = {0};
+    const QStringList expected = {"#NMVER NMQZ 1.0.0",
+                                  "#IDDEVICE= 5",
+                                  "#ACTTYPE= 2",
+                                  "#IDFORMAT= 1",
+                                  "#TSAMP= 31.20",
+                                  "#SDATE= 44166.2500000000",
+                                  "#TAG= VALVE1",
+                                  "#SERIAL= ",
+                                  "#DESC= ",
+                                  "#MSG= ",
+                                  "#START_DESC",
+                                  "",
+                                  "#END_DESC",
+                                  "#TESTTYPE= 0",
+                                  "#CURVECOLOR= 1 0 0",
+                                  "#CURVECOLOR= 2 0 0",
+                                  "#CURVECOLOR= 3 0 0",
+                                  "#CURVECOLOR= 4 0 0",
+                                  "#CURVECOLOR= 5 0 0",
+                                  "#DEADBAND= 0.50",
+                                  "#LIMINF= 0.00",
+                                  "#LIMSUP= 100.00",
+                                  "#OPTINF= 0",
+                                  "#OPTSUP= 0",
+                                  "#TRCURVE= 0",
+                                  "#QEXINF= 0.00",
+                                  "#QEXSUP= 0.00",
+                                  "#QEXINFEN= 0",
+                                  "#QEXSUPEN= 1",
+                                  " 0  5000 -200  6000  3000  1000  0 "};
+    const QStringList lines = graphFileLines(d, 0);
+    ASSERT_EQ(lines.size(), expected.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].toStdString(), expected[i].toStdString()) << "line " << i + 1;
+    d.diEnabled = true;
+    EXPECT_EQ(graphFileLines(d, 0).last().toStdString(), " 0  5000 -200  6000  3000  1000  0  3 ");
+    // An empty chart: the header only.
+    d.values.clear();
+    d.colours.clear();
+    EXPECT_EQ(graphFileLines(d, 0).last(), "#QEXSUPEN= 1");
+}
+
+TEST_F(GraphDataFile, NamesAndFilters)
+{
+    int16_t day = 1, month = 12, year = 2020, h = 10, m = 15, s = 30;
+    double serial = 0;
+    DT2DaySerial(day, month, year, h, m, s, serial);
+    EXPECT_EQ(graphDefaultFileName(FamilyQZ, 2, serial), "QZ Valve Signature 2020_12_01 10_15_30.txt");
+    EXPECT_EQ(graphDefaultFileName(FamilyQZ, 0, 0), "QZ Graph .txt");
+    EXPECT_EQ(graphDefaultFileName(FamilyQZM, 1, 0), "MZ Step Response .txt");
+    EXPECT_EQ(GetFiltroFileGrafico(FamilyQZM, 2), "MZ Graph (MZ Gr*.txt) |MZ Gr*.txt|Txt Format (*.txt)|*.txt");
+    EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 1), "QZ Step Resp Test (QZ St*.txt) |QZ St*.txt|Txt Format (*.txt)|*.txt");
+    EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 2),
+              "QZ Valve Signature Test (QZ Va*.txt) |QZ Va*.txt|Txt Format (*.txt)|*.txt");
+    EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 3), "QZ Wave Test (QZ Wa*.txt) |QZ Wa*.txt|Txt Format (*.txt)|*.txt");
+    EXPECT_EQ(GetFiltroFileGrafico(FamilyPZ, 0), "QZ Graph (QZ Gr*.txt) |QZ Gr*.txt|Txt Format (*.txt)|*.txt");
+    EXPECT_EQ(NomeTipoTest(3), "Wave");
+    EXPECT_EQ(NomeTipoTest(4), "");
+}
+
+TEST_F(GraphDataFile, SaveLoadSaveIsByteIdentical)
+{
+    struct Case {
+        const char *name;
+        int16_t family;
+        bool di;
+    } cases[] = {
+        {"QZ", FamilyQZ, false}, {"QZ DI", FamilyQZ, true}, {"QZM", FamilyQZM, false}, {"PZ", FamilyPZ, false}};
+    for (const Case &c : cases) {
+        const GraphFileData d = sample(c.family, c.di);
+        const QString p1 = tempPath(QString("a %1.txt").arg(c.name)), p2 = tempPath(QString("b %1.txt").arg(c.name));
+        ASSERT_TRUE(saveGraphFile(p1, d, 0).ok);
+        GraphFileData back;
+        GraphFileLoadError err;
+        ASSERT_TRUE(loadGraphFile(p1, 0, back, err)) << c.name << " " << err.message.toStdString();
+        EXPECT_EQ(back.family, c.family) << c.name;
+        EXPECT_EQ(back.diEnabled, c.di) << c.name;
+        EXPECT_EQ(back.tag, "MY TAG");
+        EXPECT_EQ(back.description, d.description) << c.name;
+        EXPECT_EQ(back.values, d.values) << c.name;
+        EXPECT_EQ(back.colours, d.colours) << c.name;
+        back.nmVersion = d.nmVersion; // a save writes the running tool's version
+        ASSERT_TRUE(saveGraphFile(p2, back, 0).ok);
+        QFile f1(p1), f2(p2);
+        ASSERT_TRUE(f1.open(QIODevice::ReadOnly) && f2.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f1.readAll() == f2.readAll()) << c.name;
+    }
+}
+
+TEST_F(GraphDataFile, FakeTestSectionRoundTripsAndOtherTypesAreRefused)
+{
+    QStringList seen;
+    registerGraphTestSection(TestValveSignature, {[] {
+                                                      return QStringList{"#VSFAKE= 42", "#VSMORE= a b"};
+                                                  },
+                                                  [&](const QStringList &lines) { seen = lines.filter("#VS"); }});
+    const GraphFileData d = sample(FamilyQZ, false);
+    const QStringList lines = graphFileLines(d, TestValveSignature);
+    const qsizetype end = lines.indexOf("#END_DESC");
+    ASSERT_GT(end, 0);
+    EXPECT_EQ(lines.mid(end + 1, 3), (QStringList{"#TESTTYPE= 2", "#VSFAKE= 42", "#VSMORE= a b"}));
+
+    GraphFileData back;
+    GraphFileLoadError err;
+    ASSERT_TRUE(parseGraphFile(lines, TestValveSignature, back, err, "/x/sig.txt"));
+    EXPECT_EQ(back.testType, 2);
+    EXPECT_EQ(seen, (QStringList{"#VSFAKE= 42", "#VSMORE= a b"}));
+    back.nmVersion = d.nmVersion;
+    EXPECT_EQ(graphFileLines(back, TestValveSignature), lines);
+
+    GraphFileData keep;
+    EXPECT_FALSE(parseGraphFile(lines, TestWave, keep, err, "/x/sig.txt"));
+    EXPECT_EQ(err.kind, GraphFileLoadError::WrongTest);
+    EXPECT_EQ(err.message, "File sig.txt is not a Wave test");
+}
+
+QStringList header(const QString &device = "#IDDEVICE= 5") { return {"#NMVER x", device, "#IDFORMAT= 1"}; }
+
+TEST_F(GraphDataFile, PeriodGivesBreakTimeAndHeaderValues)
+{
+    struct Case {
+        const char *tsamp;
+        int32_t breakTime;
+    } cases[] = {{"#TSAMP= 31,2", 125}, {"#TSAMP= 31.2", 125}, {"#TSAMP= 0", 250}};
+    for (const Case &c : cases) {
+        GraphFileData d;
+        GraphFileLoadError err;
+        ASSERT_TRUE(parseGraphFile(header() << c.tsamp << " 0  1  2  3  4  5  0 ", 0, d, err)) << c.tsamp;
+        EXPECT_TRUE(d.hasTimeInterval);
+        EXPECT_EQ(graphBreakTime(d.timeInterval), c.breakTime) << c.tsamp;
+    }
+    GraphFileData d;
+    GraphFileLoadError err;
+    ASSERT_TRUE(parseGraphFile(header() << "#TAG= MY TAG"
+                                        << "#CURVECOLOR= 6 1 2"
+                                        << "#CURVECOLOR= 7 1 2"
+                                        << "#CURVECOLOR= 1 1 2 3"
+                                        << "#QEXINFEN= 0.6"
+                                        << "#LIMSUP= 95,5",
+                               0, d, err));
+    EXPECT_FALSE(d.hasTimeInterval);
+    EXPECT_EQ(d.tag, "MY TAG");
+    EXPECT_TRUE(d.curveColors[6].set);
+    EXPECT_FALSE(d.curveColors[1].set);
+    EXPECT_TRUE(d.qExitInfEnabled);
+    EXPECT_DOUBLE_EQ(d.limSup, 9550);
+    EXPECT_EQ(d.actType, 2); // no "#ACTTYPE=": double effect
+    EXPECT_EQ(d.sampleCount(), 0u);
+}
+
+TEST_F(GraphDataFile, PreScanFindsFormatAfter15PlainLinesNotAfter16)
+{
+    for (int plain : {15, 16}) {
+        QStringList lines = {"#NMVER x", "#IDDEVICE= 5"};
+        for (int i = 0; i < plain; ++i)
+            lines << " 0  1  2  3  4  5  0 ";
+        lines << "#IDFORMAT= 1";
+        int16_t fmt = -1, dev = -1, act = 0;
+        LeggiIntestazioneGrafico(lines, fmt, dev, act);
+        EXPECT_EQ(fmt, plain == 15 ? 1 : 0) << plain;
+        EXPECT_EQ(dev, 5);
+    }
+    GraphFileData d;
+    GraphFileLoadError err;
+    EXPECT_FALSE(parseGraphFile(header("#IDDEVICE= 9"), 0, d, err));
+    EXPECT_EQ(err.kind, GraphFileLoadError::UnknownDevice);
+    EXPECT_EQ(err.message, "File Not Supported - Unknown Device");
+}
+
+TEST_F(GraphDataFile, LegacyProbeFileLoads)
+{
+    GraphFileData d;
+    GraphFileLoadError err;
+    ASSERT_TRUE(parseGraphFile({" 50  1  255  1  16711680  2  49344  0  8438015  0  16761024  0  8454143  2  8421631 ",
+                                " 0  2  1  6  4  5  3  7 "},
+                               0, d, err));
+    EXPECT_EQ(d.idFormat, 0);
+    EXPECT_TRUE(d.hasPanel);
+    EXPECT_EQ(d.deadBand, 50);
+    ASSERT_EQ(d.sampleCount(), 1u);
+    EXPECT_EQ(std::vector<int32_t>(d.values.begin(), d.values.begin() + 8),
+              (std::vector<int32_t>{0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+TEST_F(GraphDataFile, DamagedFilesChangeNothing)
+{
+    const QString good = " 0  1  2  3  4  5  0 ";
+    struct Case {
+        QStringList tail;
+        int line;
+    } cases[] = {
+        {{good, " 0  1  x  3  4  5  0 "}, 5},
+        {{good, " 0  1  2  3  4  5  256 "}, 5},
+        {{" 0  1  2  3  4 "}, 4},
+        {{good, "", good}, 5},
+        {{"#TSAMP= fast"}, 4},
+        {{"#LIMINF= 1x"}, 4},
+        {{"#IDFORMAT= one"}, 4}, // the pre-scan
+        {{" 0  1  2  3  4  5  0  1  2  3  4  5  6  7  8  9  10  11  12  13  14 "}, 4},
+    };
+    for (const Case &c : cases) {
+        GraphFileData d;
+        d.tag = "unchanged";
+        GraphFileLoadError err;
+        EXPECT_FALSE(parseGraphFile(header() + c.tail, 0, d, err, "/d/broken.txt")) << c.tail.join('|').toStdString();
+        EXPECT_EQ(err.kind, GraphFileLoadError::BadLine);
+        EXPECT_EQ(err.line, c.line) << c.tail.join('|').toStdString();
+        EXPECT_TRUE(err.message.startsWith("Error Loading Graph"));
+        EXPECT_TRUE(err.message.contains("broken.txt"));
+        EXPECT_EQ(d.tag, "unchanged");
+    }
+    GraphFileData d;
+    GraphFileLoadError err;
+    EXPECT_FALSE(loadGraphFile(tempPath("none.txt"), 0, d, err));
+    EXPECT_EQ(err.message, "File none.txt Not exists");
+}
+
+TEST_F(GraphDataFile, CurveSetSamplesRoundTrip)
+{
+    clsDataGraph set;
+    set.NumCurve(7);
+    GraphFileData d = sample(FamilyQZ, false);
+    graphSamplesToCurveSet(d, set);
+    EXPECT_EQ(set.NumPunti(), 4);
+    GraphFileData back;
+    back.family = FamilyQZ;
+    graphSamplesFromCurveSet(set, back);
+    ASSERT_EQ(back.sampleCount(), 4u);
+    EXPECT_EQ(back.colours, d.colours);
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = 1; k <= 5; ++k)
+            EXPECT_EQ(back.values[i * 10 + k], d.values[i * 10 + k]) << i << "," << k;
+}
+
+} // namespace

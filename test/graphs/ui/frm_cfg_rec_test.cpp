@@ -1,0 +1,234 @@
+// "Data Recording": views, checks, start/stop, the record cap and a real
+// recording of what the polling of the simulated positioner receives.
+#include "../../link/ui/decode_test_fixture.h"
+#include "common/app_paths.h"
+#include "common/text_file.h"
+#include "common/ui/forms.h"
+#include "common/vb.h"
+#include "graphs/ui/frm_cfg_rec.h"
+#include "mainwin/run_state.h"
+#include "sim/sim_port_backend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+
+namespace {
+
+class FrmCfgRecTest : public DecodeTest {
+protected:
+    FrmCfgRec &w() { return form<FrmCfgRec>(); }
+    QStringList fileLines(const QString &path)
+    {
+        QStringList lines;
+        readTextFileLines(path, lines);
+        return lines;
+    }
+};
+
+TEST_F(FrmCfgRecTest, PeriodAndFileChecksGiveTheirMessages)
+{
+    struct Case {
+        const char *freq;
+        const char *message; // null: accepted
+    } cases[] = {{"49", "Freq. out of range 50 60000"},
+                 {"60001", "Freq. out of range 50 60000"},
+                 {"abc", "Freq. is not a Number"},
+                 {"", "Freq. is not a Number"},
+                 {"50", nullptr},
+                 {"60000", nullptr}};
+    for (const Case &c : cases) {
+        boxes.clear();
+        w().TFreqRec->setText(c.freq);
+        EXPECT_EQ(w().VerificaFreqRec(), c.message == nullptr) << c.freq;
+        if (c.message) {
+            ASSERT_EQ(boxes.calls().size(), 1u) << c.freq;
+            EXPECT_EQ(boxes.calls()[0].text, c.message);
+            EXPECT_EQ(boxes.calls()[0].title, "Data Record");
+            EXPECT_EQ(boxes.calls()[0].style & 64, 64);
+        } else {
+            EXPECT_TRUE(boxes.calls().empty()) << c.freq;
+        }
+    }
+    boxes.clear();
+    w().TFileRec->setText("   ");
+    EXPECT_FALSE(w().VerificaFileRec());
+    EXPECT_TRUE(boxes.anyContains("File not defined"));
+    // A refused start leaves the state alone.
+    w().OptionRec = 2;
+    w().CmdSS_Click();
+    EXPECT_EQ(w().State(), FrmCfgRec::RecIdle);
+    EXPECT_FALSE(w().TimerRec->isActive());
+}
+
+TEST_F(FrmCfgRecTest, ViewsFollowOptionAndState)
+{
+    w().TFileRec->setText(tempPath("v.csv"));
+    w().OptionRec = 2;
+    w().show();
+    EXPECT_FALSE(w().FrmStatusRec->isVisible());
+    EXPECT_TRUE(w().CmdSS->isVisible());
+    EXPECT_EQ(w().CmdSS->text(), "Start");
+    EXPECT_FALSE(w().TFileRec->isReadOnly());
+    EXPECT_TRUE(w().CmdChange->isEnabled());
+
+    w().CmdSS->click();
+    EXPECT_EQ(w().State(), FrmCfgRec::RecRunning);
+    EXPECT_EQ(w().CmdSS->text(), "Stop");
+    EXPECT_TRUE(w().TFileRec->isReadOnly());
+    EXPECT_FALSE(w().CmdChange->isEnabled());
+    EXPECT_EQ(w().TimerRec->interval(), 50);
+
+    w().hide();
+    w().OptionRec = 1;
+    w().show();
+    EXPECT_TRUE(w().FrmStatusRec->isVisible());
+    EXPECT_TRUE(w().PrgBarRec->isVisible());
+    EXPECT_FALSE(w().CmdSS->isVisible());
+    EXPECT_EQ(w().TDescStatusRec->text(), "Recording in progress");
+    EXPECT_EQ(w().LMaxRec->text(), "(Max. 50000)");
+    w().CmdHide->click();
+    EXPECT_FALSE(w().isVisible());
+    EXPECT_TRUE(w().TimerRec->isActive()); // hiding does not stop it
+
+    w().OptionRec = 1;
+    w().show();
+    w().grab().save(picturePath(QStringLiteral("frm_cfg_rec_status.png")));
+    w().hide();
+    w().OptionRec = 2;
+    w().show();
+    w().grab().save(picturePath(QStringLiteral("frm_cfg_rec_startstop.png")));
+    w().CmdSS_Click();
+    EXPECT_EQ(w().State(), FrmCfgRec::RecStopped);
+    EXPECT_FALSE(w().TimerRec->isActive());
+    w().OptionRec = 1;
+    w().AggiornaVista();
+    EXPECT_EQ(w().TDescStatusRec->text(), "Recording stopped");
+}
+
+TEST_F(FrmCfgRecTest, OverwriteIsAskedAndNoChangesNothing)
+{
+    const QString path = tempPath("old.csv");
+    ASSERT_TRUE(writeTextFileLines(path, {"keep"}).ok);
+    w().TFileRec->setText(path);
+    boxes.answer(vbNo);
+    EXPECT_FALSE(w().StartRec());
+    EXPECT_TRUE(boxes.anyContains("File " + path + " exists. Overwrite?"));
+    EXPECT_EQ(fileLines(path), QStringList{"keep"});
+    EXPECT_EQ(w().State(), FrmCfgRec::RecIdle);
+
+    boxes.answer(vbYes);
+    ASSERT_TRUE(w().StartRec());
+    w().StopRec();
+    EXPECT_TRUE(fileLines(path).isEmpty());
+}
+
+TEST_F(FrmCfgRecTest, RelativeNameAndUnwritableFile)
+{
+    w().TFileRec->setText("./DataRec.csv");
+    ASSERT_TRUE(w().StartRec());
+    EXPECT_EQ(w().RecordPath(), QDir::cleanPath(programFolder() + "/DataRec.csv"));
+    w().StopRec();
+
+    boxes.clear();
+    w().TFileRec->setText(tempPath("missing/folder/x.csv"));
+    EXPECT_FALSE(w().StartRec());
+    EXPECT_TRUE(boxes.anyContains("StartRec"));
+    EXPECT_FALSE(w().TimerRec->isActive());
+}
+
+TEST_F(FrmCfgRecTest, StopsAfter50000RecordsOnAFastClock)
+{
+    double now = 0;
+    frmCfgRecHooks().clock = [&] { return now; };
+    const QString path = tempPath("cap.csv");
+    w().TFileRec->setText(path);
+    ASSERT_TRUE(w().StartRec());
+    for (int i = 0; i < 50000; ++i) {
+        now += 0.05;
+        w().TimerRec_Timer();
+    }
+    EXPECT_EQ(w().NumRecords(), 50000);
+    EXPECT_EQ(w().State(), FrmCfgRec::RecRunning);
+    EXPECT_EQ(w().PrgBarRec->value(), 50000);
+    w().TimerRec_Timer(); // the tick after the last one stops it
+    EXPECT_EQ(w().State(), FrmCfgRec::RecStopped);
+    EXPECT_FALSE(w().TimerRec->isActive());
+    const QStringList lines = fileLines(path);
+    ASSERT_EQ(lines.size(), 50000);
+    EXPECT_TRUE(lines.last().startsWith("2500.000, ")) << lines.last().toStdString();
+}
+
+TEST_F(FrmCfgRecTest, ChangeTakesOnlyAnExistingFile)
+{
+    const QString existing = tempPath("there.csv");
+    ASSERT_TRUE(writeTextFileLines(existing, {"x"}).ok);
+    QString offered;
+    frmCfgRecHooks().chooseFile = [&](QFileDialog &d) {
+        EXPECT_TRUE(gAttFileDialog);
+        EXPECT_EQ(d.nameFilters().value(0), "Formato CSV (*.csv)");
+        return offered;
+    };
+    w().TFileRec->setText("./DataRec.csv");
+    offered = tempPath("not-there.csv");
+    w().CmdChange_Click();
+    EXPECT_EQ(w().TFileRec->text(), "./DataRec.csv");
+    offered = QString(); // cancelled
+    w().CmdChange_Click();
+    EXPECT_EQ(w().TFileRec->text(), "./DataRec.csv");
+    offered = existing;
+    w().CmdChange_Click();
+    EXPECT_EQ(w().TFileRec->text(), existing);
+    EXPECT_FALSE(gAttFileDialog);
+}
+
+// Two seconds at 50 ms while the dynamic variables are polled from the
+// simulated positioner: about 40 records of the values it answered.
+TEST_F(FrmCfgRecTest, RecordsThePolledSimulatorValues)
+{
+    auto device = std::make_shared<sim::SimDevice>();
+    setPortBackend(std::make_unique<sim::SimPortBackend>(device));
+    port = nullptr;
+    ASSERT_EQ(ESetupPort(1), 0);
+    ASSERT_EQ(exchangeQueued(0), 0);
+    ASSERT_EQ(exchangeQueued(3), 0);
+
+    const QString path = tempPath("sim.csv");
+    w().TFileRec->setText(path);
+    w().TFreqRec->setText("50");
+    w().OptionRec = 2;
+    w().CmdSS_Click();
+    ASSERT_EQ(w().State(), FrmCfgRec::RecRunning);
+    QElapsedTimer t;
+    t.start();
+    qint64 nextPoll = 0;
+    while (t.elapsed() < 2000) {
+        if (t.elapsed() >= nextPoll) {
+            exchangeQueued(3);
+            nextPoll += 250;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    w().CmdSS_Click();
+    ASSERT_EQ(w().State(), FrmCfgRec::RecStopped);
+
+    const QStringList lines = fileLines(path);
+    EXPECT_GE(lines.size(), 5);
+    EXPECT_LE(lines.size(), 41);
+    ASSERT_FALSE(lines.isEmpty());
+    const QStringList f = lines.last().split(", ");
+    ASSERT_EQ(f.size(), 9);
+    EXPECT_EQ(f[1], CStrSingle(gDevVar[0]).replace(',', '.'));
+    EXPECT_EQ(f[2], CStrSingle(gDevVar[1]).replace(',', '.'));
+    EXPECT_EQ(f[4], CStrSingle(gDevVar[2]).replace(',', '.'));
+    EXPECT_TRUE(f[8].isEmpty());
+    double previous = -1;
+    for (const QString &l : lines) {
+        const double s = l.section(',', 0, 0).toDouble();
+        EXPECT_GT(s, previous);
+        previous = s;
+    }
+    EXPECT_GT(gDevVar[2], 0.f); // the loop current came from the device
+}
+
+} // namespace
