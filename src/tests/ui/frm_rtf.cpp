@@ -2,8 +2,10 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/res_icons.h"
+#include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
 
 #include <QBuffer>
@@ -132,6 +134,24 @@ bool FrmRtf::EndReport(const QString &fileName)
         return false;
     }
     return true;
+}
+
+bool FrmRtf::ComponiReport(const QString &fileName, const QString &notes, const std::function<void(FrmRtf &)> &compose)
+{
+    BusyCursorScope busy;
+    try {
+        BeginReport(notes);
+        if (compose)
+            compose(*this);
+        return EndReport(fileName);
+    } catch (const VbError &e) {
+        Clear();
+        MsgBoxMessage(e.description, vbCritical, QString());
+    } catch (const std::exception &e) {
+        Clear();
+        MsgBoxMessage(QString::fromLocal8Bit(e.what()), vbCritical, QString());
+    }
+    return false;
 }
 
 void FrmRtf::CmdSave_Click()

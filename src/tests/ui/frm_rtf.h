@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <functional>
 
 class PlotSurface;
 
@@ -49,6 +50,12 @@ public:
     // Saves under the name and empties the report. A write failure is shown
     // with its reason; False then.
     bool EndReport(const QString &fileName);
+
+    // The whole flow of one report under the busy pointer: BeginReport,
+    // compose (the test's texts and pictures), EndReport. A failure on the
+    // way is shown with its reason and leaves the report empty; the pointer
+    // is restored in every case. True when the file was written.
+    bool ComponiReport(const QString &fileName, const QString &notes, const std::function<void(FrmRtf &)> &compose);
 
     void CmdSave_Click();
     void Command1_Click();

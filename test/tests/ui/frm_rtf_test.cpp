@@ -4,11 +4,13 @@
 #include "common/msg_box_mng.h"
 #include "common/rtf_writer.h"
 #include "common/ui/forms.h"
+#include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
 #include "support/control_table.h"
 #include "test_support.h"
 #include "tests/ui/frm_rtf.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,6 +109,33 @@ TEST_F(FrmRtfTest, WriteFailureShowsItsReasonAndEmptiesTheReport)
     EXPECT_EQ(boxes.calls()[0].style, 16);
     EXPECT_FALSE(boxes.calls()[0].text.isEmpty());
     EXPECT_FALSE(r.Rtf().contains(QStringLiteral(" x")));
+}
+
+TEST_F(FrmRtfTest, WholeReportFlowRestoresThePointerWhateverHappens)
+{
+    ScriptedMsgBox boxes;
+    FrmRtf &r = form<FrmRtf>();
+    const QString path = tempPath(QStringLiteral("flow.rtf"));
+    QCursor *during = nullptr;
+    EXPECT_TRUE(r.ComponiReport(path, QStringLiteral("n"), [&](FrmRtf &f) {
+        during = QApplication::overrideCursor();
+        f.InsertText(QStringLiteral("flow text"));
+    }));
+    EXPECT_NE(during, nullptr) << "busy while composing";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(readAll(path).contains(QStringLiteral("flow text")));
+
+    // A run-time error while composing: shown, nothing written, pointer back.
+    const QString path2 = tempPath(QStringLiteral("flow2.rtf"));
+    EXPECT_FALSE(r.ComponiReport(path2, QString(), [](FrmRtf &) { throw VbError(6); }));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(QFile::exists(path2));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Overflow"));
+    // A write failure: its reason shown, pointer back.
+    EXPECT_FALSE(r.ComponiReport(folder(), QString(), nullptr));
+    EXPECT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(FrmRtfTest, SaveButtonWritesTestRtfAndCommand1Empties)
