@@ -38,10 +38,6 @@ void setRefreshPeriod(frmMain &w) { w.TimerRefresh->setInterval(gModCom == 0 ? 5
 
 void DownloadAgain()
 {
-    if (startupHooks().mnuDownload) {
-        startupHooks().mnuDownload();
-        return;
-    }
     // The whole configuration again, in the download window, when no
     // activity runs. A port closed by an earlier failure is opened again
     // first.

@@ -7,6 +7,5 @@
 // the polling cycle. Called by InstallStartup.
 void InstallRefreshWindows();
 
-// frmMain.MnuDownload_Click as the polling cycle and the self-tune use it
-// (startupHooks().mnuDownload when installed).
+// frmMain.MnuDownload_Click as the polling cycle and the self-tune use it.
 void DownloadAgain();

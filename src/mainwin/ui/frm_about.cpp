@@ -6,6 +6,7 @@
 #include "common/ui/named_widget.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
+#include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
@@ -33,15 +34,6 @@ QLabel *namedLabel(QWidget *parent, const QString &name, const QString &text)
 }
 
 } // namespace
-
-frmAbout::AboutHooks &frmAbout::aboutHooks()
-{
-    static AboutHooks s;
-    return s;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_aboutHooks([] { frmAbout::aboutHooks() = {}; });
 
 frmAbout::frmAbout(QWidget *parent) : QDialog(parent)
 {
@@ -123,10 +115,7 @@ void frmAbout::cmdRUN_Click()
         const QString path = QDir(folder).filePath(name);
         if (bare && QFileInfo(path).isFile()) {
             gComandoUscita = path;
-            if (aboutHooks().startActivity)
-                aboutHooks().startActivity(ActExit);
-            else
-                StartActivity(ActExit);
+            StartActivity(ActExit);
             return;
         }
         SegnalaErrore(QStringLiteral("NM not found in directory ") + QDir::toNativeSeparators(folder), vbExclamation,
@@ -140,11 +129,8 @@ void frmAbout::Form_Activate()
 {
     try {
         const double maxTime = callHookOr(0.0, pendingWindowHooks().graphMaxTime);
-        int factor = 0;
-        if (aboutHooks().graphRateFactor)
-            factor = aboutHooks().graphRateFactor();
-        else
-            factor = gModCom != 0 ? 11 : 2;
+        // The live-graph poll rate factor of the current link.
+        const int factor = gModCom == 1 ? gTGraphHart : gTGraph232;
         TGraphLegth->setText(QStringLiteral("lenght: ") + Format(maxTime, QStringLiteral("0")) +
                              QStringLiteral(" sec.   sampling: ") + Format(factor * 15.6, QStringLiteral("0.0")) +
                              QStringLiteral(" msec"));

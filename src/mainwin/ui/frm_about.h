@@ -52,19 +52,6 @@ public:
     // Fills the live-graph setting and the actuator type.
     void Form_Activate();
 
-    // What this window reads from other parts of the tool, installed by
-    // them (the live-graph manager and the start-up sequence own these
-    // values).
-    struct AboutHooks {
-        // Live-graph poll rate factor of the current link (gTGraphHart on the
-        // HART modem, gTGraph232 on RS232). Until start-up installs it the
-        // ini file's defaults (11 and 2) are taken.
-        std::function<int()> graphRateFactor;
-        // Replaces StartActivity when set (tests watch the exit start).
-        std::function<void(int code)> startActivity;
-    };
-    static AboutHooks &aboutHooks();
-
 protected:
     void showEvent(QShowEvent *e) override;
     bool event(QEvent *e) override;

@@ -167,10 +167,7 @@ void frmMain::Inizializza()
     } catch (...) {
     }
     // 30.
-    if (startupHooks().setStatoConfigurazione)
-        startupHooks().setStatoConfigurazione(0, true);
-    else
-        gStatoConfigurazione = 0;
+    gStatoConfigurazione = 0;
     // 31.
     AggiornaCaption();
     // 32.

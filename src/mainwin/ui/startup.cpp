@@ -49,15 +49,6 @@ StartupDialogHooks &startupDialogHooks()
 // Tests start without any hook installed.
 static const RunStateReset reset_startupDialogHooks([] { startupDialogHooks() = {}; });
 
-StartupHooks &startupHooks()
-{
-    static StartupHooks links;
-    return links;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_startupHooks([] { startupHooks() = {}; });
-
 namespace {
 
 // Title of the start-up's own messages and of the download window.
@@ -145,16 +136,12 @@ void InstallStartup()
     c.mostraGraficoScelto = [](bool forTest) { MostraGraficoScelto(forTest); };
     c.inviaDataOra = [] { InviaDataOra(); };
     c.initProgBarSetupTune = [] { InitProgBarSetupTune(); };
-    UiStateHooks &u = uiStateHooks();
-    u.getParamCache = [](int16_t index) { return GetParamCache(index) != 0; };
-    u.frameDigitalIOConfiguration = [] { form<frmMain>().FrameDigitalIO_Configuration(); };
     PendingWindowHooks &g = pendingWindowHooks();
     g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
     g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
     installGrafMng();
     InstallTest();
-    frmAbout::aboutHooks().graphRateFactor = [] { return int(gModCom == 1 ? gTGraphHart : gTGraph232); };
 }
 
 bool Main()

@@ -39,15 +39,3 @@ struct StartupDialogHooks {
 };
 StartupDialogHooks &startupDialogHooks();
 
-// What the start-up, the initialisation and the run-state helpers call in
-// code of other areas. Each may be empty: it is then skipped (the note
-// beside it says what is done instead).
-struct StartupHooks {
-    // frmMain.SetStatoConfigurazione(stato, flg_calibdata) (empty: only
-    // gStatoConfigurazione is set).
-    std::function<void(int32_t, bool)> setStatoConfigurazione;
-    // frmMain.MnuDownload_Click (empty: the download window runs the
-    // configuration download when a port is open and no activity runs).
-    std::function<void()> mnuDownload;
-};
-StartupHooks &startupHooks();

@@ -18,6 +18,7 @@
 #include "link/ui/download.h"
 #include "graphs/ui/frm_graf_v1.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "params/features.h"
@@ -51,21 +52,10 @@ void setVisible(QWidget *w, bool on)
 // Element i of a control array, or nullptr where the array has none.
 template <class T> T *element(ControlArray<T> &a, int i) { return a.exists(i) ? a(i) : nullptr; }
 
-bool paramCache(int16_t index)
-{
-    return callHookOr(false, uiStateHooks().getParamCache, index);
-}
+// The analog-output limit (75 / 76) has been read from the device.
+bool paramCache(int16_t index) { return GetParamCache(index) != 0; }
 
 } // namespace
-
-UiStateHooks &uiStateHooks()
-{
-    static UiStateHooks hooks;
-    return hooks;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_uiStateHooks([] { uiStateHooks() = {}; });
 
 bool UiTestInCorso()
 {
@@ -439,7 +429,7 @@ void InterfaceState::familyItems() const
     const bool qz = IsQZFamily();
     for (QWidget *w : std::initializer_list<QWidget *>{m.CkQExit0, m.CkQExit100, m.TQuickExit0, m.TQuickExit100, L(19)})
         setVisible(w, qz);
-    callHook(uiStateHooks().frameDigitalIOConfiguration);
+    m.FrameDigitalIO_Configuration();
 }
 
 // 12. Quick exit.

@@ -28,17 +28,6 @@ void AggiornaCaption();
 // level 0 shows page 0; level 1 shows page 0 when page 3 or higher is shown.
 void LimitaTabPerLivello(int16_t level);
 
-// Inputs and steps that belong to other parts of the tool. Each may be
-// empty; an empty one uses the fallback written beside it.
-struct UiStateHooks {
-    // GetParamCache(75 / 76): the analog-output limit has been read from
-    // the device (empty: not read).
-    std::function<bool(int16_t index)> getParamCache;
-    // frmMain.FrameDigitalIO_Configuration (empty: nothing).
-    std::function<void()> frameDigitalIOConfiguration;
-};
-UiStateHooks &uiStateHooks();
-
 // Puts SetStatoInterfaccia into the hooks of the answer decoder and the
 // configuration transfer (done by the main window when it is made).
 void InstallUiState();

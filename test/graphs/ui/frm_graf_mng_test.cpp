@@ -40,7 +40,6 @@ protected:
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
         frmGrafHooks() = FrmGrafHooks{};
-        startupHooks() = StartupHooks{};
         pendingWindowHooks().graphMaxTime = nullptr;
         optionListHooks() = OptionListHooks{};
         link.reset();

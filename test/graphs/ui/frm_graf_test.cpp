@@ -42,7 +42,6 @@ protected:
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
         frmGrafHooks() = FrmGrafHooks{};
-        startupHooks() = StartupHooks{};
         cfgGrafHooks() = CfgGrafHooks{};
         curveColourChooser() = nullptr;
         optionListHooks() = OptionListHooks{};

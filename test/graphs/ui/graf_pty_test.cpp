@@ -33,7 +33,6 @@ protected:
         ClosePort();
         gPacket.reset();
         frmGrafHooks() = FrmGrafHooks{};
-        startupHooks() = StartupHooks{};
         sim.kill();
         sim.waitForFinished(2000);
         NmqzTest::TearDown();

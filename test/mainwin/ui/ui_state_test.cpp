@@ -8,6 +8,7 @@
 #include "device/ui/frm_setup_tune.h"
 #include "device/ui/frm_table.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
 #include "mainwin/ui/window_placeholders.h"
@@ -236,14 +237,16 @@ TEST_F(UiState, MonoTuningLocksTheClosingTwins)
         EXPECT_TRUE(m().TCfg_Param(i)->isEnabled()) << i;
 }
 
-TEST_F(UiState, OldFirmwareHidesStatusAndDigitalIndicators)
+TEST_F(UiState, OldFirmwareHidesStatusItems)
 {
     gPasswordLevel = 3;
     device(1, 1);
     SetStatoInterfaccia(0, 3);
     EXPECT_FALSE(shown(m().FrameSystemStatus));
-    EXPECT_FALSE(shown(m().ShDigIn(1)));
-    EXPECT_FALSE(shown(m().ShDigOut(2)));
+    // The digital frame is set up after the firmware items: on a QZ its
+    // indicators are shown again whatever the firmware.
+    EXPECT_TRUE(shown(m().ShDigIn(1)));
+    EXPECT_TRUE(shown(m().ShDigOut(2)));
     EXPECT_FALSE(shown(m().TCfg_Param(86)));
     EXPECT_FALSE(m().CckCfg_Param(91)->isEnabled());
     EXPECT_FALSE(shown(m().Frame0_100Position));
@@ -254,11 +257,13 @@ TEST_F(UiState, OldFirmwareHidesStatusAndDigitalIndicators)
     EXPECT_TRUE(shown(m().TCfg_Param(86)));
     EXPECT_FALSE(shown(m().CmdRefresh_uiStatus03)) << "never shown";
     EXPECT_TRUE(shown(m().LabelSpoolOscill));
-    // QZM: no quick exit, sensor calibration button shown.
+    EXPECT_EQ(m().LbDigital->text(), QStringLiteral("DIGITAL INPUTS / OUTPUTS"));
+    // QZM: no quick exit, sensor calibration button shown, the digital frame holds the warning limits.
     device(2, 4, FamilyQZM);
     SetStatoInterfaccia(0, 3);
     EXPECT_FALSE(shown(m().CkQExit0));
     EXPECT_TRUE(shown(m().CmdCalibration));
+    EXPECT_EQ(m().LbDigital->text(), QStringLiteral("WARNING LIMITS CFG"));
 }
 
 TEST_F(UiState, LinearizationCurveLocksBothEndPoints)
@@ -302,7 +307,7 @@ TEST_F(UiState, RefreshButtonAndAnalogOutputButtonsFollowTheirInputs)
     EXPECT_TRUE(shown(m().CmdRefresh));
     EXPECT_TRUE(m().CmdRefresh->isEnabled());
 
-    uiStateHooks().getParamCache = [](int16_t i) { return i == 75; };
+    SetParamCache(75, -1);
     SetStatoInterfaccia(0, 1);
     EXPECT_TRUE(m().CmdCalib(4)->isEnabled());
     EXPECT_FALSE(m().CmdCalib(5)->isEnabled());

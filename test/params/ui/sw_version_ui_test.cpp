@@ -3,6 +3,9 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "mainwin/run_state.h"
+#include "mainwin/startup.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "params_ui_fixture.h"
@@ -102,14 +105,13 @@ TEST_F(SWVersionUi, IncompatibleFirmwareTurnsTheFieldRedAndBringsTheWindowUp)
 TEST_F(SWVersionUi, RunStartsOnlyARecommendedToolBesideTheProgram)
 {
     frmAbout &a = form<frmAbout>();
-    std::vector<int> started;
-    frmAbout::aboutHooks().startActivity = [&](int code) { started.push_back(code); };
+    QTimer &exitTimer = *form<frmMain>().TimerEnd;
     ScriptedMsgBox box;
 
     a.txtRecommNMExeName->setText(QStringLiteral("   "));
     a.cmdRUN_Click();
     EXPECT_TRUE(box.calls().empty());
-    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(gAttUscita);
 
     a.txtRecommNMExeName->setText(QStringLiteral("NMQZ_2.6"));
     a.cmdRUN_Click();
@@ -125,12 +127,15 @@ TEST_F(SWVersionUi, RunStartsOnlyARecommendedToolBesideTheProgram)
         a.cmdRUN_Click();
     }
     EXPECT_EQ(box.calls().size(), 4u);
-    EXPECT_TRUE(started.empty());
+    EXPECT_FALSE(gAttUscita);
 
     touch(QStringLiteral("NMQZ_2.6"));
     a.txtRecommNMExeName->setText(QStringLiteral(" NMQZ_2.6 "));
     a.cmdRUN_Click();
-    EXPECT_EQ(started, (std::vector<int>{ActExit}));
+    // The exit activity is started: its timer will close the port and run the tool.
+    EXPECT_TRUE(gAttUscita);
+    EXPECT_TRUE(exitTimer.isActive());
+    StopActivity(ActExit);
     EXPECT_EQ(gComandoUscita, QDir(folder()).filePath(QStringLiteral("NMQZ_2.6")));
     EXPECT_EQ(box.calls().size(), 4u);
 }
@@ -153,7 +158,7 @@ TEST_F(SWVersionUi, ActivationShowsActuatorTypeAndGraphSetting)
     gModCom = 1;
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 171.6 msec"));
-    frmAbout::aboutHooks().graphRateFactor = [] { return 5; };
+    gTGraphHart = 5;
     a.Form_Activate();
     EXPECT_EQ(a.TGraphLegth->text(), QStringLiteral("lenght: 120 sec.   sampling: 78.0 msec"));
 
