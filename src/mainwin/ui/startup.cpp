@@ -33,6 +33,7 @@
 #include "params/ui/option_lists_ui.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/text_helpers_ui.h"
+#include "tests/ui/test_module.h"
 
 QString &gCommandLine()
 {
@@ -142,6 +143,7 @@ void InstallStartup()
     g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
 
     installGrafMng();
+    InstallTest();
 }
 
 bool Main()

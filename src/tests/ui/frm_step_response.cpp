@@ -1,6 +1,6 @@
 #include "tests/ui/frm_step_response.h"
 
-FrmStepResponse::FrmStepResponse(QWidget *parent) : QWidget(parent)
+FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
 {
     setWindowTitle(QStringLiteral("Step Response Diagnostic"));
 }

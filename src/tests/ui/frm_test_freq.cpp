@@ -1,6 +1,6 @@
 #include "tests/ui/frm_test_freq.h"
 
-FrmTestFreq::FrmTestFreq(QWidget *parent) : QWidget(parent)
+FrmTestFreq::FrmTestFreq(QWidget *parent) : TestWindow(parent)
 {
     setWindowTitle(QStringLiteral("Frequency Test"));
 }

@@ -1,6 +1,6 @@
 #include "tests/ui/frm_valve_signature.h"
 
-FrmValveSignature::FrmValveSignature(QWidget *parent) : QWidget(parent)
+FrmValveSignature::FrmValveSignature(QWidget *parent) : TestWindow(parent)
 {
     setWindowTitle(QStringLiteral("Valve Diagnostic"));
 }

@@ -1,0 +1,93 @@
+#include "tests/ui/cls_par.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/vb.h"
+#include "params/text_helpers.h"
+#include "params/ui/frm_edit_par.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+
+clsPar::clsPar(QObject *parent) : QObject(parent) {}
+
+void clsPar::SetTextBox(QLineEdit *box)
+{
+    if (box_)
+        box_->removeEventFilter(this);
+    box_ = box;
+    if (box_)
+        box_->installEventFilter(this);
+}
+
+bool clsPar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == box_ && event->type() == QEvent::MouseButtonRelease) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        if (me->button() == Qt::LeftButton && box_->rect().contains(me->position().toPoint())) {
+            TBox_Commit();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool clsPar::ReadVal()
+{
+    if (!box_)
+        return false;
+    const QString text = box_->text();
+    // One decimal separator, "." or ",", and no digit grouping.
+    if (!IsNumeroPunto(text)) {
+        MsgBoxMessage(varName_ + QStringLiteral(" is not a numeric value"), vbCritical, QString());
+        return false;
+    }
+    const double v = ValPunto(text);
+    if (!(limInf_ <= v && v <= limSup_)) {
+        MsgBoxMessage(varName_ + QStringLiteral(" out of limits"), vbCritical, QString());
+        return false;
+    }
+    // The value kept is the one the field shows once rewritten.
+    const QString shown = Format(v, varFormat_);
+    box_->setText(shown);
+    raw_ = ValPunto(shown) * fattConv_;
+    emit Changed();
+    return true;
+}
+
+void clsPar::WriteVal()
+{
+    try {
+        if (box_)
+            box_->setText(Format(PhValue(), varFormat_));
+    } catch (...) {
+        // a field that cannot be written is left as it is
+    }
+}
+
+uint8_t clsPar::ByteVal() const { return CByte(raw_); }
+
+int32_t clsPar::longVal() const { return CLng(raw_); }
+
+void clsPar::TBox_Commit()
+{
+    if (!box_)
+        return;
+    emit ReqToEdit();
+    FrmEditPar &dlg = form<FrmEditPar>();
+    dlg.LimInf = limInf_;
+    dlg.LimSup = limSup_;
+    dlg.FatMolt = 1;
+    dlg.FatSlider = 100;
+    dlg.FormatStr = varFormat_;
+    dlg.LbErr->setVisible(false);
+    dlg.LbNomePar->setText(varName_);
+    dlg.TParGen->setText(box_->text());
+    dlg.bConferma = false;
+    dlg.exec();
+    if (dlg.bConferma && box_) {
+        box_->setText(dlg.TParGen->text());
+        ReadVal();
+        unloadForm<FrmEditPar>();
+    }
+}

@@ -1,0 +1,42 @@
+// What the valve tests send to the positioner: the switch to manual mode
+// before a test and back in service after it, the position set-point, and
+// the test command (HART command 152) that starts or stops a run inside
+// the device, built in gTestFrame and sent by the acquisition manager.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+extern bool gManualeDaTest;              // this module switched the device to manual mode
+extern std::array<uint8_t, 6> gLongAddr; // the device long address the test command uses
+extern bool gLongAddrOk;                 // gLongAddr has been read
+
+// The device's service mode values (program parameter 18).
+constexpr int16_t kModoInServizio = 3;
+constexpr int16_t kModoManuale = 4;
+
+// Test codes of command 152.
+constexpr uint8_t kTestCodeWave = 1;
+constexpr uint8_t kTestCodeValveSignature = 2;
+constexpr uint8_t kTestCodeStep = 3;
+
+// Makes sure the device is in manual mode, asking the user first; True
+// when it is.
+bool ImpostaManuale();
+// After a test: offers to put the device back in service when
+// ImpostaManuale switched it and it is still not in service; then the live
+// trend window goes back to its time view.
+void ImpostaInServizio();
+// Writes the current valve position as the position set-point.
+void ScriviSetPoint();
+// Copies the long address the packet object uses into gLongAddr.
+void LeggiIndirizzoLungo();
+
+// Builds the command-152 frame with the test code and payload in
+// gTestFrame (gTestFrameLen), reading the long address again first so that
+// a device connected since the last run is addressed. False (nothing
+// built) when the payload does not fit the frame.
+bool ComponiComandoTest(uint8_t testCode, std::span<const uint8_t> payload);
+// Builds the frame as above and hands it to the acquisition manager.
+bool InviaComandoTest(uint8_t testCode, std::span<const uint8_t> payload);
