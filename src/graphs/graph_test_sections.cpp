@@ -24,10 +24,11 @@ const QString kTestTypeKey = QStringLiteral("#TESTTYPE=");
 QString NomeTipoTest(int32_t testType)
 {
     switch (testType) {
+    case TestNone: return QStringLiteral("None");
     case TestStepResponse: return QStringLiteral("Step Response");
     case TestValveSignature: return QStringLiteral("Valve Signature");
     case TestWave: return QStringLiteral("Wave");
-    default: return QString();
+    default: return QStringLiteral("Not Defined");
     }
 }
 

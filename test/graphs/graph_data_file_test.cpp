@@ -131,7 +131,9 @@ TEST_F(GraphDataFile, NamesAndFilters)
     EXPECT_EQ(GetFiltroFileGrafico(FamilyQZ, 3), "QZ Wave Test (QZ Wa*.txt) |QZ Wa*.txt|Txt Format (*.txt)|*.txt");
     EXPECT_EQ(GetFiltroFileGrafico(FamilyPZ, 0), "QZ Graph (QZ Gr*.txt) |QZ Gr*.txt|Txt Format (*.txt)|*.txt");
     EXPECT_EQ(NomeTipoTest(3), "Wave");
-    EXPECT_EQ(NomeTipoTest(4), "");
+    EXPECT_EQ(NomeTipoTest(0), "None");
+    EXPECT_EQ(NomeTipoTest(4), "Not Defined");
+    EXPECT_EQ(NomeTipoTest(-1), "Not Defined");
 }
 
 TEST_F(GraphDataFile, SaveLoadSaveIsByteIdentical)
