@@ -4,6 +4,7 @@
 #include "common/file_mng.h"
 #include "common/hooks.h"
 #include "common/msg_box_mng.h"
+#include "common/vb.h"
 #include "common/run_state_reset.h"
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
@@ -47,12 +48,22 @@ QString chooseFile(FrmGraf &w, const QString &filter, const QString &name, bool 
 }
 
 // Runs f inside the file-dialog activity; refused while another runs.
-template <class F> auto underFileDialog(F f) -> decltype(f())
+// Runs a File menu command inside the file-dialog activity; an error is
+// reported and never leaves the menu's handler.
+template <class F> auto underFileDialog(const QString &name, F f) -> decltype(f())
 {
+    using R = decltype(f());
     if (gAttFileDialog)
-        return decltype(f())();
+        return R();
     StartActivity(ActFileDialog);
-    auto r = f();
+    R r{};
+    try {
+        r = f();
+    } catch (const VbError &e) {
+        ErroreInSub(name, e.number, e.description);
+    } catch (...) {
+        ErroreInSub(name);
+    }
     StopActivity(ActFileDialog);
     return r;
 }
@@ -233,17 +244,17 @@ void InstallGraphFileMenu(FrmGraf &w)
 {
     FrmGraf *p = &w;
     QObject::connect(w.mnuSaveImage, &QAction::triggered, &w, [p] {
-        underFileDialog([p] {
+        underFileDialog(QStringLiteral("SalvaImmagine"), [p] {
             SalvaImmagine(*p);
             return 0;
         });
     });
     QObject::connect(w.mnuSaveGraph, &QAction::triggered, &w,
-                     [p] { underFileDialog([p] { return SalvaGrafico(*p, 0); }); });
+                     [p] { underFileDialog(QStringLiteral("SalvaGrafico"), [p] { return SalvaGrafico(*p, 0); }); });
     QObject::connect(w.mnuLoadGraph, &QAction::triggered, &w,
-                     [p] { underFileDialog([p] { return CaricaGrafico(*p, CurveSetLive, 0); }); });
+                     [p] { underFileDialog(QStringLiteral("CaricaGrafico"), [p] { return CaricaGrafico(*p, CurveSetLive, 0); }); });
     QObject::connect(w.mnuGraphCompare, &QAction::triggered, &w, [p] {
-        underFileDialog([p] {
+        underFileDialog(QStringLiteral("GraphCompare"), [p] {
             GraphCompare(*p);
             return 0;
         });

@@ -34,13 +34,9 @@ constexpr double kStartZoomMs = 30000;
 // The current time as a date serial.
 double nowDateSerial()
 {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    double serial = 0;
-    DT2DTSerial(int16_t(d.day()), int16_t(d.month()), int16_t(d.year()), int16_t(t.hour()), int16_t(t.minute()),
-                int16_t(t.second()), serial);
-    return serial;
+    // The window's start and end dates are day serials, the date format of
+    // the graph data file and of the test reports.
+    return daySerialOf(QDateTime::currentDateTime());
 }
 
 void setNumber(QLineEdit *box, int64_t v)

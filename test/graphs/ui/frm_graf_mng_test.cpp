@@ -2,6 +2,7 @@
 // simulated positioner on a stepped clock: start and stop, block feeding,
 // rate adaptation, the valve-test command slot, the manual move between
 // polls, the busy flag and the panel.
+#include "platform/nm_conv.h"
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -113,7 +114,9 @@ TEST_F(GrafMngTest, StartPollsOnceArmsTimersAndStopEndsEveryRequest)
     EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
     EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
     EXPECT_DOUBLE_EQ(m.m_TimeInterval, 31.2);
-    EXPECT_GT(g.m_StartDateTime, 0);
+    // The window's dates are day serials (whole days and the time of day as
+    // a fraction), as the graph file writes them.
+    EXPECT_NEAR(g.m_StartDateTime, daySerialOf(QDateTime::currentDateTime()), 0.01);
     EXPECT_EQ(g.m_EndDateTime, 0);
     EXPECT_EQ(g.Grafico.CurveSet(0)->BreakTime(), 125);
 
@@ -137,7 +140,7 @@ TEST_F(GrafMngTest, StartPollsOnceArmsTimersAndStopEndsEveryRequest)
     EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Start"));
     EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
     const double end = g.m_EndDateTime;
-    EXPECT_GT(end, 0);
+    EXPECT_NEAR(end, daySerialOf(QDateTime::currentDateTime()), 0.01);
     // After the stop no request reaches the device, however long the
     // event loop runs.
     const size_t before = requests();
