@@ -15,7 +15,10 @@
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_about.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -37,7 +40,14 @@ QString chooseFile(FrmGraf &w, const QString &filter, const QString &name, bool 
     d.setNameFilters(dialogFilters(filter));
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    d.setDefaultSuffix(QStringLiteral("txt"));
+    // A name typed without extension gets the one of the filter's first
+    // pattern ("bmp" for the image, "txt" for the graph files).
+    const QString pattern = filter.section(u'|', 1, 1).trimmed();
+    QString suffix = pattern.mid(pattern.lastIndexOf(u'.') + 1);
+    if (pattern.lastIndexOf(u'.') < 0 || suffix.isEmpty() ||
+        std::any_of(suffix.begin(), suffix.end(), [](QChar c) { return !c.isLetterOrNumber(); }))
+        suffix = QStringLiteral("txt");
+    d.setDefaultSuffix(suffix);
     if (!name.isEmpty())
         d.selectFile(name);
     if (graphFileHooks().chooseFile)
@@ -47,9 +57,9 @@ QString chooseFile(FrmGraf &w, const QString &filter, const QString &name, bool 
     return d.selectedFiles().constFirst();
 }
 
-// Runs f inside the file-dialog activity; refused while another runs.
 // Runs a File menu command inside the file-dialog activity; an error is
-// reported and never leaves the menu's handler.
+// reported and never leaves the menu's handler; refused while another
+// file dialog runs.
 template <class F> auto underFileDialog(const QString &name, F f) -> decltype(f())
 {
     using R = decltype(f());

@@ -18,11 +18,13 @@ protected:
     ScriptedMsgBox boxes;
     QString offered;
     QStringList filters;
+    QString suffix;
     void SetUp() override
     {
         NmqzTest::SetUp();
         graphFileHooks().chooseFile = [this](QFileDialog &d) {
             filters = d.nameFilters();
+            suffix = d.defaultSuffix();
             return offered;
         };
     }
@@ -137,6 +139,7 @@ TEST_F(FrmGrafFileTest, SaveImageWritesABitmap)
     const QString path = tempPath("plot.bmp");
     offered = path;
     SalvaImmagine(w());
+    EXPECT_EQ(suffix, QStringLiteral("bmp")) << "a bare name becomes a .bmp, never a .txt";
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(2) == "BM");
