@@ -447,9 +447,13 @@ void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
         bad(QStringLiteral("Colour byte %1 out of range").arg(colour));
     d.colours.push_back(uint8_t(colour));
     if (!layoutB) {
-        d.diEnabled = count >= 9 && !w[8].isEmpty();
-        if (d.diEnabled)
+        // Once a sample carries the digital-input column the file has it;
+        // a later line without it reads 0 there, so that nothing read is
+        // dropped when the graph is saved again.
+        if (count >= 9 && !w[8].isEmpty()) {
+            d.diEnabled = true;
             v[7] = longWord(w[8]);
+        }
     }
 }
 

@@ -67,16 +67,23 @@ bool parseProbeValues(const QStringList &lines, size_t maxSamples, ProbeValues &
             } catch (const VbError &) {
                 fail(9, QStringLiteral("More than 20 numbers"));
             }
+            // The print form puts a blank before a number that is not
+            // negative, so words[0] is empty and the first number is
+            // words[1]; a line that starts with a negative number has it in
+            // words[0]. Both read the same.
+            const int shift = words[0].isEmpty() ? 0 : 1;
+            const int n = count + shift;
+            auto word = [&](int k) -> const QString & { return words[size_t(k - shift)]; };
             if (i == 0) {
-                if (count > 1 && !words[1].isEmpty()) {
-                    if (!IsNumeric(words[1], true))
+                if (n > 1 && !word(1).isEmpty()) {
+                    if (!IsNumeric(word(1), true))
                         fail(13);
-                    v.deadBand = ValPunto(words[1]);
+                    v.deadBand = ValPunto(word(1));
                 }
-                if (count >= 15) {
+                if (n >= 15) {
                     for (size_t p = 0; p < kProbeCurveOrder.size(); ++p) {
-                        const int32_t box = wordToLong(words[2 + 2 * p]);
-                        const int32_t colour = wordToLong(words[3 + 2 * p]);
+                        const int32_t box = wordToLong(word(int(2 + 2 * p)));
+                        const int32_t colour = wordToLong(word(int(3 + 2 * p)));
                         if (box < 0 || box > 2)
                             fail(380, QStringLiteral("Check box value %1 is not 0, 1 or 2").arg(box));
                         v.check[size_t(kProbeCurveOrder[p])] = box;
@@ -86,14 +93,14 @@ bool parseProbeValues(const QStringList &lines, size_t maxSamples, ProbeValues &
                 }
                 continue;
             }
-            if (count < 9)
+            if (n < 9)
                 fail(62, QStringLiteral("Line too short: 8 numbers expected"));
             if (maxSamples != 0 && v.samples.size() >= maxSamples)
                 fail(9, QStringLiteral("More than %1 samples").arg(maxSamples));
             std::array<int32_t, 8> s{};
-            s[0] = wordToLong(words[1]);
+            s[0] = wordToLong(word(1));
             for (size_t c = 0; c < kProbeCurveOrder.size(); ++c)
-                s[size_t(kProbeCurveOrder[c])] = wordToLong(words[2 + c]);
+                s[size_t(kProbeCurveOrder[c])] = wordToLong(word(int(2 + c)));
             v.samples.push_back(s);
         }
     } catch (const VbError &e) {
