@@ -429,10 +429,16 @@ void readKeyLine(const QString &l, GraphFileData &d)
 
 void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
 {
-    std::array<QStringView, kMaxWords> w;
+    std::array<QStringView, kMaxWords> words;
     int count = 0;
-    if (!splitWords(l, w, count))
+    if (!splitWords(l, words, count))
         bad(QStringLiteral("More than 20 numbers"));
+    // A number that is not negative is written with a blank before it, so
+    // words[0] is empty and the first number is word 1; a line that starts
+    // with a negative number has it in words[0]. Both read the same.
+    const int shift = words[0].isEmpty() ? 0 : 1;
+    count += shift;
+    auto w = [&](int k) { return words[size_t(k - shift)]; };
     const int need = layoutB ? 11 : 7;
     if (count <= need)
         bad(QStringLiteral("Line too short"));
@@ -441,8 +447,8 @@ void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
     int32_t *v = d.values.data() + at;
     const int nv = layoutB ? 10 : 6;
     for (int k = 0; k < nv; ++k)
-        v[k] = longWord(w[size_t(k + 1)]);
-    const int32_t colour = longWord(w[size_t(nv + 1)]);
+        v[k] = longWord(w(k + 1));
+    const int32_t colour = longWord(w(nv + 1));
     if (colour < 0 || colour > 255)
         bad(QStringLiteral("Colour byte %1 out of range").arg(colour));
     d.colours.push_back(uint8_t(colour));
@@ -450,9 +456,9 @@ void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
         // Once a sample carries the digital-input column the file has it;
         // a later line without it reads 0 there, so that nothing read is
         // dropped when the graph is saved again.
-        if (count >= 9 && !w[8].isEmpty()) {
+        if (count >= 9 && !w(8).isEmpty()) {
             d.diEnabled = true;
-            v[7] = longWord(w[8]);
+            v[7] = longWord(w(8));
         }
     }
 }
