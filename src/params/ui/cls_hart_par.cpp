@@ -72,19 +72,7 @@ void clsHartPar::TBox_DblClick()
     if (!box_)
         return;
     emit ReqToEdit();
-    FrmEditPar &dlg = form<FrmEditPar>();
-    dlg.LimInf = LimInf;
-    dlg.LimSup = LimSup;
-    dlg.FatMolt = 1;
-    dlg.FatSlider = 100;
-    dlg.FormatStr = VarFormat;
-    dlg.LbErr->setVisible(false);
-    dlg.LbNomePar->setText(VarName);
-    dlg.TParGen->setText(box_->text());
-    dlg.bConferma = false;
-    dlg.exec();
-    if (dlg.bConferma && box_) {
-        box_->setText(dlg.TParGen->text());
+    if (EditFieldValue(*box_, VarName, LimInf, LimSup, VarFormat)) {
         ReadVal();
         unloadForm<FrmEditPar>();
     }

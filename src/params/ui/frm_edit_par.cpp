@@ -1,8 +1,12 @@
 #include "params/ui/frm_edit_par.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
 #include "common/vb.h"
 #include "params/text_helpers.h"
+
+#include <QLineEdit>
+#include <QPointer>
 
 FrmEditPar::FrmEditPar(QWidget *parent) : ParEntryDialog(QStringLiteral("Parameter Edit"), parent)
 {
@@ -40,4 +44,24 @@ void FrmEditPar::CmdAnnulla_Click()
 {
     bConferma = false;
     hide();
+}
+
+bool EditFieldValue(QLineEdit &box, const QString &name, double limInf, double limSup, const QString &format)
+{
+    const QPointer<QLineEdit> field(&box); // the field may go while the dialog is open
+    FrmEditPar &dlg = form<FrmEditPar>();
+    dlg.LimInf = limInf;
+    dlg.LimSup = limSup;
+    dlg.FatMolt = 1;
+    dlg.FatSlider = 100;
+    dlg.FormatStr = format;
+    dlg.LbErr->setVisible(false);
+    dlg.LbNomePar->setText(name);
+    dlg.TParGen->setText(box.text());
+    dlg.bConferma = false;
+    dlg.exec();
+    if (!dlg.bConferma || !field)
+        return false;
+    field->setText(dlg.TParGen->text());
+    return true;
 }

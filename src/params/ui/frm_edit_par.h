@@ -18,3 +18,11 @@ public:
     void CmdInvia_Click() override;
     void CmdAnnulla_Click() override;
 };
+
+class QLineEdit;
+
+// The dialog as a bound field uses it: name, limits and format given, the
+// field's text as the start value, shown modal. On confirmation the field
+// takes the accepted text and the result is true; the caller then reads the
+// field again and unloads the dialog.
+bool EditFieldValue(QLineEdit &box, const QString &name, double limInf, double limSup, const QString &format);

@@ -74,19 +74,7 @@ void clsPar::TBox_Commit()
     if (!box_)
         return;
     emit ReqToEdit();
-    FrmEditPar &dlg = form<FrmEditPar>();
-    dlg.LimInf = limInf_;
-    dlg.LimSup = limSup_;
-    dlg.FatMolt = 1;
-    dlg.FatSlider = 100;
-    dlg.FormatStr = varFormat_;
-    dlg.LbErr->setVisible(false);
-    dlg.LbNomePar->setText(varName_);
-    dlg.TParGen->setText(box_->text());
-    dlg.bConferma = false;
-    dlg.exec();
-    if (dlg.bConferma && box_) {
-        box_->setText(dlg.TParGen->text());
+    if (EditFieldValue(*box_, varName_, limInf_, limSup_, varFormat_)) {
         ReadVal();
         unloadForm<FrmEditPar>();
     }
