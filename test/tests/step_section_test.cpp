@@ -47,9 +47,9 @@ TEST(StepSection, WriterGivesTheLinesOfTheTable)
     s.vLim = "1.00";
     s.cTime = "5.00";
     s.rows = {row("10.00", "--", "5.00"), row("50.00", "1.00", "5.00"), row("90.00", "1.00", "5.00")};
-    EXPECT_EQ(stepSectionLines(s), (QStringList{"#NSTEPS= 2", "#VLIM= 1.00", "#CTIME= 5.00", "#GOBACK= 0",
-                                                "#STEP= 0 10.00 -- 5.00", "#STEP= 1 50.00 1.00 5.00",
-                                                "#STEP= 2 90.00 1.00 5.00"}));
+    EXPECT_EQ(stepSectionLines(s),
+              (QStringList{"#NSTEPS= 2", "#VLIM= 1.00", "#CTIME= 5.00", "#GOBACK= 0", "#STEP= 0 10.00 -- 5.00",
+                           "#STEP= 1 50.00 1.00 5.00", "#STEP= 2 90.00 1.00 5.00"}));
     s.goBack = true;
     EXPECT_EQ(stepSectionLines(s)[3], "#GOBACK= 1");
 
@@ -75,7 +75,8 @@ TEST(StepSection, RoundTripUnderPointAndCommaLocales)
         s.vLim = f(2.5);
         s.cTime = f(7.25);
         s.goBack = true;
-        s.rows = {{f(12.5), "--", f(3)}, {f(17.5), f(2.5), f(7.25)}, {f(0.125), f(0), f(1000)}, {f(100), f(32.77), f(0)}};
+        s.rows = {
+            {f(12.5), "--", f(3)}, {f(17.5), f(2.5), f(7.25)}, {f(0.125), f(0), f(1000)}, {f(100), f(32.77), f(0)}};
         const QStringList lines = QStringList{"#TESTTYPE= 1"} + stepSectionLines(s);
         EXPECT_EQ(lines[6], "#STEP= 1 17" + sep + "50 2" + sep + "50 7" + sep + "25") << sep.toStdString();
 
@@ -148,9 +149,8 @@ TEST(StepSection, ReaderHoldsAtMost101Rows)
 TEST(StepSection, GeneratorKeysAndTestType)
 {
     StepSection s;
-    ASSERT_TRUE(parseStepSection({"#NSTEPS= 12 13", "#TESTTYPE= 1", "#NSTEPS= 8", "#VLIM= 2,50", "#CTIME=",
-                                  "#GOBACK= 2"},
-                                 s));
+    ASSERT_TRUE(
+        parseStepSection({"#NSTEPS= 12 13", "#TESTTYPE= 1", "#NSTEPS= 8", "#VLIM= 2,50", "#CTIME=", "#GOBACK= 2"}, s));
     EXPECT_EQ(s.nSteps, "8"); // the line before the test type is not read
     EXPECT_EQ(s.vLim, "2,50");
     EXPECT_TRUE(s.hasCTime);
