@@ -5,6 +5,7 @@
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "params/ui/frm_edit_par.h"
+#include "support/step_table.h"
 #include "test_support.h"
 #include "tests/step_section.h"
 #include "tests/ui/cls_par.h"
@@ -20,40 +21,8 @@
 
 namespace {
 
-// The step window's set-up of its step grid (headers and one empty row)
-// and its row labelling, as the step window does them.
-void initTable(ucGrid &g)
-{
-    g.setAutoAddNextRow(false);
-    g.setRows(1);
-    g.setCols(3);
-    g.setRowFixedData(0);
-    g.setSizable(false);
-    const int widths[] = {85, 97, 115};
-    const char *heads[] = {" Target Point [%]", " Ramp Time [sec]", " Wait Time [sec]"};
-    for (int c = 1; c <= 3; ++c) {
-        g.setFldWidth(0, c, widths[c - 1]);
-        g.setFldAlign(0, c, 0);
-        g.setData(0, c, QString::fromLatin1(heads[c - 1]));
-    }
-}
-
-void formatTable(ucGrid &g)
-{
-    if (g.Rows() < 2)
-        return;
-    g.setData(1, 2, QStringLiteral("--"));
-    g.setData(1, 0, QStringLiteral(" Start Pos. "));
-    for (int r = 1; r <= g.Rows(); ++r) {
-        g.setFldAlign(r, 0, 0);
-        for (int c = 1; c <= 3; ++c) {
-            g.setFldAlign(r, c, 1);
-            g.setFldFormat(r, c, QStringLiteral("0.00"));
-        }
-        if (r >= 2)
-            g.setData(r, 0, QStringLiteral(" Step %1").arg(r - 1));
-    }
-}
+using step_table::formatTable;
+using step_table::initTable;
 
 class FrmStepGenTest : public NmqzTest {
 protected:
@@ -73,10 +42,7 @@ protected:
         NmqzTest::TearDown();
     }
     static FrmStepGen &gen() { return form<FrmStepGen>(); }
-    static StepTableSetup setup(ucGrid &g)
-    {
-        return {[&g] { initTable(g); }, [&g] { formatTable(g); }};
-    }
+    static StepTableSetup setup(ucGrid &g) { return step_table::setup(g); }
     // Types a value into a field and checks it as the entry dialog does.
     static void enter(QLineEdit *box, clsPar *par, const QString &text)
     {
