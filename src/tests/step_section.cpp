@@ -6,6 +6,7 @@
 #include "tests/step_records.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -20,9 +21,16 @@ QString cellText(const QString &text)
 }
 
 // A step value as the grid shows it after loading: read with "," or ".",
-// a text without a number as 0, formatted "0.00". A value beyond single
-// precision throws VbError 6.
-QString stepValue(const QString &word) { return Format(double(ValPuntoSingle(word)), QStringLiteral("0.00")); }
+// a text without a number as 0, in single precision, formatted "0.00". A
+// value beyond single precision throws VbError 6 (one that rounds to the
+// largest single, as the writer may show it, still reads).
+QString stepValue(const QString &word)
+{
+    const float v = static_cast<float>(ValPunto(word));
+    if (std::isinf(v))
+        throw VbError(vb::ErrOverflow);
+    return Format(double(v), QStringLiteral("0.00"));
+}
 
 } // namespace
 
