@@ -227,6 +227,11 @@ TEST_F(StepSectionFile, GraphDataFileCarriesTheSectionOfAStepTest)
     EXPECT_FALSE(parseGraphFile(graphFileLines(d, TestWave), TestStepResponse, back, err, "/x/wave.txt"));
     EXPECT_EQ(err.message, "File wave.txt is not a Step Response test");
     EXPECT_TRUE(loaded.empty());
+
+    // Handed any other file's lines, the section loads nothing.
+    int32_t found = -1;
+    CaricaDatiTest(TestStepResponse, {"#TESTTYPE= 1", "#STEP= 0 1 1 1", "#TESTTYPE= 2"}, found);
+    EXPECT_TRUE(loaded.empty());
 }
 
 TEST(StepGenerator, RampLimits)
