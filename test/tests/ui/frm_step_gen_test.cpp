@@ -124,6 +124,12 @@ TEST_F(FrmStepGenTest, GeneratedTargets)
         EXPECT_EQ(column(1), c.targets) << c.start << " " << c.end << " " << c.steps;
         EXPECT_EQ(grid->Rows(), c.targets.size());
     }
+    // A step count below 1 (never accepted by the field) leaves the one
+    // empty row the set-up made.
+    gen().m_pStepNr->setPhValue(0);
+    EXPECT_EQ(StepGenerate(gen(), *grid, setup(*grid)), StepGenResult::Generated);
+    EXPECT_EQ(grid->Rows(), 1);
+    EXPECT_EQ(grid->data(1, 1), "");
 }
 
 TEST_F(FrmStepGenTest, GenerateUsesTheCheckedValuesNotTheFieldTexts)
