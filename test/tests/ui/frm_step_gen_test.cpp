@@ -126,6 +126,7 @@ TEST_F(FrmStepGenTest, GeneratedTargets)
     }
     // A step count below 1 (never accepted by the field) leaves the one
     // empty row the set-up made.
+    ScriptedMsgBox boxes;
     gen().m_pStepNr->setPhValue(0);
     EXPECT_EQ(StepGenerate(gen(), *grid, setup(*grid)), StepGenResult::Generated);
     EXPECT_EQ(grid->Rows(), 1);
