@@ -4,7 +4,10 @@
 
 #include <cmath>
 
-double MaxStepRampa(double StepVal)
+namespace {
+
+// The largest ramp time in s that a step of StepVal % can carry.
+double maxStepRamp(double StepVal)
 {
     if (!(StepVal >= 0.01))
         return 0;
@@ -14,11 +17,13 @@ double MaxStepRampa(double StepVal)
     return roundHalfEven(m) / 100.0;
 }
 
+} // namespace
+
 double MaxRampaGeneratore(double nSteps, double start, double end)
 {
     if (nSteps == 0)
         return 327.67;
-    return MaxStepRampa(std::fabs(end - start) / nSteps);
+    return maxStepRamp(std::fabs(end - start) / nSteps);
 }
 
 int32_t StepGenRows(int32_t N, bool upDown)

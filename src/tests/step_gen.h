@@ -1,18 +1,14 @@
-// The arithmetic of the step response test's table generator: the largest
-// ramp a step can carry in the step command, the generator's ramp limit and
-// the targets of an evenly spaced table, accumulated in single precision.
+// The arithmetic of the step response test's table generator: the ramp
+// limit and the targets of an evenly spaced table, accumulated in single precision.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-// The largest ramp time in s that a step of StepVal % can carry: the step
-// command holds the ramp as a speed per 100 % of travel in 0.01 s, at most
-// 32767. 0 below a step of 0.01 %; 327.67 for 100 %.
-double MaxStepRampa(double StepVal);
-
-// The generator's ramp limit: MaxStepRampa of one step (|end - start| /
-// nSteps), or 327.67 when the step count is 0.
+// The generator's ramp limit: the largest ramp time in s that one step
+// (|end - start| / nSteps %) can carry in the step command, which holds the
+// ramp as a speed per 100 % of travel in 0.01 s, at most 32767 (0 below a
+// step of 0.01 %); 327.67 when the step count is 0.
 double MaxRampaGeneratore(double nSteps, double start, double end);
 
 // The targets of the generated table: the start point and N evenly spaced

@@ -237,15 +237,12 @@ TEST_F(StepSectionFile, GraphDataFileCarriesTheSectionOfAStepTest)
 TEST(StepGenerator, RampLimits)
 {
     struct Case {
-        double step;
+        double n, start, end;
         double limit;
-    } cases[] = {{10, 32.77}, {50, 163.84}, {100, 327.67}, {1000, 327.67}, {0.01, 0.03}, {0.005, 0}, {0, 0}, {-5, 0}};
+    } cases[] = {{10, 0, 100, 32.77}, {2, 0, 100, 163.84}, {1, 100, 0, 327.67}, {4, 20, 10, 8.19},
+                 {100, 0, 0.5, 0},    {100, 0, 1, 0.03},   {0, 0, 100, 327.67}, {10, 40, 40, 0}};
     for (const Case &c : cases)
-        EXPECT_DOUBLE_EQ(MaxStepRampa(c.step), c.limit) << c.step;
-    EXPECT_DOUBLE_EQ(MaxRampaGeneratore(10, 0, 100), 32.77);
-    EXPECT_DOUBLE_EQ(MaxRampaGeneratore(4, 20, 10), MaxStepRampa(2.5));
-    EXPECT_DOUBLE_EQ(MaxRampaGeneratore(0, 0, 100), 327.67);
-    EXPECT_DOUBLE_EQ(MaxRampaGeneratore(10, 40, 40), 0);
+        EXPECT_DOUBLE_EQ(MaxRampaGeneratore(c.n, c.start, c.end), c.limit) << c.n << " " << c.start << " " << c.end;
 }
 
 TEST(StepGenerator, TargetsAccumulateInSinglePrecision)
