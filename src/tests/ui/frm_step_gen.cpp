@@ -43,6 +43,14 @@ FrmStepGen::FrmStepGen(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Automatic Step Generation"));
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
 
+    // The bindings come first: children are destroyed in the order they
+    // were made, so no binding watches a field that is being destroyed.
+    m_pStartPos = new clsPar(this);
+    m_pStepNr = new clsPar(this);
+    m_pEndPos = new clsPar(this);
+    m_pRampTime = new clsPar(this);
+    m_pCollTime = new clsPar(this);
+
     auto *fields = new QGridLayout;
     int row = 0;
     auto field = [&](QLabel *&label, QLineEdit *&box, const char *labelName, const char *boxName, const char *caption) {
@@ -71,11 +79,6 @@ FrmStepGen::FrmStepGen(QWidget *parent) : QDialog(parent)
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
-    m_pStartPos = new clsPar(this);
-    m_pStepNr = new clsPar(this);
-    m_pEndPos = new clsPar(this);
-    m_pRampTime = new clsPar(this);
-    m_pCollTime = new clsPar(this);
     connect(m_pRampTime, &clsPar::Changed, this, handler("m_pRampTime_Changed", [this] { VerificaRampa(); }));
     connect(m_pStepNr, &clsPar::Changed, this, handler("m_pStepNr_Changed", [this] { VerificaRampa(); }));
     connect(m_pRampTime, &clsPar::ReqToEdit, this,
