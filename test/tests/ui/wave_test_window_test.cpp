@@ -1,0 +1,585 @@
+// The wave test window against the in-process simulated positioner, with a
+// clock the test moves: its inputs and their checks, the run from the move
+// to the start position through the recording to the stop command, the
+// stop, exit and close paths in each state, the device refusing the test
+// command, the wave section of the graph data file, loading, and the
+// report.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/util.h"
+#include "device/ui/calib_fixture.h"
+#include "graphs/graph_data_file.h"
+#include "graphs/graph_test_sections.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/ui/decode_response.h"
+#include "mainwin/run_state.h"
+#include "sim/sim_graph.h"
+#include "support/control_table.h"
+#include "test_support.h"
+#include "tests/ui/frm_rtf.h"
+#include "tests/ui/frm_test_freq.h"
+#include "tests/ui/frm_test_log.h"
+#include "tests/ui/test_commands.h"
+#include "tests/ui/test_module.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLocale>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class WaveTest : public CalibFixture {
+protected:
+    void SetUp() override
+    {
+        CalibFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        setTickSourceForTest([this] { return uint32_t(int64_t(now)); });
+    }
+    void TearDown() override
+    {
+        if (formLoaded<FrmGrafMng>())
+            form<FrmGrafMng>().StopGrafico();
+        setTickSourceForTest(nullptr);
+        reportHooks().msgBox = nullptr;
+        QLocale::setDefault(QLocale::system());
+        CalibFixture::TearDown();
+    }
+
+    // The main window started on a QZ in that service mode, the valve at
+    // 50 %, and the wave window shown.
+    FrmTestFreq &open(uint8_t mode = 3)
+    {
+        start(sim::Family::QZ, mode);
+        gTestAbilitati = true;
+        FrmTestFreq &w = form<FrmTestFreq>();
+        w.show();
+        return w;
+    }
+
+    // One sequencer tick 250 ms later; while recording, the acquisition
+    // polls the device first.
+    void tick(FrmTestFreq &w, int n = 1)
+    {
+        for (int i = 0; i < n; ++i) {
+            now += 250;
+            FrmGrafMng &m = form<FrmGrafMng>();
+            if (m.m_bGrafRunning) {
+                m.TimerProc_Timer();
+                m.TimerProc->stop();
+            }
+            w.Timer1_Timer();
+        }
+    }
+    // Ticks until the condition holds (at most max); whether it held.
+    bool tickUntil(FrmTestFreq &w, const std::function<bool()> &done, int max = 400)
+    {
+        for (int i = 0; i < max && !done(); ++i)
+            tick(w);
+        return done();
+    }
+
+    // The window's log lines without their time stamps.
+    static QStringList log(const FrmTestFreq &w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.ListEvents->count(); ++i) {
+            const QString t = w.ListEvents->item(i)->text();
+            out << t.mid(t.indexOf(QStringLiteral(": ")) + 2);
+        }
+        return out;
+    }
+    // A short run (3 Hz, 1 cycle, no delay: duration 0) to its end.
+    void runToEnd(FrmTestFreq &w)
+    {
+        w.TFreq->setText(QStringLiteral("3"));
+        w.TNrCicli->setText(QStringLiteral("1"));
+        w.TStartTime->setText(QStringLiteral("0"));
+        w.CmdStart_Click();
+        ASSERT_EQ(w.TestStatus(), Running);
+        ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
+        ASSERT_EQ(w.TestStatus(), Ended);
+    }
+    // A recorded run of 2 s (1 Hz, 2 cycles, no delay) at offset 50.
+    void recordedRun(FrmTestFreq &w)
+    {
+        w.TFreq->setText(QStringLiteral("1"));
+        w.TNrCicli->setText(QStringLiteral("2"));
+        w.TStartTime->setText(QStringLiteral("0"));
+        w.CmdStart_Click();
+        ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
+        ASSERT_EQ(w.TestStatus(), Ended);
+        ASSERT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
+    }
+    // Answers the graph file dialogs with that name.
+    static void fileDialogAnswers(const QString &name)
+    {
+        graphFileHooks().chooseFile = [name](QFileDialog &) { return name; };
+    }
+    // Data of every command-152 request (test code first).
+    const std::vector<Bytes> &waveCommands() const { return device->graph->testCommands; }
+    // Index in the device's requests of the last request of that command.
+    int lastRequest(int cmd) const
+    {
+        for (int i = int(device->requests.size()) - 1; i >= 0; --i)
+            if (device->requests[size_t(i)].command == cmd)
+                return i;
+        return -1;
+    }
+};
+
+TEST_F(WaveTest, WindowControlsDefaultsAndPicture)
+{
+    ScriptedMsgBox boxes;
+    start(sim::Family::QZ, 3);
+    checkWindows({{"FrmTestFreq",
+                   [] { return static_cast<QWidget *>(&form<FrmTestFreq>()); },
+                   "Frequency Test",
+                   {{"SSTab1", nullptr, Kind::Tabs},
+                    {"TFreq", "1.0", Kind::Edit},
+                    {"TAmpiezza", "10", Kind::Edit},
+                    {"TNrCicli", "4", Kind::Edit},
+                    {"TOffset", "50", Kind::Edit},
+                    {"TStartTime", "5", Kind::Edit},
+                    {"CmdStart", nullptr, Kind::Button},
+                    {"CmdReset", nullptr, Kind::Button},
+                    {"CmdLogTest", nullptr, Kind::Button},
+                    {"CmdEsc", nullptr, Kind::Button},
+                    {"CmdLoad", nullptr, Kind::Button},
+                    {"CmdSave", nullptr, Kind::Button},
+                    {"CmdSaveReport", nullptr, Kind::Button},
+                    {"CmdEdit", nullptr, Kind::Button},
+                    {"CmdGraph", nullptr, Kind::Button},
+                    {"ListEvents", nullptr, Kind::List},
+                    {"TTestDescription", nullptr, Kind::Text},
+                    {"LbValDeadBand", nullptr, Kind::Label},
+                    {"Timer1", nullptr, Kind::Timer}}}});
+    FrmTestFreq &w = form<FrmTestFreq>();
+    w.show();
+    const std::pair<QPushButton *, const char *> tips[] = {
+        {w.CmdStart, "Start Test"},          {w.CmdReset, "Stop Test"}, {w.CmdLogTest, "Test Log"},
+        {w.CmdEsc, "Exit"},                  {w.CmdLoad, "Open Test"},  {w.CmdSave, "Save Test"},
+        {w.CmdSaveReport, "Create Test Report"}, {w.CmdEdit, "Edit Test Parameters"}, {w.CmdGraph, "Graph"}};
+    for (const auto &[b, tip] : tips) {
+        EXPECT_EQ(b->toolTip(), QLatin1String(tip));
+        EXPECT_FALSE(b->icon().isNull()) << tip;
+    }
+    EXPECT_EQ(w.Timer1->interval(), 250);
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(w.SSTab1->tabText(0), QStringLiteral("Inputs"));
+    EXPECT_EQ(w.SSTab1->tabText(2), QStringLiteral("General"));
+    EXPECT_FALSE(w.SSTab1->isTabVisible(1)) << "no analysis for the wave";
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_FALSE(w.CmdEdit->isVisible());
+    EXPECT_TRUE(w.TFreq->isEnabled());
+    EXPECT_FLOAT_EQ(w.GetWaveFrequency(), 1.0f);
+    EXPECT_FLOAT_EQ(w.GetWaveAmplitude(), 10.0f);
+    w.grab().save(picturePath(QStringLiteral("wave_test_window.png")));
+    w.SSTab1->setCurrentIndex(2);
+    EXPECT_TRUE(w.TTestDescription->isVisible());
+    w.grab().save(picturePath(QStringLiteral("wave_test_window_general.png")));
+    w.SSTab1->setCurrentIndex(0);
+    EXPECT_FALSE(w.TTestDescription->isVisible());
+}
+
+// Start through the end: the set-point, the arrival, the delay, the wave
+// command with the recording, and the stop command after the recording.
+TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(3);
+    w.TFreq->setText(QStringLiteral("2,5"));
+    w.TAmpiezza->setText(QStringLiteral("20"));
+    w.TNrCicli->setText(QStringLiteral("5"));
+    w.TOffset->setText(QStringLiteral("30"));
+    w.TStartTime->setText(QStringLiteral("1"));
+    boxes.answer(vbYes); // "System has to be in Manual Mode, put it?"
+    w.CmdStart_Click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(gTipoTestInCorso, 3);
+    EXPECT_EQ(device->serviceMode(), 4);
+    EXPECT_EQ(device->longValue(129), 3000) << "the set-point is the offset";
+    EXPECT_EQ(gDurataTest, 4) << "5 cycles at 2.5 Hz and twice 1 s";
+    EXPECT_EQ(w.TFreq->text(), QStringLiteral("2.5"));
+    EXPECT_TRUE(w.CmdReset->isVisible());
+    EXPECT_FALSE(w.TFreq->isEnabled());
+    EXPECT_FALSE(form<FrmGraf>().InterfaceEnabled());
+    EXPECT_EQ(w.m_Stato, 1);
+    EXPECT_TRUE(waveCommands().empty());
+
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 2; }));
+    EXPECT_NEAR(gActPosition, 30, 1.0);
+    EXPECT_TRUE(waveCommands().empty()) << "nothing before the delay";
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
+    ASSERT_EQ(waveCommands().size(), 1u);
+    EXPECT_EQ(waveCommands()[0], (Bytes{1, 25, 20, 5, 30, 1}));
+    EXPECT_EQ(gTestFrameLen, 22);
+    EXPECT_TRUE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_EQ(form<FrmGraf>().m_GrafTestType, 3);
+    const int started = lastRequest(152);
+
+    ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_NE(form<FrmGraf>().m_EndDateTime, 0);
+    EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
+    ASSERT_EQ(waveCommands().size(), 2u);
+    EXPECT_EQ(waveCommands()[1], (Bytes{1, 0, 20, 5, 30, 1})) << "frequency 0 stops the wave";
+    const int polled = lastRequest(200);
+    EXPECT_GT(polled, started);
+    EXPECT_GT(lastRequest(152), polled) << "the stop command follows the recording";
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(w.CmdEdit->isVisible());
+    EXPECT_FALSE(w.TFreq->isEnabled());
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(log(w), (QStringList{"Frequancy Test Started", "Moving to Start Position",
+                                   "Actuator Arrived in Start Position", "Waiting", "Frequency test finished",
+                                   "Freq Test OK"}));
+    EXPECT_FALSE(w.LbSTime->text().trimmed().isEmpty());
+    EXPECT_FALSE(w.LbETime->text().trimmed().isEmpty());
+    EXPECT_EQ(boxes.calls().size(), 1u);
+}
+
+// Stop in each state of the sequencer: the run is aborted, the stop
+// command (frequency 0) is sent, and a wave is started only once the
+// delay has passed.
+class WaveStopTest : public WaveTest, public ::testing::WithParamInterface<int32_t> {};
+
+TEST_P(WaveStopTest, StopInEachStateAbortsAndSendsTheStopCommand)
+{
+    {
+        const int32_t state = GetParam();
+        ScriptedMsgBox boxes;
+        FrmTestFreq &w = open(4); // already manual: no question
+        // A slow valve that stays on its way to the start position in state 1.
+        device->valve.tauMs = state == 1 ? 20000 : 200;
+        w.TOffset->setText(QStringLiteral("80"));
+        w.CmdStart_Click();
+        ASSERT_EQ(w.TestStatus(), Running);
+        if (state > 1)
+            ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == state; }));
+        else
+            tick(w, 4);
+        ASSERT_EQ(w.m_Stato, state);
+        const size_t sent = waveCommands().size();
+        w.CmdReset_Click();
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+        EXPECT_EQ(w.m_Stato, 0);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+        ASSERT_EQ(waveCommands().size(), sent + 1);
+        EXPECT_EQ(waveCommands().back()[1], 0);
+        EXPECT_EQ(sent, state == 3 ? 1u : 0u) << "a wave only after the delay";
+        EXPECT_TRUE(w.TFreq->isEnabled());
+        EXPECT_FALSE(w.CmdReset->isVisible());
+        EXPECT_FALSE(w.CmdEdit->isVisible());
+        const QStringList l = log(w);
+        ASSERT_GE(l.size(), 3);
+        EXPECT_EQ(l.mid(l.size() - 3),
+                  (QStringList{"Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
+        // Later ticks do nothing.
+        tick(w, 3);
+        EXPECT_EQ(waveCommands().size(), sent + 1);
+        EXPECT_TRUE(boxes.calls().empty());
+    }
+}
+INSTANTIATE_TEST_SUITE_P(States, WaveStopTest, ::testing::Values(1, 2, 3));
+
+// The device refuses the wave command: without its acknowledgement the run
+// never ends well; 2 s after sending it the run is aborted.
+TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
+    w.TFreq->setText(QStringLiteral("3"));
+    w.TNrCicli->setText(QStringLiteral("1"));
+    w.TStartTime->setText(QStringLiteral("0"));
+    w.CmdStart_Click();
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
+    EXPECT_FALSE(form<FrmGrafMng>().TestCommandOk());
+    EXPECT_EQ(gDurataTest, 0);
+    // Duration over, but not acknowledged: the run waits up to 2 s.
+    tick(w, 8);
+    EXPECT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }, 3));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    ASSERT_EQ(waveCommands().size(), 2u);
+    EXPECT_EQ(waveCommands()[1][1], 0);
+    const QStringList l = log(w);
+    EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
+    ASSERT_GE(l.size(), 4);
+    EXPECT_EQ(l.mid(l.size() - 4), (QStringList{"TimeOut settings parameters", "Frequency test finished",
+                                                "Frequency test aborted", "Freq. Test Aborted"}));
+
+    // Acknowledged at once: a run of duration 0 ends at the first tick.
+    runToEnd(w);
+    EXPECT_EQ(log(w).back(), QStringLiteral("Freq Test OK"));
+}
+
+TEST_F(WaveTest, ValveThatDoesNotMoveAbortsOnceAndOneThatMovesKeepsWaiting)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    w.TOffset->setText(QStringLiteral("80"));
+    device->valve.deadTimeMs = 1e9; // stuck
+    w.CmdStart_Click();
+    tick(w, 40); // 10 s
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_TRUE(boxes.calls().empty());
+    tick(w, 2);
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Actuator Unable to go to start position: Test Aborted"));
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    tick(w, 8);
+    EXPECT_EQ(boxes.calls().size(), 1u) << "shown once";
+    EXPECT_EQ(log(w).back(), QStringLiteral("Freq. Test Aborted"));
+
+    // A slow valve moves more than 1 % in 10 s: no abort, still on its way.
+    boxes.clear();
+    device->valve.reset(gActPosition, now);
+    device->valve.deadTimeMs = 50;
+    device->valve.tauMs = 200000;
+    w.CmdStart_Click();
+    tick(w, 60);
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(w.m_Stato, 1);
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(WaveTest, InputsCheckedBeforeManualModeAndFailuresAtTheStart)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(3);
+    const size_t before = device->requests.size();
+    w.TFreq->setText(QStringLiteral("abc"));
+    w.CmdStart_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Frequency is not a numeric value"));
+    EXPECT_EQ(device->serviceMode(), 3) << "never left in manual mode";
+    EXPECT_EQ(device->requests.size(), before);
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_TRUE(w.TFreq->isEnabled());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    w.TFreq->setText(QStringLiteral("10.1"));
+    boxes.clear();
+    w.CmdStart_Click();
+    EXPECT_EQ(boxes.calls().at(0).text, QStringLiteral("Frequency out of limits"));
+
+    // Manual mode refused: nothing happens.
+    w.TFreq->setText(QStringLiteral("1"));
+    boxes.clear();
+    boxes.answer(vbNo);
+    w.CmdStart_Click();
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_FALSE(w.Timer1->isActive());
+
+    // The set-point write fails: "Test Not Started".
+    device->setServiceMode(4);
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, 130, -1});
+    boxes.clear();
+    w.CmdStart_Click();
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Not Started")));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(log(w).back(), QStringLiteral("Test Aborted"));
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(w.TFreq->isEnabled());
+    device->clearFaults();
+
+    // Another test runs: reported, nothing sent.
+    gTipoTestInCorso = 2;
+    boxes.clear();
+    w.CmdStart_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Valve Signature Test already running"));
+    EXPECT_EQ(boxes.calls()[0].style, 48);
+    boxes.clear();
+    w.CmdLoad_Click();
+    EXPECT_EQ(boxes.calls().at(0).text, QStringLiteral("Valve Signature Test running"));
+    gTipoTestInCorso = 0;
+}
+
+TEST_F(WaveTest, DurationAndStartPositionFromTheTravelLimits)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    frmMain &m = form<frmMain>();
+    struct Case {
+        const char *freq, *cycles, *delay, *offset;
+        int closeMode, openMode;
+        const char *closePoint, *openPoint;
+        int32_t duration;
+        const char *start;
+    };
+    const Case cases[] = {
+        {"0.1", "255", "100", "50", 0, 0, "5", "90", 2750, "Input Start:50.00"}, // 45 min 50 s
+        {"3", "1", "0", "95", 0, 1, "5", "90", 0, "Input Start:90.00"},          // open limit
+        {"1", "4", "5", "95", 0, 2, "5", "90", 14, "Input Start:100.00"},        // open cut-off
+        {"1", "4", "5", "2", 2, 0, "5", "90", 14, "Input Start:0.00"},           // close cut-off
+        {"1", "4", "5", "2", 1, 0, "5", "90", 14, "Input Start:5.00"},           // close limit
+        {"1", "4", "5", "2", 3, 3, "5", "90", 14, "Input Start:2.00"},           // soft cut-off
+        {"2.5", "5", "0", "50", 1, 1, "x", "y", 2, "Input Start:0.00"},          // not numeric: 0
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        w.TFreq->setText(QLatin1String(c.freq));
+        w.TNrCicli->setText(QLatin1String(c.cycles));
+        w.TStartTime->setText(QLatin1String(c.delay));
+        w.TOffset->setText(QLatin1String(c.offset));
+        m.CmbCfg_Param(79)->setCurrentIndex(c.closeMode);
+        m.CmbCfg_Param(80)->setCurrentIndex(c.openMode);
+        m.TCfg_Param(77)->setText(QLatin1String(c.closePoint));
+        m.TCfg_Param(78)->setText(QLatin1String(c.openPoint));
+        ASSERT_TRUE(w.LeggiParametri());
+        EXPECT_EQ(gDurataTest, c.duration);
+        EXPECT_EQ(form<FrmTestLog>().ListEvents->item(form<FrmTestLog>().ListEvents->count() - 1)->text().section(
+                      QStringLiteral(": "), 1),
+                  QLatin1String(c.start));
+    }
+    EXPECT_TRUE(boxes.calls().empty()) << "no duration question for the wave";
+    // The set-point is the offset, the arrival is checked against the start.
+    w.TOffset->setText(QStringLiteral("95"));
+    m.CmbCfg_Param(80)->setCurrentIndex(1);
+    m.TCfg_Param(78)->setText(QStringLiteral("90"));
+    m.CmbCfg_Param(79)->setCurrentIndex(0);
+    w.CmdStart_Click();
+    EXPECT_EQ(device->longValue(129), 9500);
+    EXPECT_FLOAT_EQ(w.m_PosIniziale, 90.0f);
+}
+
+// Closing by the title bar while a run is in progress: the stop question;
+// No keeps the run, Yes aborts it and offers the device back in service.
+TEST_F(WaveTest, TitleBarCloseDuringARun)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(3);
+    boxes.answer(vbYes); // manual mode
+    w.CmdStart_Click();
+    tick(w, 2);
+    boxes.clear();
+    boxes.answer(vbNo);
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.TestStatus(), Running);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Frequency Test ?"));
+    EXPECT_EQ(boxes.calls()[0].style, 4);
+
+    boxes.clear();
+    boxes.answer(vbYes); // stop
+    boxes.answer(vbYes); // back in service
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(device->serviceMode(), 3);
+    EXPECT_EQ(form<FrmGraf>().m_GrafTestType, 0);
+    EXPECT_EQ(waveCommands().back()[1], 0);
+
+    // ChiudiForm from outside (another test opening) aborts without the offer.
+    w.show();
+    boxes.clear();
+    boxes.setDefaultAnswer(vbYes);
+    w.CmdStart_Click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    boxes.clear();
+    ApriTest(2);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Frequency Test ?"));
+}
+
+// "Exit" during a run; a run that ends while the stop question is open
+// stays Ended.
+TEST_F(WaveTest, ExitDuringARunAndARunEndingWhileTheQuestionIsOpen)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(3);
+    boxes.answer(vbYes); // manual mode
+    w.CmdStart_Click();
+    tick(w, 2);
+    boxes.clear();
+    boxes.answer(vbYes); // stop
+    boxes.answer(vbNo);  // not back in service
+    w.CmdEsc_Click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(device->serviceMode(), 4);
+    const QStringList l = log(w);
+    EXPECT_EQ(l.mid(l.size() - 2), (QStringList{"Frequency test finished", "Frequency Test Aborted"}));
+}
+
+// A run that reaches its end while the stop question is open stays Ended,
+// whichever way the question came.
+TEST_F(WaveTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
+{
+    FrmTestFreq &w = open(4);
+    QStringList asked;
+    reportHooks().msgBox = [&](const QString &text, int, const QString &) {
+        asked << text;
+        if (text == QStringLiteral("Stop Frequency Test ?"))
+            tick(w, 2); // the timer keeps running under the question
+        return int(vbYes);
+    };
+    for (bool titleBar : {false, true}) {
+        SCOPED_TRACE(titleBar);
+        asked.clear();
+        w.show();
+        w.TFreq->setText(QStringLiteral("3"));
+        w.TNrCicli->setText(QStringLiteral("1"));
+        w.TStartTime->setText(QStringLiteral("0"));
+        w.CmdStart_Click();
+        ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
+        const size_t sent = waveCommands().size();
+        if (titleBar)
+            w.close();
+        else
+            w.CmdEsc_Click();
+        EXPECT_EQ(asked, QStringList{QStringLiteral("Stop Frequency Test ?")});
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_EQ(log(w).count(QStringLiteral("Frequency test finished")), 1);
+        EXPECT_FALSE(log(w).contains(QStringLiteral("Frequency Test Aborted")));
+        EXPECT_EQ(log(w).back(), QStringLiteral("Freq Test OK"));
+        EXPECT_EQ(waveCommands().size(), sent + 1) << "one stop command";
+        // "Exit" leaves the ended run in view; the close box hides it.
+        EXPECT_EQ(w.isVisible(), !titleBar);
+        if (!titleBar) {
+            asked.clear();
+            reportHooks().msgBox = [&](const QString &text, int, const QString &) {
+                asked << text;
+                return int(vbYes);
+            };
+            w.CmdEsc_Click(); // "This will delete actual test results, continue?", then leaves
+            EXPECT_EQ(asked.value(0), QStringLiteral("This will delete actual test results, continue?"));
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(w.TestStatus(), Notstarted);
+            reportHooks().msgBox = [&](const QString &text, int, const QString &) {
+                asked << text;
+                if (text == QStringLiteral("Stop Frequency Test ?"))
+                    tick(w, 2);
+                return int(vbYes);
+            };
+        }
+    }
+}
+
+} // namespace
