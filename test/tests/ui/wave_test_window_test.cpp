@@ -4,6 +4,7 @@
 // stop, exit and close paths in each state, the device refusing the test
 // command, the wave section of the graph data file, loading, and the
 // report.
+#include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/util.h"
@@ -15,6 +16,7 @@
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
+#include "platform/nm_conv.h"
 #include "sim/sim_graph.h"
 #include "support/control_table.h"
 #include "test_support.h"
@@ -26,6 +28,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
@@ -34,6 +37,27 @@
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Runs LibreOffice headless on a file: converted to format ("txt:Text",
+// "pdf") into the folder; the converted file's path, empty on failure.
+QString convertWithOffice(const QString &office, const QString &file, const QString &format, const QString &outDir)
+{
+    QProcess lo;
+    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
+                      QStringLiteral("--outdir"), outDir, file});
+    if (!lo.waitForFinished(120000))
+        return {};
+    const QString out = outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QLatin1Char('.') +
+                        format.section(QLatin1Char(':'), 0, 0);
+    return QFile::exists(out) ? out : QString();
+}
 
 class WaveTest : public CalibFixture {
 protected:
@@ -107,11 +131,11 @@ protected:
         ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
         ASSERT_EQ(w.TestStatus(), Ended);
     }
-    // A recorded run of 2 s (1 Hz, 2 cycles, no delay) at offset 50.
+    // A recorded run of 5 s (1 Hz, 5 cycles, no delay) at offset 50.
     void recordedRun(FrmTestFreq &w)
     {
         w.TFreq->setText(QStringLiteral("1"));
-        w.TNrCicli->setText(QStringLiteral("2"));
+        w.TNrCicli->setText(QStringLiteral("5"));
         w.TStartTime->setText(QStringLiteral("0"));
         w.CmdStart_Click();
         ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
@@ -580,6 +604,264 @@ TEST_F(WaveTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
             };
         }
     }
+}
+
+// The wave section written into the graph data file and read back.
+TEST_F(WaveTest, SectionRoundTripWithExactLines)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    const QString path = tempPath(QStringLiteral("wave.txt"));
+    ASSERT_TRUE(saveGraphFile(path, graphFileDataOf(form<FrmGraf>()), 3).ok);
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_TRUE(bytes.contains("#END_DESC\r\n#TESTTYPE= 3\r\n#FREQ= 1.0\r\n#AMPLI= 10\r\n#NCYCLES= 4\r\n"
+                               "#OFFSET= 50\r\n#DELAY= 5\r\n"))
+        << bytes.left(600).toStdString();
+
+    // Read back into changed fields; the inputs and the duration follow.
+    for (QLineEdit *e : {w.TFreq, w.TAmpiezza, w.TNrCicli, w.TOffset, w.TStartTime})
+        e->setText(QStringLiteral("7"));
+    GraphFileData d;
+    GraphFileLoadError err;
+    ASSERT_TRUE(loadGraphFile(path, 3, d, err)) << err.message.toStdString();
+    EXPECT_EQ(w.TFreq->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(w.TAmpiezza->text(), QStringLiteral("10"));
+    EXPECT_EQ(w.TNrCicli->text(), QStringLiteral("4"));
+    EXPECT_EQ(w.TOffset->text(), QStringLiteral("50"));
+    EXPECT_EQ(w.TStartTime->text(), QStringLiteral("5"));
+    EXPECT_EQ(gDurataTest, 14);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // Values written with "," by another host.
+    QByteArray comma = bytes;
+    comma.replace("#FREQ= 1.0", "#FREQ= 2,5");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(comma);
+    f.close();
+    ASSERT_TRUE(loadGraphFile(path, 3, d, err));
+    EXPECT_EQ(w.TFreq->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(w.m_pFreq->ByteVal(), 25);
+    EXPECT_FLOAT_EQ(w.GetWaveFrequency(), 2.5f);
+}
+
+TEST_F(WaveTest, SectionReaderCases)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    struct Case {
+        const char *name;
+        QStringList lines;
+        int32_t found;
+        const char *freq; // TFreq afterwards
+        bool checked;     // the inputs were checked (an "Input Start:" line)
+    };
+    const Case cases[] = {
+        {"wave", {"#TESTTYPE= 3", "#FREQ= 2.0", "#AMPLI= 20"}, 3, "2.0", true},
+        {"keys before the type are not the wave's", {"#FREQ= 3.0", "#TESTTYPE= 3"}, 3, "1.0", true},
+        {"type 7 leaves the type found", {"#TESTTYPE= 3", "#TESTTYPE= 7", "#FREQ= 4.0"}, 3, "4.0", true},
+        {"2.6 is type 3", {"#TESTTYPE= 2.6", "#FREQ= 5.0"}, 3, "5.0", true},
+        {"another test's section", {"#TESTTYPE= 2", "#FREQ= 6.0"}, 2, "1.0", false},
+        {"no section", {"#TAG= x", "1 2 3"}, 0, "1.0", false},
+        {"a key without its value", {"#TESTTYPE= 3", "#FREQ="}, 3, "1.0", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.TFreq->setText(QStringLiteral("1.0"));
+        ASSERT_TRUE(w.LeggiParametri());
+        const int before = form<FrmTestLog>().ListEvents->count();
+        int32_t found = -1;
+        w.CaricaDatiTest(c.lines, found);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(w.TFreq->text(), QLatin1String(c.freq));
+        EXPECT_EQ(form<FrmTestLog>().ListEvents->count() > before, c.checked);
+    }
+    EXPECT_TRUE(boxes.calls().empty());
+    // A bad value: the binding's message; the stored value stays.
+    w.CaricaDatiTest({QStringLiteral("#TESTTYPE= 3"), QStringLiteral("#AMPLI= 200")});
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Amplitude out of limits"));
+    EXPECT_FLOAT_EQ(w.GetWaveAmplitude(), 20.0f);
+}
+
+// A recorded run saved, loaded back and reported; loads that fail.
+TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    recordedRun(w);
+    FrmGraf &g = form<FrmGraf>();
+    w.TTestDescription->setPlainText(QStringLiteral("first wave"));
+    const QString path = tempPath(QStringLiteral("run.txt"));
+    fileDialogAnswers(path);
+    w.CmdSave_Click();
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(fileBytes(path).contains("#TESTTYPE= 3\r\n#FREQ= 1.0\r\n#AMPLI= 10\r\n#NCYCLES= 5\r\n"));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    const double end = g.m_EndDateTime;
+    const int32_t points = g.Grafico.NumPunti();
+
+    // Load asks to delete the ended run, then loads the file.
+    w.TFreq->setText(QStringLiteral("7.0"));
+    boxes.clear();
+    boxes.answer(vbYes);
+    w.CmdLoad_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(w.TestStatus(), Loaded);
+    EXPECT_EQ(w.TFreq->text(), QStringLiteral("1.0"));
+    EXPECT_EQ(w.TNrCicli->text(), QStringLiteral("5"));
+    EXPECT_EQ(g.Grafico.NumPunti(), points);
+    EXPECT_NEAR(g.m_EndDateTime, end, 1e-6);
+    EXPECT_EQ(w.TTestDescription->toPlainText(), QStringLiteral("first wave"));
+    EXPECT_FALSE(w.LbETime->text().trimmed().isEmpty());
+    EXPECT_TRUE(w.CmdEdit->isVisible());
+    EXPECT_FALSE(w.TFreq->isEnabled());
+
+    // The report of the loaded run.
+    const QString rtf = tempPath(QStringLiteral("wave report.rtf"));
+    QString proposed;
+    FrmTestFreq::reportDialogHook() = [&](QFileDialog &d) {
+        proposed = d.selectedFiles().value(0);
+        return rtf;
+    };
+    boxes.clear();
+    w.CmdSaveReport_Click();
+    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().at(0).text.toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("Wave Test ")));
+    EXPECT_TRUE(proposed.endsWith(QStringLiteral(".rtf")));
+    const QString text = QString::fromLatin1(fileBytes(rtf));
+    EXPECT_TRUE(text.contains(QStringLiteral("\\qc\\b\\fs24 Wave Test")));
+    EXPECT_EQ(text.count(QStringLiteral("\\pngblip")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("Frequency: 1.0 Hz")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Starting Delay:0 sec")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Offset")));
+    form<FrmRtf>().Picture1->image().save(picturePath(QStringLiteral("wave_report_picture.png")));
+
+    // Cancelled: nothing written, nothing said.
+    QFile::remove(rtf);
+    FrmTestFreq::reportDialogHook() = [](QFileDialog &) { return QString(); };
+    w.CmdSaveReport_Click();
+    EXPECT_FALSE(QFile::exists(rtf));
+    EXPECT_TRUE(boxes.calls().empty());
+    // Not writable: its error shown, the pointer back.
+    FrmTestFreq::reportDialogHook() = [this](QFileDialog &) { return folder(); };
+    w.CmdSaveReport_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Exit from Loaded clears without a question and leaves.
+    boxes.clear();
+    w.CmdEsc_Click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(g.Grafico.NumPunti(), 0);
+    EXPECT_TRUE(w.LbTag->text().isEmpty());
+
+    // A file with 100 samples or fewer is shown but the load fails.
+    w.show();
+    QStringList lines = QString::fromLatin1(fileBytes(path)).split(QStringLiteral("\r\n"));
+    QStringList shortFile;
+    int samples = 0;
+    for (const QString &l : lines)
+        if (l.startsWith(QLatin1Char('#')) || l.isEmpty() || ++samples <= 50)
+            shortFile << l;
+    const QString shortPath = tempPath(QStringLiteral("short.txt"));
+    QFile sf(shortPath);
+    ASSERT_TRUE(sf.open(QIODevice::WriteOnly));
+    sf.write(shortFile.join(QStringLiteral("\r\n")).toLatin1());
+    sf.close();
+    fileDialogAnswers(shortPath);
+    w.CmdLoad_Click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_GT(g.Grafico.NumPunti(), 40);
+    EXPECT_LE(g.Grafico.NumPunti(), 50);
+    // A plain graph file: not a wave test.
+    const QString plain = tempPath(QStringLiteral("plain.txt"));
+    ASSERT_TRUE(saveGraphFile(plain, graphFileDataOf(g), 0).ok);
+    fileDialogAnswers(plain);
+    boxes.clear();
+    w.CmdLoad_Click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("is not a Wave test")));
+}
+
+// The report of a recorded run as a word processor reads it.
+TEST_F(WaveTest, ReportOpenedByAWordProcessor)
+{
+    NMQZ_OFFICE_OR_SKIP(office);
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    recordedRun(w);
+    FrmGraf &g = form<FrmGraf>();
+    g.m_Tag = QStringLiteral("TAG1");
+    g.m_Serial = QStringLiteral("1234");
+    g.m_Desc = QStringLiteral("DESC");
+    g.m_Msg = QStringLiteral("MSG");
+    w.TTestDescription->setPlainText(QStringLiteral("notes of the run"));
+    const QString rtf = tempPath(QStringLiteral("wave.rtf"));
+    FrmTestFreq::reportDialogHook() = [&](QFileDialog &) { return rtf; };
+    w.CmdSaveReport_Click();
+    ASSERT_TRUE(QFile::exists(rtf));
+    EXPECT_TRUE(boxes.calls().empty());
+
+    const QString txt = convertWithOffice(office, rtf, QStringLiteral("txt:Text"), folder());
+    ASSERT_FALSE(txt.isEmpty());
+    QStringList lines;
+    // The word processor keeps runs of blanks with a narrow blank before
+    // each plain one.
+    QString plain = QString::fromUtf8(fileBytes(txt));
+    plain.remove(QChar(0x2006));
+    for (const QString &l : plain.split(QRegularExpression(QStringLiteral("\r?\n"))))
+        if (!l.trimmed().isEmpty())
+            lines << l.trimmed();
+    const QDateTime endTime = dateTimeOfDaySerial(g.m_EndDateTime);
+    const QString date = QLocale(QLocale::English).toString(endTime, QStringLiteral("dd-MMM-yy")) +
+                         QStringLiteral("  ") + QLocale(QLocale::English).toString(endTime, QStringLiteral("HH:mm:ss"));
+    EXPECT_EQ(lines, (QStringList{"Wave Test", "Date:  " + date, "Tag: TAG1   Serial#: 1234", "Descriptor: DESC",
+                                  "Message: MSG", "Test Notes:", "notes of the run", "Test Configuration:",
+                                  "Frequency: 1.0 Hz", "Amplitude: 10%", "Cycles Nr: 5", "Starting Delay:0 sec",
+                                  "Test Graph:"}));
+
+    const QString pdf = convertWithOffice(office, rtf, QStringLiteral("pdf"), folder());
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString images = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (!images.isEmpty()) {
+        QProcess i;
+        i.start(images, {QStringLiteral("-list"), pdf});
+        ASSERT_TRUE(i.waitForFinished(30000));
+        int pictures = 0;
+        for (const QString &row : QString::fromUtf8(i.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
+            if (row.simplified().contains(QStringLiteral(" 600 350 ")))
+                ++pictures;
+        EXPECT_EQ(pictures, 1);
+    }
+    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!toPng.isEmpty()) {
+        QProcess p;
+        p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
+                        pdf, picturePath(QStringLiteral("wave_report_page1"))});
+        ASSERT_TRUE(p.waitForFinished(30000));
+    }
+}
+
+// The live trend window's "Wave" read-out takes the window's frequency and
+// amplitude.
+TEST_F(WaveTest, LiveTrendWindowReadsTheWave)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    w.TFreq->setText(QStringLiteral("2.5"));
+    w.TAmpiezza->setText(QStringLiteral("20"));
+    ASSERT_TRUE(w.LeggiParametri());
+    FrmGraf &g = form<FrmGraf>();
+    g.m_GrafTestType = 3;
+    g.CmbUmDeltaReload();
+    EXPECT_EQ(g.CmbUmDelta->itemText(2), QStringLiteral("Wave  (2.5Hz  20%)"));
 }
 
 } // namespace
