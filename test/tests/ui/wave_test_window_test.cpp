@@ -271,6 +271,25 @@ TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
     EXPECT_FALSE(w.LbSTime->text().trimmed().isEmpty());
     EXPECT_FALSE(w.LbETime->text().trimmed().isEmpty());
     EXPECT_EQ(boxes.calls().size(), 1u);
+
+    // The recording holds the device's wave: requested 30 % +- 20 %, the
+    // valve following it.
+    int32_t reqMin = 1 << 30, reqMax = -(1 << 30), actMax = -(1 << 30);
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    for (bool ok = form<FrmGraf>().Grafico.GetNextPoint(true, v, colour); ok;
+         ok = form<FrmGraf>().Grafico.GetNextPoint(false, v, colour)) {
+        reqMin = std::min(reqMin, v[2]);
+        reqMax = std::max(reqMax, v[2]);
+        actMax = std::max(actMax, v[1]);
+    }
+    EXPECT_NEAR(reqMax, 5000, 60);
+    EXPECT_NEAR(reqMin, 1000, 60);
+    EXPECT_GT(actMax, 3300);
+    // Stopped: the device holds the offset.
+    now += 2000;
+    EXPECT_DOUBLE_EQ(device->valve.requestedAt(now), 30.0);
+    EXPECT_NEAR(device->actualPosition(), 30.0, 0.5);
 }
 
 // Stop in each state of the sequencer: the run is aborted, the stop
@@ -310,6 +329,12 @@ TEST_P(WaveStopTest, StopInEachStateAbortsAndSendsTheStopCommand)
         ASSERT_GE(l.size(), 3);
         EXPECT_EQ(l.mid(l.size() - 3),
                   (QStringList{"Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
+        if (state == 3) {
+            // The device dropped the wave waiting for its delay: 6.25 s
+            // later it would be at its top (80 + 10 %).
+            now += 6250;
+            EXPECT_DOUBLE_EQ(device->valve.requestedAt(now), 80.0);
+        }
         // Later ticks do nothing.
         tick(w, 3);
         EXPECT_EQ(waveCommands().size(), sent + 1);
