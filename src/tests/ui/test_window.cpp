@@ -122,7 +122,7 @@ QWidget *TestWindow::buildGeneralPage()
     auto *grid = new QGridLayout(page);
     auto caption = [page](const char *text) { return new QLabel(QString::fromLatin1(text), page); };
     auto value = [](QLabel *l) {
-        l->setFrameShape(QFrame::Panel);
+        l->setFrameShape(QFrame::StyledPanel);
         l->setFrameShadow(QFrame::Sunken);
         l->setMinimumWidth(px(1500));
         return l;
