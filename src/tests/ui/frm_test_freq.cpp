@@ -47,17 +47,12 @@ constexpr int16_t kTries = 5;
 constexpr int kModeLimit = 1;
 constexpr int kModeCutOff = 2;
 
-const QString kDeleteQuestion = QStringLiteral("This will delete actual test results, continue?");
 const QString kStopQuestion = QStringLiteral("Stop Frequency Test ?");
-const QString kDisabled = QStringLiteral("Function Disabled, Test is Running");
 
 // The section's keys, in the order of the fields.
 const std::array<QString, 5> kKeys = {QStringLiteral("#FREQ="), QStringLiteral("#AMPLI="),
                                       QStringLiteral("#NCYCLES="), QStringLiteral("#OFFSET="),
                                       QStringLiteral("#DELAY=")};
-const QString kTestTypeKey = QStringLiteral("#TESTTYPE=");
-
-RunStateReset resetDialogHook([] { FrmTestFreq::reportDialogHook() = nullptr; });
 
 // "Medium Date" and "Long Time" of the report: "dd-MMM-yy", "hh:mm:ss".
 QString mediumDate(double serial)
@@ -69,156 +64,47 @@ QString longTime(double serial)
     return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("HH:mm:ss"));
 }
 
-QPushButton *pictureButton(QWidget *parent, const char *name, const char *icon, const char *tip)
-{
-    auto *b = new QPushButton(parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setIcon(LoadResIcon(QString::fromLatin1(icon)));
-    b->setIconSize(QSize(28, 28));
-    b->setToolTip(QString::fromLatin1(tip));
-    b->setFixedSize(twipsToPixels(600), twipsToPixels(600));
-    return b;
-}
 
-QLabel *label(QWidget *parent, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    return l;
-}
 
-void busyMessage(const QString &tail)
-{
-    SegnalaErrore(NomeTipoTest(gTipoTestInCorso) + tail, vbExclamation, QString(), false, false, true);
-}
 
 } // namespace
-
-std::function<QString(QFileDialog &)> &FrmTestFreq::reportDialogHook()
-{
-    static std::function<QString(QFileDialog &)> h;
-    return h;
-}
 
 FrmTestFreq::FrmTestFreq(QWidget *parent) : TestWindow(parent)
 {
     setObjectName(QStringLiteral("FrmTestFreq"));
     setWindowTitle(QStringLiteral("Frequency Test"));
-    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
-    resize(twipsToPixels(10500), twipsToPixels(8000));
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
-    SSTab1->move(twipsToPixels(350), twipsToPixels(200));
-
-    // "Inputs": the five inputs and the dead band.
-    auto *inputs = new QWidget;
-    auto *grid = new QGridLayout(inputs);
-    auto field = [&](QLineEdit *&edit, QLabel *&lb, const char *name, const char *caption, int row) {
-        lb = label(inputs, QString::fromLatin1(caption));
-        edit = new QLineEdit(inputs);
+    auto *grid = new QGridLayout(TabInputs);
+    auto field = [&](QLineEdit *&edit, const char *name, const char *caption, int row) {
+        edit = new QLineEdit(TabInputs);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setAlignment(Qt::AlignRight);
-        edit->setFixedWidth(twipsToPixels(1100));
-        grid->addWidget(lb, row, 0);
+        edit->setMaximumWidth(twipsToPixels(1200));
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), TabInputs), row, 0);
         grid->addWidget(edit, row, 1);
     };
-    field(TFreq, LbFreq, "TFreq", "Frequency [Hz]", 0);
-    field(TAmpiezza, LbAmpiezza, "TAmpiezza", "Amplitude [%]", 1);
-    field(TNrCicli, LbNrCicli, "TNrCicli", "Cycles Nr.", 2);
-    field(TOffset, LbOffset, "TOffset", "Offset [%]", 3);
-    field(TStartTime, LbStartTime, "TStartTime", "Starting Delay [sec]", 4);
-    LbDeadBand = label(inputs, QStringLiteral("Dead Band"));
-    LbValDeadBand->setParent(inputs);
-    LbValDeadBand->setFrameShape(QFrame::Panel);
+    field(TFreq, "TFreq", "Frequency [Hz]", 0);
+    field(TAmpiezza, "TAmpiezza", "Amplitude [%]", 1);
+    field(TNrCicli, "TNrCicli", "Cycles Nr.", 2);
+    field(TOffset, "TOffset", "Offset [%]", 3);
+    field(TStartTime, "TStartTime", "Starting Delay [sec]", 4);
+    LbValDeadBand->setParent(TabInputs);
+    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
     LbValDeadBand->setFrameShadow(QFrame::Sunken);
-    LbValDeadBand->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    LbValDeadBand->setFixedWidth(twipsToPixels(1100));
-    grid->addWidget(LbDeadBand, 5, 0);
-    grid->addWidget(LbValDeadBand, 5, 1);
+    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
+    grid->addWidget(new QLabel(QStringLiteral("Dead Band"), TabInputs), 0, 3, Qt::AlignRight);
+    grid->addWidget(LbValDeadBand, 0, 4);
     grid->setColumnStretch(2, 1);
-    grid->setRowStretch(6, 1);
-    SSTab1->addTab(inputs, QStringLiteral("Inputs"));
+    grid->setRowStretch(5, 1);
 
-    // "Analysis": the wave test has none.
-    SSTab1->addTab(new QWidget, QStringLiteral("Analysis"));
+    // The wave test has no analysis: the tab is not shown.
     SSTab1->setTabEnabled(1, false);
     SSTab1->setTabVisible(1, false);
-
-    // "General": the recorded test's header and the notes.
-    auto *general = new QWidget;
-    auto *header = new QWidget(general);
-    header->setObjectName(QStringLiteral("Header"));
-    auto *hg = new QGridLayout(header);
-    auto value = [&](QLabel *lb, int row, int col, int span = 1) {
-        lb->setParent(header);
-        lb->setFrameShape(QFrame::Panel);
-        lb->setFrameShadow(QFrame::Sunken);
-        lb->setMinimumWidth(twipsToPixels(1500));
-        hg->addWidget(lb, row, col, 1, span);
-    };
-    hg->addWidget(label(header, QStringLiteral(" Date")), 0, 0);
-    value(LbDate, 0, 1);
-    hg->addWidget(label(header, QStringLiteral(" Time")), 1, 0);
-    hg->addWidget(label(header, QStringLiteral("Start")), 1, 1, Qt::AlignRight);
-    value(LbSTime, 1, 2);
-    hg->addWidget(label(header, QStringLiteral("End")), 1, 3, Qt::AlignRight);
-    value(LbETime, 1, 4);
-    hg->addWidget(label(header, QStringLiteral(" Tag")), 2, 0);
-    value(LbTag, 2, 1, 4);
-    hg->addWidget(label(header, QStringLiteral(" Serial#")), 3, 0);
-    value(LbSerialNumber, 3, 1, 4);
-    hg->addWidget(label(header, QStringLiteral(" Descriptor")), 4, 0);
-    value(LbDesc, 4, 1, 4);
-    hg->addWidget(label(header, QStringLiteral(" Message")), 5, 0);
-    value(LbMessage, 5, 1, 4);
-    header->move(twipsToPixels(240), twipsToPixels(60));
-    LbNotes = label(general, QStringLiteral("Test  Notes:"));
-    LbNotes->move(twipsToPixels(480), twipsToPixels(2400));
-    TTestDescription->setParent(general);
-    TTestDescription->move(twipsToPixels(480), twipsToPixels(2700));
-    SSTab1->addTab(general, QStringLiteral("General"));
-
-    CmdStart = pictureButton(this, "CmdStart", "START", "Start Test");
-    CmdReset = pictureButton(this, "CmdReset", "STOP", "Stop Test");
-    CmdLogTest = pictureButton(this, "CmdLogTest", "LOG", "Test Log");
-    CmdEsc = pictureButton(this, "CmdEsc", "EXIT", "Exit");
-    // The file and view commands stand in the tab bar's corner, seen from
-    // every tab.
-    auto *corner = new QWidget(SSTab1);
-    auto *ch = new QHBoxLayout(corner);
-    ch->setContentsMargins(0, 0, 0, 2);
-    ch->setSpacing(2);
-    CmdLoad = pictureButton(corner, "CmdLoad", "OPEN", "Open Test");
-    CmdSave = pictureButton(corner, "CmdSave", "SAVE", "Save Test");
-    CmdSaveReport = pictureButton(corner, "CmdSaveReport", "REPORT", "Create Test Report");
-    CmdEdit = pictureButton(corner, "CmdEdit", "TESTEDIT", "Edit Test Parameters");
-    CmdGraph = pictureButton(corner, "CmdGraph", "GRAPH", "Graph");
-    for (QPushButton *b : {CmdLoad, CmdSave, CmdSaveReport, CmdEdit, CmdGraph})
-        ch->addWidget(b);
-    SSTab1->setCornerWidget(corner, Qt::TopRightCorner);
-    ListEvents->setParent(this);
-
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
-    Timer1->setInterval(kTickMs);
-
-    connect(CmdStart, &QPushButton::clicked, this, &FrmTestFreq::CmdStart_Click);
-    connect(CmdReset, &QPushButton::clicked, this, &FrmTestFreq::CmdReset_Click);
-    connect(CmdLoad, &QPushButton::clicked, this, &FrmTestFreq::CmdLoad_Click);
-    connect(CmdSave, &QPushButton::clicked, this, &FrmTestFreq::CmdSave_Click);
-    connect(CmdEsc, &QPushButton::clicked, this, &FrmTestFreq::CmdEsc_Click);
-    connect(CmdSaveReport, &QPushButton::clicked, this, &FrmTestFreq::CmdSaveReport_Click);
-    connect(CmdEdit, &QPushButton::clicked, this, &FrmTestFreq::CmdEdit_Click);
-    connect(CmdLogTest, &QPushButton::clicked, this, &FrmTestFreq::CmdLogTest_Click);
-    connect(CmdGraph, &QPushButton::clicked, this, &FrmTestFreq::CmdGraph_Click);
-    connect(Timer1, &QTimer::timeout, this, &FrmTestFreq::Timer1_Timer);
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { DisponiControlli(); });
 
     InizializzaParametri();
     m_TestStatus = Notstarted;
     AggiornaInterfaccia();
-    DisponiControlli();
     m_Attivato = false;
 }
 
@@ -310,7 +196,7 @@ float FrmTestFreq::GetWaveFrequency() const { return float(m_pFreq->PhValue()); 
 void FrmTestFreq::StartTest()
 {
     if (gTipoTestInCorso != 0) {
-        busyMessage(QStringLiteral(" Test already running"));
+        SegnalaTestInCorso(QStringLiteral(" Test already running"));
         return;
     }
     CmdReset->show();
@@ -354,20 +240,17 @@ void FrmTestFreq::CostruisciFrameOnda(bool starting)
     InviaComandoTest(kTestCodeWave, payload);
 }
 
-void FrmTestFreq::Timer1_Timer()
+void FrmTestFreq::Timer1_Tick()
 {
-    if (m_InTick)
-        return;
-    m_InTick = true;
     Timer1->stop();
     try {
         sequenceStep();
-    } catch (const VbError &e) {
-        ErroreInSub(QStringLiteral("Timer1_Timer"), e.number, e.description);
     } catch (...) {
-        ErroreInSub(QStringLiteral("Timer1_Timer"));
+        // reported by the tick's guard; the sequencer goes on
+        if (m_Stato != 0)
+            Timer1->start();
+        throw;
     }
-    m_InTick = false;
     if (m_Stato != 0)
         Timer1->start();
 }
@@ -469,16 +352,7 @@ void FrmTestFreq::CancellaTest()
 
 // ---- status handlers ----------------------------------------------------------
 
-void FrmTestFreq::redispatch(int32_t &evento) { GestisciEventoTest(*this, evento); }
 
-void FrmTestFreq::dispatch(int32_t evento) { GestisciEventoTest(*this, evento); }
-
-bool FrmTestFreq::confermaCancella()
-{
-    const int32_t before = m_TestStatus;
-    const bool yes = MsgBoxMessage(kDeleteQuestion, vbYesNo, QString()) == vbYes;
-    return yes && m_TestStatus == before;
-}
 
 void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
 {
@@ -486,7 +360,7 @@ void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
     case EvStart: StartTest(); break;
     case EvLoad:
         if (gTipoTestInCorso != 0)
-            busyMessage(QStringLiteral(" Test running"));
+            SegnalaTestInCorso(QStringLiteral(" Test running"));
         else if (CaricaTest())
             m_TestStatus = Loaded;
         break;
@@ -495,7 +369,7 @@ void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
         ImpostaInServizio();
         ChiudiForm();
         break;
-    case EvReport: MsgBoxMessage(QStringLiteral("Nothing to report"), vbCritical, QString()); break;
+    case EvReport: NienteDaRiportare(); break;
     default: break;
     }
 }
@@ -503,7 +377,7 @@ void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
 void FrmTestFreq::EvOnStatusRunning(int32_t &evento)
 {
     switch (evento) {
-    case EvStart: busyMessage(QStringLiteral(" Test already running")); break;
+    case EvStart: SegnalaTestInCorso(QStringLiteral(" Test already running")); break;
     case EvStop:
         AnnullaTest();
         AbilitaParametri(true, false);
@@ -517,18 +391,17 @@ void FrmTestFreq::EvOnStatusRunning(int32_t &evento)
     case EvLoad:
     case EvSave:
     case EvReport:
-    case EvEdit: MsgBoxMessage(kDisabled, vbExclamation, QString()); break;
+    case EvEdit: FunzioneDisabilitata(); break;
     case EvExit: {
-        const bool no = MsgBoxMessage(kStopQuestion, vbYesNo, QString()) == vbNo;
         // A run that ended or was aborted while the question was open
         // stays as it is.
-        if (no || m_TestStatus != Running)
+        if (!Chiedi(kStopQuestion))
             break;
         FermaTest();
         AbilitaParametri(true, false);
         AggiungiEventoTest(QStringLiteral("Frequency Test Aborted"));
         m_TestStatus = Notstarted;
-        redispatch(evento);
+        GestisciEventoTest(*this, evento);
         break;
     }
     default: break;
@@ -540,22 +413,22 @@ void FrmTestFreq::EvOnStatusEnded(int32_t &evento)
     switch (evento) {
     case EvStart:
     case EvLoad:
-        if (confermaCancella()) {
+        if (ChiediCancellazione()) {
             CancellaTest();
             m_TestStatus = Notstarted;
-            redispatch(evento);
+            GestisciEventoTest(*this, evento);
         }
         break;
     case EvSave: SalvaTest(); break;
     case EvExit:
     case EvEdit:
-        if (confermaCancella()) {
+        if (ChiediCancellazione()) {
             m_TestStatus = Notstarted;
             CancellaTest();
-            redispatch(evento);
+            GestisciEventoTest(*this, evento);
         }
         break;
-    case EvReport: CreaReport(); break;
+    case EvReport: CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); }); break;
     default: break;
     }
 }
@@ -564,10 +437,10 @@ void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-        if (confermaCancella()) {
+        if (ChiediCancellazione()) {
             CancellaTest();
             m_TestStatus = Notstarted;
-            redispatch(evento);
+            GestisciEventoTest(*this, evento);
         }
         break;
     case EvLoad: CaricaTest(); break;
@@ -575,14 +448,14 @@ void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
     case EvExit:
         CancellaTest();
         m_TestStatus = Notstarted;
-        redispatch(evento);
+        GestisciEventoTest(*this, evento);
         break;
-    case EvReport: CreaReport(); break;
+    case EvReport: CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); }); break;
     case EvEdit:
-        if (confermaCancella()) {
+        if (ChiediCancellazione()) {
             m_TestStatus = Notstarted;
             CancellaTest();
-            redispatch(evento);
+            GestisciEventoTest(*this, evento);
         }
         break;
     default: break;
@@ -609,23 +482,13 @@ void FrmTestFreq::AggiornaInterfaccia()
     }
 }
 
-// ---- buttons ------------------------------------------------------------------
-
-void FrmTestFreq::CmdStart_Click() { dispatch(EvStart); }
-void FrmTestFreq::CmdReset_Click() { dispatch(EvStop); }
-void FrmTestFreq::CmdLoad_Click() { dispatch(EvLoad); }
-void FrmTestFreq::CmdSave_Click() { dispatch(EvSave); }
-void FrmTestFreq::CmdEsc_Click() { dispatch(EvExit); }
-void FrmTestFreq::CmdSaveReport_Click() { dispatch(EvReport); }
-void FrmTestFreq::CmdEdit_Click() { dispatch(EvEdit); }
-void FrmTestFreq::CmdLogTest_Click() { MostraLogTest(*this); }
-void FrmTestFreq::CmdGraph_Click() { MostraGraficoScelto(true); }
-
 // ---- closing and layout ---------------------------------------------------------
 
 void FrmTestFreq::ChiudiForm() { chiudi(false); }
 
-void FrmTestFreq::chiudi(bool fromTitleBar)
+void FrmTestFreq::ChiudiDaBarraTitolo() { chiudi(true); }
+
+void FrmTestFreq::chiudi(bool offerService)
 {
     if (!m_Attivato)
         return;
@@ -633,8 +496,10 @@ void FrmTestFreq::chiudi(bool fromTitleBar)
         show();
         if (MsgBoxMessage(kStopQuestion, vbYesNo, QString()) == vbNo)
             return;
-        // A run that ended while the question was open is kept as it is.
-        if (AnnullaTest() && fromTitleBar)
+        // A run that ended while the question was open is kept as it is;
+        // one stopped from the close box is followed by the offer to put
+        // the device back in service.
+        if (AnnullaTest() && offerService)
             ImpostaInServizio();
     }
     FrmGraf &g = form<FrmGraf>();
@@ -643,69 +508,16 @@ void FrmTestFreq::chiudi(bool fromTitleBar)
     hide();
 }
 
-void FrmTestFreq::showEvent(QShowEvent *e)
-{
-    TestWindow::showEvent(e);
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    DisponiControlli();
-    m_Attivato = true;
-}
-
-void FrmTestFreq::changeEvent(QEvent *e)
-{
-    TestWindow::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && isActiveWindow()) {
-        DisponiControlli();
-        m_Attivato = true;
-    }
-}
-
-void FrmTestFreq::resizeEvent(QResizeEvent *e)
-{
-    TestWindow::resizeEvent(e);
-    DisponiControlli();
-}
-
 void FrmTestFreq::closeEvent(QCloseEvent *e)
 {
-    // The title bar's close goes through the close request, which may keep
-    // the window open for a running test.
+    if (!e->spontaneous()) {
+        TestWindow::closeEvent(e);
+        return;
+    }
+    // The close box goes through the close request, which may keep the
+    // window open for a running test.
     e->ignore();
-    chiudi(true);
-}
-
-void FrmTestFreq::DisponiControlli()
-{
-    if (!SSTab1 || !CmdEsc)
-        return;
-    const int w = width(), h = height();
-    const int tabW = w - twipsToPixels(700), tabH = h - twipsToPixels(2200);
-    if (tabW <= 0 || tabH <= 0)
-        return;
-    SSTab1->resize(tabW, tabH);
-    const int top = h - CmdEsc->height() - twipsToPixels(700);
-    CmdEsc->move(SSTab1->x() + tabW - CmdEsc->width(), top);
-    const int gap = twipsToPixels(60);
-    CmdStart->move(SSTab1->x(), top);
-    CmdReset->move(CmdStart->x() + CmdStart->width() + gap, top);
-    CmdLogTest->move(std::min(CmdEsc->x() - CmdLogTest->width() - twipsToPixels(30), twipsToPixels(8000)),
-                     top + twipsToPixels(5));
-    const int listLeft = CmdReset->x() + CmdReset->width() + gap;
-    const int listW = CmdLogTest->x() - listLeft;
-    ListEvents->setGeometry(listLeft, top, std::max(listW, 1), h - top - twipsToPixels(150));
-    ListEvents->setVisible(listW > twipsToPixels(800));
-    CmdLogTest->setVisible(CmdLogTest->x() > twipsToPixels(1800));
-    CmdEsc->setVisible(CmdEsc->x() > twipsToPixels(1800));
-
-    // The notes: 480 from the tab's left edge, below the header.
-    QWidget *page = SSTab1->widget(2);
-    const int pageTop = page->mapTo(SSTab1, QPoint(0, 0)).y();
-    const int descW = tabW - 2 * twipsToPixels(480);
-    const int descH = tabH - (pageTop + TTestDescription->y()) - twipsToPixels(1000);
-    if (descW > 0 && descH > 0)
-        TTestDescription->resize(descW, descH);
-    TTestDescription->setVisible(SSTab1->currentIndex() == 2);
+    ChiudiDaBarraTitolo();
 }
 
 // ---- file section, save and load ------------------------------------------------
@@ -728,30 +540,16 @@ void FrmTestFreq::CaricaDatiTest(const QStringList &lines)
 void FrmTestFreq::CaricaDatiTest(const QStringList &lines, int32_t &TestTypeFound)
 {
     QLineEdit *boxes[] = {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime};
-    TestTypeFound = 0;
-    for (const QString &line : lines) {
-        if (!line.startsWith(QLatin1Char('#')))
-            continue;
-        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        if (line.startsWith(kTestTypeKey)) {
-            if (words.size() < 2 || !IsNumeroPunto(words[1]))
-                continue;
-            const double v = ValPunto(words[1]);
-            if (std::fabs(v) < 1e9) {
-                const int32_t t = CLng(v);
-                if (t >= TestNone && t <= TestWave)
-                    TestTypeFound = t;
-            }
-            continue;
-        }
-        if (TestTypeFound != TestWave || words.size() < 2)
-            continue;
+    TestTypeFound = LeggiSezioneTest(lines, TestWave, [&](const QString &line, const QStringList &words) {
         for (size_t i = 0; i < kKeys.size(); ++i)
             if (line.startsWith(kKeys[i])) {
-                boxes[i]->setText(words[1]);
+                // A key without its value leaves the field as it is.
+                if (words.size() > 1)
+                    boxes[i]->setText(words[1]);
                 break;
             }
-    }
+    });
+    // The inputs are checked and stored only for a wave file.
     if (TestTypeFound == TestWave)
         LeggiParametri();
 }
@@ -782,28 +580,6 @@ bool FrmTestFreq::CaricaTest()
 }
 
 // ---- report ---------------------------------------------------------------------
-
-void FrmTestFreq::CreaReport()
-{
-    QFileDialog d(this);
-    d.setNameFilters({QStringLiteral("Formato RTF (*.rtf)")});
-    d.setAcceptMode(QFileDialog::AcceptSave);
-    d.setFileMode(QFileDialog::AnyFile);
-    d.setDefaultSuffix(QStringLiteral("Rtf"));
-    d.selectFile(QStringLiteral("Wave Test ") +
-                 FormatDate(dateTimeOfDaySerial(form<FrmGraf>().m_EndDateTime), QStringLiteral("yyyy_mm_dd hh_mm_ss")) +
-                 QStringLiteral(".rtf"));
-    QString name;
-    if (reportDialogHook())
-        name = reportDialogHook()(d);
-    else if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
-        name = d.selectedFiles().constFirst();
-    // A cancelled dialog (or a blank name) ends the flow without a message.
-    if (name.trimmed().isEmpty())
-        return;
-    form<FrmGraf>().SetNormalView();
-    SaveTestReport(name);
-}
 
 bool FrmTestFreq::SaveTestReport(const QString &NomeFile)
 {

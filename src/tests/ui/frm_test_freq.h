@@ -12,46 +12,27 @@
 #include "tests/ui/cls_par.h"
 #include "tests/ui/test_window.h"
 
-#include <QFileDialog>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QTimer>
 #include <cstdint>
-#include <functional>
 
 class FrmTestFreq : public TestWindow {
     Q_OBJECT
 public:
     explicit FrmTestFreq(QWidget *parent = nullptr);
 
-    // ---- controls
-    QTabWidget *SSTab1 = nullptr; // "Inputs", "Analysis" (not shown), "General"
+    // ---- inputs (the "Inputs" page)
     QLineEdit *TFreq = nullptr;      // "Frequency [Hz]"
     QLineEdit *TAmpiezza = nullptr;  // "Amplitude [%]"
     QLineEdit *TNrCicli = nullptr;   // "Cycles Nr."
     QLineEdit *TOffset = nullptr;    // "Offset [%]"
     QLineEdit *TStartTime = nullptr; // "Starting Delay [sec]"
-    QPushButton *CmdStart = nullptr;      // "Start Test"
-    QPushButton *CmdReset = nullptr;      // "Stop Test" (shown only while a run is in progress)
-    QPushButton *CmdLogTest = nullptr;    // "Test Log"
-    QPushButton *CmdEsc = nullptr;        // "Exit"
-    QPushButton *CmdLoad = nullptr;       // "Open Test"
-    QPushButton *CmdSave = nullptr;       // "Save Test"
-    QPushButton *CmdSaveReport = nullptr; // "Create Test Report"
-    QPushButton *CmdEdit = nullptr;       // "Edit Test Parameters"
-    QPushButton *CmdGraph = nullptr;      // "Graph"
-    QTimer *Timer1 = nullptr;             // the run's sequencer: 250 ms, off until a run starts
 
     // ---- window state
-    int32_t m_TestStatus = Notstarted;
     // Sequencer state: 0 idle, 1 moving to the start position, 2 starting
     // delay, 3 running (recording).
     int32_t m_Stato = 0;
-    uint32_t m_TempoRif = 0;   // tick count when the current state was entered
-    float m_PosIniziale = 0;   // where the valve is expected before the wave, percent
-    bool m_Attivato = false;   // shown at least once; ChiudiForm acts only then
+    uint32_t m_TempoRif = 0; // tick count when the current state was entered
+    float m_PosIniziale = 0; // where the valve is expected before the wave, percent
     clsPar *m_pFreq = nullptr; // the five input bindings
     clsPar *m_pAmpiezza = nullptr;
     clsPar *m_pNrCicli = nullptr;
@@ -70,47 +51,30 @@ public:
     // Starts a run; called by the handler of status Notstarted.
     void StartTest();
     void ChiudiForm() override;
+    // The close box of the title bar: the close request, and when it
+    // aborted a run, the offer to put the device back in service.
+    void ChiudiDaBarraTitolo();
     void EvOnStatusNotstarted(int32_t &evento) override;
     void EvOnStatusRunning(int32_t &evento) override;
     void EvOnStatusEnded(int32_t &evento) override;
     void EvOnStatusLoaded(int32_t &evento) override;
     void AggiornaInterfaccia() override;
-    int32_t TestStatus() const override { return m_TestStatus; }
     // The wave's amplitude (%) and frequency (Hz) as stored.
     float GetWaveAmplitude() const;
     float GetWaveFrequency() const;
-
-    // ---- buttons and timer
-    void CmdStart_Click();
-    void CmdReset_Click();
-    void CmdLoad_Click();
-    void CmdSave_Click();
-    void CmdEsc_Click();
-    void CmdSaveReport_Click();
-    void CmdEdit_Click();
-    void CmdLogTest_Click();
-    void CmdGraph_Click();
-    // One sequencer step with the timer paused; a tick that comes while the
-    // previous one still works is ignored.
-    void Timer1_Timer();
 
     // Checks and stores the five inputs, then the duration and the start
     // position; False at the first refused input (its binding's message).
     bool LeggiParametri();
     // The start position from the offset and the device's travel limits.
     void CalcolaPosizioneIniziale();
-    // Places the controls from the window's size (twips as designed).
-    void DisponiControlli();
-
-    // Stand-in for the report's save dialog (tests): gets the dialog as it
-    // would be shown and returns the chosen name (a null text: cancelled).
-    static std::function<QString(QFileDialog &)> &reportDialogHook();
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
+    // One sequencer step, with the timer paused.
+    void Timer1_Tick() override;
+    // The close box goes to ChiudiDaBarraTitolo; other closes (program
+    // end) proceed.
     void closeEvent(QCloseEvent *e) override;
-    void changeEvent(QEvent *e) override;
 
 private:
     void InizializzaParametri();
@@ -126,18 +90,8 @@ private:
     void CancellaTest();
     void SalvaTest();
     bool CaricaTest();
-    void CreaReport();
-    void chiudi(bool fromTitleBar);
-    void redispatch(int32_t &evento);
-    // Asks "This will delete actual test results, continue?"; True for Yes
-    // when the status stayed as it was while the question was open.
-    bool confermaCancella();
-    void dispatch(int32_t evento);
+    void chiudi(bool offerService);
     void sequenceStep();
-
-    bool m_InTick = false;
-    QLabel *LbFreq = nullptr, *LbAmpiezza = nullptr, *LbNrCicli = nullptr, *LbOffset = nullptr,
-           *LbStartTime = nullptr, *LbDeadBand = nullptr, *LbNotes = nullptr;
 };
 
 // Registers the wave section with the graph data file and the wave's

@@ -73,6 +73,7 @@ protected:
             form<FrmGrafMng>().StopGrafico();
         setTickSourceForTest(nullptr);
         reportHooks().msgBox = nullptr;
+        testWindowHooks() = {};
         QLocale::setDefault(QLocale::system());
         CalibFixture::TearDown();
     }
@@ -126,7 +127,7 @@ protected:
         w.TFreq->setText(QStringLiteral("3"));
         w.TNrCicli->setText(QStringLiteral("1"));
         w.TStartTime->setText(QStringLiteral("0"));
-        w.CmdStart_Click();
+        w.CmdStart->click();
         ASSERT_EQ(w.TestStatus(), Running);
         ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
         ASSERT_EQ(w.TestStatus(), Ended);
@@ -137,7 +138,7 @@ protected:
         w.TFreq->setText(QStringLiteral("1"));
         w.TNrCicli->setText(QStringLiteral("5"));
         w.TStartTime->setText(QStringLiteral("0"));
-        w.CmdStart_Click();
+        w.CmdStart->click();
         ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
         ASSERT_EQ(w.TestStatus(), Ended);
         ASSERT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
@@ -226,7 +227,7 @@ TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
     w.TOffset->setText(QStringLiteral("30"));
     w.TStartTime->setText(QStringLiteral("1"));
     boxes.answer(vbYes); // "System has to be in Manual Mode, put it?"
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     EXPECT_EQ(gTipoTestInCorso, 3);
     EXPECT_EQ(device->serviceMode(), 4);
@@ -271,6 +272,10 @@ TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
     EXPECT_FALSE(w.LbSTime->text().trimmed().isEmpty());
     EXPECT_FALSE(w.LbETime->text().trimmed().isEmpty());
     EXPECT_EQ(boxes.calls().size(), 1u);
+    w.grab().save(picturePath(QStringLiteral("wave_test_window_ended.png")));
+    form<FrmGraf>().resize(900, 600);
+    form<FrmGraf>().show();
+    form<FrmGraf>().grab().save(picturePath(QStringLiteral("wave_test_graph.png")));
 
     // The recording holds the device's wave: requested 30 % +- 20 %, the
     // valve following it.
@@ -306,7 +311,7 @@ TEST_P(WaveStopTest, StopInEachStateAbortsAndSendsTheStopCommand)
         // A slow valve that stays on its way to the start position in state 1.
         device->valve.tauMs = state == 1 ? 20000 : 200;
         w.TOffset->setText(QStringLiteral("80"));
-        w.CmdStart_Click();
+        w.CmdStart->click();
         ASSERT_EQ(w.TestStatus(), Running);
         if (state > 1)
             ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == state; }));
@@ -314,7 +319,7 @@ TEST_P(WaveStopTest, StopInEachStateAbortsAndSendsTheStopCommand)
             tick(w, 4);
         ASSERT_EQ(w.m_Stato, state);
         const size_t sent = waveCommands().size();
-        w.CmdReset_Click();
+        w.CmdReset->click();
         EXPECT_EQ(w.TestStatus(), Notstarted);
         EXPECT_EQ(w.m_Stato, 0);
         EXPECT_EQ(gTipoTestInCorso, 0);
@@ -353,7 +358,7 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
     w.TFreq->setText(QStringLiteral("3"));
     w.TNrCicli->setText(QStringLiteral("1"));
     w.TStartTime->setText(QStringLiteral("0"));
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
     EXPECT_FALSE(form<FrmGrafMng>().TestCommandOk());
     EXPECT_EQ(gDurataTest, 0);
@@ -383,7 +388,7 @@ TEST_F(WaveTest, ValveThatDoesNotMoveAbortsOnceAndOneThatMovesKeepsWaiting)
     FrmTestFreq &w = open(4);
     w.TOffset->setText(QStringLiteral("80"));
     device->valve.deadTimeMs = 1e9; // stuck
-    w.CmdStart_Click();
+    w.CmdStart->click();
     tick(w, 40); // 10 s
     EXPECT_EQ(w.TestStatus(), Running);
     EXPECT_TRUE(boxes.calls().empty());
@@ -401,7 +406,7 @@ TEST_F(WaveTest, ValveThatDoesNotMoveAbortsOnceAndOneThatMovesKeepsWaiting)
     device->valve.reset(gActPosition, now);
     device->valve.deadTimeMs = 50;
     device->valve.tauMs = 200000;
-    w.CmdStart_Click();
+    w.CmdStart->click();
     tick(w, 60);
     EXPECT_EQ(w.TestStatus(), Running);
     EXPECT_EQ(w.m_Stato, 1);
@@ -414,7 +419,7 @@ TEST_F(WaveTest, InputsCheckedBeforeManualModeAndFailuresAtTheStart)
     FrmTestFreq &w = open(3);
     const size_t before = device->requests.size();
     w.TFreq->setText(QStringLiteral("abc"));
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Frequency is not a numeric value"));
     EXPECT_EQ(device->serviceMode(), 3) << "never left in manual mode";
@@ -424,14 +429,14 @@ TEST_F(WaveTest, InputsCheckedBeforeManualModeAndFailuresAtTheStart)
     EXPECT_FALSE(w.CmdReset->isVisible());
     w.TFreq->setText(QStringLiteral("10.1"));
     boxes.clear();
-    w.CmdStart_Click();
+    w.CmdStart->click();
     EXPECT_EQ(boxes.calls().at(0).text, QStringLiteral("Frequency out of limits"));
 
     // Manual mode refused: nothing happens.
     w.TFreq->setText(QStringLiteral("1"));
     boxes.clear();
     boxes.answer(vbNo);
-    w.CmdStart_Click();
+    w.CmdStart->click();
     EXPECT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_FALSE(w.Timer1->isActive());
@@ -440,7 +445,7 @@ TEST_F(WaveTest, InputsCheckedBeforeManualModeAndFailuresAtTheStart)
     device->setServiceMode(4);
     device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, 130, -1});
     boxes.clear();
-    w.CmdStart_Click();
+    w.CmdStart->click();
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Not Started")));
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
@@ -452,12 +457,12 @@ TEST_F(WaveTest, InputsCheckedBeforeManualModeAndFailuresAtTheStart)
     // Another test runs: reported, nothing sent.
     gTipoTestInCorso = 2;
     boxes.clear();
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Valve Signature Test already running"));
     EXPECT_EQ(boxes.calls()[0].style, 48);
     boxes.clear();
-    w.CmdLoad_Click();
+    w.CmdLoad->click();
     EXPECT_EQ(boxes.calls().at(0).text, QStringLiteral("Valve Signature Test running"));
     gTipoTestInCorso = 0;
 }
@@ -505,7 +510,7 @@ TEST_F(WaveTest, DurationAndStartPositionFromTheTravelLimits)
     m.CmbCfg_Param(80)->setCurrentIndex(1);
     m.TCfg_Param(78)->setText(QStringLiteral("90"));
     m.CmbCfg_Param(79)->setCurrentIndex(0);
-    w.CmdStart_Click();
+    w.CmdStart->click();
     EXPECT_EQ(device->longValue(129), 9500);
     EXPECT_FLOAT_EQ(w.m_PosIniziale, 90.0f);
 }
@@ -517,11 +522,11 @@ TEST_F(WaveTest, TitleBarCloseDuringARun)
     ScriptedMsgBox boxes;
     FrmTestFreq &w = open(3);
     boxes.answer(vbYes); // manual mode
-    w.CmdStart_Click();
+    w.CmdStart->click();
     tick(w, 2);
     boxes.clear();
     boxes.answer(vbNo);
-    w.close();
+    w.ChiudiDaBarraTitolo();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.TestStatus(), Running);
     ASSERT_EQ(boxes.calls().size(), 1u);
@@ -531,7 +536,7 @@ TEST_F(WaveTest, TitleBarCloseDuringARun)
     boxes.clear();
     boxes.answer(vbYes); // stop
     boxes.answer(vbYes); // back in service
-    w.close();
+    w.ChiudiDaBarraTitolo();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
@@ -545,7 +550,7 @@ TEST_F(WaveTest, TitleBarCloseDuringARun)
     w.show();
     boxes.clear();
     boxes.setDefaultAnswer(vbYes);
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     boxes.clear();
     ApriTest(2);
@@ -562,12 +567,12 @@ TEST_F(WaveTest, ExitDuringARunAndARunEndingWhileTheQuestionIsOpen)
     ScriptedMsgBox boxes;
     FrmTestFreq &w = open(3);
     boxes.answer(vbYes); // manual mode
-    w.CmdStart_Click();
+    w.CmdStart->click();
     tick(w, 2);
     boxes.clear();
     boxes.answer(vbYes); // stop
     boxes.answer(vbNo);  // not back in service
-    w.CmdEsc_Click();
+    w.CmdEsc->click();
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_FALSE(w.isVisible());
     ASSERT_EQ(boxes.calls().size(), 2u);
@@ -596,13 +601,13 @@ TEST_F(WaveTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
         w.TFreq->setText(QStringLiteral("3"));
         w.TNrCicli->setText(QStringLiteral("1"));
         w.TStartTime->setText(QStringLiteral("0"));
-        w.CmdStart_Click();
+        w.CmdStart->click();
         ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
         const size_t sent = waveCommands().size();
         if (titleBar)
-            w.close();
+            w.ChiudiDaBarraTitolo();
         else
-            w.CmdEsc_Click();
+            w.CmdEsc->click();
         EXPECT_EQ(asked, QStringList{QStringLiteral("Stop Frequency Test ?")});
         EXPECT_EQ(w.TestStatus(), Ended);
         EXPECT_EQ(log(w).count(QStringLiteral("Frequency test finished")), 1);
@@ -617,7 +622,7 @@ TEST_F(WaveTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
                 asked << text;
                 return int(vbYes);
             };
-            w.CmdEsc_Click(); // "This will delete actual test results, continue?", then leaves
+            w.CmdEsc->click(); // "This will delete actual test results, continue?", then leaves
             EXPECT_EQ(asked.value(0), QStringLiteral("This will delete actual test results, continue?"));
             EXPECT_FALSE(w.isVisible());
             EXPECT_EQ(w.TestStatus(), Notstarted);
@@ -719,7 +724,7 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     w.TTestDescription->setPlainText(QStringLiteral("first wave"));
     const QString path = tempPath(QStringLiteral("run.txt"));
     fileDialogAnswers(path);
-    w.CmdSave_Click();
+    w.CmdSave->click();
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_TRUE(fileBytes(path).contains("#TESTTYPE= 3\r\n#FREQ= 1.0\r\n#AMPLI= 10\r\n#NCYCLES= 5\r\n"));
     EXPECT_EQ(w.TestStatus(), Ended);
@@ -730,7 +735,7 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     w.TFreq->setText(QStringLiteral("7.0"));
     boxes.clear();
     boxes.answer(vbYes);
-    w.CmdLoad_Click();
+    w.CmdLoad->click();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
     EXPECT_EQ(w.TestStatus(), Loaded);
@@ -746,12 +751,12 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     // The report of the loaded run.
     const QString rtf = tempPath(QStringLiteral("wave report.rtf"));
     QString proposed;
-    FrmTestFreq::reportDialogHook() = [&](QFileDialog &d) {
+    testWindowHooks().chooseReportFile = [&](QFileDialog &d) {
         proposed = d.selectedFiles().value(0);
         return rtf;
     };
     boxes.clear();
-    w.CmdSaveReport_Click();
+    w.CmdSaveReport->click();
     EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().at(0).text.toStdString();
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("Wave Test ")));
@@ -766,20 +771,20 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
 
     // Cancelled: nothing written, nothing said.
     QFile::remove(rtf);
-    FrmTestFreq::reportDialogHook() = [](QFileDialog &) { return QString(); };
-    w.CmdSaveReport_Click();
+    testWindowHooks().chooseReportFile = [](QFileDialog &) { return QString(); };
+    w.CmdSaveReport->click();
     EXPECT_FALSE(QFile::exists(rtf));
     EXPECT_TRUE(boxes.calls().empty());
     // Not writable: its error shown, the pointer back.
-    FrmTestFreq::reportDialogHook() = [this](QFileDialog &) { return folder(); };
-    w.CmdSaveReport_Click();
+    testWindowHooks().chooseReportFile = [this](QFileDialog &) { return folder(); };
+    w.CmdSaveReport->click();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].style, 16);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // Exit from Loaded clears without a question and leaves.
     boxes.clear();
-    w.CmdEsc_Click();
+    w.CmdEsc->click();
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_FALSE(w.isVisible());
@@ -800,7 +805,7 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     sf.write(shortFile.join(QStringLiteral("\r\n")).toLatin1());
     sf.close();
     fileDialogAnswers(shortPath);
-    w.CmdLoad_Click();
+    w.CmdLoad->click();
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_GT(g.Grafico.NumPunti(), 40);
     EXPECT_LE(g.Grafico.NumPunti(), 50);
@@ -809,7 +814,7 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     ASSERT_TRUE(saveGraphFile(plain, graphFileDataOf(g), 0).ok);
     fileDialogAnswers(plain);
     boxes.clear();
-    w.CmdLoad_Click();
+    w.CmdLoad->click();
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("is not a Wave test")));
 }
@@ -828,8 +833,8 @@ TEST_F(WaveTest, ReportOpenedByAWordProcessor)
     g.m_Msg = QStringLiteral("MSG");
     w.TTestDescription->setPlainText(QStringLiteral("notes of the run"));
     const QString rtf = tempPath(QStringLiteral("wave.rtf"));
-    FrmTestFreq::reportDialogHook() = [&](QFileDialog &) { return rtf; };
-    w.CmdSaveReport_Click();
+    testWindowHooks().chooseReportFile = [&](QFileDialog &) { return rtf; };
+    w.CmdSaveReport->click();
     ASSERT_TRUE(QFile::exists(rtf));
     EXPECT_TRUE(boxes.calls().empty());
 
