@@ -413,22 +413,10 @@ void FrmTestFreq::EvOnStatusEnded(int32_t &evento)
     switch (evento) {
     case EvStart:
     case EvLoad:
-        if (ChiediCancellazione()) {
-            CancellaTest();
-            m_TestStatus = Notstarted;
-            GestisciEventoTest(*this, evento);
-        }
-        break;
-    case EvSave: SalvaTest(); break;
     case EvExit:
-    case EvEdit:
-        if (ChiediCancellazione()) {
-            m_TestStatus = Notstarted;
-            CancellaTest();
-            GestisciEventoTest(*this, evento);
-        }
-        break;
-    case EvReport: CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); }); break;
+    case EvEdit: ricomincia(evento, true); break;
+    case EvSave: SalvaTest(); break;
+    case EvReport: CreaReport(); break;
     default: break;
     }
 }
@@ -437,29 +425,27 @@ void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-        if (ChiediCancellazione()) {
-            CancellaTest();
-            m_TestStatus = Notstarted;
-            GestisciEventoTest(*this, evento);
-        }
-        break;
+    case EvEdit: ricomincia(evento, true); break;
+    case EvExit: ricomincia(evento, false); break;
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
-    case EvExit:
-        CancellaTest();
-        m_TestStatus = Notstarted;
-        GestisciEventoTest(*this, evento);
-        break;
-    case EvReport: CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); }); break;
-    case EvEdit:
-        if (ChiediCancellazione()) {
-            m_TestStatus = Notstarted;
-            CancellaTest();
-            GestisciEventoTest(*this, evento);
-        }
-        break;
+    case EvReport: CreaReport(); break;
     default: break;
     }
+}
+
+void FrmTestFreq::ricomincia(int32_t &evento, bool ask)
+{
+    if (ask && !ChiediCancellazione())
+        return;
+    CancellaTest();
+    m_TestStatus = Notstarted;
+    GestisciEventoTest(*this, evento);
+}
+
+void FrmTestFreq::CreaReport()
+{
+    CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); });
 }
 
 void FrmTestFreq::AggiornaInterfaccia()

@@ -894,4 +894,79 @@ TEST_F(WaveTest, LiveTrendWindowReadsTheWave)
     EXPECT_EQ(g.CmbUmDelta->itemText(2), QStringLiteral("Wave  (2.5Hz  20%)"));
 }
 
+// What the buttons do in each status besides starting and stopping.
+TEST_F(WaveTest, ButtonsByStatus)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    w.CmdSaveReport->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Nothing to report"));
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+
+    // Running: file and edit commands are refused.
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    for (QPushButton *b : {w.CmdLoad, w.CmdSave, w.CmdSaveReport, w.CmdEdit}) {
+        boxes.clear();
+        b->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Function Disabled, Test is Running"));
+        EXPECT_EQ(boxes.calls()[0].style, 48);
+    }
+    boxes.clear();
+    w.CmdStart->click();
+    EXPECT_EQ(boxes.calls().at(0).text, QStringLiteral("Wave Test already running"));
+    EXPECT_EQ(w.TestStatus(), Running);
+    w.CmdReset->click();
+
+    // Ended: Edit and Start ask first; No keeps the results.
+    runToEnd(w);
+    for (QPushButton *b : {w.CmdEdit, w.CmdStart}) {
+        boxes.clear();
+        boxes.answer(vbNo);
+        b->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 0);
+    }
+    boxes.clear();
+    boxes.answer(vbYes);
+    w.CmdEdit->click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), 0);
+    EXPECT_TRUE(w.TFreq->isEnabled());
+    EXPECT_FALSE(w.CmdEdit->isVisible());
+    EXPECT_TRUE(form<FrmGraf>().InterfaceEnabled());
+    EXPECT_TRUE(w.LbETime->text().isEmpty());
+    // Yes to Start after a run: cleared, and a new run starts.
+    runToEnd(w);
+    boxes.clear();
+    boxes.answer(vbYes);
+    w.CmdStart->click();
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(log(w), (QStringList{"Frequancy Test Started", "Moving to Start Position"}));
+    w.CmdReset->click();
+
+    // Loaded: a failed load keeps the status; Edit asks.
+    recordedRun(w);
+    const QString path = tempPath(QStringLiteral("loaded.txt"));
+    fileDialogAnswers(path);
+    w.CmdSave->click();
+    boxes.clear();
+    boxes.answer(vbYes);
+    w.CmdLoad->click();
+    ASSERT_EQ(w.TestStatus(), Loaded);
+    fileDialogAnswers(QString()); // cancelled
+    w.CmdLoad->click();
+    EXPECT_EQ(w.TestStatus(), Loaded);
+    boxes.clear();
+    boxes.answer(vbYes);
+    w.CmdEdit->click();
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_TRUE(w.TFreq->isEnabled());
+}
+
 } // namespace
