@@ -1,10 +1,7 @@
 #include "tests/ui/frm_test_freq.h"
 
 #include "common/msg_box_mng.h"
-#include "common/run_state_reset.h"
-#include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
-#include "common/ui/res_icons.h"
 #include "common/util.h"
 #include "common/vb.h"
 #include "graphs/graph_test_sections.h"
@@ -14,7 +11,6 @@
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
@@ -28,14 +24,13 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLocale>
 #include <array>
 #include <cmath>
 
 namespace {
 
-constexpr int kTickMs = 250;
 constexpr int32_t kArrivalWindowMs = 10000; // the valve must have moved 1 % by then
 constexpr int32_t kAckTimeOutMs = 2000;     // the wave command's acknowledgement
 constexpr int16_t kParModo = 18;
@@ -63,9 +58,6 @@ QString longTime(double serial)
 {
     return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("HH:mm:ss"));
 }
-
-
-
 
 } // namespace
 
@@ -242,17 +234,18 @@ void FrmTestFreq::CostruisciFrameOnda(bool starting)
 
 void FrmTestFreq::Timer1_Tick()
 {
+    // The timer is off during the step and on again while a run is in
+    // progress, also after a step that failed (the tick's guard reports it).
     Timer1->stop();
-    try {
-        sequenceStep();
-    } catch (...) {
-        // reported by the tick's guard; the sequencer goes on
-        if (m_Stato != 0)
-            Timer1->start();
-        throw;
-    }
-    if (m_Stato != 0)
-        Timer1->start();
+    struct Restart {
+        FrmTestFreq &w;
+        ~Restart()
+        {
+            if (w.m_Stato != 0)
+                w.Timer1->start();
+        }
+    } restart{*this};
+    sequenceStep();
 }
 
 void FrmTestFreq::sequenceStep()

@@ -23,6 +23,7 @@
 #include "tests/ui/frm_rtf.h"
 #include "tests/ui/frm_test_freq.h"
 #include "tests/ui/frm_test_log.h"
+#include "tests/ui/frm_valve_signature.h"
 #include "tests/ui/test_commands.h"
 #include "tests/ui/test_module.h"
 
@@ -552,9 +553,17 @@ TEST_F(WaveTest, TitleBarCloseDuringARun)
     boxes.setDefaultAnswer(vbYes);
     w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
+    // No: the wave window stays and the other one is not shown.
+    boxes.clear();
+    boxes.answer(vbNo);
+    ApriTest(2);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_FALSE(formLoaded<FrmValveSignature>() && form<FrmValveSignature>().isVisible());
     boxes.clear();
     ApriTest(2);
     EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(form<FrmValveSignature>().isVisible());
     EXPECT_EQ(w.TestStatus(), Notstarted);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Frequency Test ?"));
