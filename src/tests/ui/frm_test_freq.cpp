@@ -45,9 +45,8 @@ constexpr int kModeCutOff = 2;
 const QString kStopQuestion = QStringLiteral("Stop Frequency Test ?");
 
 // The section's keys, in the order of the fields.
-const std::array<QString, 5> kKeys = {QStringLiteral("#FREQ="), QStringLiteral("#AMPLI="),
-                                      QStringLiteral("#NCYCLES="), QStringLiteral("#OFFSET="),
-                                      QStringLiteral("#DELAY=")};
+const std::array<QString, 5> kKeys = {QStringLiteral("#FREQ="), QStringLiteral("#AMPLI="), QStringLiteral("#NCYCLES="),
+                                      QStringLiteral("#OFFSET="), QStringLiteral("#DELAY=")};
 
 // "Medium Date" and "Long Time" of the report: "dd-MMM-yy", "hh:mm:ss".
 QString mediumDate(double serial)
@@ -345,8 +344,6 @@ void FrmTestFreq::CancellaTest()
 
 // ---- status handlers ----------------------------------------------------------
 
-
-
 void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
 {
     switch (evento) {
@@ -598,10 +595,9 @@ bool FrmTestFreq::SaveTestReport(const QString &NomeFile)
 
 void InstallTestFreq()
 {
-    registerGraphTestSection(TestWave, GraphTestSection{[] { return form<FrmTestFreq>().ScriviDatiTest(); },
-                                                        [](const QStringList &lines) {
-                                                            form<FrmTestFreq>().CaricaDatiTest(lines);
-                                                        }});
+    registerGraphTestSection(
+        TestWave, GraphTestSection{[] { return form<FrmTestFreq>().ScriviDatiTest(); },
+                                   [](const QStringList &lines) { form<FrmTestFreq>().CaricaDatiTest(lines); }});
     frmGrafHooks().waveFrequency = [] { return form<FrmTestFreq>().GetWaveFrequency(); };
     frmGrafHooks().waveAmplitude = [] { return form<FrmTestFreq>().GetWaveAmplitude(); };
 }

@@ -31,8 +31,8 @@ public:
     // Sequencer state: 0 idle, 1 moving to the start position, 2 starting
     // delay, 3 running (recording).
     int32_t m_Stato = 0;
-    uint32_t m_TempoRif = 0; // tick count when the current state was entered
-    float m_PosIniziale = 0; // where the valve is expected before the wave, percent
+    uint32_t m_TempoRif = 0;   // tick count when the current state was entered
+    float m_PosIniziale = 0;   // where the valve is expected before the wave, percent
     clsPar *m_pFreq = nullptr; // the five input bindings
     clsPar *m_pAmpiezza = nullptr;
     clsPar *m_pNrCicli = nullptr;

@@ -51,8 +51,8 @@ QString convertWithOffice(const QString &office, const QString &file, const QStr
 {
     QProcess lo;
     lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), format,
-                      QStringLiteral("--outdir"), outDir, file});
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                      outDir, file});
     if (!lo.waitForFinished(120000))
         return {};
     const QString out = outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QLatin1Char('.') +
@@ -189,10 +189,15 @@ TEST_F(WaveTest, WindowControlsDefaultsAndPicture)
                     {"Timer1", nullptr, Kind::Timer}}}});
     FrmTestFreq &w = form<FrmTestFreq>();
     w.show();
-    const std::pair<QPushButton *, const char *> tips[] = {
-        {w.CmdStart, "Start Test"},          {w.CmdReset, "Stop Test"}, {w.CmdLogTest, "Test Log"},
-        {w.CmdEsc, "Exit"},                  {w.CmdLoad, "Open Test"},  {w.CmdSave, "Save Test"},
-        {w.CmdSaveReport, "Create Test Report"}, {w.CmdEdit, "Edit Test Parameters"}, {w.CmdGraph, "Graph"}};
+    const std::pair<QPushButton *, const char *> tips[] = {{w.CmdStart, "Start Test"},
+                                                           {w.CmdReset, "Stop Test"},
+                                                           {w.CmdLogTest, "Test Log"},
+                                                           {w.CmdEsc, "Exit"},
+                                                           {w.CmdLoad, "Open Test"},
+                                                           {w.CmdSave, "Save Test"},
+                                                           {w.CmdSaveReport, "Create Test Report"},
+                                                           {w.CmdEdit, "Edit Test Parameters"},
+                                                           {w.CmdGraph, "Graph"}};
     for (const auto &[b, tip] : tips) {
         EXPECT_EQ(b->toolTip(), QLatin1String(tip));
         EXPECT_FALSE(b->icon().isNull()) << tip;
@@ -267,9 +272,9 @@ TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
     EXPECT_TRUE(w.CmdEdit->isVisible());
     EXPECT_FALSE(w.TFreq->isEnabled());
     EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_EQ(log(w), (QStringList{"Frequancy Test Started", "Moving to Start Position",
-                                   "Actuator Arrived in Start Position", "Waiting", "Frequency test finished",
-                                   "Freq Test OK"}));
+    EXPECT_EQ(log(w),
+              (QStringList{"Frequancy Test Started", "Moving to Start Position", "Actuator Arrived in Start Position",
+                           "Waiting", "Frequency test finished", "Freq Test OK"}));
     EXPECT_FALSE(w.LbSTime->text().trimmed().isEmpty());
     EXPECT_FALSE(w.LbETime->text().trimmed().isEmpty());
     EXPECT_EQ(boxes.calls().size(), 1u);
@@ -305,47 +310,45 @@ class WaveStopTest : public WaveTest, public ::testing::WithParamInterface<int32
 
 TEST_P(WaveStopTest, StopInEachStateAbortsAndSendsTheStopCommand)
 {
-    {
-        const int32_t state = GetParam();
-        ScriptedMsgBox boxes;
-        FrmTestFreq &w = open(4); // already manual: no question
-        // A slow valve that stays on its way to the start position in state 1.
-        device->valve.tauMs = state == 1 ? 20000 : 200;
-        w.TOffset->setText(QStringLiteral("80"));
-        w.CmdStart->click();
-        ASSERT_EQ(w.TestStatus(), Running);
-        if (state > 1)
-            ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == state; }));
-        else
-            tick(w, 4);
-        ASSERT_EQ(w.m_Stato, state);
-        const size_t sent = waveCommands().size();
-        w.CmdReset->click();
-        EXPECT_EQ(w.TestStatus(), Notstarted);
-        EXPECT_EQ(w.m_Stato, 0);
-        EXPECT_EQ(gTipoTestInCorso, 0);
-        EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
-        ASSERT_EQ(waveCommands().size(), sent + 1);
-        EXPECT_EQ(waveCommands().back()[1], 0);
-        EXPECT_EQ(sent, state == 3 ? 1u : 0u) << "a wave only after the delay";
-        EXPECT_TRUE(w.TFreq->isEnabled());
-        EXPECT_FALSE(w.CmdReset->isVisible());
-        EXPECT_FALSE(w.CmdEdit->isVisible());
-        const QStringList l = log(w);
-        ASSERT_GE(l.size(), 3);
-        EXPECT_EQ(l.mid(l.size() - 3),
-                  (QStringList{"Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
-        if (state == 3) {
-            // The device dropped the wave waiting for its delay: 6.25 s
-            // later it would be at its top (80 + 10 %).
-            now += 6250;
-            EXPECT_DOUBLE_EQ(device->valve.requestedAt(now), 80.0);
-        }
-        // Later ticks do nothing.
-        tick(w, 3);
-        EXPECT_EQ(waveCommands().size(), sent + 1);
-        EXPECT_TRUE(boxes.calls().empty());
+    const int32_t state = GetParam();
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4); // already manual: no question
+    // A slow valve that stays on its way to the start position in state 1.
+    device->valve.tauMs = state == 1 ? 20000 : 200;
+    w.TOffset->setText(QStringLiteral("80"));
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    if (state > 1)
+        ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == state; }));
+    else
+        tick(w, 4);
+    ASSERT_EQ(w.m_Stato, state);
+    const size_t sent = waveCommands().size();
+    w.CmdReset->click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(w.m_Stato, 0);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    ASSERT_EQ(waveCommands().size(), sent + 1);
+    EXPECT_EQ(waveCommands().back()[1], 0);
+    EXPECT_EQ(sent, state == 3 ? 1u : 0u) << "a wave only after the delay";
+    EXPECT_TRUE(w.TFreq->isEnabled());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_FALSE(w.CmdEdit->isVisible());
+    const QStringList l = log(w);
+    ASSERT_GE(l.size(), 3);
+    EXPECT_EQ(l.mid(l.size() - 3),
+              (QStringList{"Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
+    if (state == 3) {
+        // The device dropped the wave waiting for its delay: 6.25 s
+        // later it would be at its top (80 + 10 %).
+        now += 6250;
+        EXPECT_DOUBLE_EQ(device->valve.requestedAt(now), 80.0);
     }
+    // Later ticks do nothing.
+    tick(w, 3);
+    EXPECT_EQ(waveCommands().size(), sent + 1);
+    EXPECT_TRUE(boxes.calls().empty());
 }
 INSTANTIATE_TEST_SUITE_P(States, WaveStopTest, ::testing::Values(1, 2, 3));
 
@@ -366,7 +369,8 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
     // Duration over, but not acknowledged: the run waits up to 2 s.
     tick(w, 8);
     EXPECT_EQ(w.TestStatus(), Running);
-    ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }, 3));
+    ASSERT_TRUE(tickUntil(
+        w, [&] { return w.TestStatus() != Running; }, 3));
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
@@ -501,8 +505,10 @@ TEST_F(WaveTest, DurationAndStartPositionFromTheTravelLimits)
         m.TCfg_Param(78)->setText(QLatin1String(c.openPoint));
         ASSERT_TRUE(w.LeggiParametri());
         EXPECT_EQ(gDurataTest, c.duration);
-        EXPECT_EQ(form<FrmTestLog>().ListEvents->item(form<FrmTestLog>().ListEvents->count() - 1)->text().section(
-                      QStringLiteral(": "), 1),
+        EXPECT_EQ(form<FrmTestLog>()
+                      .ListEvents->item(form<FrmTestLog>().ListEvents->count() - 1)
+                      ->text()
+                      .section(QStringLiteral(": "), 1),
                   QLatin1String(c.start));
     }
     EXPECT_TRUE(boxes.calls().empty()) << "no duration question for the wave";
@@ -597,9 +603,10 @@ TEST_F(WaveTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
 {
     FrmTestFreq &w = open(4);
     QStringList asked;
+    bool runUnderQuestion = true;
     reportHooks().msgBox = [&](const QString &text, int, const QString &) {
         asked << text;
-        if (text == QStringLiteral("Stop Frequency Test ?"))
+        if (runUnderQuestion)
             tick(w, 2); // the timer keeps running under the question
         return int(vbYes);
     };
@@ -627,20 +634,12 @@ TEST_F(WaveTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
         EXPECT_EQ(w.isVisible(), !titleBar);
         if (!titleBar) {
             asked.clear();
-            reportHooks().msgBox = [&](const QString &text, int, const QString &) {
-                asked << text;
-                return int(vbYes);
-            };
+            runUnderQuestion = false;
             w.CmdEsc->click(); // "This will delete actual test results, continue?", then leaves
             EXPECT_EQ(asked.value(0), QStringLiteral("This will delete actual test results, continue?"));
             EXPECT_FALSE(w.isVisible());
             EXPECT_EQ(w.TestStatus(), Notstarted);
-            reportHooks().msgBox = [&](const QString &text, int, const QString &) {
-                asked << text;
-                if (text == QStringLiteral("Stop Frequency Test ?"))
-                    tick(w, 2);
-                return int(vbYes);
-            };
+            runUnderQuestion = true;
         }
     }
 }
@@ -861,9 +860,9 @@ TEST_F(WaveTest, ReportOpenedByAWordProcessor)
     const QString date = QLocale(QLocale::English).toString(endTime, QStringLiteral("dd-MMM-yy")) +
                          QStringLiteral("  ") + QLocale(QLocale::English).toString(endTime, QStringLiteral("HH:mm:ss"));
     EXPECT_EQ(lines, (QStringList{"Wave Test", "Date:  " + date, "Tag: TAG1   Serial#: 1234", "Descriptor: DESC",
-                                  "Message: MSG", "Test Notes:", "notes of the run", "Test Configuration:",
-                                  "Frequency: 1.0 Hz", "Amplitude: 10%", "Cycles Nr: 5", "Starting Delay:0 sec",
-                                  "Test Graph:"}));
+                                  "Message: MSG", "Test Notes:", "notes of the run",
+                                  "Test Configuration:", "Frequency: 1.0 Hz", "Amplitude: 10%", "Cycles Nr: 5",
+                                  "Starting Delay:0 sec", "Test Graph:"}));
 
     const QString pdf = convertWithOffice(office, rtf, QStringLiteral("pdf"), folder());
     ASSERT_FALSE(pdf.isEmpty());
