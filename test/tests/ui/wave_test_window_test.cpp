@@ -255,6 +255,7 @@ TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
     EXPECT_EQ(gTestFrameLen, 22);
     EXPECT_TRUE(form<FrmGrafMng>().m_bGrafRunning);
     EXPECT_EQ(form<FrmGraf>().m_GrafTestType, 3);
+    EXPECT_EQ(form<FrmGraf>().CmbUmDelta->itemText(2), QStringLiteral("Wave  (2.5Hz  20%)"));
     const int started = lastRequest(152);
 
     ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
