@@ -929,8 +929,15 @@ TEST_F(WaveTest, ButtonsByStatus)
     EXPECT_EQ(w.TestStatus(), Running);
     w.CmdReset->click();
 
-    // Ended: Edit and Start ask first; No keeps the results.
+    // Ended: Stop does nothing; Edit and Start ask first; No keeps the
+    // results.
     runToEnd(w);
+    const size_t sent = waveCommands().size();
+    boxes.clear();
+    w.CmdReset->click();
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_EQ(waveCommands().size(), sent);
+    EXPECT_TRUE(boxes.calls().empty());
     for (QPushButton *b : {w.CmdEdit, w.CmdStart}) {
         boxes.clear();
         boxes.answer(vbNo);
