@@ -70,17 +70,18 @@ TEST(SimValve, SecondOrderOvershoot)
 }
 
 // The integration does not depend on how often the position is asked:
-// a wave and a ramp through both lags, asked every 15.6 ms, every 1 ms
-// or only at the check times, agree; the first-order lag on the wave
-// settles on the known amplitude and phase lag.
+// a wave and a ramp through both lags, asked every 15.6 ms, every 1 ms,
+// only at the check times, or 100 ms later first (a sample taken late),
+// agree; the first-order lag on the wave settles on the known amplitude
+// and phase lag.
 TEST(SimValve, TimeVaryingInputIndependentOfPolling)
 {
     const double theta = 50, tau = 200, hz = 2, amplitude = 10;
     for (double omegaN : {0.0, 12.0}) {
         SCOPED_TRACE(omegaN);
-        const double steps[] = {1.0, 15.6, 0};
-        std::vector<double> results[3];
-        for (int k = 0; k < 3; ++k) {
+        const double steps[] = {1.0, 15.6, 0, -1};
+        std::vector<double> results[4];
+        for (int k = 0; k < 4; ++k) {
             sim::SimValve v = valve(theta, tau, 0.45, omegaN);
             v.reset(50, 0);
             for (double t = 250; t < 9000; t += 250) {
@@ -91,6 +92,8 @@ TEST(SimValve, TimeVaryingInputIndependentOfPolling)
                     v.startWave(t, 1500, 50, amplitude, hz, 5000); // until 6500
                 if (t == 7000)
                     v.moveTo(30, 2000, t); // a ramp of 0.4 s
+                if (steps[k] < 0)
+                    v.positionAt(t + 100);
                 results[k].push_back(v.positionAt(t));
             }
             EXPECT_NEAR(v.positionAt(20000), 30, 1e-6);
@@ -98,6 +101,7 @@ TEST(SimValve, TimeVaryingInputIndependentOfPolling)
         for (size_t i = 0; i < results[0].size(); ++i) {
             EXPECT_NEAR(results[1][i], results[0][i], 1e-4) << (i + 1) * 250;
             EXPECT_NEAR(results[2][i], results[0][i], 1e-4) << (i + 1) * 250;
+            EXPECT_NEAR(results[3][i], results[0][i], 1e-4) << (i + 1) * 250;
         }
     }
     // First order, after 3 s of wave: offset + A / sqrt(1 + (w tau)^2)
