@@ -40,7 +40,8 @@ public:
     double limitMsPer100 = 0;
 
     // Puts the valve at rest at position (clamped to the stops), requested
-    // at the same position.
+    // at the same position; a reset to another position counts as a
+    // movement (friction).
     void reset(double position, double nowMs);
     // A new set-point, reached at the speed limit (at once without one).
     void setSetPoint(double sp, double nowMs) { moveTo(sp, limitMsPer100, nowMs); }
