@@ -165,10 +165,17 @@ TEST(SimValve, FrictionFollowsTheLastMovement)
     now = 10000;
     d.actualPosition();
     EXPECT_EQ(d.pressuresAt(40)[0], pa + 250) << "at rest: the last movement counts";
+    // Command 33 (PA, item 4) reports it too.
+    sim::SimRequest r;
+    r.command = 33;
+    r.data = {4};
+    const auto pa33 = [&] { return sim::getFloat(d.handler(33)(d, r).payload.data() + 2); };
+    EXPECT_NEAR(pa33(), 1 + 0.03 * d.actualPosition() + 0.25, 1e-6);
     d.setRequestedPosition(30);
     now = 10050;
     d.actualPosition();
     EXPECT_EQ(d.pressuresAt(40)[0], pa - 250);
+    EXPECT_NEAR(pa33(), 1 + 0.03 * d.actualPosition() - 0.25, 1e-6);
     d.frictionBar = 0;
     EXPECT_EQ(d.pressuresAt(40)[0], pa);
 }
