@@ -15,7 +15,7 @@ const char kValveOptionsHelp[] =
     "--dead-time MS          dead time of the valve, ms (default 50)\n"
     "--tau MS                time constant of its first-order lag, ms (default 200)\n"
     "--second-order Z:W      a second-order lag instead: damping Z (0 to 10) and\n"
-    "                        natural frequency W rad/s (above 0, at most 1000)\n"
+    "                        natural frequency W rad/s (0.1 to 1000)\n"
     "--travel MIN:MAX        travel stops, % (default 0:100)\n"
     "--friction BAR          actuator pressure above (opening) or below (closing)\n"
     "                        the friction-free one, bar (0 to 10, default 0)\n";
@@ -63,8 +63,8 @@ QString applyValveOption(SimDevice &d, const QString &name, const QString &value
         (name == QLatin1String("--tau") ? v.tauMs : v.deadTimeMs) = *ms;
     } else if (name == QLatin1String("--second-order")) {
         const auto p = pair(value, 0, 1000);
-        if (!p || p->first > 10 || p->second <= 0)
-            return QStringLiteral("second order must be ZETA:OMEGA, ZETA 0 to 10, OMEGA above 0 to 1000 rad/s");
+        if (!p || p->first > 10 || p->second < 0.1)
+            return QStringLiteral("second order must be ZETA:OMEGA, ZETA 0 to 10, OMEGA 0.1 to 1000 rad/s");
         v.zeta = p->first;
         v.omegaN = p->second;
     } else if (name == QLatin1String("--travel")) {
