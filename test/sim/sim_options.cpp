@@ -11,14 +11,13 @@ namespace sim {
 const char kValveOptionsUsage[] = "[--dead-time MS] [--tau MS] [--second-order ZETA:OMEGA]\n"
                                   "                [--travel MIN:MAX] [--friction BAR]";
 
-const char kValveOptionsHelp[] =
-    "--dead-time MS          dead time of the valve, ms (default 50)\n"
-    "--tau MS                time constant of its first-order lag, ms (default 200)\n"
-    "--second-order Z:W      a second-order lag instead: damping Z (0 to 10) and\n"
-    "                        natural frequency W rad/s (0.1 to 1000)\n"
-    "--travel MIN:MAX        travel stops, % (default 0:100)\n"
-    "--friction BAR          actuator pressure above (opening) or below (closing)\n"
-    "                        the friction-free one, bar (0 to 10, default 0)\n";
+const char kValveOptionsHelp[] = "--dead-time MS          dead time of the valve, ms (default 50)\n"
+                                 "--tau MS                time constant of its first-order lag, ms (default 200)\n"
+                                 "--second-order Z:W      a second-order lag instead: damping Z (0 to 10) and\n"
+                                 "                        natural frequency W rad/s (0.1 to 1000)\n"
+                                 "--travel MIN:MAX        travel stops, % (default 0:100)\n"
+                                 "--friction BAR          actuator pressure above (opening) or below (closing)\n"
+                                 "                        the friction-free one, bar (0 to 10, default 0)\n";
 
 namespace {
 
@@ -59,7 +58,8 @@ QString applyValveOption(SimDevice &d, const QString &name, const QString &value
     if (name == QLatin1String("--dead-time") || name == QLatin1String("--tau")) {
         const auto ms = decimal(value, 0, 100000);
         if (!ms)
-            return name == QLatin1String("--tau") ? QStringLiteral("bad time constant") : QStringLiteral("bad dead time");
+            return name == QLatin1String("--tau") ? QStringLiteral("bad time constant")
+                                                  : QStringLiteral("bad dead time");
         (name == QLatin1String("--tau") ? v.tauMs : v.deadTimeMs) = *ms;
     } else if (name == QLatin1String("--second-order")) {
         const auto p = pair(value, 0, 1000);

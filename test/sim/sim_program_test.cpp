@@ -110,7 +110,8 @@ TEST_F(NmqzTest, SimulatorValveOptions)
     ASSERT_TRUE(help.waitForFinished(10000));
     EXPECT_EQ(help.exitCode(), 0);
     const QString text = QString::fromLocal8Bit(help.readAllStandardError());
-    for (const char *option : {"--dead-time MS", "--tau MS", "--second-order Z:W", "--travel MIN:MAX", "--friction BAR"})
+    for (const char *option :
+         {"--dead-time MS", "--tau MS", "--second-order Z:W", "--travel MIN:MAX", "--friction BAR"})
         EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
 
     QProcess refused;

@@ -25,10 +25,19 @@ std::pair<int, int> send(sim::SimDevice &d, uint8_t cmd, const Bytes &data)
     return {a[kCount + 1], a[kCount]};
 }
 
-// One action of a script at a device time (ms from the script's start).
-struct Cmd { Bytes data; int responseCode; };      // a 152 command and its answer's response code
-struct SetPoint { int32_t hundredths; };            // a set-point write (command 130, code 129)
-struct Expect { double requested, actual; };        // positions there (percent)
+// One action of a script at a device time (ms from the script's start):
+// a 152 command and the response code of its answer, a set-point write
+// (command 130, code 129), or the positions there (percent).
+struct Cmd {
+    Bytes data;
+    int responseCode;
+};
+struct SetPoint {
+    int32_t hundredths;
+};
+struct Expect {
+    double requested, actual;
+};
 struct At {
     double ms;
     std::variant<Cmd, SetPoint, Expect> what;

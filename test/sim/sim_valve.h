@@ -76,8 +76,8 @@ private:
     struct Move {
         double start = 0;
         double from = 0, to = 0;
-        double rampMs = 0;  // from -> to over rampMs, then to
-        double waveMs = 0;  // a wave around to for waveMs from the start
+        double rampMs = 0; // from -> to over rampMs, then to
+        double waveMs = 0; // a wave around to for waveMs from the start
         double amplitude = 0, freqHz = 0;
         double valueAt(double s) const; // s: ms since the start
     };

@@ -191,11 +191,21 @@ TEST(SimValveOptions, SetTheValveOrSayWhy)
         const char *name, *value;
         bool ok;
     } cases[] = {
-        {"--dead-time", "150", true},   {"--tau", "400.5", true},     {"--second-order", "0.45:12", true},
-        {"--travel", "60:95", true},    {"--friction", "0.3", true},  {"--dead-time", "-1", false},
-        {"--tau", "abc", false},        {"--second-order", "0.5", false}, {"--second-order", "0.5:0", false},
-        {"--second-order", "11:12", false}, {"--travel", "95:60", false}, {"--travel", "0:300", false},
-        {"--friction", "nan", false},   {"--friction", "10.5", false}, {"--mode", "1", false},
+        {"--dead-time", "150", true},
+        {"--tau", "400.5", true},
+        {"--second-order", "0.45:12", true},
+        {"--travel", "60:95", true},
+        {"--friction", "0.3", true},
+        {"--dead-time", "-1", false},
+        {"--tau", "abc", false},
+        {"--second-order", "0.5", false},
+        {"--second-order", "0.5:0", false},
+        {"--second-order", "11:12", false},
+        {"--travel", "95:60", false},
+        {"--travel", "0:300", false},
+        {"--friction", "nan", false},
+        {"--friction", "10.5", false},
+        {"--mode", "1", false},
     };
     for (const auto &c : cases) {
         const QString why = sim::applyValveOption(d, QString::fromLatin1(c.name), QString::fromLatin1(c.value));
