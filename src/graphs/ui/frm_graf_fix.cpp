@@ -1,5 +1,6 @@
 #include "graphs/ui/frm_graf_fix.h"
 
+#include "common/file_mng.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
@@ -12,6 +13,7 @@
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf_v1.h"
+#include "graphs/ui/graph_file_dialog.h"
 #include "graphs/zoom.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -30,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -96,6 +99,14 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
+    MenuBar = namedWidget<QMenuBar>(this, QStringLiteral("MenuBar"));
+    MenuBar->setNativeMenuBar(false);
+    MnuFile = MenuBar->addMenu(QStringLiteral("File"));
+    MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    MnuSaveGraf = MnuFile->addAction(QStringLiteral("Save Image"));
+    MnuSaveValues = MnuFile->addAction(QStringLiteral("Save Values"));
+    MnuLoadValues = MnuFile->addAction(QStringLiteral("Load Values"));
+    top->setMenuBar(MenuBar);
 
     // Buttons and the manual set-point.
     auto *bar = new QHBoxLayout;
@@ -182,6 +193,9 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
         return f ? toVbColor(f->palette().color(QPalette::Window)) : 0u;
     };
 
+    connect(MnuSaveGraf, &QAction::triggered, this, [this] { MnuSaveGraf_Click(); });
+    connect(MnuSaveValues, &QAction::triggered, this, [this] { MnuSaveValues_Click(); });
+    connect(MnuLoadValues, &QAction::triggered, this, [this] { MnuLoadValues_Click(); });
     connect(CmdStartGraf, &QPushButton::clicked, this, [this] { CmdStartGraf_Click(); });
     connect(CmdStartMoveGraf, &QPushButton::clicked, this, [this] { CmdStartMoveGraf_Click(); });
     connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
@@ -564,4 +578,34 @@ bool FrmGrafFix::CaricaValoriSonda(const QString &FileName)
     gNumPuntiFix = probeSamplesToFix(v, gPuntiFix);
     RefreshView();
     return true;
+}
+
+void FrmGrafFix::MnuSaveGraf_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
+        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kBmpFilter), QString(), true);
+        if (name.isEmpty() || !VerificaNuovoFile(name))
+            return;
+        if (!PicCrv->SavePicture(name))
+            ErroreInSub(QStringLiteral("MnuSaveGraf_Click"), 75,
+                        vbErrorDescription(75) + QStringLiteral(" (file \"") + name + QStringLiteral("\")"));
+    });
+}
+
+void FrmGrafFix::MnuSaveValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"), [this] {
+        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), true);
+        if (!name.isEmpty() && VerificaNuovoFile(name))
+            SalvaValoriSonda(name);
+    });
+}
+
+void FrmGrafFix::MnuLoadValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuLoadValues_Click"), [this] {
+        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), false);
+        if (!name.isEmpty())
+            CaricaValoriSonda(name);
+    });
 }

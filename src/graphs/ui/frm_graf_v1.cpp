@@ -1,6 +1,7 @@
 #include "graphs/ui/frm_graf_v1.h"
 
 #include "chart/ui/plot_surface.h"
+#include "common/file_mng.h"
 #include "common/msg_box_mng.h"
 #include "common/text_file.h"
 #include "common/ui/forms.h"
@@ -13,6 +14,8 @@
 #include "graphs/ui/frm_cfg_graf.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_slow.h"
+#include "graphs/ui/graph_file_dialog.h"
+#include "graphs/probe_values_file.h"
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
@@ -30,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -81,6 +85,15 @@ void FrmGrafV1::buildControls()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
+    MenuBar = namedWidget<QMenuBar>(this, QStringLiteral("MenuBar"));
+    MenuBar->setNativeMenuBar(false);
+    MnuFile = MenuBar->addMenu(QStringLiteral("File"));
+    MnuFile->setObjectName(QStringLiteral("MnuFile"));
+    MnuSaveGraf = MnuFile->addAction(QStringLiteral("Save Image"));
+    MnuSaveValues = MnuFile->addAction(QStringLiteral("Save Values"));
+    MnuLoadValues = MnuFile->addAction(QStringLiteral("Load Values"));
+    MnuMergeValues = MnuFile->addAction(QStringLiteral("Graph Compare"));
+    outer->setMenuBar(MenuBar);
 
     // Plot with its axis captions and the zoom column.
     auto *plotRow = new QGridLayout;
@@ -242,6 +255,10 @@ void FrmGrafV1::buildControls()
     m_UmDx = std::make_unique<UnitListControl>(CmbYDxUmGraph);
 
     // Events.
+    connect(MnuSaveGraf, &QAction::triggered, this, [this] { MnuSaveGraf_Click(); });
+    connect(MnuSaveValues, &QAction::triggered, this, [this] { MnuSaveValues_Click(); });
+    connect(MnuLoadValues, &QAction::triggered, this, [this] { MnuLoadValues_Click(); });
+    connect(MnuMergeValues, &QAction::triggered, this, [this] { MnuMergeValues_Click(); });
     connect(CmdStartGraf, &QPushButton::clicked, this, [this] { CmdStartGraf_Click(); });
     connect(CmdMove, &QPushButton::clicked, this, [this] { CmdMove_Click(); });
     connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
@@ -666,6 +683,120 @@ void FrmGrafV1::ChiudiGrafico()
     bGraphRunning = false;
     CmdStartGraf->setText(QStringLiteral("Start"));
     hide();
+}
+
+// ---------------------------------------------------------------- probe values file and File menu
+
+bool FrmGrafV1::SalvaValoriSonda(const QString &FileName)
+{
+    ProbeValues v;
+    v.deadBand = m_DeadBand[0];
+    for (int k = 1; k <= 7; ++k) {
+        v.check[size_t(k)] = checkValue(CkDraw(k));
+        v.colour[size_t(k)] = int32_t(swatchColour(k));
+    }
+    probeSamplesFromCurveSet(*Grafico.CurveSet(CurveSetLive), v);
+    const TextFileResult r = saveProbeValuesFile(FileName, v);
+    if (!r.ok)
+        AggiornaLog(QStringLiteral("Error %1 in Sub 'SalvaValoriSonda'").arg(int(vb::ErrPathFile)) + gCrLf + r.error,
+                    true);
+    return r.ok;
+}
+
+bool FrmGrafV1::CaricaValoriSonda(const QString &FileName, int16_t nSet)
+{
+    ProbeValues v;
+    ProbeLoadError err;
+    bool ok = loadProbeValuesFile(FileName, 0, v, err);
+    if (ok && (nSet < 0 || nSet > 1)) {
+        ok = false;
+        err.number = 9;
+        err.description = vbErrorDescription(9);
+    }
+    if (!ok) {
+        AggiornaLog(QStringLiteral("Error %1 in Sub 'CaricaValoriSonda'").arg(err.number) + gCrLf + err.description,
+                    true);
+        return false;
+    }
+    try {
+        if (nSet == CurveSetLive) {
+            // The file's dead band and panel; a file without the panel's 15
+            // numbers keeps the panel as it is.
+            const double band = QFileInfo(FileName).size() > 0 ? v.deadBand : m_DeadBand[0];
+            if (v.hasPanel) {
+                for (int k = 1; k <= 7; ++k) {
+                    const int32_t box = v.check[size_t(k)];
+                    CkDraw(k)->setCheckState(box == 1 ? Qt::Checked : box == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+                    QPalette pal = PicColor(k)->palette();
+                    pal.setColor(QPalette::Window, vbColor(uint32_t(v.colour[size_t(k)])));
+                    PicColor(k)->setPalette(pal);
+                }
+            }
+            CheckCkDraw();
+            Grafico.Clear();
+            RiconfiguraGrafico();
+            // After the limits that an empty chart takes from the device, so
+            // that the file's dead band is the one shown and saved again.
+            SetGrafDeadBand(float(band), CurveSetLive);
+        } else {
+            // A comparison: the panel, the live set and its dead band stay.
+            SetGrafDeadBand(float(v.deadBand), nSet);
+        }
+        probeSamplesToCurveSet(v, *Grafico.CurveSet(nSet));
+        Grafico.ZoomAll(30000);
+    } catch (const VbError &e) {
+        AggiornaLog(QStringLiteral("Error %1 in Sub 'CaricaValoriSonda'").arg(e.number) + gCrLf + e.description,
+                    true);
+        return false;
+    }
+    return true;
+}
+
+void FrmGrafV1::MnuSaveGraf_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
+        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kBmpFilter), QString(), true);
+        if (name.isEmpty() || !VerificaNuovoFile(name))
+            return;
+        if (!PicCrv->SavePicture(name))
+            AggiornaLog(QStringLiteral("Error %1 in Sub 'MnuSaveGraf_Click'").arg(int(vb::ErrPathFile)) + gCrLf +
+                            vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (file \"") + name +
+                            QStringLiteral("\")"),
+                        true);
+    });
+}
+
+void FrmGrafV1::MnuSaveValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"), [this] {
+        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), true);
+        if (!name.isEmpty() && VerificaNuovoFile(name))
+            SalvaValoriSonda(name);
+    });
+}
+
+void FrmGrafV1::MnuLoadValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuLoadValues_Click"), [this] {
+        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), false);
+        if (name.isEmpty())
+            return;
+        CaricaValoriSonda(name, CurveSetLive);
+        Grafico.StopGraf();
+    });
+}
+
+void FrmGrafV1::MnuMergeValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuMergeValues_Click"), [this] {
+        Grafico.CurveSet(CurveSetCompare)->Clear();
+        Grafico.CopyCurveSet(CurveSetCompare, CurveSetLive);
+        Grafico.SetTimeOffset(100, CurveSetCompare);
+        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), false);
+        if (!name.isEmpty())
+            CaricaValoriSonda(name, CurveSetCompare);
+        Grafico.RefreshView();
+    });
 }
 
 // ---------------------------------------------------------------- window events
