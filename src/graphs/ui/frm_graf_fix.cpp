@@ -211,6 +211,9 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
 
     // Load.
     applyUnits();
+    // The caption bands run from white, so that their black captions read.
+    for (cLogo *l : {&logoY1_, &logoX_, &logoY2_})
+        l->StartColor(RGB(255, 255, 255));
     logoY1_.DrawingObject(picAsseY1);
     logoY1_.SetDirVer();
     logoY1_.Caption(QStringLiteral("  Position (%)"));

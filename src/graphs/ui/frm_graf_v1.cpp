@@ -15,6 +15,7 @@
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_slow.h"
 #include "graphs/ui/graph_file_dialog.h"
+#include "graphs/ui/position_chart_setup.h"
 #include "graphs/probe_values_file.h"
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
@@ -48,15 +49,6 @@ constexpr double kPsiPerMbar = 0.014503774389728313;
 constexpr int kAxisWidth = 48;
 constexpr int kAxisXHeight = 26;
 constexpr int kZoomButton = 30;
-
-int checkValue(const QCheckBox *box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -247,6 +239,7 @@ void FrmGrafV1::buildControls()
     m_CapY2 = std::make_unique<LogoCaptionControl>(picAsseY2);
     for (LogoCaptionControl *c : {m_CapX.get(), m_CapY1.get(), m_CapY2.get()})
         c->logo().StartColor(RGB(255, 255, 255));
+    KeepCaptionsPainted({{PicAsseX, m_CapX.get()}, {picAsseY1, m_CapY1.get()}, {picAsseY2, m_CapY2.get()}});
     m_LbX = std::make_unique<LabelControl>(LbX);
     m_LbY = std::make_unique<LabelControl>(LbY);
     m_LbY2 = std::make_unique<LabelControl>(LbY2);
@@ -312,76 +305,13 @@ void FrmGrafV1::PreparaGrafico()
 
 void FrmGrafV1::InizializzaCurve(bool bFirst)
 {
-    clsGraph &g = Grafico;
-    FrmCfgGraf &cfg = form<FrmCfgGraf>();
     const int family = gDeviceSWVersion.Family;
-    const int nc = family == FamilyQZ || family < 0 ? 7 : 9;
-    // The ring holds the trend buffer's points ("#npgraph="); the chart's
-    // own default of 10 samples would show no more than a third of a second.
-    g.MaxPunti(std::max<int32_t>(gNpGraph, 10));
-    g.SetPicture(PicCrv);
-    g.SetCurveDeadBand(2, gBandaMorta, 0);
-    g.SetNumCurve(nc, 0);
-    g.Scorrimento(true);
-    g.SetCoordPicture(m_CapX.get(), m_CapY1.get(), 3);
-    g.SetXMUNameExt(0, QStringLiteral("Time (s)"));
+    BindPositionChart(Grafico, PicCrv, m_CapX.get(), m_CapY1.get(), family == FamilyQZ || family < 0 ? 7 : 9);
     if (bFirst)
-        g.SetCoordLabel(m_LbX.get(), m_LbY.get());
-    auto fromCfg = [&g, &cfg](int n) {
-        g.SetCurveColor(n, toVbColor(cfg.PicColor(n)->palette().color(QPalette::Window)));
-        g.SetCurveEnabled(n, checkValue(cfg.CkDraw(n)) == 1);
-    };
-    const char *names[5] = {"ActPosition", "ReqPosition", "PI", "PA", "DP"};
-    const int last = family == FamilyQZ ? 5 : 4;
-    for (int n = 1; n <= last; ++n) {
-        g.SetCurveName(n, QString::fromLatin1(names[n - 1]));
-        fromCfg(n);
-        g.SetCurveOffset(n, n == 5 ? 5000 : 0);
-        g.SetCurveScale(n, 1.0);
-    }
-    g.SetYScale(0);
-    struct Unit {
-        int n;
-        double scale, offset;
-    };
-    for (const Unit &u : {Unit{0, 0.01, 0}, Unit{5, -0.01, 100}}) {
-        g.SetMUName(u.n, QStringLiteral("Position (%)"));
-        g.SetMUScale(u.n, u.scale);
-        g.SetMUOffset(u.n, u.offset);
-        g.SetMUForm(u.n, QStringLiteral("0.00"), QStringLiteral("%"));
-    }
-    g.SetCurveName(6, QStringLiteral("Err"));
-    g.SetCurveType(6, CurveDifference, 1, 2, 0);
-    g.SetCurveEnabled(6, false);
-    g.SetCurveOffset(6, 5000);
-    g.SetCurveScale(6, 1.0);
-    if (family == FamilyQZ) {
-        g.SetCurveEnabled(7, true);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetLive);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetCompare);
-        g.SetCurveName(7, QStringLiteral("status"));
-    } else if (family == FamilyQZM) {
-        FrmGraf &trend = form<FrmGraf>();
-        for (int n = 7; n <= 9; ++n) {
-            g.SetCurveColor(n, toVbColor(trend.PicColor(n)->palette().color(QPalette::Window)));
-            g.SetCurveEnabled(n, CheckValue(trend.CkDraw(n)) == 1);
-        }
-        g.SetCurveName(7, QStringLiteral("Spool position"));
-        g.SetCurveType(7, CurveData, 0, 0);
-        g.SetCurveOffset(7, 0);
-        g.SetCurveScale(7, 10000.0 / 255);
-        g.SetCurveName(8, QStringLiteral("DP"));
-        g.SetCurveType(8, CurveDifference, 4, 5);
-        g.SetCurveOffset(8, 5000);
-        g.SetCurveScale(8, 1.0);
-        g.SetCurveName(9, QStringLiteral("PWM position"));
-        g.SetCurveType(9, CurveData, 0, 0);
-        g.SetCurveOffset(9, -149 * 100);
-        g.SetCurveScale(9, 100.0);
-    }
-    g.Clear();
-    g.ZoomAll(30000);
-    g.Scorrimento(true);
+        Grafico.SetCoordLabel(m_LbX.get(), m_LbY.get());
+    static constexpr PositionChartUnit units[] = {{0, "Position (%)", 0.01, 0, "0.00", "%"},
+                                                  {5, "Position (%)", -0.01, 100, "0.00", "%"}};
+    SetPositionCurves(Grafico, units);
 }
 
 void FrmGrafV1::ImpostaUnitaDx()
@@ -408,7 +338,7 @@ void FrmGrafV1::ImpostaUnitaDx()
 
 void FrmGrafV1::AggiornaEtichettaPosizione()
 {
-    const int k = checkValue(CkInverted) != 0 ? 1 : 0;
+    const int k = CheckValue(CkInverted) != 0 ? 1 : 0;
     const QString text = gAsseXGrafico[size_t(k)];
     if (text.isEmpty())
         return;
@@ -422,12 +352,12 @@ void FrmGrafV1::RiconfiguraGrafico()
         for (int s = 0; s <= 1; ++s) {
             if (CkDraw(k)->isEnabled()) {
                 Grafico.SetCurveColor(k, swatchColour(k), s);
-                Grafico.SetCurveEnabled(k, checkValue(CkDraw(k)) == 1, s);
+                Grafico.SetCurveEnabled(k, CheckValue(CkDraw(k)) == 1, s);
             } else {
                 Grafico.SetCurveEnabled(k, false, s);
             }
         }
-    const bool inverted = checkValue(CkInverted) == 1;
+    const bool inverted = CheckValue(CkInverted) == 1;
     for (int s = 0; s <= 1; ++s)
         for (int n = 1; n <= 2; ++n) {
             Grafico.SetCurveScale(n, inverted ? -1.0 : 1.0, s);
@@ -483,7 +413,7 @@ void FrmGrafV1::SetCkDraw(int16_t Index, bool flg)
 void FrmGrafV1::CheckCkDraw()
 {
     for (int k = 1; k <= 7; ++k) {
-        if (checkValue(CkDraw(k)) != 2)
+        if (CheckValue(CkDraw(k)) != 2)
             continue;
         CkDraw(k)->setCheckState(Qt::Unchecked);
         for (QWidget *w : {static_cast<QWidget *>(CkDraw(k)), static_cast<QWidget *>(PicColor(k))}) {
@@ -529,7 +459,7 @@ void FrmGrafV1::AggiornaVisualizzazioneLimiti()
         SetGrafDeadBand(float(gBandaMorta), 0);
     }
     double yInf = m_LimInf, ySup = m_LimSup;
-    if (checkValue(CkInverted) == 1) {
+    if (CheckValue(CkInverted) == 1) {
         yInf = 10000 - m_LimInf;
         ySup = 10000 - m_LimSup;
     }
@@ -692,7 +622,7 @@ bool FrmGrafV1::SalvaValoriSonda(const QString &FileName)
     ProbeValues v;
     v.deadBand = m_DeadBand[0];
     for (int k = 1; k <= 7; ++k) {
-        v.check[size_t(k)] = checkValue(CkDraw(k));
+        v.check[size_t(k)] = CheckValue(CkDraw(k));
         v.colour[size_t(k)] = int32_t(swatchColour(k));
     }
     probeSamplesFromCurveSet(*Grafico.CurveSet(CurveSetLive), v);
