@@ -476,6 +476,26 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
     EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_running.png"))));
+
+    // A rubber band around the step becomes the view; a distance line
+    // measures the step while the right button is held.
+    PlotSurface &p = *g.PicCrv;
+    const double width = p.ScaleWidth();
+    g.Grafico.PlotMouseDown(1, 0, 3000, 8500);
+    g.Grafico.PlotMouseMove(1, 0, 9000, 1500);
+    g.Grafico.PlotMouseUp(1, 0, 9000, 1500);
+    EXPECT_LT(p.ScaleWidth(), width / 2);
+    EXPECT_LT(p.ScaleLeft(), 5000);
+    EXPECT_GT(p.ScaleLeft() + p.ScaleWidth(), 6000);
+    wait.restart();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
+    g.Grafico.PlotMouseDown(2, 0, 5000, 3000);
+    g.Grafico.PlotMouseMove(2, 0, 6200, 7000);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_zoom_distance.png"))));
+    g.Grafico.PlotMouseUp(2, 0, 6200, 7000);
     holdTimer.reset();
     // Stop: the stream ends and the window is ready to start again.
     g.CmdStartGraf->click();
