@@ -166,10 +166,9 @@ bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
 
 void SalvaImmagine(FrmGraf &w)
 {
-    const QString name = ChooseGraphFile(w, QString::fromLatin1(kBmpFilter), QString(), true);
-    if (name.isEmpty() || !VerificaNuovoFile(name))
-        return;
-    w.PicCrv->SavePicture(name);
+    // Any error ends it silently.
+    QString name;
+    SaveImageThroughDialog(w, *w.PicCrv, name);
 }
 
 void GraphCompare(FrmGraf &w)

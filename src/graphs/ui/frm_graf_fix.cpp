@@ -1,6 +1,5 @@
 #include "graphs/ui/frm_graf_fix.h"
 
-#include "common/file_mng.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
@@ -99,14 +98,7 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
-    MenuBar = namedWidget<QMenuBar>(this, QStringLiteral("MenuBar"));
-    MenuBar->setNativeMenuBar(false);
-    MnuFile = MenuBar->addMenu(QStringLiteral("File"));
-    MnuFile->setObjectName(QStringLiteral("MnuFile"));
-    MnuSaveGraf = MnuFile->addAction(QStringLiteral("Save Image"));
-    MnuSaveValues = MnuFile->addAction(QStringLiteral("Save Values"));
-    MnuLoadValues = MnuFile->addAction(QStringLiteral("Load Values"));
-    top->setMenuBar(MenuBar);
+    MakePositionFileMenu(*this, *top, MenuBar, MnuFile, MnuSaveGraf, MnuSaveValues, MnuLoadValues);
 
     // Buttons and the manual set-point.
     auto *bar = new QHBoxLayout;
@@ -586,29 +578,21 @@ bool FrmGrafFix::CaricaValoriSonda(const QString &FileName)
 void FrmGrafFix::MnuSaveGraf_Click()
 {
     RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
-        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kBmpFilter), QString(), true);
-        if (name.isEmpty() || !VerificaNuovoFile(name))
-            return;
-        if (!PicCrv->SavePicture(name))
-            ErroreInSub(QStringLiteral("MnuSaveGraf_Click"), 75,
-                        vbErrorDescription(75) + QStringLiteral(" (file \"") + name + QStringLiteral("\")"));
+        QString name;
+        if (!SaveImageThroughDialog(*this, *PicCrv, name))
+            ErroreInSub(QStringLiteral("MnuSaveGraf_Click"), vb::ErrPathFile,
+                        vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (file \"") + name + QStringLiteral("\")"));
     });
 }
 
 void FrmGrafFix::MnuSaveValues_Click()
 {
-    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"), [this] {
-        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), true);
-        if (!name.isEmpty() && VerificaNuovoFile(name))
-            SalvaValoriSonda(name);
-    });
+    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"),
+                       [this] { SaveValuesThroughDialog(*this, [this](const QString &n) { SalvaValoriSonda(n); }); });
 }
 
 void FrmGrafFix::MnuLoadValues_Click()
 {
-    RunFileMenuCommand(QStringLiteral("MnuLoadValues_Click"), [this] {
-        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), false);
-        if (!name.isEmpty())
-            CaricaValoriSonda(name);
-    });
+    RunFileMenuCommand(QStringLiteral("MnuLoadValues_Click"),
+                       [this] { LoadValuesThroughDialog(*this, [this](const QString &n) { CaricaValoriSonda(n); }); });
 }

@@ -1,7 +1,6 @@
 #include "graphs/ui/frm_graf_v1.h"
 
 #include "chart/ui/plot_surface.h"
-#include "common/file_mng.h"
 #include "common/msg_box_mng.h"
 #include "common/text_file.h"
 #include "common/ui/forms.h"
@@ -77,15 +76,8 @@ void FrmGrafV1::buildControls()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
-    MenuBar = namedWidget<QMenuBar>(this, QStringLiteral("MenuBar"));
-    MenuBar->setNativeMenuBar(false);
-    MnuFile = MenuBar->addMenu(QStringLiteral("File"));
-    MnuFile->setObjectName(QStringLiteral("MnuFile"));
-    MnuSaveGraf = MnuFile->addAction(QStringLiteral("Save Image"));
-    MnuSaveValues = MnuFile->addAction(QStringLiteral("Save Values"));
-    MnuLoadValues = MnuFile->addAction(QStringLiteral("Load Values"));
+    MakePositionFileMenu(*this, *outer, MenuBar, MnuFile, MnuSaveGraf, MnuSaveValues, MnuLoadValues);
     MnuMergeValues = MnuFile->addAction(QStringLiteral("Graph Compare"));
-    outer->setMenuBar(MenuBar);
 
     // Plot with its axis captions and the zoom column.
     auto *plotRow = new QGridLayout;
@@ -685,10 +677,8 @@ bool FrmGrafV1::CaricaValoriSonda(const QString &FileName, int16_t nSet)
 void FrmGrafV1::MnuSaveGraf_Click()
 {
     RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
-        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kBmpFilter), QString(), true);
-        if (name.isEmpty() || !VerificaNuovoFile(name))
-            return;
-        if (!PicCrv->SavePicture(name))
+        QString name;
+        if (!SaveImageThroughDialog(*this, *PicCrv, name))
             AggiornaLog(QStringLiteral("Error %1 in Sub 'MnuSaveGraf_Click'").arg(int(vb::ErrPathFile)) + gCrLf +
                             vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (file \"") + name +
                             QStringLiteral("\")"),
@@ -698,21 +688,17 @@ void FrmGrafV1::MnuSaveGraf_Click()
 
 void FrmGrafV1::MnuSaveValues_Click()
 {
-    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"), [this] {
-        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), true);
-        if (!name.isEmpty() && VerificaNuovoFile(name))
-            SalvaValoriSonda(name);
-    });
+    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"),
+                       [this] { SaveValuesThroughDialog(*this, [this](const QString &n) { SalvaValoriSonda(n); }); });
 }
 
 void FrmGrafV1::MnuLoadValues_Click()
 {
     RunFileMenuCommand(QStringLiteral("MnuLoadValues_Click"), [this] {
-        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), false);
-        if (name.isEmpty())
-            return;
-        CaricaValoriSonda(name, CurveSetLive);
-        Grafico.StopGraf();
+        LoadValuesThroughDialog(*this, [this](const QString &n) {
+            CaricaValoriSonda(n, CurveSetLive);
+            Grafico.StopGraf();
+        });
     });
 }
 
@@ -722,9 +708,7 @@ void FrmGrafV1::MnuMergeValues_Click()
         Grafico.CurveSet(CurveSetCompare)->Clear();
         Grafico.CopyCurveSet(CurveSetCompare, CurveSetLive);
         Grafico.SetTimeOffset(100, CurveSetCompare);
-        const QString name = ChooseGraphFile(*this, QString::fromLatin1(kTxtFilter), QString(), false);
-        if (!name.isEmpty())
-            CaricaValoriSonda(name, CurveSetCompare);
+        LoadValuesThroughDialog(*this, [this](const QString &n) { CaricaValoriSonda(n, CurveSetCompare); });
         Grafico.RefreshView();
     });
 }

@@ -1,12 +1,17 @@
 #include "graphs/ui/graph_file_dialog.h"
 
+#include "chart/ui/plot_surface.h"
+#include "common/file_mng.h"
 #include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
+#include "common/ui/named_widget.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 
+#include <QLayout>
+#include <QMenuBar>
 #include <algorithm>
 
 namespace {
@@ -70,4 +75,39 @@ bool RunFileMenuCommand(const QString &name, const std::function<void()> &comman
     }
     StopActivity(ActFileDialog);
     return true;
+}
+
+bool SaveImageThroughDialog(QWidget &parent, PlotSurface &plot, QString &name)
+{
+    name = ChooseGraphFile(parent, QString::fromLatin1(kBmpFilter), QString(), true);
+    if (name.isEmpty() || !VerificaNuovoFile(name))
+        return true;
+    return plot.SavePicture(name);
+}
+
+void SaveValuesThroughDialog(QWidget &parent, const std::function<void(const QString &)> &save)
+{
+    const QString name = ChooseGraphFile(parent, QString::fromLatin1(kTxtFilter), QString(), true);
+    if (!name.isEmpty() && VerificaNuovoFile(name))
+        save(name);
+}
+
+void LoadValuesThroughDialog(QWidget &parent, const std::function<void(const QString &)> &load)
+{
+    const QString name = ChooseGraphFile(parent, QString::fromLatin1(kTxtFilter), QString(), false);
+    if (!name.isEmpty())
+        load(name);
+}
+
+void MakePositionFileMenu(QWidget &owner, QLayout &layout, QMenuBar *&bar, QMenu *&file, QAction *&saveImage,
+                          QAction *&saveValues, QAction *&loadValues)
+{
+    bar = namedWidget<QMenuBar>(&owner, QStringLiteral("MenuBar"));
+    bar->setNativeMenuBar(false);
+    file = bar->addMenu(QStringLiteral("File"));
+    file->setObjectName(QStringLiteral("MnuFile"));
+    saveImage = file->addAction(QStringLiteral("Save Image"));
+    saveValues = file->addAction(QStringLiteral("Save Values"));
+    loadValues = file->addAction(QStringLiteral("Load Values"));
+    layout.setMenuBar(bar);
 }
