@@ -82,6 +82,7 @@ FrmGrafSlow::FrmGrafSlow(QWidget *parent) : QWidget(parent)
     for (LogoCaptionControl *c : {m_CapX.get(), m_CapY.get()})
         c->logo().StartColor(RGB(255, 255, 255));
     KeepCaptionsPainted({{PicAsseX, m_CapX.get()}, {picAsseY, m_CapY.get()}});
+    RedrawChartOnResize(PicCrv, GraficoSlow);
 
     connect(CmdGraphCfg, &QPushButton::clicked, this, [] {
         FrmCfgGraf &cfg = form<FrmCfgGraf>();

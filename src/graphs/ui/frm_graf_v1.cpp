@@ -139,6 +139,10 @@ void FrmGrafV1::buildControls()
         l->setFrameShadow(QFrame::Sunken);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setMinimumWidth(52);
+        // Hidden values keep their place: the plot keeps its size.
+        QSizePolicy keep = l->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(keep);
         return l;
     };
     LbActPosition = valueLabel("LbActPosition");
@@ -232,6 +236,7 @@ void FrmGrafV1::buildControls()
     for (LogoCaptionControl *c : {m_CapX.get(), m_CapY1.get(), m_CapY2.get()})
         c->logo().StartColor(RGB(255, 255, 255));
     KeepCaptionsPainted({{PicAsseX, m_CapX.get()}, {picAsseY1, m_CapY1.get()}, {picAsseY2, m_CapY2.get()}});
+    RedrawChartOnResize(PicCrv, Grafico);
     m_LbX = std::make_unique<LabelControl>(LbX);
     m_LbY = std::make_unique<LabelControl>(LbY);
     m_LbY2 = std::make_unique<LabelControl>(LbY2);

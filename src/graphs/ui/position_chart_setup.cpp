@@ -27,13 +27,29 @@ public:
 protected:
     bool eventFilter(QObject *, QEvent *e) override
     {
-        if (e->type() == QEvent::Resize && !caption_->lastCaption().isEmpty())
+        if (e->type() == QEvent::Resize && caption_->logo().DrawingObject())
             caption_->logo().Draw();
         return false;
     }
 
 private:
     LogoCaptionControl *caption_;
+};
+
+class ChartRedrawer : public QObject {
+public:
+    ChartRedrawer(PlotSurface *plot, clsGraph &g) : QObject(plot), g_(g) { plot->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Resize)
+            g_.RefreshView();
+        return false;
+    }
+
+private:
+    clsGraph &g_;
 };
 
 } // namespace
@@ -113,3 +129,5 @@ void KeepCaptionsPainted(std::initializer_list<std::pair<QWidget *, LogoCaptionC
     for (const auto &[surface, caption] : captions)
         new CaptionRepainter(surface, caption);
 }
+
+void RedrawChartOnResize(PlotSurface *plot, clsGraph &g) { new ChartRedrawer(plot, g); }

@@ -37,3 +37,7 @@ void SetPositionCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits
 // The caption painter keeps an image of the size it painted: paints each
 // band's caption again whenever its surface changes size.
 void KeepCaptionsPainted(std::initializer_list<std::pair<QWidget *, LogoCaptionControl *>> captions);
+
+// The chart drawn anew whenever its plot changes size, so that nothing
+// drawn at the old size stays.
+void RedrawChartOnResize(PlotSurface *plot, clsGraph &g);

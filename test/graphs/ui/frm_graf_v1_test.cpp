@@ -553,6 +553,41 @@ TEST_F(PositionTrend, ListsAndRoll)
     EXPECT_FALSE(g.Grafico.CurveSet(0)->Scorrimento());
 }
 
+// Hiding the value labels leaves the plot as it is; a plot of another size
+// is drawn anew, nothing of the old size left on it.
+TEST_F(PositionTrend, PlotIsDrawnAnewAtEverySize)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    g.resize(1000, 700);
+    g.show();
+    for (int i = 0; i < 200; ++i)
+        g.AddPoint(std::vector<int32_t>{i * 31, 3000 + 20 * i, 6000, 6000, 3000, 500, 0, 0});
+    auto settle = [&g] {
+        QElapsedTimer wait;
+        wait.start();
+        do
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
+    };
+    g.VisualizzaNumeriGrafico(true);
+    QApplication::processEvents();
+    const QSize plot = g.PicCrv->size();
+    g.PulisciNumeriGrafico();
+    QApplication::processEvents();
+    EXPECT_EQ(g.PicCrv->size(), plot);
+
+    g.Grafico.ZoomAll(30000);
+    settle();
+    g.resize(1100, 800);
+    QApplication::processEvents();
+    settle();
+    ASSERT_NE(g.PicCrv->size(), plot);
+    const QImage afterResize = g.PicCrv->image();
+    g.Grafico.RefreshView();
+    settle();
+    EXPECT_EQ(afterResize, g.PicCrv->image());
+}
+
 TEST_F(PositionTrend, WindowChooserClosesIt)
 {
     FrmGrafV1 &g = window(FamilyQZ);
