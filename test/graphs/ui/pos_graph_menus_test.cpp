@@ -182,10 +182,10 @@ TEST_F(PosGraphMenus, ImagesAreBitmapsAndMenusWaitForAnotherDialog)
 
 class PositionTrendMenus : public PosGraphMenus {
 protected:
-    FrmGrafV1 &window()
+    FrmGrafV1 &window(int family = FamilyQZ)
     {
         gDeviceSWVersion = SWVersion{};
-        gDeviceSWVersion.Family = FamilyQZ;
+        gDeviceSWVersion.Family = family;
         gTipoGrafico = 1;
         return form<FrmGrafV1>();
     }
@@ -246,6 +246,21 @@ TEST_F(PositionTrendMenus, SaveAndLoadBackUnchanged)
     offered = again;
     g.MnuSaveValues->trigger();
     EXPECT_EQ(fileBytes(again), fileBytes(path));
+}
+
+// A QZM chart has nine curves: a file of eight values per sample loads too.
+TEST_F(PositionTrendMenus, QzmChartLoadsItsSavedValues)
+{
+    FrmGrafV1 &g = window(FamilyQZM);
+    fill(g, 10, 7000);
+    const auto before = samples(g, 0);
+    const QString path = tempPath(QStringLiteral("qzm.txt"));
+    offered = path;
+    g.MnuSaveValues->trigger();
+    g.CmdClear_Click();
+    g.MnuLoadValues->trigger();
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+    EXPECT_EQ(samples(g, 0), before);
 }
 
 TEST_F(PositionTrendMenus, DamagedFileIsLoggedAndChangesNothing)
