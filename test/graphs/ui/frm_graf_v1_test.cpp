@@ -220,12 +220,22 @@ TEST_F(PositionTrend, PositionCaptionFollowsInversion)
     EXPECT_EQ(g.RememberedValveAction(), 1);
     g.CkInverted->click();
     EXPECT_EQ(g.Grafico.UnitL(0).NameExt, QStringLiteral("Position (0% open)"));
+    EXPECT_EQ(g.Grafico.CaptionY(), QStringLiteral("Position (0% open)"));
     // An empty caption leaves the caption and the remembered action.
     optionListHooks().getCmbCfgParamValue = [](int16_t) -> int16_t { return 0; };
     gAsseXGrafico = {QString(), QString()};
     g.AggiornaEtichettaPosizione();
     EXPECT_EQ(g.Grafico.UnitL(0).NameExt, QStringLiteral("Position (0% open)"));
     EXPECT_EQ(g.RememberedValveAction(), 1);
+
+    // A curve box redraws the chart on the unit of the inversion: the caption
+    // stays the one of the inversion.
+    gAsseXGrafico = {QStringLiteral("Position (0% closed)"), QStringLiteral("Position (0% open)")};
+    g.CkDraw(3)->click();
+    EXPECT_EQ(g.Grafico.CaptionY(), QStringLiteral("Position (0% open)"));
+    g.CkInverted->click();
+    g.CkDraw(3)->click();
+    EXPECT_EQ(g.Grafico.CaptionY(), QStringLiteral("Position (0% closed)"));
 }
 
 TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
