@@ -1,0 +1,406 @@
+// The step response test window: its step table (set-up, labelling, range
+// marking, the Flex menu), reading the table, the status handlers and the
+// enabling, and runs of the step sequencer against the main window started
+// on the in-process simulated positioner with a test clock.
+#include "common/util.h"
+#include "device/ui/calib_fixture.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/ui/decode_response.h"
+#include "sim/sim_graph.h"
+#include "tests/ui/frm_step_response.h"
+#include "tests/ui/frm_test_log.h"
+#include "tests/ui/test_commands.h"
+#include "tests/ui/test_module.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Fills the step grid with rows of {target, ramp, wait} and labels it.
+void fillTable(FrmStepResponse &w, const QList<QStringList> &rows)
+{
+    ucGrid &g = *w.ucGrid1;
+    // As the generator does: the header and one row, then one row added at
+    // a time (setting Rows would empty the header too).
+    w.InizializzaTabellaSteps();
+    for (int r = 1; r < rows.size(); ++r)
+        g.AddRow();
+    w.FormattaTabellaSteps();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 3; ++c)
+            g.setData(r + 1, c + 1, rows[r].value(c));
+    w.FormattaTabellaSteps();
+}
+
+// Log lines without their time stamp ("date time: message").
+QStringList logMessages(const QListWidget &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i) {
+        const QString line = list.item(i)->text();
+        const int at = line.indexOf(QStringLiteral(": "));
+        out << (at >= 0 ? line.mid(at + 2) : line);
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ window alone
+
+class StepResponseWindow : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        gTestAbilitati = true;
+    }
+};
+
+TEST_F(StepResponseWindow, TableSetUpLabellingAndRangeMarking)
+{
+    FrmStepResponse &w = form<FrmStepResponse>();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Step Response Diagnostic"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    ucGrid &g = *w.ucGrid1;
+    EXPECT_EQ(g.Rows(), 1);
+    EXPECT_EQ(g.Cols(), 3);
+    EXPECT_FALSE(g.AutoAddNextRow());
+    EXPECT_FALSE(g.Sizable());
+    EXPECT_EQ(g.data(0, 1), QStringLiteral(" Target Point [%]"));
+    EXPECT_EQ(g.data(0, 2), QStringLiteral(" Ramp Time [sec]"));
+    EXPECT_EQ(g.data(0, 3), QStringLiteral(" Wait Time [sec]"));
+    EXPECT_EQ(g.FldWidth(0, 1), 85);
+    EXPECT_EQ(g.FldWidth(0, 2), 97);
+    EXPECT_EQ(g.FldWidth(0, 3), 115);
+    EXPECT_FALSE(w.Timer1->isActive() && w.StatoSequenza() != Idle);
+
+    // One row: the labelling leaves it alone.
+    g.setData(1, 2, QStringLiteral("7"));
+    w.FormattaTabellaSteps();
+    EXPECT_EQ(g.data(1, 2), QStringLiteral("7"));
+    EXPECT_EQ(g.data(1, 0), QString());
+
+    fillTable(w, {{"10", "", "5"}, {"50", "1", "5"}, {"100.5", "2", "1001"}, {"100.5", "1", "-1"}});
+    EXPECT_EQ(g.data(1, 2), QStringLiteral("--"));
+    EXPECT_EQ(g.data(1, 0), QStringLiteral(" Start Pos. "));
+    EXPECT_EQ(g.data(2, 0), QStringLiteral(" Step 1"));
+    EXPECT_EQ(g.data(4, 0), QStringLiteral(" Step 3"));
+    EXPECT_EQ(g.FldAlign(2, 0), 0);
+    EXPECT_EQ(g.FldAlign(2, 1), 1);
+    EXPECT_EQ(g.cell(2, 1).Format, QStringLiteral("0.00"));
+
+    w.VerificaTabellaSteps();
+    const double red = double(RGB(255, 50, 50));
+    EXPECT_EQ(g.FldFillColor(2, 1), 0);
+    EXPECT_EQ(g.FldTooltip(2, 2), QString());
+    EXPECT_EQ(g.FldFillColor(3, 1), red);
+    EXPECT_EQ(g.FldTooltip(3, 1), QStringLiteral("Range between 0 and 100"));
+    // 50 -> 100.5 allows MaxStepRampa(50.5) = 165.47 s.
+    EXPECT_EQ(g.FldFillColor(3, 2), 0);
+    EXPECT_EQ(g.FldFillColor(3, 3), red);
+    EXPECT_EQ(g.FldTooltip(3, 3), QStringLiteral("Range between 0 and 1000"));
+    // Same target as the row before: no ramp allowed.
+    EXPECT_EQ(g.FldFillColor(4, 2), red);
+    EXPECT_EQ(g.FldTooltip(4, 2), QStringLiteral("Range between 0 and 0.00"));
+    EXPECT_EQ(g.FldTooltip(4, 3), QStringLiteral("Range between 0 and 1000"));
+    EXPECT_TRUE(g.AutoRedraw());
+    w.resize(760, 520);
+    w.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_range_marking.png"))));
+
+    // A corrected cell loses its mark at the next check.
+    g.setData(3, 1, QStringLiteral("90"));
+    w.VerificaTabellaSteps();
+    EXPECT_EQ(g.FldFillColor(3, 1), 0);
+    EXPECT_EQ(g.FldTooltip(3, 1), QString());
+}
+
+TEST_F(StepResponseWindow, FlexMenuOffersWhatTheRowAllows)
+{
+    FrmStepResponse &w = form<FrmStepResponse>();
+    ucGrid &g = *w.ucGrid1;
+    fillTable(w, {{"0", "", "1"}, {"50", "1", "1"}});
+    struct Case {
+        int rows, row;
+        bool add, ins, del;
+        bool shown;
+    };
+    for (const Case c : {
+             Case{2, 1, false, true, false, true}, // row 1 of two rows: Insert only
+             Case{2, 2, true, true, false, true},  // the last row: Insert and Add
+             Case{3, 2, false, true, true, true},
+             Case{3, 0, false, false, false, false}, // the header row allows nothing
+             Case{1, 0, true, false, false, true},
+             Case{2, 0, false, false, false, false},
+             Case{101, 101, false, true, true, true}, // full: no Add or Insert
+         }) {
+        g.setRows(c.rows);
+        w.MnuFlex->hide();
+        w.ucGrid1_MouseDown(2, 0, 0, float(c.row));
+        if (c.rows == 101) {
+            EXPECT_FALSE(w.MnuRAdd->isVisible());
+            EXPECT_FALSE(w.MnuRInsert->isVisible()) << "a full table offers no Insert";
+            EXPECT_TRUE(w.MnuRDelete->isVisible());
+            continue;
+        }
+        EXPECT_EQ(w.MnuFlex->isVisible(), c.shown) << c.rows << " " << c.row;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(w.MnuRAdd->isVisible(), c.add) << c.rows << " " << c.row;
+        EXPECT_EQ(w.MnuRInsert->isVisible(), c.ins) << c.rows << " " << c.row;
+        EXPECT_EQ(w.MnuRDelete->isVisible(), c.del) << c.rows << " " << c.row;
+        EXPECT_EQ(g.SelectedRow(), c.row);
+    }
+    w.MnuFlex->hide();
+
+    // Only a right click on the row header, only while editable.
+    g.setRows(2);
+    w.ucGrid1_MouseDown(1, 0, 0, 1);
+    EXPECT_FALSE(w.MnuFlex->isVisible());
+    w.ucGrid1_MouseDown(2, 0, 1, 1);
+    EXPECT_FALSE(w.MnuFlex->isVisible());
+    w.AbilitaModificaParametri(false);
+    w.ucGrid1_MouseDown(2, 0, 0, 1);
+    EXPECT_FALSE(w.MnuFlex->isVisible());
+    w.AbilitaModificaParametri(true);
+
+    // The items change the table and label it again.
+    fillTable(w, {{"0", "", "1"}, {"50", "1", "1"}, {"60", "1", "1"}});
+    g.setSelectedRow(2);
+    w.MnuRInsert->trigger();
+    EXPECT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.data(2, 1), QString());
+    EXPECT_EQ(g.data(3, 1), QStringLiteral("50"));
+    EXPECT_EQ(g.data(4, 0), QStringLiteral(" Step 3"));
+    w.MnuRAdd->trigger();
+    EXPECT_EQ(g.Rows(), 5);
+    EXPECT_EQ(g.data(5, 0), QStringLiteral(" Step 4"));
+    g.setSelectedRow(2);
+    w.MnuRDelete->trigger();
+    EXPECT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.data(2, 1), QStringLiteral("50"));
+    // An index outside the table changes nothing.
+    g.setSelectedRow(40);
+    w.MnuRDelete->trigger();
+    w.MnuRInsert->trigger();
+    EXPECT_EQ(g.Rows(), 4);
+    g.setRows(101);
+    w.MnuRAdd->trigger();
+    EXPECT_EQ(g.Rows(), 101);
+}
+
+TEST_F(StepResponseWindow, ReadingTheTableReportsTheFirstBadCell)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    gDurataTest = 77;
+    fillTable(w, {{"0", "", "1.5"}, {"50", "0", "1.5"}, {"60", "0", "2.5"}});
+    ASSERT_TRUE(w.LeggiStepsOK());
+    EXPECT_EQ(w.NumSteps, 3);
+    EXPECT_EQ(gDurataTest, 10);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A new empty row (Add) stops the reading at its target.
+    w.MnuRAdd->trigger();
+    EXPECT_FALSE(w.LeggiStepsOK());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Value of Step 3 Not Correct"));
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    EXPECT_EQ(gDurataTest, 10) << "a failed reading keeps the duration";
+    // A text typed into a formatted cell stays as typed and is reported.
+    w.ucGrid1->setData(4, 1, QStringLiteral("7O"));
+    EXPECT_EQ(w.ucGrid1->data(4, 1), QStringLiteral("7O"));
+    EXPECT_FALSE(w.LeggiStepsOK());
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Value of Step 3 Not Correct"));
+}
+
+TEST_F(StepResponseWindow, EnablingFollowsTheStatusAndQuestionsKeepTheTest)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.show();
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_TRUE(w.CmdNew->isEnabled());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_FALSE(w.CmdEdit->isVisible());
+    EXPECT_EQ(w.ucGrid1->ForeColor(), RGB(0, 0, 0));
+    EXPECT_TRUE(form<FrmGraf>().InterfaceEnabled());
+
+    // Nothing to report, nothing to stop or edit.
+    int32_t ev = EvReport;
+    GestisciEventoTest(w, ev);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Nothing to report"));
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    for (int32_t e : {int32_t(EvStop), int32_t(EvSequenceEnd), int32_t(EvEdit)}) {
+        GestisciEventoTest(w, e);
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+    }
+    EXPECT_EQ(boxes.calls().size(), 1u);
+
+    // Another test running refuses start and load.
+    gTipoTestInCorso = 2;
+    w.CmdStart_Click();
+    w.CmdLoad_Click();
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Valve Signature Test already running"));
+    EXPECT_EQ(boxes.calls()[1].style, 48);
+    EXPECT_EQ(boxes.calls()[2].text, QStringLiteral("Valve Signature Test running"));
+    gTipoTestInCorso = 0;
+}
+
+TEST_F(StepResponseWindow, ClosingAWindowNeverShownDoesNothing)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.ChiudiForm();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+}
+
+// ------------------------------------------------------------ runs on the simulated positioner
+
+class StepRun : public CalibFixture {
+protected:
+    void SetUp() override
+    {
+        CalibFixture::SetUp();
+        QLocale::setDefault(QLocale::c());
+        setTickSourceForTest([this] { return uint32_t(int64_t(now)); });
+    }
+    void TearDown() override
+    {
+        if (formLoaded<FrmGrafMng>())
+            form<FrmGrafMng>().StopGrafico();
+        if (formLoaded<FrmStepResponse>())
+            form<FrmStepResponse>().Timer1->stop();
+        setTickSourceForTest({});
+        QLocale::setDefault(QLocale::system());
+        CalibFixture::TearDown();
+    }
+    // The main window on a QZ device in service at 50 %, and the step window
+    // shown with the table.
+    FrmStepResponse &open(const QList<QStringList> &rows)
+    {
+        now = 1000;
+        start(sim::Family::QZ, 3);
+        EXPECT_TRUE(gTestAbilitati);
+        FrmStepResponse &w = form<FrmStepResponse>();
+        ApriTest(1);
+        EXPECT_TRUE(w.isVisible());
+        fillTable(w, rows);
+        mark = device->requests.size();
+        return w;
+    }
+    // Runs the clock in 5 ms steps: the acquisition's exchange timer at
+    // each, the window's sequencer every 250 ms; until done() or the limit.
+    bool run(FrmStepResponse &w, const std::function<bool()> &done, double maxMs)
+    {
+        FrmGrafMng &m = form<FrmGrafMng>();
+        const double end = now + maxMs;
+        while (now < end) {
+            if (done())
+                return true;
+            now += 5;
+            if (m.m_bGrafRunning)
+                m.TimerProc_Timer();
+            if (int64_t(now) % 250 == 0 && w.Timer1->isActive())
+                w.Timer1_Timer();
+        }
+        return done();
+    }
+    // The data of every step command (152) received since the mark.
+    std::vector<Bytes> stepCommands() const
+    {
+        std::vector<Bytes> out;
+        for (size_t i = mark; i < device->requests.size(); ++i)
+            if (device->requests[i].command == 152)
+                out.push_back(device->requests[i].data);
+        return out;
+    }
+    // Set-point writes since the mark.
+    std::vector<int> setPoints() const
+    {
+        std::vector<int> out;
+        for (size_t i = mark; i < device->requests.size(); ++i) {
+            const auto &r = device->requests[i];
+            if (r.command == 130 && r.data.size() >= 6 && (r.data[0] << 8 | r.data[1]) == 129)
+                out.push_back(sim::getInt32(r.data.data() + 2));
+        }
+        return out;
+    }
+    // The requested position of the recorded samples, one entry per run of
+    // equal values.
+    static std::vector<int32_t> requestedPlateaus()
+    {
+        std::vector<int32_t> out;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        clsGraph &g = form<FrmGraf>().Grafico;
+        for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false)
+            if (v.size() > 2 && (out.empty() || out.back() != v[2]))
+                out.push_back(v[2]);
+        return out;
+    }
+    size_t mark = 0;
+};
+
+const QList<QStringList> kFourRows{{"20", "", "2"}, {"50", "1", "3"}, {"80", "0", "3"}, {"30", "2", "3"}};
+
+TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CmdStart_Click();
+    ASSERT_EQ(w.TestStatus(), Running) << (boxes.calls().empty() ? "" : boxes.calls()[0].text.toStdString());
+    EXPECT_EQ(gTipoTestInCorso, 1);
+    EXPECT_TRUE(w.CmdReset->isVisible());
+    EXPECT_FALSE(w.ucGrid1->Editable());
+    EXPECT_EQ(w.ucGrid1->ForeColor(), RGB(100, 100, 100));
+    EXPECT_FALSE(w.LbCycleCounter->isVisible());
+    EXPECT_EQ(w.StatoSequenza(), ToStart);
+    EXPECT_EQ(device->serviceMode(), 4) << "switched to manual after the question";
+    EXPECT_EQ(setPoints(), std::vector<int>{2000});
+    EXPECT_FLOAT_EQ(w.PosizioneIniziale(), 20);
+    // 5 + 2 + 4 + 3 + 5 s.
+    EXPECT_EQ(gDurataTest, 19);
+
+    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 60000));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_TRUE(w.CmdEdit->isVisible());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+
+    // 50 % in 1 s over 30 %: 3.333 s per 100 %; 80 % at once; 30 % in 2 s over 50 %.
+    const std::vector<Bytes> expected{{3, 0x13, 0x88, 0x01, 0x4D}, {3, 0x1F, 0x40, 0x00, 0x00}, {3, 0x0B, 0xB8, 0x01, 0x90}};
+    std::vector<Bytes> distinct;
+    for (const Bytes &b : stepCommands())
+        if (distinct.empty() || distinct.back() != b)
+            distinct.push_back(b);
+    EXPECT_EQ(distinct, expected);
+
+    const QStringList log = logMessages(*w.ListEvents);
+    const QStringList expectedLog{QStringLiteral("Step Response Test Started"),
+                                  QStringLiteral("Test Duration: 19sec"),
+                                  QStringLiteral("Input Start:20.00"),
+                                  QStringLiteral("Moving to Start Position"),
+                                  QStringLiteral("Actuator Arrived in Start Position"),
+                                  QStringLiteral("Waiting"),
+                                  QStringLiteral("Moving to step 1"),
+                                  QStringLiteral("Moving to step 2"),
+                                  QStringLiteral("Moving to step 3"),
+                                  QStringLiteral("Graph Stopped"),
+                                  QStringLiteral("Step Response Test OK")};
+    EXPECT_EQ(log, expectedLog);
+    EXPECT_TRUE(boxes.calls().size() == 1u && boxes.calls()[0].text.startsWith(QStringLiteral("System has to be")));
+    EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
+    ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_ended.png"))));
+}
+
+} // namespace
