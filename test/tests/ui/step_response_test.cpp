@@ -403,4 +403,198 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_ended.png"))));
 }
 
+TEST_F(StepRun, StuckValveAbortsAfterTenSecondsWithOneMessage)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    device->valve.tauMs = 1e12; // the valve does not leave 50 %
+    w.CmdStart_Click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    const double started = now;
+    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 20000));
+    // Aborted at the first tick after 10 s without 1 % of movement.
+    EXPECT_GT(now - started, 10000);
+    EXPECT_LE(now - started, 10250);
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    int aborts = 0;
+    for (const MsgBoxCall &c : boxes.calls())
+        if (c.text == QStringLiteral("Actuator Unable to go to start position: Test Aborted")) {
+            ++aborts;
+            EXPECT_EQ(c.style, 16);
+        }
+    EXPECT_EQ(aborts, 1);
+    const QStringList log = logMessages(*w.ListEvents);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.back(), QStringLiteral("Step Response Aborted"));
+    EXPECT_FALSE(log.contains(QStringLiteral("Actuator Arrived in Start Position")));
+    EXPECT_TRUE(stepCommands().empty());
+    // The timer stops at its next tick; nothing more is asked.
+    run(w, [] { return false; }, 2000);
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(aborts, 1);
+}
+
+TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CkCiclic->setChecked(true);
+    w.CmdStart_Click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    EXPECT_TRUE(w.LbCycleCounter->isVisible());
+    EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("1"));
+
+    // The second pass: start point again, counter 2, still running, no analysis.
+    ASSERT_TRUE(run(w, [&w] { return w.LbCycleCounter->text() == QStringLiteral("2"); }, 60000));
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(gTipoTestInCorso, 1);
+    EXPECT_EQ(w.StatoSequenza(), ToStart);
+    EXPECT_EQ(setPoints(), (std::vector<int>{2000, 2000}));
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), 0) << "the first pass's curves are cleared";
+    // The log of the window starts again; the tests log keeps both passes.
+    QStringList log = logMessages(*w.ListEvents);
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(0, 4), (QStringList{QStringLiteral("Step Response Test Started"),
+                                          QStringLiteral("Test Duration: 19sec"), QStringLiteral("Input Start:20.00"),
+                                          QStringLiteral("Moving to Start Position")}));
+    const QStringList all = logMessages(*form<FrmTestLog>().ListEvents);
+    EXPECT_EQ(all.count(QStringLiteral("Step Response Test Started")), 2);
+    EXPECT_EQ(all.count(QStringLiteral("Test Results Erased")), 1);
+
+    // Cleared during the second pass: it ends normally after it.
+    ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 2; }, 60000));
+    w.CkCiclic->setChecked(false);
+    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 60000));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("2"));
+    log = logMessages(*w.ListEvents);
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Step Response Test OK")}));
+    EXPECT_EQ(stepCommands().size() >= 6, true);
+}
+
+TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CkCiclic->setChecked(true);
+    w.CmdStart_Click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 3; }, 60000));
+    // The device refuses the next set-point write, every try of it.
+    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, -1, 129});
+    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 60000));
+    device->clearFaults();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Not Started")));
+    const QStringList log = logMessages(*w.ListEvents);
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Test Aborted"), QStringLiteral("Step Response Aborted")}));
+}
+
+TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CmdStart_Click();
+    ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 2; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Running);
+
+    // Exit answered No: the run goes on.
+    boxes.clear();
+    boxes.answer(vbNo);
+    w.CmdEsc_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Step Response Test ?"));
+    EXPECT_EQ(boxes.calls()[0].style, 4);
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_TRUE(w.isVisible());
+    // What a running test refuses.
+    boxes.clear();
+    for (auto click : {&FrmStepResponse::CmdLoad_Click, &FrmStepResponse::CmdSave_Click,
+                       &FrmStepResponse::CmdSaveReport_Click, &FrmStepResponse::CmdEdit_Click})
+        (w.*click)();
+    ASSERT_EQ(boxes.calls().size(), 4u);
+    for (const MsgBoxCall &c : boxes.calls()) {
+        EXPECT_EQ(c.text, QStringLiteral("Function Disabled, Test is Running"));
+        EXPECT_EQ(c.style, 48);
+    }
+    w.CmdStart_Click();
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Step Response Test already running"));
+
+    // "Stop Test".
+    const size_t sentBefore = stepCommands().size();
+    w.CmdReset_Click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Step Response Aborted"));
+    run(w, [] { return false; }, 5000);
+    EXPECT_EQ(stepCommands().size(), sentBefore) << "no step after the stop";
+    EXPECT_FALSE(w.Timer1->isActive());
+
+    // Exit now offers the device back in service, then hides the window.
+    boxes.clear();
+    boxes.answer(vbYes);
+    w.CmdEsc_Click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(device->serviceMode(), 3);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
+{
+    FrmStepResponse &w = open(kFourRows);
+    {
+        ScriptedMsgBox boxes;
+        w.CmdStart_Click();
+        ASSERT_TRUE(run(w, [&w] { return w.TestStatus() == Ended; }, 60000));
+
+        // No: nothing changes; Yes: cleared and started again.
+        boxes.clear();
+        boxes.answer(vbNo);
+        w.CmdStart_Click();
+        EXPECT_EQ(boxes.calls().back().text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 0);
+        boxes.answer(vbYes);
+        w.CmdStart_Click();
+        EXPECT_EQ(w.TestStatus(), Running);
+        EXPECT_EQ(setPoints(), (std::vector<int>{2000, 2000}));
+        ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 3; }, 60000));
+    }
+
+    // Exit asked while the run reaches its end (the timer keeps ticking
+    // under the question): the Yes was for a running test, so the ended
+    // test stays.
+    const ReportHooks saved = reportHooks();
+    QStringList asked;
+    bool ranToEnd = false;
+    reportHooks().msgBox = [&](const QString &text, int, const QString &) {
+        asked << text;
+        if (asked.size() == 1)
+            ranToEnd = run(w, [&w] { return w.TestStatus() == Ended; }, 60000);
+        return int(vbYes);
+    };
+    w.CmdEsc_Click();
+    reportHooks() = saved;
+    EXPECT_TRUE(ranToEnd);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Stop Step Response Test ?")});
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Step Response Test OK"));
+}
+
 } // namespace
