@@ -333,17 +333,25 @@ protected:
         }
         return out;
     }
-    // The requested position of the recorded samples, one entry per run of
-    // equal values.
+    // The requested positions held by the recorded samples: runs of at
+    // least three equal values (a ramp moves the value at every sample).
     static std::vector<int32_t> requestedPlateaus()
     {
-        std::vector<int32_t> out;
+        std::vector<std::pair<int32_t, int>> runs;
         std::vector<int32_t> v;
         uint8_t colour = 0;
         clsGraph &g = form<FrmGraf>().Grafico;
-        for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false)
-            if (v.size() > 2 && (out.empty() || out.back() != v[2]))
-                out.push_back(v[2]);
+        for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false) {
+            if (v.size() < 3)
+                continue;
+            if (runs.empty() || runs.back().first != v[2])
+                runs.emplace_back(v[2], 0);
+            ++runs.back().second;
+        }
+        std::vector<int32_t> out;
+        for (const auto &[value, length] : runs)
+            if (length >= 3)
+                out.push_back(value);
         return out;
     }
     size_t mark = 0;
@@ -379,11 +387,7 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
 
     // 50 % in 1 s over 30 %: 3.333 s per 100 %; 80 % at once; 30 % in 2 s over 50 %.
     const std::vector<Bytes> expected{{3, 0x13, 0x88, 0x01, 0x4D}, {3, 0x1F, 0x40, 0x00, 0x00}, {3, 0x0B, 0xB8, 0x01, 0x90}};
-    std::vector<Bytes> distinct;
-    for (const Bytes &b : stepCommands())
-        if (distinct.empty() || distinct.back() != b)
-            distinct.push_back(b);
-    EXPECT_EQ(distinct, expected);
+    EXPECT_EQ(stepCommands(), expected) << "each sent once and acknowledged";
 
     const QStringList log = logMessages(*w.ListEvents);
     const QStringList expectedLog{QStringLiteral("Step Response Test Started"),
@@ -400,6 +404,8 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     EXPECT_EQ(log, expectedLog);
     EXPECT_TRUE(boxes.calls().size() == 1u && boxes.calls()[0].text.startsWith(QStringLiteral("System has to be")));
     EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
+    // One requested-position plateau per row: the start point, then each step.
+    EXPECT_EQ(requestedPlateaus(), (std::vector<int32_t>{2000, 5000, 8000, 3000}));
     ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_ended.png"))));
 }
 
