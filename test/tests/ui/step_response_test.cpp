@@ -603,4 +603,90 @@ TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
     EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Step Response Test OK"));
 }
 
+TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
+{
+    FrmStepResponse &w = open(kFourRows);
+    frmMain &m = form<frmMain>();
+    QComboBox *curve = m.CmbCfg_Param(26);
+    const int linear = curve->currentIndex();
+    int nonLinear = -1;
+    for (int i = 0; i < curve->count() && nonLinear < 0; ++i)
+        if (curve->itemData(i).toInt() != 0 && curve->itemData(i).toInt() != 15)
+            nonLinear = i;
+    ASSERT_GE(nonLinear, 0);
+
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;
+        QList<int> answers;     // to the questions, in order
+        QStringList boxes;      // every box shown, in order
+        bool manual;            // the device is left in manual mode
+    };
+    const QString manualQ = QStringLiteral("System has to be in Manual Mode, put it?");
+    const QString curveQ = QStringLiteral("Transfer Function not linear. Analysis will") + gCrLf +
+                           QStringLiteral(" not be done. Continue?");
+    const QList<Case> cases{
+        {"manual mode refused", [] {}, {vbNo}, {manualQ}, false},
+        {"curve not linear, No", [&] { curve->setCurrentIndex(nonLinear); }, {vbYes, vbNo}, {manualQ, curveQ}, true},
+        {"a bad cell", [&] { w.ucGrid1->setData(3, 3, QStringLiteral("x")); }, {vbYes},
+         {manualQ, QStringLiteral("Value of Wait Time 2 Not correct")}, true},
+        {"a target the command cannot carry", [&] { w.ucGrid1->setData(3, 1, QStringLiteral("400")); }, {vbYes},
+         {manualQ, QStringLiteral("Value of Step 2 Not Correct")}, true},
+        {"a negative wait", [&] { w.ucGrid1->setData(2, 3, QStringLiteral("-1")); }, {vbYes},
+         {manualQ, QStringLiteral("Value of Wait Time 1 Not correct")}, true},
+        {"longer than the graph, No", [&] { w.ucGrid1->setData(4, 3, QStringLiteral("900000")); }, {vbYes, vbNo},
+         {manualQ, QStringLiteral("Test Duration = 900016 sec. Graph Duration = ")}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fillTable(w, kFourRows);
+        curve->setCurrentIndex(linear);
+        device->setServiceMode(3);
+        m.RefreshAllVariabili();
+        c.prepare();
+        ScriptedMsgBox boxes;
+        for (int a : c.answers)
+            boxes.answer(a);
+        boxes.setDefaultAnswer(vbNo);
+        w.CmdStart_Click();
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_TRUE(w.ucGrid1->Editable());
+        EXPECT_FALSE(w.CmdReset->isVisible());
+        EXPECT_EQ(w.StatoSequenza(), Idle);
+        EXPECT_TRUE(setPoints().empty());
+        ASSERT_EQ(boxes.calls().size(), size_t(c.boxes.size()));
+        for (int i = 0; i < c.boxes.size(); ++i)
+            EXPECT_TRUE(boxes.calls()[size_t(i)].text.startsWith(c.boxes[i])) << boxes.calls()[size_t(i)].text.toStdString();
+        EXPECT_EQ(device->serviceMode(), c.manual ? 4 : 3);
+    }
+
+    // The start point write refused by the device.
+    fillTable(w, kFourRows);
+    ScriptedMsgBox boxes;
+    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, -1, 129});
+    w.CmdStart_Click();
+    device->clearFaults();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Not Started")));
+    EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Test Aborted"));
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+}
+
+TEST_F(StepRun, StartTargetFollowsTheOpenLimitOfTheMainWindow)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"90", "", "1"}, {"50", "1", "1"}});
+    frmMain &m = form<frmMain>();
+    m.TCfg_Param(78)->setText(QStringLiteral("80"));
+    m.CmbCfg_Param(80)->setCurrentIndex(1); // Limit
+    w.CmdStart_Click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(setPoints(), std::vector<int>{9000}) << "the table's start point is sent";
+    EXPECT_FLOAT_EQ(w.PosizioneIniziale(), 80) << "arrival is tested against the limit";
+    EXPECT_TRUE(logMessages(*w.ListEvents).contains(QStringLiteral("Input Start:80.00")));
+    w.CmdReset_Click();
+}
+
 } // namespace
