@@ -51,7 +51,6 @@ public:
     // ---- the step table
     StepTable DatiSteps{};  // index 0 the start point, then the steps
     int16_t NumSteps = 0;   // rows of the table read by LeggiStepsOK
-    StepResults Risultati{}; // analysis results, one per row
 
     // ---- test window interface
     QStringList ScriviDatiTest() override;
