@@ -12,6 +12,7 @@
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
@@ -32,26 +33,23 @@
 namespace {
 
 constexpr uint32_t kColoreErrore = RGB(255, 50, 50);
-const QString kConfermaCancellazione = QStringLiteral("This will delete actual test results, continue?");
-const QString kFunzioneDisabilitata = QStringLiteral("Function Disabled, Test is Running");
 
-QPushButton *button(QWidget *parent, const char *name, const QString &caption, const char *icon = nullptr)
+QPushButton *textButton(QWidget *parent, const char *name, const QString &caption)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QString::fromLatin1(name));
-    if (icon)
-        b->setIcon(LoadResIcon(QString::fromLatin1(icon)));
     return b;
-}
-
-QLabel *caption(QWidget *parent, const QString &text)
-{
-    auto *l = new QLabel(text, parent);
-    return l;
 }
 
 // A message of the step test shown as a box only.
 void segnala(const QString &text, int32_t style) { SegnalaErrore(text, style, QString(), false, false, true); }
+
+// One polling cycle of the main window (refreshes gActPosition).
+void CicloPolling()
+{
+    if (activityHooks().refreshCycle)
+        activityHooks().refreshCycle();
+}
 
 } // namespace
 
@@ -59,120 +57,41 @@ FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
 {
     setObjectName(QStringLiteral("FrmStepResponse"));
     setWindowTitle(QStringLiteral("Step Response Diagnostic"));
-    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
 
-    CmdStart = button(this, "CmdStart", QStringLiteral("Start Test"), "START");
-    CmdReset = button(this, "CmdReset", QStringLiteral("Stop Test"), "STOP");
-    CmdLoad = button(this, "CmdLoad", QStringLiteral("Open Test"), "OPEN");
-    CmdSave = button(this, "CmdSave", QStringLiteral("Save Test"), "SAVE");
-    CmdSaveReport = button(this, "CmdSaveReport", QStringLiteral("Create Test Report"), "REPORT");
-    CmdEdit = button(this, "CmdEdit", QStringLiteral("Edit Test Parameters"), "TESTEDIT");
-    CmdNew = button(this, "CmdNew", QStringLiteral("New Test Configuration"));
-    CmdEsc = button(this, "CmdEsc", QStringLiteral("Exit"), "EXIT");
-    CmdGraph = button(this, "CmdGraph", QStringLiteral("Graph"), "GRAPH");
-    CmdLogTest = button(this, "CmdLogTest", QStringLiteral("Test Log"), "LOG");
-    CmdHelp = button(this, "CmdHelp", QStringLiteral("Help"));
-    CmdDebug = button(this, "CmdDebug", QStringLiteral("Debug"));
-    const QList<QPushButton *> tips{CmdStart, CmdReset, CmdLoad, CmdSave, CmdSaveReport, CmdEdit, CmdEsc};
-    for (QPushButton *b : tips)
-        b->setToolTip(b->text());
+    CmdNew = textButton(this, "CmdNew", QStringLiteral("New Test Configuration"));
+    CmdHelp = textButton(this, "CmdHelp", QStringLiteral("Help"));
+    CmdDebug = textButton(this, "CmdDebug", QStringLiteral("Debug"));
     CkCiclic = new QCheckBox(QStringLiteral("Cyclic"), this);
     CkCiclic->setObjectName(QStringLiteral("CkCiclic"));
     LbCycleCounter = new QLabel(QStringLiteral("1"), this);
     LbCycleCounter->setObjectName(QStringLiteral("LbCycleCounter"));
     LbCycleCounter->setVisible(false);
 
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
     // "Inputs": the step table and the dead band.
-    auto *inputs = new QWidget(SSTab1);
-    ucGrid1 = new ucGrid(inputs);
+    ucGrid1 = new ucGrid(TabInputs);
     ucGrid1->setObjectName(QStringLiteral("ucGrid1"));
-    LbDeadBand = caption(inputs, QStringLiteral("Dead Band"));
+    LbDeadBand = new QLabel(QStringLiteral("Dead Band"), TabInputs);
     LbDeadBand->setObjectName(QStringLiteral("LbDeadBand"));
-    LbValDeadBand->setParent(inputs);
-    LbValDeadBand->setFrameShape(QFrame::Box);
-    LbValDeadBand->setMinimumWidth(60);
-    auto *inputsLayout = new QGridLayout(inputs);
-    inputsLayout->addWidget(ucGrid1, 0, 0, 3, 1);
-    inputsLayout->addWidget(LbDeadBand, 0, 1);
-    inputsLayout->addWidget(LbValDeadBand, 1, 1);
-    inputsLayout->setColumnStretch(0, 1);
-    inputsLayout->setRowStretch(2, 1);
-    SSTab1->addTab(inputs, QStringLiteral("Inputs"));
+    LbValDeadBand->setParent(TabInputs);
+    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
+    LbValDeadBand->setFrameShadow(QFrame::Sunken);
+    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
+    auto *inputs = new QGridLayout(TabInputs);
+    inputs->addWidget(ucGrid1, 0, 0, 3, 1);
+    inputs->addWidget(LbDeadBand, 0, 1);
+    inputs->addWidget(LbValDeadBand, 1, 1);
+    inputs->setColumnStretch(0, 1);
+    inputs->setRowStretch(2, 1);
     // "Analysis": the results and the transfer curve notice.
-    auto *analysis = new QWidget(SSTab1);
-    ucGrid2 = new ucGrid(analysis);
+    ucGrid2 = new ucGrid(TabAnalysis);
     ucGrid2->setObjectName(QStringLiteral("ucGrid2"));
-    TMsgTCurve = new QLineEdit(QStringLiteral("Analysis Not Compatible with Transfer Curve"), analysis);
+    TMsgTCurve = new QLineEdit(QStringLiteral("Analysis Not Compatible with Transfer Curve"), TabAnalysis);
     TMsgTCurve->setObjectName(QStringLiteral("TMsgTCurve"));
     TMsgTCurve->setReadOnly(true);
     TMsgTCurve->setVisible(false);
-    auto *analysisLayout = new QVBoxLayout(analysis);
-    analysisLayout->addWidget(ucGrid2, 1);
-    analysisLayout->addWidget(TMsgTCurve);
-    SSTab1->addTab(analysis, QStringLiteral("Analysis"));
-    // "General": the recorded test's header and the notes.
-    auto *general = new QWidget(SSTab1);
-    auto *generalLayout = new QGridLayout(general);
-    const QList<QPair<QString, QLabel *>> header{{QStringLiteral(" Tag"), LbTag},
-                                                 {QStringLiteral(" Serial#"), LbSerialNumber},
-                                                 {QStringLiteral(" Descriptor"), LbDesc},
-                                                 {QStringLiteral(" Message"), LbMessage},
-                                                 {QStringLiteral(" Date"), LbDate}};
-    int row = 0;
-    for (const auto &[text, label] : header) {
-        label->setParent(general);
-        label->setFrameShape(QFrame::Box);
-        generalLayout->addWidget(caption(general, text), row, 0);
-        generalLayout->addWidget(label, row, 1, 1, 3);
-        ++row;
-    }
-    generalLayout->addWidget(caption(general, QStringLiteral(" Time")), row, 0);
-    generalLayout->addWidget(caption(general, QStringLiteral("Start")), row, 1);
-    LbSTime->setParent(general);
-    LbSTime->setFrameShape(QFrame::Box);
-    generalLayout->addWidget(LbSTime, row, 2);
-    ++row;
-    generalLayout->addWidget(caption(general, QStringLiteral("End")), row, 1);
-    LbETime->setParent(general);
-    LbETime->setFrameShape(QFrame::Box);
-    generalLayout->addWidget(LbETime, row, 2);
-    ++row;
-    generalLayout->addWidget(caption(general, QStringLiteral("Test  Notes:")), row++, 0, 1, 4);
-    TTestDescription->setParent(general);
-    generalLayout->addWidget(TTestDescription, row, 0, 1, 4);
-    generalLayout->setRowStretch(row, 1);
-    generalLayout->setColumnStretch(3, 1);
-    SSTab1->addTab(general, QStringLiteral("General"));
-
-    ListEvents->setParent(this);
-
-    // Buttons: the test on the left, the run and exit on the right.
-    auto *root = new QVBoxLayout(this);
-    auto *top = new QHBoxLayout;
-    for (QPushButton *b : {CmdLoad, CmdSave, CmdSaveReport, CmdEdit, CmdNew})
-        top->addWidget(b);
-    top->addStretch(1);
-    for (QPushButton *b : {CmdHelp, CmdDebug, CmdGraph, CmdLogTest})
-        top->addWidget(b);
-    root->addLayout(top);
-    root->addWidget(SSTab1, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(ListEvents, 1);
-    auto *run = new QVBoxLayout;
-    auto *cyclic = new QHBoxLayout;
-    cyclic->addWidget(CkCiclic);
-    cyclic->addWidget(LbCycleCounter);
-    run->addLayout(cyclic);
-    run->addWidget(CmdStart);
-    run->addWidget(CmdReset);
-    run->addStretch(1);
-    run->addWidget(CmdEsc);
-    bottom->addLayout(run);
-    root->addLayout(bottom);
-    ListEvents->setMaximumHeight(twipsToPixels(1500));
-    resize(twipsToPixels(10500), twipsToPixels(8200));
+    auto *analysis = new QVBoxLayout(TabAnalysis);
+    analysis->addWidget(ucGrid2, 1);
+    analysis->addWidget(TMsgTCurve);
 
     MnuFlex = new QMenu(QStringLiteral("Flex"), this);
     MnuFlex->setObjectName(QStringLiteral("MnuFlex"));
@@ -180,20 +99,7 @@ FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
     MnuRInsert = MnuFlex->addAction(QStringLiteral("Insert"));
     MnuRDelete = MnuFlex->addAction(QStringLiteral("Delete"));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(250);
-
-    connect(CmdStart, &QPushButton::clicked, this, &FrmStepResponse::CmdStart_Click);
-    connect(CmdReset, &QPushButton::clicked, this, &FrmStepResponse::CmdReset_Click);
-    connect(CmdLoad, &QPushButton::clicked, this, &FrmStepResponse::CmdLoad_Click);
-    connect(CmdSave, &QPushButton::clicked, this, &FrmStepResponse::CmdSave_Click);
-    connect(CmdEsc, &QPushButton::clicked, this, &FrmStepResponse::CmdEsc_Click);
-    connect(CmdSaveReport, &QPushButton::clicked, this, &FrmStepResponse::CmdSaveReport_Click);
-    connect(CmdEdit, &QPushButton::clicked, this, &FrmStepResponse::CmdEdit_Click);
     connect(CmdNew, &QPushButton::clicked, this, &FrmStepResponse::CmdNew_Click);
-    connect(CmdGraph, &QPushButton::clicked, this, &FrmStepResponse::CmdGraph_Click);
-    connect(CmdLogTest, &QPushButton::clicked, this, &FrmStepResponse::CmdLogTest_Click);
     connect(CmdHelp, &QPushButton::clicked, this, &FrmStepResponse::CmdHelp_Click);
     connect(CmdDebug, &QPushButton::clicked, this, &FrmStepResponse::CmdDebug_Click);
     connect(MnuRAdd, &QAction::triggered, this, &FrmStepResponse::MnuRAdd_Click);
@@ -201,16 +107,33 @@ FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
     connect(MnuRDelete, &QAction::triggered, this, &FrmStepResponse::MnuRDelete_Click);
     connect(ucGrid1, &ucGrid::MouseDown, this, &FrmStepResponse::ucGrid1_MouseDown);
     connect(ucGrid1, &ucGrid::DataConfirmed, this, [this](int &, int &) { VerificaTabellaSteps(); });
-    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) { DisponiControlli(); });
-    connect(Timer1, &QTimer::timeout, this, &FrmStepResponse::Timer1_Timer);
 
     // Load.
     InizializzaTabellaSteps();
-    m_Status = Notstarted;
+    m_TestStatus = Notstarted;
     CmdDebug->setVisible(InIDE());
     AggiornaInterfaccia();
+    m_Attivato = false;
     // Enabled as designed: the first tick finds the sequencer idle and stops it.
     Timer1->start();
+}
+
+void FrmStepResponse::DisponiControlliPropri()
+{
+    // Beside the base's picture buttons (Open ... Graph end at 3650 twips):
+    // the text buttons and the cyclic option, each in its design width.
+    const int top = twipsToPixels(120), h = twipsToPixels(600);
+    int x = CmdGraph->geometry().right() + twipsToPixels(120);
+    for (QWidget *c : std::initializer_list<QWidget *>{CmdNew, CmdHelp, CmdDebug}) {
+        if (c->isHidden() && c == CmdDebug)
+            continue;
+        const int w = std::max(c->sizeHint().width(), twipsToPixels(900));
+        c->setGeometry(x, top, w, h);
+        x += w + twipsToPixels(60);
+    }
+    CkCiclic->setGeometry(x + twipsToPixels(120), top, CkCiclic->sizeHint().width(), h);
+    x += twipsToPixels(120) + CkCiclic->sizeHint().width() + twipsToPixels(60);
+    LbCycleCounter->setGeometry(x, top, twipsToPixels(600), h);
 }
 
 // ---------------------------------------------------------------- step table
@@ -370,7 +293,7 @@ void FrmStepResponse::AbilitaModificaParametri(bool bAbilita, bool bCmdEdit)
 
 void FrmStepResponse::AggiornaInterfaccia()
 {
-    switch (m_Status) {
+    switch (m_TestStatus) {
     case Notstarted:
         AbilitaModificaParametri(true, false);
         CmdReset->setVisible(false);
@@ -408,22 +331,11 @@ void FrmStepResponse::PulisciAnalisi(bool bMsgTrCurve)
 
 // ---------------------------------------------------------------- window
 
-void FrmStepResponse::dispatch(int32_t evento) { GestisciEventoTest(*this, evento); }
-
-bool FrmStepResponse::ConfermaCancellazione()
-{
-    const int32_t asked = m_Status;
-    const bool yes = MsgBoxMessage(kConfermaCancellazione, vbYesNo, QString()) == vbYes;
-    // The run may have ended while the question was open: the answer was
-    // given to another state of the test.
-    return yes && m_Status == asked;
-}
-
 void FrmStepResponse::ChiudiForm()
 {
-    if (!m_Mostrata)
+    if (!m_Attivato)
         return;
-    dispatch(EvExit);
+    InviaEvento(EvExit);
 }
 
 void FrmStepResponse::CaricaDatiTest(const QStringList &) {}
@@ -451,54 +363,21 @@ void FrmStepResponse::SalvaTest()
 
 void FrmStepResponse::TempNew()
 {
-    if (m_Status == Ended && !ConfermaCancellazione())
+    if (m_TestStatus == Ended && !ChiediCancellazione())
         return;
     MostraGeneratore();
 }
 
 void FrmStepResponse::CmdNew_Click()
 {
-    dispatch(EvEdit);
-    if (m_Status == Notstarted)
+    InviaEvento(EvEdit);
+    if (m_TestStatus == Notstarted)
         MostraGeneratore();
 }
-
-void FrmStepResponse::CmdGraph_Click() { MostraGraficoScelto(true); }
-
-void FrmStepResponse::CmdLogTest_Click() { MostraLogTest(*this); }
 
 void FrmStepResponse::CmdHelp_Click() { MostraLegenda(); }
 
 void FrmStepResponse::CmdDebug_Click() { MostraDebug(); }
-
-void FrmStepResponse::DisponiControlli()
-{
-    // The layouts place the controls; the row header keeps its width.
-    ucGrid1->Redraw();
-}
-
-void FrmStepResponse::showEvent(QShowEvent *e)
-{
-    TestWindow::showEvent(e);
-    if (isMinimized())
-        showNormal();
-    m_Mostrata = true;
-    DisponiControlli();
-}
-
-void FrmStepResponse::resizeEvent(QResizeEvent *e)
-{
-    TestWindow::resizeEvent(e);
-    DisponiControlli();
-}
-
-void FrmStepResponse::closeEvent(QCloseEvent *e)
-{
-    // The close box asks the test: the exit event decides whether the
-    // window hides.
-    e->ignore();
-    ChiudiForm();
-}
 
 // ---------------------------------------------------------------- status handlers
 
@@ -507,15 +386,15 @@ void FrmStepResponse::EvOnStatusNotstarted(int32_t &evento)
     switch (evento) {
     case EvStart:
         if (TestInCorso())
-            segnala(NomeTipoTest(gTipoTestInCorso) + QStringLiteral(" Test already running"), vbExclamation);
+            SegnalaTestInCorso(QStringLiteral(" Test already running"));
         else
             AvviaDaUtente();
         break;
     case EvLoad:
         if (TestInCorso())
-            segnala(NomeTipoTest(gTipoTestInCorso) + QStringLiteral(" Test running"), vbExclamation);
+            SegnalaTestInCorso(QStringLiteral(" Test running"));
         else if (CaricaTest())
-            m_Status = Loaded;
+            m_TestStatus = Loaded;
         break;
     case EvSave:
         if (LeggiStepsOK())
@@ -525,7 +404,7 @@ void FrmStepResponse::EvOnStatusNotstarted(int32_t &evento)
         ImpostaInServizio();
         hide();
         break;
-    case EvReport: MsgBoxMessage(QStringLiteral("Nothing to report"), vbCritical, QString()); break;
+    case EvReport: NienteDaRiportare(); break;
     default: break;
     }
 }
@@ -534,30 +413,28 @@ void FrmStepResponse::EvOnStatusRunning(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-        segnala(NomeTipoTest(gTipoTestInCorso) + QStringLiteral(" Test already running"), vbExclamation);
+        SegnalaTestInCorso(QStringLiteral(" Test already running"));
         break;
     case EvStop: InterrompiTest(); break;
     case EvSequenceEnd:
         FermaTest();
         AggiungiEventoTest(QStringLiteral("Step Response Test OK"));
-        m_Status = Ended;
+        m_TestStatus = Ended;
         break;
     case EvLoad:
     case EvSave:
     case EvReport:
-    case EvEdit: MsgBoxMessage(kFunzioneDisabilitata, vbExclamation, QString()); break;
+    case EvEdit: FunzioneDisabilitata(); break;
     case EvExit: {
-        const bool stop =
-            MsgBoxMessage(QStringLiteral("Stop Step Response Test ?"), vbYesNo, QString()) != vbNo;
         // A run that ended or was aborted while the question was open
         // keeps the state it reached.
-        if (!stop || m_Status != Running)
+        if (!Chiedi(QStringLiteral("Stop Step Response Test ?")))
             break;
         FermaTest();
         AbilitaModificaParametri(true, false);
         AggiungiEventoTest(QStringLiteral("Step Response Aborted"));
-        m_Status = Notstarted;
-        dispatch(evento);
+        m_TestStatus = Notstarted;
+        InviaEvento(evento);
         break;
     }
     default: break;
@@ -569,19 +446,19 @@ void FrmStepResponse::EvOnStatusEnded(int32_t &evento)
     switch (evento) {
     case EvStart:
     case EvLoad:
-        if (ConfermaCancellazione()) {
+        if (ChiediCancellazione()) {
             DeleteResults();
-            m_Status = Notstarted;
-            dispatch(evento);
+            m_TestStatus = Notstarted;
+            InviaEvento(evento);
         }
         break;
     case EvSave: SalvaTest(); break;
     case EvExit:
     case EvEdit:
-        if (ConfermaCancellazione()) {
-            m_Status = Notstarted;
+        if (ChiediCancellazione()) {
+            m_TestStatus = Notstarted;
             DeleteResults();
-            dispatch(evento);
+            InviaEvento(evento);
         }
         break;
     case EvReport: GeneraReport(); break;
@@ -593,25 +470,25 @@ void FrmStepResponse::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-        if (ConfermaCancellazione()) {
+        if (ChiediCancellazione()) {
             DeleteResults();
-            m_Status = Notstarted;
-            dispatch(evento);
+            m_TestStatus = Notstarted;
+            InviaEvento(evento);
         }
         break;
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
     case EvExit:
         DeleteResults();
-        m_Status = Notstarted;
-        dispatch(evento);
+        m_TestStatus = Notstarted;
+        InviaEvento(evento);
         break;
     case EvReport: GeneraReport(); break;
     case EvEdit:
-        if (ConfermaCancellazione()) {
-            m_Status = Notstarted;
+        if (ChiediCancellazione()) {
+            m_TestStatus = Notstarted;
             DeleteResults();
-            dispatch(evento);
+            InviaEvento(evento);
         }
         break;
     default: break;
@@ -639,7 +516,7 @@ void FrmStepResponse::AvviaDaUtente()
         CmdReset->setVisible(false);
         return;
     }
-    m_Status = Running;
+    m_TestStatus = Running;
     gTipoTestInCorso = TestStepResponse;
     LbCycleCounter->setText(QStringLiteral("1"));
     LbCycleCounter->setVisible(CkCiclic->isChecked());
@@ -715,19 +592,9 @@ bool FrmStepResponse::InviaPosizioneIniziale()
     return ok;
 }
 
-void FrmStepResponse::Timer1_Timer()
+void FrmStepResponse::Timer1_Tick()
 {
-    // A tick that comes while the previous one still works (a message box
-    // or an exchange runs pending events) is dropped.
-    if (m_InTick)
-        return;
-    m_InTick = true;
-    try {
-        SequenzaStep();
-    } catch (...) {
-        ErroreInSub(QStringLiteral("SequenzaStep"));
-    }
-    m_InTick = false;
+    SequenzaStep();
     DebugProcState(m_Stato);
 }
 
@@ -736,8 +603,7 @@ void FrmStepResponse::SequenzaStep()
     switch (m_Stato) {
     case Idle: Timer1->stop(); break;
     case ToStart:
-        if (formLoaded<frmMain>())
-            form<frmMain>().RefreshStdVariabili();
+        CicloPolling();
         if (std::fabs(gActPosition - m_PosIniziale) < 1.0f) {
             m_Stato = Settling;
             m_TimeStamp = GetTickCount();
@@ -748,8 +614,8 @@ void FrmStepResponse::SequenzaStep()
             m_Stato = Idle;
             MsgBoxMessage(QStringLiteral("Actuator Unable to go to start position: Test Aborted"), vbCritical,
                           QString());
-            if (m_Status == Running)
-                dispatch(EvStop);
+            if (m_TestStatus == Running)
+                InviaEvento(EvStop);
         }
         break;
     case Settling:
@@ -809,7 +675,7 @@ void FrmStepResponse::FineSequenza()
     Timer1->stop();
     EseguiAnalisi();
     DebugLabel1(QStringLiteral("fine"));
-    dispatch(EvSequenceEnd);
+    InviaEvento(EvSequenceEnd);
 }
 
 bool FrmStepResponse::CostruisciFrameStep(int16_t &step)
@@ -841,7 +707,7 @@ void FrmStepResponse::InterrompiTest()
     FermaTest();
     AbilitaModificaParametri(true, false);
     AggiungiEventoTest(QStringLiteral("Step Response Aborted"));
-    m_Status = Notstarted;
+    m_TestStatus = Notstarted;
     m_Stato = Idle;
 }
 
@@ -886,3 +752,7 @@ void FrmStepResponse::DebugProcState(int32_t) {}
 // window.
 
 void FrmStepResponse::MostraGeneratore() {}
+
+// ---------------------------------------------------------------- registration
+
+void InstallStepResponse() {}

@@ -12,41 +12,30 @@
 #include "tests/ui/uc_grid.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTimer>
 
 class FrmStepResponse : public TestWindow {
     Q_OBJECT
 public:
     explicit FrmStepResponse(QWidget *parent = nullptr);
 
-    // ---- controls
-    QPushButton *CmdStart = nullptr;      // "Start Test"
-    QPushButton *CmdReset = nullptr;      // "Stop Test"; visible only while Running
-    QPushButton *CmdLoad = nullptr;       // "Open Test"
-    QPushButton *CmdSave = nullptr;       // "Save Test"
-    QPushButton *CmdSaveReport = nullptr; // "Create Test Report"
-    QPushButton *CmdEdit = nullptr;       // "Edit Test Parameters"; visible in Ended and Loaded
-    QPushButton *CmdNew = nullptr;        // "New Test Configuration"
-    QPushButton *CmdEsc = nullptr;        // "Exit"
-    QPushButton *CmdGraph = nullptr;      // "Graph"
-    QPushButton *CmdLogTest = nullptr;    // "Test Log"
-    QPushButton *CmdHelp = nullptr;       // "Help"
-    QPushButton *CmdDebug = nullptr;      // "Debug"; development builds only
-    QCheckBox *CkCiclic = nullptr;        // "Cyclic": the step sequence repeats
-    QLabel *LbCycleCounter = nullptr;     // pass counter of a cyclic run
-    QTabWidget *SSTab1 = nullptr;         // "Inputs", "Analysis", "General"
-    ucGrid *ucGrid1 = nullptr;            // step table
-    QLabel *LbDeadBand = nullptr;         // "Dead Band"
-    ucGrid *ucGrid2 = nullptr;            // analysis results
-    QLineEdit *TMsgTCurve = nullptr;      // "Analysis Not Compatible with Transfer Curve"
-    QTimer *Timer1 = nullptr;             // 250 ms: one sequencer tick
-    QMenu *MnuFlex = nullptr;             // pop-up menu of the step table
-    QAction *MnuRAdd = nullptr;           // "Add"
-    QAction *MnuRInsert = nullptr;        // "Insert"
-    QAction *MnuRDelete = nullptr;        // "Delete"
+    // ---- controls (the buttons every test window has, SSTab1, ListEvents
+    // and Timer1 are the base's)
+    QPushButton *CmdNew = nullptr;   // "New Test Configuration"
+    QPushButton *CmdHelp = nullptr;  // "Help"
+    QPushButton *CmdDebug = nullptr; // "Debug"; development builds only
+    QCheckBox *CkCiclic = nullptr;   // "Cyclic": the step sequence repeats
+    QLabel *LbCycleCounter = nullptr; // pass counter of a cyclic run
+    ucGrid *ucGrid1 = nullptr;        // step table (Inputs)
+    QLabel *LbDeadBand = nullptr;     // "Dead Band" (its value is LbValDeadBand)
+    ucGrid *ucGrid2 = nullptr;        // analysis results (Analysis)
+    QLineEdit *TMsgTCurve = nullptr;  // "Analysis Not Compatible with Transfer Curve"
+    QMenu *MnuFlex = nullptr;         // pop-up menu of the step table
+    QAction *MnuRAdd = nullptr;       // "Add"
+    QAction *MnuRInsert = nullptr;    // "Insert"
+    QAction *MnuRDelete = nullptr;    // "Delete"
 
     // ---- the step table
     StepTable DatiSteps{};  // index 0 the start point, then the steps
@@ -62,7 +51,6 @@ public:
     void EvOnStatusEnded(int32_t &evento) override;
     void EvOnStatusLoaded(int32_t &evento) override;
     void AggiornaInterfaccia() override;
-    int32_t TestStatus() const override { return m_Status; }
 
     // ---- public operations
     // Reads the step grid into the step table; sets NumSteps and
@@ -90,16 +78,7 @@ public:
     void VerificaTabellaSteps();
 
     // ---- buttons and events (public for tests)
-    void CmdStart_Click() { dispatch(EvStart); }
-    void CmdReset_Click() { dispatch(EvStop); }
-    void CmdLoad_Click() { dispatch(EvLoad); }
-    void CmdSave_Click() { dispatch(EvSave); }
-    void CmdEsc_Click() { dispatch(EvExit); }
-    void CmdSaveReport_Click() { dispatch(EvReport); }
-    void CmdEdit_Click() { dispatch(EvEdit); }
     void CmdNew_Click();
-    void CmdGraph_Click();
-    void CmdLogTest_Click();
     void CmdHelp_Click();
     void CmdDebug_Click();
     void MnuRAdd_Click();
@@ -107,7 +86,6 @@ public:
     void MnuRDelete_Click();
     // Right click on a row header: the Flex menu with what the row allows.
     void ucGrid1_MouseDown(int Button, int Shift, float x, float y);
-    void Timer1_Timer();
 
     // ---- the run, for tests and the debug panel
     SequencerState StatoSequenza() const { return m_Stato; }
@@ -116,16 +94,11 @@ public:
     bool Editabile() const { return m_Editabile; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    void resizeEvent(QResizeEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
+    // One sequencer tick (SequenzaStep), then the state to the debug panel.
+    void Timer1_Tick() override;
+    void DisponiControlliPropri() override;
 
 private:
-    void dispatch(int32_t evento);
-    // Yes to "This will delete actual test results, continue?" while the
-    // status is still the one the question was asked in.
-    bool ConfermaCancellazione();
-    void DisponiControlli();
     void SalvaTest();
     void AvviaDaUtente();
 
@@ -151,10 +124,7 @@ private:
     // Filled by the step generator and its file section.
     void MostraGeneratore();
 
-    int32_t m_Status = Notstarted;
     bool m_Editabile = true;
-    bool m_Mostrata = false;
-    bool m_InTick = false;
 
     SequencerState m_Stato = Idle;
     int16_t m_StepCorrente = 0;
@@ -162,3 +132,6 @@ private:
     float m_TargetPrecedente = 0;
     float m_PosIniziale = 0;
 };
+
+// Registers the window's section with the graph data file (start-up).
+void InstallStepResponse();

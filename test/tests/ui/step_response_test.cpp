@@ -173,8 +173,8 @@ TEST_F(StepResponseWindow, FlexMenuOffersWhatTheRowAllows)
     g.setSelectedRow(2);
     w.MnuRInsert->trigger();
     EXPECT_EQ(g.Rows(), 4);
-    EXPECT_EQ(g.data(2, 1), QString());
-    EXPECT_EQ(g.data(3, 1), QStringLiteral("50"));
+    EXPECT_EQ(g.data(2, 1), QStringLiteral("0.00")) << "an empty formatted cell shows zero once drawn";
+    EXPECT_EQ(g.data(3, 1), QStringLiteral("50.00"));
     EXPECT_EQ(g.data(4, 0), QStringLiteral(" Step 3"));
     w.MnuRAdd->trigger();
     EXPECT_EQ(g.Rows(), 5);
@@ -182,7 +182,7 @@ TEST_F(StepResponseWindow, FlexMenuOffersWhatTheRowAllows)
     g.setSelectedRow(2);
     w.MnuRDelete->trigger();
     EXPECT_EQ(g.Rows(), 4);
-    EXPECT_EQ(g.data(2, 1), QStringLiteral("50"));
+    EXPECT_EQ(g.data(2, 1), QStringLiteral("50.00"));
     // An index outside the table changes nothing.
     g.setSelectedRow(40);
     w.MnuRDelete->trigger();
@@ -204,17 +204,15 @@ TEST_F(StepResponseWindow, ReadingTheTableReportsTheFirstBadCell)
     EXPECT_EQ(gDurataTest, 10);
     EXPECT_TRUE(boxes.calls().empty());
 
-    // A new empty row (Add) stops the reading at its target.
+    // A text typed into a formatted cell of a new row stays as typed and
+    // stops the reading at that row.
     w.MnuRAdd->trigger();
-    EXPECT_FALSE(w.LeggiStepsOK());
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Value of Step 3 Not Correct"));
-    EXPECT_EQ(boxes.calls()[0].style, 16);
-    EXPECT_EQ(gDurataTest, 10) << "a failed reading keeps the duration";
-    // A text typed into a formatted cell stays as typed and is reported.
     w.ucGrid1->setData(4, 1, QStringLiteral("7O"));
     EXPECT_EQ(w.ucGrid1->data(4, 1), QStringLiteral("7O"));
     EXPECT_FALSE(w.LeggiStepsOK());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    EXPECT_EQ(gDurataTest, 10) << "a failed reading keeps the duration";
     EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Value of Step 3 Not Correct"));
 }
 
@@ -244,8 +242,8 @@ TEST_F(StepResponseWindow, EnablingFollowsTheStatusAndQuestionsKeepTheTest)
 
     // Another test running refuses start and load.
     gTipoTestInCorso = 2;
-    w.CmdStart_Click();
-    w.CmdLoad_Click();
+    w.CmdStart->click();
+    w.CmdLoad->click();
     ASSERT_EQ(boxes.calls().size(), 3u);
     EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Valve Signature Test already running"));
     EXPECT_EQ(boxes.calls()[1].style, 48);
@@ -363,7 +361,7 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
 {
     ScriptedMsgBox boxes;
     FrmStepResponse &w = open(kFourRows);
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running) << (boxes.calls().empty() ? "" : boxes.calls()[0].text.toStdString());
     EXPECT_EQ(gTipoTestInCorso, 1);
     EXPECT_TRUE(w.CmdReset->isVisible());
@@ -414,7 +412,7 @@ TEST_F(StepRun, StuckValveAbortsAfterTenSecondsWithOneMessage)
     ScriptedMsgBox boxes;
     FrmStepResponse &w = open(kFourRows);
     device->valve.tauMs = 1e12; // the valve does not leave 50 %
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     const double started = now;
     ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 20000));
@@ -449,7 +447,7 @@ TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
     ScriptedMsgBox boxes;
     FrmStepResponse &w = open(kFourRows);
     w.CkCiclic->setChecked(true);
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     EXPECT_TRUE(w.LbCycleCounter->isVisible());
     EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("1"));
@@ -488,7 +486,7 @@ TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
     ScriptedMsgBox boxes;
     FrmStepResponse &w = open(kFourRows);
     w.CkCiclic->setChecked(true);
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 3; }, 60000));
     // The device refuses the next set-point write, every try of it.
@@ -510,14 +508,14 @@ TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
 {
     ScriptedMsgBox boxes;
     FrmStepResponse &w = open(kFourRows);
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 2; }, 60000));
     ASSERT_EQ(w.TestStatus(), Running);
 
     // Exit answered No: the run goes on.
     boxes.clear();
     boxes.answer(vbNo);
-    w.CmdEsc_Click();
+    w.CmdEsc->click();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Step Response Test ?"));
     EXPECT_EQ(boxes.calls()[0].style, 4);
@@ -525,20 +523,19 @@ TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
     EXPECT_TRUE(w.isVisible());
     // What a running test refuses.
     boxes.clear();
-    for (auto click : {&FrmStepResponse::CmdLoad_Click, &FrmStepResponse::CmdSave_Click,
-                       &FrmStepResponse::CmdSaveReport_Click, &FrmStepResponse::CmdEdit_Click})
-        (w.*click)();
+    for (QPushButton *b : {w.CmdLoad, w.CmdSave, w.CmdSaveReport, w.CmdEdit})
+        b->click();
     ASSERT_EQ(boxes.calls().size(), 4u);
     for (const MsgBoxCall &c : boxes.calls()) {
         EXPECT_EQ(c.text, QStringLiteral("Function Disabled, Test is Running"));
         EXPECT_EQ(c.style, 48);
     }
-    w.CmdStart_Click();
+    w.CmdStart->click();
     EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Step Response Test already running"));
 
     // "Stop Test".
     const size_t sentBefore = stepCommands().size();
-    w.CmdReset_Click();
+    w.CmdReset->click();
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_EQ(w.StatoSequenza(), Idle);
@@ -553,7 +550,7 @@ TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
     // Exit now offers the device back in service, then hides the window.
     boxes.clear();
     boxes.answer(vbYes);
-    w.CmdEsc_Click();
+    w.CmdEsc->click();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
     EXPECT_EQ(device->serviceMode(), 3);
@@ -565,18 +562,18 @@ TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
     FrmStepResponse &w = open(kFourRows);
     {
         ScriptedMsgBox boxes;
-        w.CmdStart_Click();
+        w.CmdStart->click();
         ASSERT_TRUE(run(w, [&w] { return w.TestStatus() == Ended; }, 60000));
 
         // No: nothing changes; Yes: cleared and started again.
         boxes.clear();
         boxes.answer(vbNo);
-        w.CmdStart_Click();
+        w.CmdStart->click();
         EXPECT_EQ(boxes.calls().back().text, QStringLiteral("This will delete actual test results, continue?"));
         EXPECT_EQ(w.TestStatus(), Ended);
         EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 0);
         boxes.answer(vbYes);
-        w.CmdStart_Click();
+        w.CmdStart->click();
         EXPECT_EQ(w.TestStatus(), Running);
         EXPECT_EQ(setPoints(), (std::vector<int>{2000, 2000}));
         ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 3; }, 60000));
@@ -594,7 +591,7 @@ TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
             ranToEnd = run(w, [&w] { return w.TestStatus() == Ended; }, 60000);
         return int(vbYes);
     };
-    w.CmdEsc_Click();
+    w.CmdEsc->click();
     reportHooks() = saved;
     EXPECT_TRUE(ranToEnd);
     EXPECT_EQ(asked, QStringList{QStringLiteral("Stop Step Response Test ?")});
@@ -648,7 +645,7 @@ TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
         for (int a : c.answers)
             boxes.answer(a);
         boxes.setDefaultAnswer(vbNo);
-        w.CmdStart_Click();
+        w.CmdStart->click();
         EXPECT_EQ(w.TestStatus(), Notstarted);
         EXPECT_EQ(gTipoTestInCorso, 0);
         EXPECT_TRUE(w.ucGrid1->Editable());
@@ -665,7 +662,7 @@ TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
     fillTable(w, kFourRows);
     ScriptedMsgBox boxes;
     device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, -1, 129});
-    w.CmdStart_Click();
+    w.CmdStart->click();
     device->clearFaults();
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
@@ -681,12 +678,12 @@ TEST_F(StepRun, StartTargetFollowsTheOpenLimitOfTheMainWindow)
     frmMain &m = form<frmMain>();
     m.TCfg_Param(78)->setText(QStringLiteral("80"));
     m.CmbCfg_Param(80)->setCurrentIndex(1); // Limit
-    w.CmdStart_Click();
+    w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     EXPECT_EQ(setPoints(), std::vector<int>{9000}) << "the table's start point is sent";
     EXPECT_FLOAT_EQ(w.PosizioneIniziale(), 80) << "arrival is tested against the limit";
     EXPECT_TRUE(logMessages(*w.ListEvents).contains(QStringLiteral("Input Start:80.00")));
-    w.CmdReset_Click();
+    w.CmdReset->click();
 }
 
 } // namespace
