@@ -368,6 +368,7 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     EXPECT_FALSE(w.ucGrid1->Editable());
     EXPECT_EQ(w.ucGrid1->ForeColor(), RGB(100, 100, 100));
     EXPECT_FALSE(w.LbCycleCounter->isVisible());
+    EXPECT_FALSE(form<FrmGraf>().InterfaceEnabled());
     EXPECT_EQ(w.StatoSequenza(), ToStart);
     EXPECT_EQ(device->serviceMode(), 4) << "switched to manual after the question";
     EXPECT_EQ(setPoints(), std::vector<int>{2000});
@@ -684,6 +685,21 @@ TEST_F(StepRun, StartTargetFollowsTheOpenLimitOfTheMainWindow)
     EXPECT_FLOAT_EQ(w.PosizioneIniziale(), 80) << "arrival is tested against the limit";
     EXPECT_TRUE(logMessages(*w.ListEvents).contains(QStringLiteral("Input Start:80.00")));
     w.CmdReset->click();
+}
+
+TEST_F(StepRun, StartPointAloneRecordsItsWaitAndSendsNoStep)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"30", "", "2"}});
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(gDurataTest, 7);
+    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 30000));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_TRUE(stepCommands().empty()) << "no row after the start point: nothing to send";
+    const QStringList log = logMessages(*w.ListEvents);
+    EXPECT_FALSE(log.filter(QStringLiteral("Moving to step")).size());
+    EXPECT_EQ(log.back(), QStringLiteral("Step Response Test OK"));
 }
 
 } // namespace
