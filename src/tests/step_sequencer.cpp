@@ -129,7 +129,7 @@ LetturaSteps LeggiSteps(int32_t rows, const std::function<QString(int32_t, int32
     return out;
 }
 
-QString VerificaStepsInviabili(const StepTable &steps, int16_t count)
+QString VerificaStepsInviabili(const StepTable &steps, int32_t count)
 {
     for (int i = 0; i < count && i < kMaxStepRows; ++i) {
         const DatiStep &s = steps[size_t(i)];

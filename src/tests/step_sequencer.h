@@ -54,7 +54,7 @@ LetturaSteps LeggiSteps(int32_t rows, const std::function<QString(int32_t, int32
 // Empty when every row can be run, else the message of the first cell the
 // step command cannot carry: a target whose x 100 is not a signed 16-bit
 // value, a negative ramp or wait.
-QString VerificaStepsInviabili(const StepTable &steps, int16_t count);
+QString VerificaStepsInviabili(const StepTable &steps, int32_t count);
 
 // The device's position limits as the main window shows them.
 struct LimitiPosizione {

@@ -39,7 +39,7 @@ public:
 
     // ---- the step table
     StepTable DatiSteps{};  // index 0 the start point, then the steps
-    int16_t NumSteps = 0;   // rows of the table read by LeggiStepsOK
+    int32_t NumSteps = 0;   // rows of the table read by LeggiStepsOK (at most 101)
 
     // ---- test window interface
     QStringList ScriviDatiTest() override;
