@@ -31,8 +31,14 @@ QString startOrStep(int i)
     return i == 0 ? QStringLiteral("Start Point Not Correct")
                   : QStringLiteral("Value of Step ") + QString::number(i) + QStringLiteral(" Not Correct");
 }
-QString rampMessage(int i) { return QStringLiteral("Value of Ramp Time ") + QString::number(i) + QStringLiteral(" Not correct"); }
-QString waitMessage(int i) { return QStringLiteral("Value of Wait Time ") + QString::number(i) + QStringLiteral(" Not correct"); }
+QString rampMessage(int i)
+{
+    return QStringLiteral("Value of Ramp Time ") + QString::number(i) + QStringLiteral(" Not correct");
+}
+QString waitMessage(int i)
+{
+    return QStringLiteral("Value of Wait Time ") + QString::number(i) + QStringLiteral(" Not correct");
+}
 
 } // namespace
 

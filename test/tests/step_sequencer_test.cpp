@@ -27,13 +27,13 @@ TEST(StepSequencer, StepCommandValuesAndBytes)
         bool capped;
     };
     for (const Case c : {
-             Case{50, 0, 5, 5000, 1000, false},     // 5 s over 50 %: 10 s per 100 %
-             Case{50, 0, 0, 5000, 0, false},        // an immediate step
+             Case{50, 0, 5, 5000, 1000, false},      // 5 s over 50 %: 10 s per 100 %
+             Case{50, 0, 0, 5000, 0, false},         // an immediate step
              Case{10, 0, 32.77f, 1000, 32767, true}, // 32770 does not fit
-             Case{0.125f, 0, 0, 12, 0, false},      // ties to even
+             Case{0.125f, 0, 0, 12, 0, false},       // ties to even
              Case{0.375f, 0, 0, 38, 0, false},
-             Case{30, 30, 4, 3000, 0, false},       // no travel: immediate, never a division by zero
-             Case{20, 80, 6, 2000, 1000, false},    // downwards
+             Case{30, 30, 4, 3000, 0, false},    // no travel: immediate, never a division by zero
+             Case{20, 80, 6, 2000, 1000, false}, // downwards
              Case{-1, 0, 1, -100, 10000, false},
          }) {
         const StepCommandValues v = CalcolaComandoStep(c.target, c.previous, c.ramp);
@@ -50,8 +50,8 @@ TEST(StepSequencer, StepCommandValuesAndBytes)
 // A grid of texts: rows of {target, ramp, wait}.
 LetturaSteps leggi(const QList<QStringList> &rows, StepTable &t)
 {
-    return LeggiSteps(int32_t(rows.size()), [&rows](int32_t r, int32_t c) { return rows.value(r - 1).value(c - 1); },
-                      t);
+    return LeggiSteps(
+        int32_t(rows.size()), [&rows](int32_t r, int32_t c) { return rows.value(r - 1).value(c - 1); }, t);
 }
 
 TEST(StepSequencer, ReadingTheTableGivesCountDurationAndTheFirstBadCell)
@@ -82,12 +82,11 @@ TEST(StepSequencer, ReadingTheTableGivesCountDurationAndTheFirstBadCell)
     };
     const QStringList ok{"50", "1", "1"};
     for (const Bad &b : {
-             Bad{{}, "Test parameters not defined"},
-             Bad{{{"x", "--", "1"}}, "Start Point Not Correct"},
+             Bad{{}, "Test parameters not defined"}, Bad{{{"x", "--", "1"}}, "Start Point Not Correct"},
              Bad{{{"0", "--", "1"}, ok, {"", "", ""}}, "Value of Step 2 Not Correct"}, // an empty new row
              Bad{{{"0", "--", "1"}, {"50", "abc", "1"}}, "Value of Ramp Time 1 Not correct"},
              Bad{{{"0", "--", ""}}, "Value of Wait Time 0 Not correct"},
-             Bad{{{"0", "--", "1"}, {"1e40", "1", "1"}}, "Value of Step 1 Not Correct"}, // beyond single precision
+             Bad{{{"0", "--", "1"}, {"1e40", "1", "1"}}, "Value of Step 1 Not Correct"},      // beyond single precision
              Bad{{{"0", "--", "1"}, {"50", "1", "3e9"}}, "Value of Wait Time 1 Not correct"}, // duration beyond 32 bits
          }) {
         const LetturaSteps e = leggi(b.rows, t);
@@ -142,18 +141,14 @@ TEST(StepSequencer, StartTargetIsClampedThenLimited)
         float expected;
     };
     for (const Case c : {
-             Case{120, "0", "100", 0, 0, 100},  // clamped to 0..100
-             Case{-5, "0", "100", 0, 0, 0},
-             Case{90, "0", "80", 0, 1, 80},     // Limit: the limit
-             Case{90, "0", "80", 0, 2, 100},    // Cut Off: the end
-             Case{90, "0", "80", 0, 3, 90},     // Soft CutOff: unchanged here
-             Case{70, "0", "80", 0, 1, 70},
-             Case{10, "20", "100", 1, 0, 20},
-             Case{10, "20", "100", 2, 0, 0},
-             Case{10, "20,5", "100", 1, 0, 20.5f}, // both limit fields read "," as "."
-             Case{90, "0", "80.5", 0, 1, 80.5f},
-             Case{90, "0", "x", 0, 1, 0},       // no number: 0
-             Case{50, "", "", -1, -1, 50},      // nothing selected
+             Case{120, "0", "100", 0, 0, 100},                             // clamped to 0..100
+             Case{-5, "0", "100", 0, 0, 0}, Case{90, "0", "80", 0, 1, 80}, // Limit: the limit
+             Case{90, "0", "80", 0, 2, 100},                               // Cut Off: the end
+             Case{90, "0", "80", 0, 3, 90},                                // Soft CutOff: unchanged here
+             Case{70, "0", "80", 0, 1, 70}, Case{10, "20", "100", 1, 0, 20}, Case{10, "20", "100", 2, 0, 0},
+             Case{10, "20,5", "100", 1, 0, 20.5f},                            // both limit fields read "," as "."
+             Case{90, "0", "80.5", 0, 1, 80.5f}, Case{90, "0", "x", 0, 1, 0}, // no number: 0
+             Case{50, "", "", -1, -1, 50},                                    // nothing selected
          }) {
         const LimitiPosizione l{QString::fromLatin1(c.lower), QString::fromLatin1(c.upper), c.lowerMode, c.upperMode};
         EXPECT_FLOAT_EQ(PosizioneIniziale(c.start, l), c.expected) << c.start << " " << c.lower << " " << c.upper;

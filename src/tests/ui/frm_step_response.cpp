@@ -216,7 +216,8 @@ void FrmStepResponse::VerificaTabellaSteps()
 bool FrmStepResponse::LeggiStepsOK()
 {
     const GridStore &g = *ucGrid1;
-    const LetturaSteps r = LeggiSteps(g.Rows(), [&g](int32_t row, int32_t col) { return g.data(row, col); }, DatiSteps);
+    const LetturaSteps r = LeggiSteps(
+        g.Rows(), [&g](int32_t row, int32_t col) { return g.data(row, col); }, DatiSteps);
     if (!r.ok) {
         segnala(r.message, vbCritical);
         return false;
@@ -412,9 +413,7 @@ void FrmStepResponse::EvOnStatusNotstarted(int32_t &evento)
 void FrmStepResponse::EvOnStatusRunning(int32_t &evento)
 {
     switch (evento) {
-    case EvStart:
-        SegnalaTestInCorso(QStringLiteral(" Test already running"));
-        break;
+    case EvStart: SegnalaTestInCorso(QStringLiteral(" Test already running")); break;
     case EvStop: InterrompiTest(); break;
     case EvSequenceEnd:
         FermaTest();

@@ -23,10 +23,10 @@ public:
 
     // ---- controls (the buttons every test window has, SSTab1, ListEvents
     // and Timer1 are the base's)
-    QPushButton *CmdNew = nullptr;   // "New Test Configuration"
-    QPushButton *CmdHelp = nullptr;  // "Help"
-    QPushButton *CmdDebug = nullptr; // "Debug"; development builds only
-    QCheckBox *CkCiclic = nullptr;   // "Cyclic": the step sequence repeats
+    QPushButton *CmdNew = nullptr;    // "New Test Configuration"
+    QPushButton *CmdHelp = nullptr;   // "Help"
+    QPushButton *CmdDebug = nullptr;  // "Debug"; development builds only
+    QCheckBox *CkCiclic = nullptr;    // "Cyclic": the step sequence repeats
     QLabel *LbCycleCounter = nullptr; // pass counter of a cyclic run
     ucGrid *ucGrid1 = nullptr;        // step table (Inputs)
     QLabel *LbDeadBand = nullptr;     // "Dead Band" (its value is LbValDeadBand)
@@ -38,8 +38,8 @@ public:
     QAction *MnuRDelete = nullptr;    // "Delete"
 
     // ---- the step table
-    StepTable DatiSteps{};  // index 0 the start point, then the steps
-    int32_t NumSteps = 0;   // rows of the table read by LeggiStepsOK (at most 101)
+    StepTable DatiSteps{}; // index 0 the start point, then the steps
+    int32_t NumSteps = 0;  // rows of the table read by LeggiStepsOK (at most 101)
 
     // ---- test window interface
     QStringList ScriviDatiTest() override;

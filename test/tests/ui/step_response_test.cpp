@@ -134,8 +134,7 @@ TEST_F(StepResponseWindow, FlexMenuOffersWhatTheRowAllows)
              Case{2, 2, true, true, false, true},  // the last row: Insert and Add
              Case{3, 2, false, true, true, true},
              Case{3, 0, false, false, false, false}, // the header row allows nothing
-             Case{1, 0, true, false, false, true},
-             Case{2, 0, false, false, false, false},
+             Case{1, 0, true, false, false, true}, Case{2, 0, false, false, false, false},
              Case{101, 101, false, true, true, true}, // full: no Add or Insert
          }) {
         g.setRows(c.rows);
@@ -376,7 +375,8 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     // 5 + 2 + 4 + 3 + 5 s.
     EXPECT_EQ(gDurataTest, 19);
 
-    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
     EXPECT_EQ(w.TestStatus(), Ended);
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_EQ(w.StatoSequenza(), Idle);
@@ -385,7 +385,8 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     EXPECT_FALSE(w.CmdReset->isVisible());
 
     // 50 % in 1 s over 30 %: 3.333 s per 100 %; 80 % at once; 30 % in 2 s over 50 %.
-    const std::vector<Bytes> expected{{3, 0x13, 0x88, 0x01, 0x4D}, {3, 0x1F, 0x40, 0x00, 0x00}, {3, 0x0B, 0xB8, 0x01, 0x90}};
+    const std::vector<Bytes> expected{
+        {3, 0x13, 0x88, 0x01, 0x4D}, {3, 0x1F, 0x40, 0x00, 0x00}, {3, 0x0B, 0xB8, 0x01, 0x90}};
     EXPECT_EQ(stepCommands(), expected) << "each sent once and acknowledged";
 
     const QStringList log = logMessages(*w.ListEvents);
@@ -416,7 +417,8 @@ TEST_F(StepRun, StuckValveAbortsAfterTenSecondsWithOneMessage)
     w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     const double started = now;
-    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 20000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 20000));
     // Aborted at the first tick after 10 s without 1 % of movement.
     EXPECT_GT(now - started, 10000);
     EXPECT_LE(now - started, 10250);
@@ -438,7 +440,8 @@ TEST_F(StepRun, StuckValveAbortsAfterTenSecondsWithOneMessage)
     EXPECT_FALSE(log.contains(QStringLiteral("Actuator Arrived in Start Position")));
     EXPECT_TRUE(stepCommands().empty());
     // The timer stops at its next tick; nothing more is asked.
-    run(w, [] { return false; }, 2000);
+    run(
+        w, [] { return false; }, 2000);
     EXPECT_FALSE(w.Timer1->isActive());
     EXPECT_EQ(aborts, 1);
 }
@@ -454,7 +457,8 @@ TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
     EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("1"));
 
     // The second pass: start point again, counter 2, still running, no analysis.
-    ASSERT_TRUE(run(w, [&w] { return w.LbCycleCounter->text() == QStringLiteral("2"); }, 60000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.LbCycleCounter->text() == QStringLiteral("2"); }, 60000));
     EXPECT_EQ(w.TestStatus(), Running);
     EXPECT_EQ(gTipoTestInCorso, 1);
     EXPECT_EQ(w.StatoSequenza(), ToStart);
@@ -464,21 +468,24 @@ TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
     // The log of the window starts again; the tests log keeps both passes.
     QStringList log = logMessages(*w.ListEvents);
     ASSERT_GE(log.size(), 4);
-    EXPECT_EQ(log.mid(0, 4), (QStringList{QStringLiteral("Step Response Test Started"),
-                                          QStringLiteral("Test Duration: 19sec"), QStringLiteral("Input Start:20.00"),
-                                          QStringLiteral("Moving to Start Position")}));
+    EXPECT_EQ(log.mid(0, 4),
+              (QStringList{QStringLiteral("Step Response Test Started"), QStringLiteral("Test Duration: 19sec"),
+                           QStringLiteral("Input Start:20.00"), QStringLiteral("Moving to Start Position")}));
     const QStringList all = logMessages(*form<FrmTestLog>().ListEvents);
     EXPECT_EQ(all.count(QStringLiteral("Step Response Test Started")), 2);
     EXPECT_EQ(all.count(QStringLiteral("Test Results Erased")), 1);
 
     // Cleared during the second pass: it ends normally after it.
-    ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 2; }, 60000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StepCorrente() == 2; }, 60000));
     w.CkCiclic->setChecked(false);
-    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
     EXPECT_EQ(w.TestStatus(), Ended);
     EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("2"));
     log = logMessages(*w.ListEvents);
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Step Response Test OK")}));
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Step Response Test OK")}));
     EXPECT_EQ(stepCommands().size() >= 6, true);
 }
 
@@ -489,10 +496,12 @@ TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
     w.CkCiclic->setChecked(true);
     w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
-    ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 3; }, 60000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StepCorrente() == 3; }, 60000));
     // The device refuses the next set-point write, every try of it.
     device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, -1, 129});
-    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
     device->clearFaults();
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
@@ -502,7 +511,8 @@ TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Not Started")));
     const QStringList log = logMessages(*w.ListEvents);
     ASSERT_GE(log.size(), 2);
-    EXPECT_EQ(log.mid(log.size() - 2), (QStringList{QStringLiteral("Test Aborted"), QStringLiteral("Step Response Aborted")}));
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QStringList{QStringLiteral("Test Aborted"), QStringLiteral("Step Response Aborted")}));
 }
 
 TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
@@ -510,7 +520,8 @@ TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
     ScriptedMsgBox boxes;
     FrmStepResponse &w = open(kFourRows);
     w.CmdStart->click();
-    ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 2; }, 60000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StepCorrente() == 2; }, 60000));
     ASSERT_EQ(w.TestStatus(), Running);
 
     // Exit answered No: the run goes on.
@@ -544,7 +555,8 @@ TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
     EXPECT_FALSE(w.CmdReset->isVisible());
     EXPECT_TRUE(w.ucGrid1->Editable());
     EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Step Response Aborted"));
-    run(w, [] { return false; }, 5000);
+    run(
+        w, [] { return false; }, 5000);
     EXPECT_EQ(stepCommands().size(), sentBefore) << "no step after the stop";
     EXPECT_FALSE(w.Timer1->isActive());
 
@@ -564,7 +576,8 @@ TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
     {
         ScriptedMsgBox boxes;
         w.CmdStart->click();
-        ASSERT_TRUE(run(w, [&w] { return w.TestStatus() == Ended; }, 60000));
+        ASSERT_TRUE(run(
+            w, [&w] { return w.TestStatus() == Ended; }, 60000));
 
         // No: nothing changes; Yes: cleared and started again.
         boxes.clear();
@@ -577,7 +590,8 @@ TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
         w.CmdStart->click();
         EXPECT_EQ(w.TestStatus(), Running);
         EXPECT_EQ(setPoints(), (std::vector<int>{2000, 2000}));
-        ASSERT_TRUE(run(w, [&w] { return w.StepCorrente() == 3; }, 60000));
+        ASSERT_TRUE(run(
+            w, [&w] { return w.StepCorrente() == 3; }, 60000));
     }
 
     // Exit asked while the run reaches its end (the timer keeps ticking
@@ -589,7 +603,8 @@ TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
     reportHooks().msgBox = [&](const QString &text, int, const QString &) {
         asked << text;
         if (asked.size() == 1)
-            ranToEnd = run(w, [&w] { return w.TestStatus() == Ended; }, 60000);
+            ranToEnd = run(
+                w, [&w] { return w.TestStatus() == Ended; }, 60000);
         return int(vbYes);
     };
     w.CmdEsc->click();
@@ -616,9 +631,9 @@ TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
     struct Case {
         const char *what;
         std::function<void()> prepare;
-        QList<int> answers;     // to the questions, in order
-        QStringList boxes;      // every box shown, in order
-        bool manual;            // the device is left in manual mode
+        QList<int> answers; // to the questions, in order
+        QStringList boxes;  // every box shown, in order
+        bool manual;        // the device is left in manual mode
     };
     const QString manualQ = QStringLiteral("System has to be in Manual Mode, put it?");
     const QString curveQ = QStringLiteral("Transfer Function not linear. Analysis will") + gCrLf +
@@ -626,14 +641,26 @@ TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
     const QList<Case> cases{
         {"manual mode refused", [] {}, {vbNo}, {manualQ}, false},
         {"curve not linear, No", [&] { curve->setCurrentIndex(nonLinear); }, {vbYes, vbNo}, {manualQ, curveQ}, true},
-        {"a bad cell", [&] { w.ucGrid1->setData(3, 3, QStringLiteral("x")); }, {vbYes},
-         {manualQ, QStringLiteral("Value of Wait Time 2 Not correct")}, true},
-        {"a target the command cannot carry", [&] { w.ucGrid1->setData(3, 1, QStringLiteral("400")); }, {vbYes},
-         {manualQ, QStringLiteral("Value of Step 2 Not Correct")}, true},
-        {"a negative wait", [&] { w.ucGrid1->setData(2, 3, QStringLiteral("-1")); }, {vbYes},
-         {manualQ, QStringLiteral("Value of Wait Time 1 Not correct")}, true},
-        {"longer than the graph, No", [&] { w.ucGrid1->setData(4, 3, QStringLiteral("900000")); }, {vbYes, vbNo},
-         {manualQ, QStringLiteral("Test Duration = 900016 sec. Graph Duration = ")}, true},
+        {"a bad cell",
+         [&] { w.ucGrid1->setData(3, 3, QStringLiteral("x")); },
+         {vbYes},
+         {manualQ, QStringLiteral("Value of Wait Time 2 Not correct")},
+         true},
+        {"a target the command cannot carry",
+         [&] { w.ucGrid1->setData(3, 1, QStringLiteral("400")); },
+         {vbYes},
+         {manualQ, QStringLiteral("Value of Step 2 Not Correct")},
+         true},
+        {"a negative wait",
+         [&] { w.ucGrid1->setData(2, 3, QStringLiteral("-1")); },
+         {vbYes},
+         {manualQ, QStringLiteral("Value of Wait Time 1 Not correct")},
+         true},
+        {"longer than the graph, No",
+         [&] { w.ucGrid1->setData(4, 3, QStringLiteral("900000")); },
+         {vbYes, vbNo},
+         {manualQ, QStringLiteral("Test Duration = 900016 sec. Graph Duration = ")},
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -655,7 +682,8 @@ TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
         EXPECT_TRUE(setPoints().empty());
         ASSERT_EQ(boxes.calls().size(), size_t(c.boxes.size()));
         for (int i = 0; i < c.boxes.size(); ++i)
-            EXPECT_TRUE(boxes.calls()[size_t(i)].text.startsWith(c.boxes[i])) << boxes.calls()[size_t(i)].text.toStdString();
+            EXPECT_TRUE(boxes.calls()[size_t(i)].text.startsWith(c.boxes[i]))
+                << boxes.calls()[size_t(i)].text.toStdString();
         EXPECT_EQ(device->serviceMode(), c.manual ? 4 : 3);
     }
 
@@ -694,7 +722,8 @@ TEST_F(StepRun, StartPointAloneRecordsItsWaitAndSendsNoStep)
     w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     EXPECT_EQ(gDurataTest, 7);
-    ASSERT_TRUE(run(w, [&w] { return w.TestStatus() != Running; }, 30000));
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 30000));
     EXPECT_EQ(w.TestStatus(), Ended);
     EXPECT_TRUE(stepCommands().empty()) << "no row after the start point: nothing to send";
     const QStringList log = logMessages(*w.ListEvents);
