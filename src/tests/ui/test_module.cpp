@@ -179,5 +179,6 @@ void InstallTest()
     frmGrafHooks().testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
     InstallValveSignature();
+    InstallTestFreq();
     InstallStepResponse();
 }
