@@ -99,6 +99,11 @@ FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
     MnuRInsert = MnuFlex->addAction(QStringLiteral("Insert"));
     MnuRDelete = MnuFlex->addAction(QStringLiteral("Delete"));
 
+    // The grids' design font, in which the column widths fit their headers.
+    const GridFont designFont{QStringLiteral("MS Sans Serif"), 8.25, false, false, false, false};
+    ucGrid1->setFont(designFont);
+    ucGrid2->setFont(designFont);
+
     connect(CmdNew, &QPushButton::clicked, this, &FrmStepResponse::CmdNew_Click);
     connect(CmdHelp, &QPushButton::clicked, this, &FrmStepResponse::CmdHelp_Click);
     connect(CmdDebug, &QPushButton::clicked, this, &FrmStepResponse::CmdDebug_Click);
@@ -339,9 +344,30 @@ void FrmStepResponse::ChiudiForm()
     InviaEvento(EvExit);
 }
 
-void FrmStepResponse::CaricaDatiTest(const QStringList &) {}
+QStringList FrmStepResponse::ScriviDatiTest()
+{
+    return stepSectionLines(stepSectionOf(form<FrmStepGen>(), *ucGrid1, NumSteps));
+}
 
-QStringList FrmStepResponse::ScriviDatiTest() { return {}; }
+void FrmStepResponse::CaricaDatiTest(const QStringList &lines)
+{
+    // The whole section is read first: a file of another test changes nothing.
+    StepSection s;
+    if (parseStepSection(lines, s))
+        CaricaSezione(s);
+}
+
+void FrmStepResponse::CaricaSezione(const StepSection &s)
+{
+    ucGrid1->setAutoRedraw(false);
+    DeleteResults();
+    InizializzaTabellaSteps();
+    applyStepSection(s, form<FrmStepGen>(), *ucGrid1);
+    // The loaded table is the test's: saved again and analysed as it is.
+    NumSteps = ucGrid1->Rows();
+    FormattaTabellaSteps();
+    VerificaTabellaSteps();
+}
 
 bool FrmStepResponse::CaricaTest()
 {
@@ -747,11 +773,33 @@ void FrmStepResponse::DebugLabel1(const QString &) {}
 void FrmStepResponse::DebugProcState(int32_t) {}
 
 // ---------------------------------------------------------------- step generator
-// "New Test Configuration" shows the step generator modally over this
-// window.
 
-void FrmStepResponse::MostraGeneratore() {}
+StepGenResult FrmStepResponse::StepGenerate()
+{
+    StepGenValues v;
+    const StepGenResult r =
+        ::StepGenerate(form<FrmStepGen>(), *ucGrid1,
+                       StepTableSetup{[this] { InizializzaTabellaSteps(); }, [this] { FormattaTabellaSteps(); }}, &v);
+    if (r == StepGenResult::Generated)
+        NumSteps = v.rows;
+    return r;
+}
+
+void FrmStepResponse::MostraGeneratore()
+{
+    FrmStepGen &gen = form<FrmStepGen>();
+    gen.StepGenerateHook = [this] { return StepGenerate(); };
+    gen.exec();
+}
 
 // ---------------------------------------------------------------- registration
 
-void InstallStepResponse() {}
+void InstallStepResponse()
+{
+    registerStepSection(
+        [] {
+            FrmStepResponse &w = form<FrmStepResponse>();
+            return stepSectionOf(form<FrmStepGen>(), *w.ucGrid1, w.NumSteps);
+        },
+        [](const StepSection &s) { form<FrmStepResponse>().CaricaSezione(s); });
+}

@@ -7,7 +7,9 @@
 #pragma once
 
 #include "tests/step_records.h"
+#include "tests/step_section.h"
 #include "tests/step_sequencer.h"
+#include "tests/ui/frm_step_gen.h"
 #include "tests/ui/test_window.h"
 #include "tests/ui/uc_grid.h"
 
@@ -58,6 +60,8 @@ public:
     bool LeggiStepsOK();
     // Analyses the recorded test (the analysis module fills it).
     void EseguiAnalisi();
+    // Builds the step table from the generator's values ("Generate").
+    StepGenResult StepGenerate();
     // Grid editable, "New Test Configuration", the live window's commands
     // and the grid's text colour follow bAbilita; "Edit Test Parameters"
     // shows when not editable and bCmdEdit.
@@ -121,8 +125,12 @@ private:
     void MostraDebug();
     void DebugLabel1(const QString &text);
     void DebugProcState(int32_t state);
-    // Filled by the step generator and its file section.
+    // The generator, modal over this window.
     void MostraGeneratore();
+    // Puts a step section read from a graph data file into the table and
+    // the generator.
+    void CaricaSezione(const StepSection &s);
+    friend void InstallStepResponse();
 
     bool m_Editabile = true;
 

@@ -5,9 +5,12 @@
 #include "common/util.h"
 #include "device/ui/calib_fixture.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
 #include "sim/sim_graph.h"
+#include "tests/ui/cls_par.h"
+#include "tests/ui/frm_step_gen.h"
 #include "tests/ui/frm_step_response.h"
 #include "tests/ui/frm_test_log.h"
 #include "tests/ui/test_commands.h"
@@ -15,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QTimer>
 
 namespace {
 
@@ -250,6 +254,57 @@ TEST_F(StepResponseWindow, EnablingFollowsTheStatusAndQuestionsKeepTheTest)
     gTipoTestInCorso = 0;
 }
 
+TEST_F(StepResponseWindow, NewConfigurationGeneratesTheTableThroughTheGenerator)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.resize(760, 560);
+    w.show();
+    FrmStepGen &gen = form<FrmStepGen>();
+    const std::pair<QLineEdit *, const char *> fields[] = {
+        {gen.TStartPos, "10"}, {gen.TNSteps, "4"}, {gen.TEndPos, "90"}, {gen.TTRamp, "2"}, {gen.TCollTime, "5"}};
+    for (const auto &[box, text] : fields)
+        box->setText(QString::fromLatin1(text));
+    for (clsPar *p : {gen.m_pStartPos, gen.m_pStepNr, gen.m_pEndPos, gen.m_pRampTime, gen.m_pCollTime})
+        ASSERT_TRUE(p->ReadVal());
+    gen.CkAndeRit->setChecked(true);
+
+    // "New Test Configuration" shows the generator modally; "Generate" fills
+    // the table and hides it.
+    QTimer::singleShot(0, &gen, [&gen] { gen.CmdStepGenerate->click(); });
+    w.CmdNew->click();
+    EXPECT_FALSE(gen.isVisible());
+    ucGrid &g = *w.ucGrid1;
+    ASSERT_EQ(g.Rows(), 9);
+    EXPECT_EQ(w.NumSteps, 9);
+    const QStringList targets{"10.00", "30.00", "50.00", "70.00", "90.00", "70.00", "50.00", "30.00", "10.00"};
+    for (int r = 1; r <= 9; ++r)
+        EXPECT_EQ(g.data(r, 1), targets[r - 1]) << r;
+    EXPECT_EQ(g.data(1, 2), QStringLiteral("--"));
+    EXPECT_EQ(g.data(2, 2), QStringLiteral("2.00"));
+    EXPECT_EQ(g.data(9, 3), QStringLiteral("5.00"));
+    EXPECT_EQ(g.data(9, 0), QStringLiteral(" Step 8"));
+    EXPECT_TRUE(boxes.calls().empty()) << "a one-row table is replaced without a question";
+    ASSERT_TRUE(w.LeggiStepsOK());
+    EXPECT_EQ(gDurataTest, 5 + 5 + 8 * 7);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_generated.png"))));
+
+    // Again over a table of several rows: the overwrite question; No keeps it.
+    gen.CkAndeRit->setChecked(false);
+    boxes.answer(vbNo);
+    QTimer::singleShot(0, &gen, [&gen] { gen.CmdStepGenerate->click(); });
+    w.TempNew();
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Overwrite Previous Test Configuration?"));
+    EXPECT_EQ(g.Rows(), 9);
+    boxes.answer(vbYes);
+    QTimer::singleShot(0, &gen, [&gen] { gen.CmdStepGenerate->click(); });
+    w.TempNew();
+    EXPECT_EQ(g.Rows(), 5);
+    EXPECT_EQ(w.NumSteps, 5);
+    EXPECT_EQ(g.data(5, 1), QStringLiteral("90.00"));
+}
+
 TEST_F(StepResponseWindow, ClosingAWindowNeverShownDoesNothing)
 {
     ScriptedMsgBox boxes;
@@ -276,6 +331,7 @@ protected:
         if (formLoaded<FrmStepResponse>())
             form<FrmStepResponse>().Timer1->stop();
         setTickSourceForTest({});
+        graphFileHooks() = GraphFileHooks{};
         QLocale::setDefault(QLocale::system());
         CalibFixture::TearDown();
     }
@@ -729,6 +785,57 @@ TEST_F(StepRun, StartPointAloneRecordsItsWaitAndSendsNoStep)
     const QStringList log = logMessages(*w.ListEvents);
     EXPECT_FALSE(log.filter(QStringLiteral("Moving to step")).size());
     EXPECT_EQ(log.back(), QStringLiteral("Step Response Test OK"));
+}
+
+TEST_F(StepRun, EndedTestSavedThenOpenedAgainAsALoadedTest)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    const QString file = tempPath(QStringLiteral("step.txt"));
+    graphFileHooks().chooseFile = [&file](QFileDialog &) { return file; };
+    w.CmdStart->click();
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() == Ended; }, 60000));
+    w.TTestDescription->setPlainText(QStringLiteral("bench valve 7"));
+    w.CmdSave->click();
+    ASSERT_TRUE(QFile::exists(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("#TESTTYPE= 1\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("#STEP= 0 20.00 -- 2.00\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("#STEP= 3 30.00 2.00 3.00\r\n")));
+
+    // "Edit Test Parameters" clears the ended test after the question.
+    boxes.clear();
+    w.CmdEdit->click();
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), 0);
+    EXPECT_TRUE(w.TTestDescription->toPlainText().isEmpty());
+    fillTable(w, {{"0", "", "1"}});
+
+    // "Open Test": the table, the notes and the recording come back.
+    w.CmdLoad->click();
+    EXPECT_EQ(w.TestStatus(), Loaded);
+    EXPECT_EQ(w.ucGrid1->Rows(), 4);
+    EXPECT_EQ(w.NumSteps, 4);
+    EXPECT_EQ(w.ucGrid1->data(1, 0), QStringLiteral(" Start Pos. "));
+    EXPECT_EQ(w.ucGrid1->data(1, 2), QStringLiteral("--"));
+    EXPECT_EQ(w.ucGrid1->data(4, 1), QStringLiteral("30.00"));
+    EXPECT_EQ(w.TTestDescription->toPlainText(), QStringLiteral("bench valve 7"));
+    EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
+    EXPECT_TRUE(w.CmdEdit->isVisible());
+    EXPECT_FALSE(w.ucGrid1->Editable());
+
+    // Exit from a loaded test clears it without a question, then offers
+    // the device back in service.
+    boxes.clear();
+    w.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_FALSE(w.isVisible());
 }
 
 } // namespace
