@@ -116,9 +116,10 @@ TEST_F(StepResponseWindow, TableSetUpLabellingAndRangeMarking)
     QCoreApplication::processEvents();
     ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_range_marking.png"))));
 
-    // A corrected cell loses its mark at the next check.
+    // A corrected cell loses its mark when the grid confirms the entry.
     g.setData(3, 1, QStringLiteral("90"));
-    w.VerificaTabellaSteps();
+    int row = 3, col = 1;
+    emit g.DataConfirmed(row, col);
     EXPECT_EQ(g.FldFillColor(3, 1), 0);
     EXPECT_EQ(g.FldTooltip(3, 1), QString());
 }
