@@ -44,6 +44,14 @@ QPushButton *textButton(QWidget *parent, const char *name, const QString &captio
 // A message of the step test shown as a box only.
 void segnala(const QString &text, int32_t style) { SegnalaErrore(text, style, QString(), false, false, true); }
 
+// The main window's enabling for the device mode, the login level and
+// whether a test runs.
+void AggiornaStatoPrincipale()
+{
+    if (formLoaded<frmMain>())
+        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+}
+
 // One polling cycle of the main window (refreshes gActPosition).
 void CicloPolling()
 {
@@ -585,8 +593,7 @@ bool FrmStepResponse::AvviaTest()
     m_Stato = ToStart;
     Timer1->start();
     gTipoTestInCorso = TestStepResponse;
-    if (formLoaded<frmMain>())
-        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    AggiornaStatoPrincipale();
     m_TimeStamp = GetTickCount();
     gUltimaPosTest = gActPosition;
     return true;
@@ -725,6 +732,8 @@ void FrmStepResponse::FermaTest()
     m_Stato = Idle;
     form<FrmGrafMng>().StopGrafico();
     MostraInfoTest(*this);
+    // The main window's controls locked for the run are given back.
+    AggiornaStatoPrincipale();
 }
 
 void FrmStepResponse::InterrompiTest()

@@ -425,6 +425,7 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     EXPECT_EQ(w.ucGrid1->ForeColor(), RGB(100, 100, 100));
     EXPECT_FALSE(w.LbCycleCounter->isVisible());
     EXPECT_FALSE(form<FrmGraf>().InterfaceEnabled());
+    EXPECT_FALSE(form<frmMain>().CmbCfg_Param(18)->isEnabled()) << "the mode list is locked during a test";
     EXPECT_EQ(w.StatoSequenza(), ToStart);
     EXPECT_EQ(device->serviceMode(), 4) << "switched to manual after the question";
     EXPECT_EQ(setPoints(), std::vector<int>{2000});
@@ -440,6 +441,7 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
     EXPECT_TRUE(w.CmdEdit->isVisible());
     EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(form<frmMain>().CmbCfg_Param(18)->isEnabled()) << "and given back at the end";
 
     // 50 % in 1 s over 30 %: 3.333 s per 100 %; 80 % at once; 30 % in 2 s over 50 %.
     const std::vector<Bytes> expected{
