@@ -841,4 +841,21 @@ TEST_F(StepRun, EndedTestSavedThenOpenedAgainAsALoadedTest)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(StepRun, RampBeyondTheCommandIsSentAtItsLimitWithAWarning)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"0", "", "1"}, {"10", "32.77", "1"}});
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [this] { return !stepCommands().empty(); }, 30000));
+    EXPECT_EQ(stepCommands().front(), (Bytes{3, 0x03, 0xE8, 0x7F, 0xFF}));
+    const QStringList log = logMessages(*w.ListEvents);
+    const auto warning = log.indexOf(QStringLiteral("Warning: Step Time set to max"));
+    ASSERT_GE(warning, 0);
+    EXPECT_EQ(log.value(warning + 1), QStringLiteral("Moving to step 1"));
+    EXPECT_EQ(w.TestStatus(), Running) << "the run goes on";
+    w.CmdReset->click();
+}
+
 } // namespace
