@@ -628,4 +628,298 @@ TEST_F(ValveSignatureTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
     EXPECT_FALSE(messages(f.ListEvents).contains(QStringLiteral("Valve Signature Aborted")));
 }
 
+// ---------------------------------------------------------------- section
+
+TEST_F(ValveSignatureTest, SectionLinesWithCrLfAndRoundTripThroughTheGraphFile)
+{
+    ScriptedMsgBox boxes;
+    recordRun(boxes);
+    FrmValveSignature &f = w();
+    FrmGraf &g = form<FrmGraf>();
+    // The initial inputs, as the boxes show them.
+    f.TIStart->setText(QStringLiteral("-5.0"));
+    f.TIEnd->setText(QStringLiteral("105.0"));
+    f.TVelLimit->setText(QStringLiteral("100.0"));
+    f.TTestDescription->setPlainText(QStringLiteral("first run"));
+    const QString path = tempPath(QStringLiteral("signature.txt"));
+    graphFileHooks().chooseFile = [&](QFileDialog &) { return path; };
+    f.CmdSave->click(); // status Ended: saved as it stands
+    EXPECT_EQ(g.m_Description, QStringLiteral("first run"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    EXPECT_TRUE(bytes.contains("#END_DESC\r\n#TESTTYPE= 2\r\n#TISTART= -5.0\r\n#TIEND= 105.0\r\n#TVEL= 100.0\r\n"))
+        << bytes.left(600).toStdString();
+
+    // Edit clears the shown test; the boxes change; opening the file gives
+    // the recorded inputs, header and notes back.
+    boxes.clear();
+    boxes.setDefaultAnswer(vbYes);
+    f.CmdEdit->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(g.Grafico.NumPunti(), 0);
+    EXPECT_TRUE(f.LbDate->text().isEmpty());
+    EXPECT_TRUE(f.TTestDescription->toPlainText().isEmpty());
+    EXPECT_TRUE(f.TIStart->isEnabled());
+    EXPECT_TRUE(g.InterfaceEnabled());
+    f.TIStart->setText(QStringLiteral("1.0"));
+    f.TIEnd->setText(QStringLiteral("2.0"));
+    f.TVelLimit->setText(QStringLiteral("3.0"));
+    f.CmdLoad->click();
+    EXPECT_EQ(f.TestStatus(), Loaded);
+    EXPECT_EQ(f.TIStart->text(), QStringLiteral("-5.0"));
+    EXPECT_EQ(f.TIEnd->text(), QStringLiteral("105.0"));
+    EXPECT_EQ(f.TVelLimit->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(f.TTestDescription->toPlainText(), QStringLiteral("first run"));
+    EXPECT_FALSE(f.LbDate->text().trimmed().isEmpty());
+    EXPECT_FALSE(f.TIStart->isEnabled());
+    EXPECT_TRUE(f.CmdEdit->isVisible());
+
+    // Loaded: Start does nothing; Exit clears without a question and hides.
+    boxes.clear();
+    f.CmdStart->click();
+    EXPECT_EQ(f.TestStatus(), Loaded);
+    EXPECT_TRUE(boxes.calls().empty());
+    f.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u) << "only the offer to put the device back in service";
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(g.Grafico.NumPunti(), 0);
+    EXPECT_FALSE(f.isVisible());
+
+    // A file of another test is refused and changes nothing.
+    f.TIStart->setText(QStringLiteral("7.0"));
+    const QString wave = tempPath(QStringLiteral("wave.txt"));
+    GraphFileData d = graphFileDataOf(g);
+    ASSERT_TRUE(saveGraphFile(wave, d, TestWave).ok);
+    graphFileHooks().chooseFile = [&](QFileDialog &) { return wave; };
+    boxes.clear();
+    f.show();
+    f.Timer1->stop();
+    f.CmdLoad->click();
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(f.TIStart->text(), QStringLiteral("7.0"));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("is not a Valve Signature test")));
+}
+
+TEST_F(ValveSignatureTest, SectionReaderCases)
+{
+    FrmValveSignature &f = w();
+    struct Case {
+        const char *name;
+        QStringList lines;
+        int32_t found;
+        const char *istart, *iend, *vel; // the boxes afterwards
+    };
+    const std::vector<Case> cases = {
+        {"own section", {"#TESTTYPE= 2", "#TISTART= 12.5", "#TIEND= 80,0", "#TVEL= 3.5"}, 2, "12.5", "80,0", "3.5"},
+        {"another test's section", {"#TESTTYPE= 3", "#TISTART= 50.0"}, 3, "s", "e", "v"},
+        {"type 7 is ignored", {"#TESTTYPE= 2", "#TESTTYPE= 7", "#TISTART= 1.0"}, 2, "1.0", "e", "v"},
+        {"type 2.6 is 3", {"#TESTTYPE= 2.6", "#TISTART= 1.0"}, 3, "s", "e", "v"},
+        {"type 2,4 is 2", {"#TESTTYPE= 2,4", "#TIEND= 4.0"}, 2, "s", "4.0", "v"},
+        {"keys before the type line", {"#TISTART= 1.0", "#TESTTYPE= 2", "#TVEL= 9.0"}, 2, "s", "e", "9.0"},
+        {"lines not starting with #", {"#TESTTYPE= 2", " #TISTART= 1.0", "TIEND= 2"}, 2, "s", "e", "v"},
+        {"no section", {"#TAG= x", "1 2 3"}, 0, "s", "e", "v"},
+        {"a later type line ends the keys", {"#TESTTYPE= 2", "#TESTTYPE= 1", "#TISTART= 1.0"}, 1, "s", "e", "v"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.TIStart->setText(QStringLiteral("s"));
+        f.TIEnd->setText(QStringLiteral("e"));
+        f.TVelLimit->setText(QStringLiteral("v"));
+        EXPECT_EQ(f.LeggiDatiTest(c.lines), c.found);
+        EXPECT_EQ(f.TIStart->text(), QString::fromLatin1(c.istart));
+        EXPECT_EQ(f.TIEnd->text(), QString::fromLatin1(c.iend));
+        EXPECT_EQ(f.TVelLimit->text(), QString::fromLatin1(c.vel));
+    }
+    // A value with "," is read by the binding when the next run starts.
+    f.TIStart->setText(QStringLiteral("12,5"));
+    EXPECT_TRUE(f.m_pIStart->ReadVal());
+    EXPECT_EQ(f.m_pIStart->longVal(), 1250);
+}
+
+// ---------------------------------------------------------------- report
+
+// The report's texts in order (from the RTF, without its control words).
+QString plainReportText(const QString &rtf)
+{
+    QString t = rtf;
+    t.remove(QStringLiteral("\r\n"));
+    t.replace(QRegularExpression(QStringLiteral("\\{\\\\pict[^}]*\\}")), QStringLiteral("[picture]"));
+    t.replace(QRegularExpression(QStringLiteral("\\\\par(?![a-z]) ?")), QStringLiteral("\n"));
+    t.replace(QRegularExpression(QStringLiteral("\\\\[a-z]+-?\\d* ?")), QString());
+    t.remove(u'{').remove(u'}');
+    return t;
+}
+
+TEST_F(ValveSignatureTest, ReportOfARecordedRunWithItsDialogNameAndPicture)
+{
+    ScriptedMsgBox boxes;
+    recordRun(boxes);
+    FrmValveSignature &f = w();
+    FrmGraf &g = form<FrmGraf>();
+    g.m_EndDateTime = daySerialOf(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)));
+    g.m_Tag = QStringLiteral("TAG1");
+    g.m_Serial = QStringLiteral("1193046");
+    g.m_Desc = QStringLiteral("DESC");
+    g.m_Msg = QStringLiteral("MSG");
+    f.TTestDescription->setPlainText(QStringLiteral("notes here"));
+    f.LbValDeadBand->setText(QStringLiteral("0.25"));
+
+    const QString path = tempPath(QStringLiteral("vs.rtf"));
+    QString proposed, filter, suffix;
+    QCursor *pointer = nullptr;
+    testWindowHooks().chooseReportFile = [&](QFileDialog &d) {
+        proposed = d.selectedFiles().value(0);
+        filter = d.nameFilters().value(0);
+        suffix = d.defaultSuffix();
+        return path;
+    };
+    // The chart's view while the report is composed.
+    int viewWhileComposing = -1;
+    auto *rtfWindow = &form<FrmRtf>();
+    (void)rtfWindow;
+    boxes.clear();
+    g.SetNormalView();
+    f.CmdSaveReport->click();
+    viewWhileComposing = g.TipoVista();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("Valve Signature 2025_03_04 05_06_07.rtf"));
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("Formato RTF (*.rtf)")));
+    EXPECT_EQ(suffix, QStringLiteral("Rtf"));
+    EXPECT_EQ(viewWhileComposing, 1);
+    EXPECT_EQ(QApplication::overrideCursor(), pointer);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(file.readAll());
+    file.close();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\qc\\b\\fs24 Valve Signature")));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\ql\\b0\\fs16 ")));
+    const QString text = plainReportText(rtf);
+    const QStringList expected = {
+        "Valve Signature\n",
+        "\n\n\nDate:  04-Mar-25  05:06:07\n\n",
+        "Tag: TAG1   Serial#: 1193046\n",
+        "Descriptor: DESC\n",
+        "Message: MSG\n",
+        "Test Notes:\n",
+        "notes here\n\n",
+        "\n\n\nTest Configuration:\n\n",
+        "Input start: 10.0%\n",
+        "Input End: 90.0%\n",
+        "vel. limit (s/100%): 4.0\n",
+        "Dead Band:0.25\n\n\n",
+        "Test Graph:\n\n",
+        "[picture]",
+    };
+    qsizetype at = 0;
+    for (const QString &part : expected) {
+        const qsizetype k = text.indexOf(part, at);
+        EXPECT_GE(k, at) << part.toStdString() << " in\n" << text.toStdString();
+        if (k >= 0)
+            at = k + part.size();
+    }
+    EXPECT_EQ(rtf.count(QStringLiteral("\\pngblip")), 1);
+    const QRegularExpression hex(QStringLiteral("\\\\pngblip(?:\\\\[a-z]+-?\\d+)*\\s*([0-9a-fA-F\\r\\n]+)"));
+    const auto m = hex.match(rtf);
+    ASSERT_TRUE(m.hasMatch());
+    QString h = m.captured(1);
+    h.remove(u'\r').remove(u'\n');
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(PngSize(QByteArray::fromHex(h.toLatin1()), pw, ph));
+    EXPECT_EQ(pw, 600);
+    EXPECT_EQ(ph, 350);
+    form<FrmRtf>().Picture1->image().save(picturePath(QStringLiteral("valve_signature_report_picture.png")));
+    EXPECT_EQ(g.m_Description, QStringLiteral("notes here"));
+
+    // Empty notes still give the heading and the empty notes line.
+    f.TTestDescription->clear();
+    const QString bare = tempPath(QStringLiteral("bare.rtf"));
+    ASSERT_TRUE(f.SaveTestReport(bare));
+    QFile b(bare);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plainReportText(QString::fromLatin1(b.readAll())).contains(QStringLiteral("Test Notes:\n\n\n")));
+
+    // A cancelled dialog: nothing written, nothing said, the pointer back.
+    testWindowHooks().chooseReportFile = [](QFileDialog &) { return QString(); };
+    boxes.clear();
+    f.CmdSaveReport->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // A name that cannot be written: its reason is shown, the pointer back.
+    testWindowHooks().chooseReportFile = [this](QFileDialog &) { return folder(); };
+    f.CmdSaveReport->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// LibreOffice opens the report of a recorded run: the Part's lines are in
+// its text and it holds one picture; the first page is kept for review.
+TEST_F(ValveSignatureTest, WordProcessorOpensTheReport)
+{
+    NMQZ_OFFICE_OR_SKIP(office);
+    ScriptedMsgBox boxes;
+    recordRun(boxes);
+    FrmGraf &g = form<FrmGraf>();
+    g.m_Tag = QStringLiteral("TAG1");
+    w().TTestDescription->setPlainText(QStringLiteral("office notes"));
+    const QString rtf = tempPath(QStringLiteral("signature.rtf"));
+    ASSERT_TRUE(w().SaveTestReport(rtf));
+
+    QProcess lo;
+    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + tempPath(QStringLiteral("lo-profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                      QStringLiteral("--outdir"), folder(), rtf});
+    ASSERT_TRUE(lo.waitForFinished(120000));
+    EXPECT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
+    const QString pdf = tempPath(QStringLiteral("signature.pdf"));
+    ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardOutput().toStdString();
+
+    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!toText.isEmpty()) {
+        QProcess t;
+        t.start(toText, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        ASSERT_TRUE(t.waitForFinished(30000));
+        const QString text = QString::fromUtf8(t.readAllStandardOutput());
+        qsizetype at = 0;
+        for (const char *part : {"Valve Signature", "Date:", "Tag: TAG1", "Serial#:", "Descriptor:", "Message:",
+                                 "Test Notes:", "office notes", "Test Configuration:", "Input start: 10.0%",
+                                 "Input End: 90.0%", "vel. limit (s/100%): 4.0", "Dead Band:0.00", "Test Graph:"}) {
+            const qsizetype k = text.indexOf(QLatin1String(part), at);
+            EXPECT_GE(k, 0) << part << " in\n" << text.toStdString();
+            if (k >= 0)
+                at = k;
+        }
+    }
+    const QString images = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
+    if (!images.isEmpty()) {
+        QProcess p;
+        p.start(images, {QStringLiteral("-list"), pdf});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        // Two heading rows, then one row per image (a picture with an
+        // alpha channel lists its mask too).
+        int pictures = 0;
+        for (const QString &r : rows.mid(2))
+            pictures += r.contains(QStringLiteral(" image ")) ? 1 : 0;
+        EXPECT_EQ(pictures, 1) << rows.join(u'\n').toStdString();
+    }
+    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (!toPng.isEmpty()) {
+        const QString picture = picturePath(QStringLiteral("valve_signature_report_page1"));
+        QDir().mkpath(QFileInfo(picture).absolutePath());
+        QProcess p;
+        p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
+                        picture});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_TRUE(QFile::exists(picture + QStringLiteral(".png")));
+    }
+}
+
 } // namespace
