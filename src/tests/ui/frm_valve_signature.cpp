@@ -24,6 +24,7 @@
 #include "tests/ui/test_module.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -400,7 +401,10 @@ bool FrmValveSignature::InviaPosizioneFinale() { return InviaPosizione(m_PosFina
 
 bool FrmValveSignature::CostruisciFrameValvola()
 {
-    const int16_t vel = CInt(m_pVelLimit->rawValue());
+    // The field holds 0 to 32767 hundredths. A value typed at the upper
+    // limit with more decimals than the box shows ("327.67" is kept as the
+    // box's "327.7") is sent as the largest the field holds.
+    const int16_t vel = CInt(std::clamp(m_pVelLimit->rawValue(), 0.0, 32767.0));
     const uint8_t payload[] = {uint8_t(uint16_t(vel) >> 8), uint8_t(uint16_t(vel) & 0xFF)};
     return InviaComandoTest(kTestCodeValveSignature, payload);
 }

@@ -15,6 +15,7 @@
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/transaction.h"
+#include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/window_placeholders.h"
@@ -74,6 +75,7 @@ protected:
         link = std::make_unique<sim::SimLink>();
         link->device->setClock([this] { return double(now); });
         link->device->setServiceMode(3);
+        installAnswerDecoder(); // answers reach gActPosition, as in the program
         QString version = link->device->firmwareVersion();
         ConvertStringSWVersion(version, gDeviceSWVersion);
         setTickSourceForTest([this] { return now; });
@@ -366,6 +368,7 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
 {
     ScriptedMsgBox boxes;
     link->device->valve.reset(50, now);
+    link->device->frictionBar = 0.3; // the two strokes differ in pressure
     boxes.setDefaultAnswer(vbYes);
     start("10", "90", "4.0");
     FrmValveSignature &f = w();
@@ -421,11 +424,16 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
     std::vector<int32_t> v;
     uint8_t colour = 0;
     bool rising = false, falling = false;
+    int midStroke = 0; // samples whose requested position is half-way
     for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false) {
         rising = rising || colour == 0;
         falling = falling || colour == 1;
+        midStroke += v[2] > 3000 && v[2] < 7000 ? 1 : 0;
     }
     EXPECT_TRUE(rising && falling);
+    // The device moved the requested position at the speed limit: 40 % of
+    // travel at 4 s/100 % is 1.6 s each way, some 50 samples at 31.2 ms.
+    EXPECT_GT(midStroke, 60);
     g.PicCrv->image().save(picturePath(QStringLiteral("valve_signature_run_chart.png")));
 
     // "Graph" in status Ended keeps the signature view and shows the graph.
@@ -559,6 +567,131 @@ TEST_F(ValveSignatureTest, TickArrivingWhileAStepWaitsForTheDeviceIsIgnored)
     EXPECT_EQ(f.Stato(), 9);
     EXPECT_EQ(setPoints(), (std::vector<int32_t>{1000, 9000})) << "the step ran once";
     EXPECT_FALSE(f.TickInCorso());
+}
+
+// From the defaults (-5 %, 105 %, 100 s/100 %) the valve stops at its travel
+// stops: each end is reached by the at-rest rule once position and pressure
+// difference have settled over a whole window.
+TEST_F(ValveSignatureTest, RunBeyondTheTravelStopsEndsByTheAtRestRule)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    link->device->valve.reset(50, now);
+    activityHooks().refreshCycle(); // the main window's polling knows the valve
+    ASSERT_NEAR(gActPosition, 50, 0.01);
+    FrmValveSignature &f = w();
+    start("-5", "105", "100");
+    ASSERT_EQ(f.TestStatus(), Running);
+    EXPECT_EQ(gDurataTest, 225);
+    EXPECT_FLOAT_EQ(f.TempoCorsa(), 55000) << "55 % at 100 s/100 %";
+    EXPECT_EQ(setPoints(), (std::vector<int32_t>{-500}));
+
+    // The start: the valve rests at 0 %, 5 % short of -5 %.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 4; }, 60000));
+    const uint32_t waitFrom = now;
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 5; }, 60000));
+    EXPECT_GT(now - waitFrom, 10000u) << "arrived only after a whole settling window";
+    EXPECT_NEAR(gActPosition, 0, 0.05);
+
+    // The end: the speed limit takes the valve to its 100 % stop.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 8; }, 200000));
+    EXPECT_EQ(link->device->graph->testCommands.back(), (Bytes{2, 0x27, 0x10}));
+    const uint32_t endFrom = now;
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 10; }, 60000));
+    EXPECT_GT(now - endFrom, 10000u);
+    EXPECT_NEAR(gActPosition, 100, 0.05);
+
+    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 300000));
+    EXPECT_EQ(f.TestStatus(), Ended);
+    EXPECT_EQ(setPoints(), (std::vector<int32_t>{-500, 10500, -500})) << "sent unchanged";
+    EXPECT_EQ(messages(f.ListEvents),
+              (QStringList{"Valve Signature Test Started", "Waiting Actuator in Start Position (-5.00%)",
+                           "Actuator Arrived in Start Position", "Waiting", "Ready to Start", "Sent Test parameters",
+                           "Waiting Actuator in Final Position (105.00%)", "Actuator Arrived in Final Position", "Waiting",
+                           "Wait Actuator Back in Start Position", "Actuator Arrived back in Start Position", "Waiting",
+                           "Valve Signature Test OK"}));
+    // The recording holds the whole stroke, within the stops.
+    FrmGraf &g = form<FrmGraf>();
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    int32_t lo = 1 << 30, hi = -(1 << 30);
+    for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false) {
+        lo = std::min(lo, v[1]);
+        hi = std::max(hi, v[1]);
+    }
+    EXPECT_NEAR(lo, 0, 20);
+    EXPECT_NEAR(hi, 10000, 20);
+}
+
+// The test command's velocity field, the duration and the stroke colours
+// by the inputs.
+TEST_F(ValveSignatureTest, PreparedRunByInputs)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    struct Case {
+        const char *istart, *iend, *vel;
+        int32_t duration;
+        uint8_t andata, ritorno, hi, lo;
+    };
+    FrmValveSignature &f = w();
+    for (const Case c : {Case{"-5", "105", "100.0", 225, 0, 1, 0x27, 0x10}, Case{"50", "50", "10", 5, 1, 0, 0x03, 0xE8},
+                         Case{"90", "10", "327.67", 529, 1, 0, 0x7F, 0xFF}, Case{"20", "30", "0", 5, 0, 1, 0, 0}}) {
+        SCOPED_TRACE(c.vel);
+        link->device->valve.reset(std::clamp(std::atof(c.istart), 0.0, 100.0), now);
+        activityHooks().refreshCycle();
+        start(c.istart, c.iend, c.vel);
+        ASSERT_EQ(f.TestStatus(), Running);
+        EXPECT_EQ(gDurataTest, c.duration);
+        EXPECT_EQ(f.ColoreAndata(), c.andata);
+        EXPECT_EQ(f.ColoreRitorno(), c.ritorno);
+        ASSERT_TRUE(runUntil([&] { return f.Stato() >= 7; }, 60000));
+        EXPECT_EQ(gTestFrame[13], 2);
+        EXPECT_EQ(gTestFrame[14], c.hi);
+        EXPECT_EQ(gTestFrame[15], c.lo);
+        f.CmdReset->click();
+        ASSERT_EQ(f.TestStatus(), Notstarted);
+    }
+    // Velocity 0: every travel wait ends at the next tick.
+    link->device->valve.reset(20, now);
+    activityHooks().refreshCycle();
+    start("20", "80", "0");
+    EXPECT_FLOAT_EQ(f.TempoCorsa(), 0);
+    run(250);
+    EXPECT_EQ(f.Stato(), 4);
+}
+
+TEST_F(ValveSignatureTest, LiveTrendWindowReachesTheRunningTest)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    link->device->valve.reset(10, now);
+    ApriTest(2);
+    FrmValveSignature &f = w();
+    EXPECT_TRUE(f.isVisible());
+    f.Timer1->stop();
+    start("10", "90", "4.0");
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 9; }, 60000));
+    EXPECT_TRUE(TestInCorso());
+    EXPECT_TRUE(frmGrafHooks().testInCorso && frmGrafHooks().testInCorso());
+    // Hiding the live trend window while the test runs brings the test
+    // window up and keeps recording.
+    FrmGraf &g = form<FrmGraf>();
+    g.show();
+    g.ChiudiGrafico();
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(form<FrmGrafMng>().m_bGrafRunning);
+    // Opening the wave test: the running signature asks to stop; No keeps
+    // it and the wave window is not shown.
+    boxes.clear();
+    boxes.answer(vbNo);
+    ApriTest(3);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Valve Signature ?"));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(formLoaded<FrmTestFreq>() && form<FrmTestFreq>().isVisible());
+    EXPECT_EQ(f.TestStatus(), Running);
 }
 
 // ---------------------------------------------------------------- exit and questions
