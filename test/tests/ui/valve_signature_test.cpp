@@ -36,6 +36,7 @@
 #include "tests/ui/test_module.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -45,9 +46,24 @@
 #include <QStandardPaths>
 #include <functional>
 
+// Marks an event as coming from the window system (the title bar's close
+// box), as Qt's own test library does through the same befriended name.
+class QSpontaneKeyEvent {
+public:
+    static void setSpontaneous(QEvent *e) { e->setSpontaneous(); }
+};
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The user closes the window with the close box of its title bar.
+void closeBox(QWidget &w)
+{
+    QCloseEvent e;
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(&w, &e); // sendEvent would clear the mark
+}
 
 FrmValveSignature &w() { return form<FrmValveSignature>(); }
 
@@ -708,10 +724,7 @@ TEST_F(ValveSignatureTest, ExitWhileRunningAsksAndAnAnswerAfterTheEndChangesNoth
     // The close box: "Stop Valve Signature ?" No keeps the run and the window.
     boxes.clear();
     boxes.answer(vbNo);
-    QCloseEvent close;
-    QApplication::sendEvent(&f, &close); // not spontaneous: a program close
-    EXPECT_TRUE(f.isVisible());
-    f.ChiudiForm();
+    closeBox(f);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Valve Signature ?"));
     EXPECT_EQ(boxes.calls()[0].style, 4);
@@ -721,7 +734,7 @@ TEST_F(ValveSignatureTest, ExitWhileRunningAsksAndAnAnswerAfterTheEndChangesNoth
     // Yes: the run ends, is logged aborted, the device is offered back in
     // service and the window hides.
     boxes.clear();
-    f.ChiudiForm();
+    closeBox(f);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
     EXPECT_EQ(f.TestStatus(), Notstarted);
@@ -759,6 +772,84 @@ TEST_F(ValveSignatureTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Test OK"));
     EXPECT_FALSE(messages(f.ListEvents).contains(QStringLiteral("Valve Signature Aborted")));
+}
+
+TEST_F(ValveSignatureTest, EndedAndNotStartedHandlers)
+{
+    // Never shown: a close request does nothing, not even the offer to go
+    // back in service.
+    unloadForm<FrmValveSignature>();
+    ScriptedMsgBox boxes;
+    gManualeDaTest = true;
+    link->device->setServiceMode(4);
+    w().Timer1->stop();
+    w().ChiudiForm();
+    EXPECT_TRUE(boxes.calls().empty());
+    gManualeDaTest = false;
+    link->device->setServiceMode(3);
+
+    recordRun(boxes);
+    FrmValveSignature &f = w();
+    FrmGraf &g = form<FrmGraf>();
+    // "Graph": the signature view in status Ended.
+    g.SetNormalView();
+    f.CmdGraph->click();
+    EXPECT_EQ(g.TipoVista(), 1);
+    // "Test Log" shows the tests log.
+    f.CmdLogTest->click();
+    EXPECT_TRUE(form<FrmTestLog>().isVisible());
+
+    // Start in status Ended: No keeps the results.
+    boxes.clear();
+    boxes.answer(vbNo);
+    f.CmdStart->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(f.TestStatus(), Ended);
+    EXPECT_GT(g.Grafico.NumPunti(), 100);
+    // Yes clears them and starts a new run at once.
+    boxes.clear();
+    f.CmdStart->click();
+    EXPECT_EQ(f.TestStatus(), Running);
+    EXPECT_EQ(messages(f.ListEvents).value(0), QStringLiteral("Valve Signature Test Started"));
+    f.CmdReset->click();
+    ASSERT_EQ(f.TestStatus(), Notstarted);
+    // "Graph" in status Notstarted: the time view.
+    g.SetVSView();
+    f.CmdGraph->click();
+    EXPECT_EQ(g.TipoVista(), 0);
+
+    // Save in status Notstarted checks the inputs first: nothing is written.
+    const QString path = tempPath(QStringLiteral("never.txt"));
+    graphFileHooks().chooseFile = [&](QFileDialog &) { return path; };
+    f.TVelLimit->setText(QStringLiteral("x"));
+    boxes.clear();
+    f.CmdSave->click();
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("vel. limit is not a numeric value")));
+    EXPECT_FALSE(QFile::exists(path));
+    f.TVelLimit->setText(QStringLiteral("4.0"));
+    f.TTestDescription->setPlainText(QStringLiteral("kept notes"));
+    f.CmdSave->click();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(g.m_Description, QStringLiteral("kept notes"));
+
+    // Exit in status Notstarted hides the window. The second run found the
+    // device already in manual mode, so nothing is offered.
+    boxes.clear();
+    f.CmdEsc->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(link->device->serviceMode(), 4);
+    EXPECT_FALSE(f.isVisible());
+    // A run that switched the device offers it back in service on leaving.
+    link->device->setServiceMode(3);
+    start("10", "90", "4.0");
+    f.CmdReset->click();
+    boxes.clear();
+    f.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(link->device->serviceMode(), 3);
+    EXPECT_FALSE(f.isVisible());
 }
 
 // ---------------------------------------------------------------- section
