@@ -451,6 +451,8 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
     // travel at 4 s/100 % is 1.6 s each way, some 50 samples at 31.2 ms.
     EXPECT_GT(midStroke, 60);
     g.PicCrv->image().save(picturePath(QStringLiteral("valve_signature_run_chart.png")));
+    QApplication::processEvents();
+    f.grab().save(picturePath(QStringLiteral("valve_signature_window_ended.png")));
 
     // "Graph" in status Ended keeps the signature view and shows the graph.
     f.CmdGraph->click();
@@ -521,6 +523,18 @@ TEST_F(ValveSignatureTest, StopButtonAndFailedSetPointAbortTheRun)
     EXPECT_FALSE(messages(f.ListEvents).contains(QStringLiteral("Valve Signature Test OK")));
     link->device->clearFaults();
     EXPECT_EQ(gTipoTestInCorso, 0);
+
+    // Refused at the very first set-point: no run at all.
+    link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, 5});
+    start("30", "70", "2.0");
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(f.Stato(), 0);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(messages(f.ListEvents),
+              (QStringList{"Valve Signature Test Started", "Valve Signature Aborted"}));
+    EXPECT_FALSE(f.CmdReset->isVisible());
+    EXPECT_TRUE(f.TIStart->isEnabled());
+    EXPECT_TRUE(form<FrmGraf>().InterfaceEnabled());
 }
 
 TEST_F(ValveSignatureTest, ConfirmedSequenceWaitsForTheOperatorAtEachEnd)
