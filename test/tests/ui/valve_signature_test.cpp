@@ -1109,21 +1109,12 @@ TEST_F(ValveSignatureTest, WordProcessorOpensTheReport)
     const QString rtf = tempPath(QStringLiteral("signature.rtf"));
     ASSERT_TRUE(w().SaveTestReport(rtf));
 
-    QProcess lo;
-    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + tempPath(QStringLiteral("lo-profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                      QStringLiteral("--outdir"), folder(), rtf});
-    ASSERT_TRUE(lo.waitForFinished(120000));
-    EXPECT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
-    const QString pdf = tempPath(QStringLiteral("signature.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardOutput().toStdString();
+    QString error;
+    const QString pdf = officeToPdf(office, rtf, folder(), error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
 
-    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!toText.isEmpty()) {
-        QProcess t;
-        t.start(toText, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(t.waitForFinished(30000));
-        const QString text = QString::fromUtf8(t.readAllStandardOutput());
+    const QString text = pdfText(pdf);
+    if (!text.isNull()) {
         qsizetype at = 0;
         for (const char *part : {"Valve Signature", "Date:", "Tag: TAG1", "Serial#:", "Descriptor:", "Message:",
                                  "Test Notes:", "office notes", "Test Configuration:", "Input start: 10.0%",
@@ -1134,30 +1125,11 @@ TEST_F(ValveSignatureTest, WordProcessorOpensTheReport)
                 at = k;
         }
     }
-    const QString images = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
-    if (!images.isEmpty()) {
-        QProcess p;
-        p.start(images, {QStringLiteral("-list"), pdf});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-        // Two heading rows, then one row per image (a picture with an
-        // alpha channel lists its mask too).
-        int pictures = 0;
-        for (const QString &r : rows.mid(2))
-            pictures += r.contains(QStringLiteral(" image ")) ? 1 : 0;
-        EXPECT_EQ(pictures, 1) << rows.join(u'\n').toStdString();
+    const int pictures = pdfPictureCount(pdf);
+    if (pictures >= 0) {
+        EXPECT_EQ(pictures, 1);
     }
-    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (!toPng.isEmpty()) {
-        const QString picture = picturePath(QStringLiteral("valve_signature_report_page1"));
-        QDir().mkpath(QFileInfo(picture).absolutePath());
-        QProcess p;
-        p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
-                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
-                        picture});
-        ASSERT_TRUE(p.waitForFinished(30000));
-        EXPECT_TRUE(QFile::exists(picture + QStringLiteral(".png")));
-    }
+    pdfFirstPagePicture(pdf, QStringLiteral("valve_signature_report_page1"));
 }
 
 } // namespace
