@@ -179,4 +179,5 @@ void InstallTest()
     frmGrafHooks().testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
     InstallValveSignature();
+    InstallTestFreq();
 }
