@@ -138,50 +138,14 @@ void FrmValveSignature::MostraParametri()
     m_pVelLimit->WriteVal();
 }
 
+QList<QWidget *> FrmValveSignature::ControlliInput() const { return {TIStart, TIEnd, TVelLimit, CkForcePos}; }
+
 bool FrmValveSignature::LeggiParametri()
 {
     if (!m_pIStart->ReadVal() || !m_pIEnd->ReadVal() || !m_pVelLimit->ReadVal())
         return false;
     form<FrmGraf>().m_Description = TTestDescription->toPlainText();
     return true;
-}
-
-void FrmValveSignature::AbilitaParametri(bool editable, bool reviewable)
-{
-    CmdEdit->setVisible(!editable && reviewable);
-    form<FrmGraf>().EnableInterface(editable);
-    for (QWidget *w : std::initializer_list<QWidget *>{TIStart, TIEnd, TVelLimit, CkForcePos})
-        w->setEnabled(editable);
-}
-
-void FrmValveSignature::AggiornaInterfaccia()
-{
-    switch (m_TestStatus) {
-    case Notstarted:
-        AbilitaParametri(true, false);
-        CmdReset->hide();
-        break;
-    case Running:
-        AbilitaParametri(false, false);
-        CmdReset->show();
-        break;
-    case Ended:
-    case Loaded:
-        AbilitaParametri(false, true);
-        CmdReset->hide();
-        break;
-    default: break;
-    }
-}
-
-void FrmValveSignature::CancellaTest()
-{
-    FrmGraf &g = form<FrmGraf>();
-    g.Grafico.CurveSet(0)->Clear();
-    g.Grafico.CurveSet(1)->Clear();
-    g.Grafico.RefreshView();
-    g.EnableInterface(true);
-    InitInfoTest(*this);
 }
 
 void FrmValveSignature::SalvaTest()

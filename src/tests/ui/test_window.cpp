@@ -152,6 +152,44 @@ QWidget *TestWindow::buildGeneralPage()
 
 void TestWindow::InviaEvento(int32_t evento) { GestisciEventoTest(*this, evento); }
 
+void TestWindow::AggiornaInterfaccia()
+{
+    switch (TestStatus()) {
+    case Notstarted:
+        AbilitaParametri(true, false);
+        CmdReset->hide();
+        break;
+    case Running:
+        AbilitaParametri(false, false);
+        CmdReset->show();
+        break;
+    case Ended:
+    case Loaded:
+        AbilitaParametri(false, true);
+        CmdReset->hide();
+        break;
+    default: break;
+    }
+}
+
+void TestWindow::AbilitaParametri(bool editable, bool reviewable)
+{
+    for (QWidget *w : ControlliInput())
+        w->setEnabled(editable);
+    CmdEdit->setVisible(!editable && reviewable);
+    form<FrmGraf>().EnableInterface(editable);
+}
+
+void TestWindow::CancellaTest()
+{
+    FrmGraf &g = form<FrmGraf>();
+    g.Grafico.CurveSet(0)->Clear();
+    g.Grafico.CurveSet(1)->Clear();
+    g.Grafico.RefreshView();
+    g.EnableInterface(true);
+    InitInfoTest(*this);
+}
+
 void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }
 
 void TestWindow::CmdLogTest_Click() { MostraLogTest(*this); }
