@@ -457,6 +457,8 @@ bool FrmValveSignature::RitornaAllInizio()
         return false;
     }
     form<FrmGrafMng>().ContinuaGrafico();
+    if (m_Stato != 11)
+        return false; // stopped while the device answered
     Stamp();
     form<FrmGraf>().Grafico.CurveSet(0)->SetActualColor(m_ColoreRitorno);
     AggiungiEventoTest(QStringLiteral("Wait Actuator Back in Start Position"));

@@ -146,6 +146,9 @@ QWidget *TestWindow::buildGeneralPage()
     TTestDescription->setParent(page);
     grid->addWidget(TTestDescription, 6, 0, 1, 5);
     grid->setRowStretch(6, 1);
+    // The notes stand 480 twips in from either side of the tab.
+    const QMargins m = grid->contentsMargins();
+    grid->setContentsMargins(px(480), m.top(), px(480), m.bottom());
     grid->setColumnStretch(4, 1);
     return page;
 }

@@ -181,6 +181,7 @@ protected:
     void recordRun(ScriptedMsgBox &boxes)
     {
         boxes.setDefaultAnswer(vbYes);
+        link->device->frictionBar = 0.3;
         start("10", "90", "4.0");
         ASSERT_EQ(w().TestStatus(), Running);
         ASSERT_TRUE(runUntil([] { return w().TestStatus() != Running; }, 120000));
@@ -491,6 +492,20 @@ TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTwoSeconds)
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_TRUE(f.TIStart->isEnabled());
     EXPECT_FALSE(f.CmdReset->isVisible());
+
+    // Refused once, then taken when the manager sends it again 1.9 s later:
+    // the tick that sees the acknowledgement goes on with the run.
+    link->device->clearFaults();
+    link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
+    start("20", "80", "1.0");
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6; }, 30000));
+    run(1750);
+    form<FrmGrafMng>().ContinuaGrafico();
+    EXPECT_TRUE(form<FrmGrafMng>().TestCommandOk());
+    run(250);
+    EXPECT_EQ(f.Stato(), 7);
+    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 60000));
+    EXPECT_EQ(f.TestStatus(), Ended);
 }
 
 TEST_F(ValveSignatureTest, StopButtonAndFailedSetPointAbortTheRun)
@@ -630,6 +645,13 @@ TEST_F(ValveSignatureTest, RunBeyondTheTravelStopsEndsByTheAtRestRule)
     ASSERT_TRUE(runUntil([&] { return f.Stato() == 10; }, 60000));
     EXPECT_GT(now - endFrom, 10000u);
     EXPECT_NEAR(gActPosition, 100, 0.05);
+
+    // Back at the start the settling window is 5 s.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 13; }, 300000));
+    const uint32_t backFrom = now;
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 14; }, 60000));
+    EXPECT_GT(now - backFrom, 5000u);
+    EXPECT_LT(now - backFrom, 10000u);
 
     ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 300000));
     EXPECT_EQ(f.TestStatus(), Ended);
