@@ -612,6 +612,21 @@ TEST_F(ValveSignatureTest, TickArrivingWhileAStepWaitsForTheDeviceIsIgnored)
     EXPECT_EQ(f.Stato(), 9);
     EXPECT_EQ(setPoints(), (std::vector<int32_t>{1000, 9000})) << "the step ran once";
     EXPECT_FALSE(f.TickInCorso());
+
+    // "Stop Test" pressed while the end set-point is being written: the
+    // step does not go on with a run that is over.
+    f.CmdReset->click();
+    start("10", "90", "1.0");
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 7; }, 30000));
+    // The click waits in the event queue; the write lets it run.
+    QMetaObject::invokeMethod(f.CmdReset, &QPushButton::click, Qt::QueuedConnection);
+    run(250);
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(f.Stato(), 0);
+    EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Aborted"));
+    run(1000);
+    EXPECT_EQ(f.Stato(), 0);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
 }
 
 // From the defaults (-5 %, 105 %, 100 s/100 %) the valve stops at its travel
