@@ -552,6 +552,29 @@ TEST_F(ValveSignatureTest, StopButtonAndFailedSetPointAbortTheRun)
     EXPECT_TRUE(form<FrmGraf>().InterfaceEnabled());
 }
 
+// "Stop Test" in any state of a run: the valve's position becomes the
+// set-point and the recording stops.
+TEST_F(ValveSignatureTest, StopInEveryStateLeavesTheValveWhereItIs)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    FrmValveSignature &f = w();
+    for (int state : {3, 4, 5, 6, 7, 9, 8, 10, 11, 12, 13, 14}) {
+        SCOPED_TRACE(state);
+        link->device->valve.reset(50, now);
+        activityHooks().refreshCycle();
+        start("10", "90", "4.0");
+        ASSERT_TRUE(runUntil([&] { return f.Stato() == state; }, 60000));
+        f.CmdReset->click();
+        EXPECT_EQ(f.TestStatus(), Notstarted);
+        EXPECT_EQ(f.Stato(), 0);
+        EXPECT_EQ(setPoints().back(), CLng(double(gActPosition) * 100));
+        EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Aborted"));
+    }
+}
+
 TEST_F(ValveSignatureTest, ConfirmedSequenceWaitsForTheOperatorAtEachEnd)
 {
     ScriptedMsgBox boxes;
@@ -953,6 +976,13 @@ TEST_F(ValveSignatureTest, SectionLinesWithCrLfAndRoundTripThroughTheGraphFile)
     EXPECT_FALSE(f.TIStart->isEnabled());
     EXPECT_TRUE(f.CmdEdit->isVisible());
 
+    // Loaded: Edit asks first; No keeps the loaded test.
+    boxes.clear();
+    boxes.answer(vbNo);
+    f.CmdEdit->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(f.TestStatus(), Loaded);
     // Loaded: Start does nothing; Exit clears without a question and hides.
     boxes.clear();
     f.CmdStart->click();
