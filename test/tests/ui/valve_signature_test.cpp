@@ -568,7 +568,9 @@ TEST_F(ValveSignatureTest, StopInEveryStateLeavesTheValveWhereItIs)
         f.CmdReset->click();
         EXPECT_EQ(f.TestStatus(), Notstarted);
         EXPECT_EQ(f.Stato(), 0);
-        EXPECT_EQ(setPoints().back(), CLng(double(gActPosition) * 100));
+        // (A live-graph sample taken while the write waits may move the
+        // shown position on by one sample.)
+        EXPECT_NEAR(setPoints().back(), CLng(double(gActPosition) * 100), 100);
         EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
         EXPECT_EQ(gTipoTestInCorso, 0);
         EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Aborted"));
