@@ -18,8 +18,10 @@
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
+#include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/ui/dev_var_display.h"
 #include "platform/nm_conv.h"
@@ -386,10 +388,13 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
     ScriptedMsgBox boxes;
     link->device->valve.reset(50, now);
     link->device->frictionBar = 0.3; // the two strokes differ in pressure
+    gPasswordLevel = 1;
+    QComboBox *mode = form<frmMain>().CmbCfg_Param(18);
     boxes.setDefaultAnswer(vbYes);
     start("10", "90", "4.0");
     FrmValveSignature &f = w();
     ASSERT_EQ(f.TestStatus(), Running);
+    EXPECT_FALSE(mode->isEnabled()) << "the main window reflects the running test";
     EXPECT_EQ(link->device->serviceMode(), 4) << "switched to manual mode";
     EXPECT_TRUE(gManualeDaTest);
     EXPECT_EQ(gTipoTestInCorso, TestValveSignature);
@@ -425,6 +430,7 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
                            "Valve Signature Test OK"}));
     EXPECT_EQ(messages(form<FrmTestLog>().ListEvents).mid(0, 13), messages(f.ListEvents));
     EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_TRUE(mode->isEnabled()) << "and again when it is over";
     EXPECT_EQ(f.Stato(), 0);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
     FrmGraf &g = form<FrmGraf>();
