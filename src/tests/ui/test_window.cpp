@@ -153,7 +153,18 @@ QWidget *TestWindow::buildGeneralPage()
     return page;
 }
 
-void TestWindow::InviaEvento(int32_t evento) { GestisciEventoTest(*this, evento); }
+void TestWindow::InviaEvento(int32_t evento)
+{
+    // A run-time error in a handler is reported and never leaves the
+    // button's handler or the timer's tick.
+    try {
+        GestisciEventoTest(*this, evento);
+    } catch (const VbError &e) {
+        ErroreInSub(QStringLiteral("GestisciEventoTest"), e.number, e.description);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("GestisciEventoTest"));
+    }
+}
 
 void TestWindow::AggiornaInterfaccia()
 {

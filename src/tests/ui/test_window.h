@@ -129,7 +129,7 @@ public:
     virtual int32_t TestStatus() const { return m_TestStatus; }
 
     // Hands the event to GestisciEventoTest with this window (what the
-    // buttons do).
+    // buttons do); a run-time error on the way is reported (ErroreInSub).
     void InviaEvento(int32_t evento);
     // "Graph": shows the live trend window (a window may first choose its
     // view).

@@ -298,6 +298,36 @@ TEST_F(ValveSignatureTest, LayoutHidesTheListAndButtonsOfANarrowWindow)
     }
 }
 
+// The base's guards, on a window of its own: a handler's run-time error is
+// reported and stays inside the button, and a tick that arrives while the
+// previous one works is dropped.
+TEST_F(ValveSignatureTest, BaseReportsHandlerErrorsAndDropsOverlappingTicks)
+{
+    struct Window : TestWindow {
+        int ticks = 0;
+        QStringList ScriviDatiTest() override { return {}; }
+        void CaricaDatiTest(const QStringList &) override {}
+        bool SaveTestReport(const QString &) override { return false; }
+        void ChiudiForm() override { hide(); }
+        void EvOnStatusNotstarted(int32_t &) override { throw VbError(6); }
+        void EvOnStatusRunning(int32_t &) override {}
+        void EvOnStatusEnded(int32_t &) override {}
+        void EvOnStatusLoaded(int32_t &) override {}
+        void Timer1_Tick() override
+        {
+            ++ticks;
+            Timer1_Timer(); // fired again while this step works
+        }
+    } win;
+    ScriptedMsgBox boxes;
+    win.CmdSave->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith(QStringLiteral("Error 6 in Sub GestisciEventoTest")));
+    win.Timer1_Timer();
+    EXPECT_EQ(win.ticks, 1);
+    EXPECT_FALSE(win.TickInCorso());
+}
+
 // ---------------------------------------------------------------- handlers
 
 TEST_F(ValveSignatureTest, ButtonsAnswerByStatusWithTheirMessages)
