@@ -700,6 +700,9 @@ TEST_F(ValveSignatureTest, RunBeyondTheTravelStopsEndsByTheAtRestRule)
     link->device->valve.reset(50, now);
     activityHooks().refreshCycle(); // the main window's polling knows the valve
     ASSERT_NEAR(gActPosition, 50, 0.01);
+    // The live trend window has been set up for this device already (its
+    // first acquisition for a device lays the chart out anew).
+    form<FrmGraf>().SetSwVersion();
     FrmValveSignature &f = w();
     start("-5", "105", "100");
     ASSERT_EQ(f.TestStatus(), Running);
@@ -713,6 +716,10 @@ TEST_F(ValveSignatureTest, RunBeyondTheTravelStopsEndsByTheAtRestRule)
     ASSERT_TRUE(runUntil([&] { return f.Stato() == 5; }, 60000));
     EXPECT_GT(now - waitFrom, 10000u) << "arrived only after a whole settling window";
     EXPECT_NEAR(gActPosition, 0, 0.05);
+
+    // The recording starts with the chart showing at least 225 s x 1.2.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6 || f.Stato() == 7; }, 30000));
+    EXPECT_GE(form<FrmGraf>().PicCrv->ScaleWidth(), 270000);
 
     // The end: the speed limit takes the valve to its 100 % stop.
     ASSERT_TRUE(runUntil([&] { return f.Stato() == 8; }, 200000));
