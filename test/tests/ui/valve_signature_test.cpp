@@ -1121,27 +1121,21 @@ TEST_F(ValveSignatureTest, ReportOfARecordedRunWithItsDialogNameAndPicture)
 
     const QString path = tempPath(QStringLiteral("vs.rtf"));
     QString proposed, filter, suffix;
-    QCursor *pointer = nullptr;
     testWindowHooks().chooseReportFile = [&](QFileDialog &d) {
         proposed = d.selectedFiles().value(0);
         filter = d.nameFilters().value(0);
         suffix = d.defaultSuffix();
         return path;
     };
-    // The chart's view while the report is composed.
-    int viewWhileComposing = -1;
-    auto *rtfWindow = &form<FrmRtf>();
-    (void)rtfWindow;
     boxes.clear();
     g.SetNormalView();
     f.CmdSaveReport->click();
-    viewWhileComposing = g.TipoVista();
     EXPECT_TRUE(boxes.calls().empty());
     EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("Valve Signature 2025_03_04 05_06_07.rtf"));
     EXPECT_TRUE(filter.startsWith(QStringLiteral("Formato RTF (*.rtf)")));
     EXPECT_EQ(suffix, QStringLiteral("Rtf"));
-    EXPECT_EQ(viewWhileComposing, 1);
-    EXPECT_EQ(QApplication::overrideCursor(), pointer);
+    EXPECT_EQ(g.TipoVista(), 1) << "the picture shows the valve signature view";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
