@@ -631,6 +631,10 @@ TEST_F(ValveSignatureTest, ConfirmedSequenceWaitsForTheOperatorAtEachEnd)
         SCOPED_TRACE(s.caption);
         ASSERT_TRUE(runUntil([&] { return f.Stato() == s.state && f.CmdForce->isVisible(); }, 30000));
         EXPECT_EQ(f.CmdForce->text(), QString::fromLatin1(s.caption));
+        if (s.state == 4) {
+            QApplication::processEvents();
+            f.grab().save(picturePath(QStringLiteral("valve_signature_window_confirm.png")));
+        }
         run(30000); // no time limit while the operator has not confirmed
         EXPECT_EQ(f.Stato(), s.state);
         f.CmdForce->click();
