@@ -86,6 +86,8 @@ inline void fillChart(clsGraph &g, const std::vector<Sample> &samples)
         v = {s.t, s.act, s.req};
         g.AddPoint(v, 0);
     }
+    // A finished recording, as after a run or a load: drawn whole.
+    g.StopGraf();
 }
 
 } // namespace steprec
