@@ -177,4 +177,5 @@ void InstallTest()
     p.testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
+    InstallValveSignature();
 }
