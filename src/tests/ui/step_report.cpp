@@ -113,26 +113,24 @@ bool SaveTestReportStep(const QString &NomeFile, const StepReportSource &src)
     return form<FrmRtf>().ComponiReport(NomeFile, src.notes, [&src](FrmRtf &r) { ComponiReportStep(r, src); });
 }
 
-bool GeneraReportStep(const std::function<QString(const QString &proposed)> &askName, const StepReportSource &src)
+bool ScriviReportStep(const QString &chosenName, const StepReportSource &src)
 {
+    bool ok = false;
     try {
-        const QString proposed = NomePropostoReportStep(form<FrmGraf>().m_EndDateTime);
-        const QString chosen = askName ? askName(proposed) : QString();
-        if (chosen.isNull() || chosen.trimmed().isEmpty())
-            return false;
-        BusyCursorScope busy(Qt::WaitCursor);
-        form<FrmGraf>().SetNormalView();
-        const QString name = NomeFileReportStep(chosen);
-        if (!SaveTestReportStep(name, src))
-            return false;
-        const QString cfg = NomeFileReportCfg(name);
-        if (VerificaNuovoFile(cfg))
-            form<frmMain>().CreaStdReport(cfg);
-        restoreAllCursors();
-        return true;
+        if (!chosenName.trimmed().isEmpty()) {
+            setBusyCursor(true, Qt::WaitCursor);
+            form<FrmGraf>().SetNormalView();
+            const QString name = NomeFileReportStep(chosenName);
+            ok = SaveTestReportStep(name, src);
+            if (ok) {
+                const QString cfg = NomeFileReportCfg(name);
+                if (VerificaNuovoFile(cfg))
+                    form<frmMain>().CreaStdReport(cfg);
+            }
+        }
     } catch (...) {
         ErroreInSub(QStringLiteral("GeneraReport"));
     }
     restoreAllCursors();
-    return false;
+    return ok;
 }

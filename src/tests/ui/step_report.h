@@ -10,7 +10,6 @@
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class FrmRtf;
 class GridStore;
@@ -40,9 +39,9 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src);
 // its reason. True when the file was written.
 bool SaveTestReportStep(const QString &NomeFile, const StepReportSource &src);
 
-// The report flow: askName gets the proposed name and gives the chosen one
-// (a null text when cancelled: nothing happens). The live chart goes to its
-// time view, the report is written, then the diagnostic report beside it
-// (asking before an existing one is replaced). The pointer is busy while it
-// runs and restored however it ends. True when the report was written.
-bool GeneraReportStep(const std::function<QString(const QString &proposed)> &askName, const StepReportSource &src);
+// The report flow once a name was chosen (a blank name does nothing): the
+// live chart goes to its time view, ".rtf" is added by the name rule, the
+// report is written, then the device's diagnostic report beside it (asking
+// before an existing one is replaced). Busy pointer while it runs, the
+// default pointer however it ends. True when the report was written.
+bool ScriviReportStep(const QString &chosenName, const StepReportSource &src);

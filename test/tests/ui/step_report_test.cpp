@@ -166,37 +166,34 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
 TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
 {
     ScriptedMsgBox boxes;
-    QString proposed;
     const QString base = tempPath(QStringLiteral("valve1"));
-    EXPECT_TRUE(GeneraReportStep(
-        [&](const QString &p) {
-            proposed = p;
-            return base;
-        },
-        src));
-    EXPECT_EQ(proposed, QStringLiteral("Step Response 2026_03_04 10_20_30.rtf"));
-    EXPECT_TRUE(QFile::exists(base + QStringLiteral(".rtf")));
+    EXPECT_TRUE(ScriviReportStep(base, src));
+    EXPECT_TRUE(readAll(base + QStringLiteral(".rtf")).contains(QStringLiteral("Results Table")));
     EXPECT_TRUE(readAll(base + QStringLiteral("_cfg.rtf")).startsWith(QStringLiteral("{\\rtf1")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(boxes.calls().empty());
 
     // Again: replacing the diagnostic report is asked ("No" keeps it).
-    QFile::remove(base + QStringLiteral(".rtf"));
     {
         QFile f(base + QStringLiteral("_cfg.rtf"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("keep");
     }
     boxes.answer(vbNo);
-    EXPECT_TRUE(GeneraReportStep([&](const QString &) { return base + QStringLiteral(".RTF"); }, src));
+    EXPECT_TRUE(ScriviReportStep(base + QStringLiteral(".RTF"), src));
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("File Already Exist, OverWrite?")));
     EXPECT_EQ(readAll(base + QStringLiteral("_cfg.rtf")), QStringLiteral("keep"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-    // Cancelled or blank: nothing written, nothing asked.
+    // A blank name: nothing written, nothing asked.
     boxes.clear();
-    EXPECT_FALSE(GeneraReportStep([](const QString &) { return QString(); }, src));
-    EXPECT_FALSE(GeneraReportStep([](const QString &) { return QStringLiteral("   "); }, src));
+    EXPECT_FALSE(ScriviReportStep(QStringLiteral("   "), src));
     EXPECT_TRUE(boxes.calls().empty());
+
+    // A report that cannot be written: its reason shown, no diagnostic
+    // report, the pointer back.
+    EXPECT_FALSE(ScriviReportStep(tempPath(QStringLiteral("missing/dir/r.rtf")), src));
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("missing/dir/r_cfg.rtf"))));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
