@@ -29,6 +29,19 @@ QString officeProgram();
 // Whether such a test must fail instead of skipping without LibreOffice
 // (the variable NMQZ_REQUIRE_OFFICE is set to 1; CI does, as it installs it).
 bool officeRequired();
+// Converts a document to PDF with LibreOffice (headless, with a profile of
+// its own in outDir) into outDir: the PDF's path, or an empty text with
+// LibreOffice's error output in *error.
+QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString *error);
+// The text of a PDF laid out as on the page, pages separated by form feeds
+// (pdftotext); a null text when pdftotext is not installed.
+QString pdfText(const QString &pdf);
+// The number of pictures of that size in pixels embedded in a PDF
+// (pdfimages); -1 when pdfimages is not installed.
+int pdfPictureCount(const QString &pdf, int width, int height);
+// Pages first to last of a PDF as PNG review pictures named prefix-<page>.png
+// (pdftoppm at 60 dpi; nothing when it is not installed).
+void pdfPagesToPictures(const QString &pdf, int first, int last, const QString &prefix);
 #define NMQZ_OFFICE_OR_SKIP(office)                                                                          \
     const QString office = officeProgram();                                                                  \
     if (office.isEmpty()) {                                                                                  \

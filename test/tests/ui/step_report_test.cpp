@@ -12,8 +12,6 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,19 +105,11 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
     // A word processor opens it: the tables' texts, the text after each
     // table, four pictures.
     NMQZ_OFFICE_OR_SKIP(office);
-    QProcess lo;
-    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + tempPath(QStringLiteral("lo-profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                      QStringLiteral("--outdir"), folder(), path});
-    ASSERT_TRUE(lo.waitForFinished(120000));
-    const QString pdf = tempPath(QStringLiteral("steps.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardError().toStdString();
-    const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!toText.isEmpty()) {
-        QProcess t;
-        t.start(toText, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(t.waitForFinished(30000));
-        const QString text = QString::fromUtf8(t.readAllStandardOutput());
+    QString error;
+    const QString pdf = officeToPdf(office, path, folder(), &error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    const QString text = pdfText(pdf);
+    if (!text.isNull()) {
         // Five pages: header and step table; main graph; steps 1 and 2;
         // step 3; results table.
         QStringList pages = text.split(u'\f');
@@ -138,29 +128,14 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
                                  "Step Nr. 1", "Step Nr. 3", "Req Pos.[%]", "R.Step[%] At[sec]", "Results Table",
                                  "60.00", "80.00"})
             EXPECT_TRUE(text.simplified().contains(QLatin1String(part))) << part;
-        // The text after the step table is not inside it.
+        // The text after each table is not inside it.
         EXPECT_LT(text.indexOf(QStringLiteral("Wait Time")), text.indexOf(QStringLiteral("Main Graph:")));
         EXPECT_LT(text.indexOf(QStringLiteral("Results Table")), text.lastIndexOf(QStringLiteral("Gz")));
     }
-    const QString images = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
-    if (!images.isEmpty()) {
-        QProcess i;
-        i.start(images, {QStringLiteral("-list"), pdf});
-        ASSERT_TRUE(i.waitForFinished(30000));
-        int pictures = 0;
-        for (const QString &row : QString::fromUtf8(i.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            if (row.simplified().contains(QStringLiteral(" 600 350 ")))
-                ++pictures;
+    const int pictures = pdfPictureCount(pdf, 600, 350);
+    if (pictures >= 0)
         EXPECT_EQ(pictures, 4);
-    }
-    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (!toPng.isEmpty()) {
-        QProcess p;
-        p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"), pdf,
-                        picturePath(QStringLiteral("step_report_page"))});
-        ASSERT_TRUE(p.waitForFinished(30000));
-    }
+    pdfPagesToPictures(pdf, 1, 3, QStringLiteral("step_report_page"));
 }
 
 TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
