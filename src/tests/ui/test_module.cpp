@@ -178,4 +178,5 @@ void InstallTest()
     frmGrafHooks().testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
     InstallValveSignature();
+    InstallTestFreq();
 }
