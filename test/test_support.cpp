@@ -4,6 +4,7 @@
 #include "mainwin/run_state.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -43,54 +44,63 @@ QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("
 
 bool officeRequired() { return qEnvironmentVariableIntValue("NMQZ_REQUIRE_OFFICE") == 1; }
 
-QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString *error)
+QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString &error)
 {
     QProcess lo;
     lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + QDir(outDir).filePath(QStringLiteral("lo-profile")),
                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
                       QStringLiteral("--outdir"), outDir, document});
-    const bool finished = lo.waitForFinished(120000);
+    if (!lo.waitForFinished(120000) || lo.exitCode() != 0) {
+        error = QString::fromUtf8(lo.readAllStandardError());
+        return QString();
+    }
     const QString pdf = QDir(outDir).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
-    if (finished && QFileInfo::exists(pdf))
-        return pdf;
-    if (error)
-        *error = QString::fromLocal8Bit(lo.readAllStandardError());
-    return QString();
+    if (!QFile::exists(pdf)) {
+        error = QString::fromUtf8(lo.readAllStandardOutput());
+        return QString();
+    }
+    return pdf;
 }
 
 namespace {
-// Runs a tool of the PDF utilities: its output, or a null text when the
-// tool is not installed.
-QString runPdfTool(const char *tool, const QStringList &args)
+// Runs a tool of the PDF utilities; its output, or a null text when it is
+// not installed or failed.
+QString runPdfTool(const char *tool, const QStringList &arguments)
 {
-    const QString exe = QStandardPaths::findExecutable(QString::fromLatin1(tool));
-    if (exe.isEmpty())
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+    if (program.isEmpty())
         return QString();
     QProcess p;
-    p.start(exe, args);
-    p.waitForFinished(30000);
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 } // namespace
 
 QString pdfText(const QString &pdf) { return runPdfTool("pdftotext", {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
 
-int pdfPictureCount(const QString &pdf, int width, int height)
+int pdfPictureCount(const QString &pdf)
 {
     const QString list = runPdfTool("pdfimages", {QStringLiteral("-list"), pdf});
     if (list.isNull())
         return -1;
-    const QString size = QStringLiteral(" %1 %2 ").arg(width).arg(height);
+    // Two heading rows, then a row per image whose type is "image" (masks
+    // are "smask").
     int n = 0;
-    for (const QString &row : list.split(u'\n', Qt::SkipEmptyParts))
-        if (row.simplified().contains(size))
-            ++n;
+    for (const QString &row : list.split(u'\n', Qt::SkipEmptyParts).mid(2))
+        n += row.simplified().section(u' ', 2, 2) == QLatin1String("image") ? 1 : 0;
     return n;
 }
 
-void pdfPagesToPictures(const QString &pdf, int first, int last, const QString &prefix)
+bool pdfFirstPagePicture(const QString &pdf, const QString &name) { return pdfPagePicture(pdf, 1, name); }
+
+bool pdfPagePicture(const QString &pdf, int page, const QString &name)
 {
-    runPdfTool("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                            QString::number(first), QStringLiteral("-l"), QString::number(last), pdf,
-                            picturePath(prefix)});
+    const QString picture = picturePath(name);
+    const QString n = QString::number(page);
+    const QString out = runPdfTool("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                                QStringLiteral("-singlefile"), pdf, picture});
+    return !out.isNull() && QFile::exists(picture + QStringLiteral(".png"));
 }

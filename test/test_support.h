@@ -29,19 +29,6 @@ QString officeProgram();
 // Whether such a test must fail instead of skipping without LibreOffice
 // (the variable NMQZ_REQUIRE_OFFICE is set to 1; CI does, as it installs it).
 bool officeRequired();
-// Converts a document to PDF with LibreOffice (headless, with a profile of
-// its own in outDir) into outDir: the PDF's path, or an empty text with
-// LibreOffice's error output in *error.
-QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString *error);
-// The text of a PDF laid out as on the page, pages separated by form feeds
-// (pdftotext); a null text when pdftotext is not installed.
-QString pdfText(const QString &pdf);
-// The number of pictures of that size in pixels embedded in a PDF
-// (pdfimages); -1 when pdfimages is not installed.
-int pdfPictureCount(const QString &pdf, int width, int height);
-// Pages first to last of a PDF as PNG review pictures named prefix-<page>.png
-// (pdftoppm at 60 dpi; nothing when it is not installed).
-void pdfPagesToPictures(const QString &pdf, int first, int last, const QString &prefix);
 #define NMQZ_OFFICE_OR_SKIP(office)                                                                          \
     const QString office = officeProgram();                                                                  \
     if (office.isEmpty()) {                                                                                  \
@@ -50,3 +37,19 @@ void pdfPagesToPictures(const QString &pdf, int first, int last, const QString &
         GTEST_SKIP() << "skipped: LibreOffice (libreoffice) is not installed; install "                      \
                         "libreoffice-writer-nogui to run this test";                                          \
     }
+
+// Converts a document with LibreOffice headless (its own profile under
+// outDir) into a PDF in outDir; the PDF's path, or empty with the reason in
+// error.
+QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString &error);
+// The text of a PDF laid out as on the page (pdftotext -layout); empty when
+// the tool is not installed.
+QString pdfText(const QString &pdf);
+// How many pictures a PDF holds (pdfimages -list; a picture's soft mask is
+// not counted); -1 when the tool is not installed.
+int pdfPictureCount(const QString &pdf);
+// The PDF's first page as the review picture pictures/<name>.png
+// (pdftoppm); False when the tool is not installed or it failed.
+bool pdfFirstPagePicture(const QString &pdf, const QString &name);
+// Page page (1 the first) of the PDF as the review picture pictures/<name>.png.
+bool pdfPagePicture(const QString &pdf, int page, const QString &name);

@@ -179,4 +179,5 @@ void InstallTest()
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
     InstallValveSignature();
     InstallTestFreq();
+    InstallStepResponse();
 }

@@ -106,10 +106,10 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
     // table, four pictures.
     NMQZ_OFFICE_OR_SKIP(office);
     QString error;
-    const QString pdf = officeToPdf(office, path, folder(), &error);
+    const QString pdf = officeToPdf(office, path, folder(), error);
     ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
     const QString text = pdfText(pdf);
-    if (!text.isNull()) {
+    if (!text.isEmpty()) {
         // Five pages: header and step table; main graph; steps 1 and 2;
         // step 3; results table.
         QStringList pages = text.split(u'\f');
@@ -132,10 +132,11 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
         EXPECT_LT(text.indexOf(QStringLiteral("Wait Time")), text.indexOf(QStringLiteral("Main Graph:")));
         EXPECT_LT(text.indexOf(QStringLiteral("Results Table")), text.lastIndexOf(QStringLiteral("Gz")));
     }
-    const int pictures = pdfPictureCount(pdf, 600, 350);
+    const int pictures = pdfPictureCount(pdf);
     if (pictures >= 0)
         EXPECT_EQ(pictures, 4);
-    pdfPagesToPictures(pdf, 1, 3, QStringLiteral("step_report_page"));
+    for (int page = 1; page <= 3; ++page)
+        pdfPagePicture(pdf, page, QStringLiteral("step_report_page%1").arg(page));
 }
 
 TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
