@@ -459,8 +459,13 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
                                   QStringLiteral("Moving to step 2"),
                                   QStringLiteral("Moving to step 3"),
                                   QStringLiteral("Graph Stopped"),
+                                  QStringLiteral("Analizing results"),
                                   QStringLiteral("Step Response Test OK")};
     EXPECT_EQ(log, expectedLog);
+    // The run's end analysed the recording: one results row per step.
+    EXPECT_EQ(w.ucGrid2->Rows(), 3);
+    EXPECT_EQ(w.ucGrid2->data(3, 0), QStringLiteral("Step 3"));
+    EXPECT_EQ(w.RisultatiStep[3].ReqPos, 3000);
     EXPECT_TRUE(boxes.calls().size() == 1u && boxes.calls()[0].text.startsWith(QStringLiteral("System has to be")));
     EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
     // One requested-position plateau per row: the start point, then each step.
@@ -543,8 +548,8 @@ TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
     EXPECT_EQ(w.TestStatus(), Ended);
     EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("2"));
     log = logMessages(*w.ListEvents);
-    EXPECT_EQ(log.mid(log.size() - 2),
-              (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Step Response Test OK")}));
+    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Analizing results"),
+                                                     QStringLiteral("Step Response Test OK")}));
     EXPECT_EQ(stepCommands().size() >= 6, true);
 }
 
