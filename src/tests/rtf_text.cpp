@@ -12,10 +12,36 @@ namespace {
 const QSet<QByteArray> &skippedDestinations()
 {
     static const QSet<QByteArray> s{
-        "fonttbl", "colortbl", "stylesheet", "info",    "pict",     "object",   "header",  "footer",
-        "headerl", "headerr",  "headerf",    "footerl", "footerr",  "footerf",  "footnote", "field",
-        "fldinst", "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl", "listtable",
-        "listoverridetable", "rsidtbl", "generator", "filetbl", "revtbl", "pgdsctbl", "template",
+        "fonttbl",
+        "colortbl",
+        "stylesheet",
+        "info",
+        "pict",
+        "object",
+        "header",
+        "footer",
+        "headerl",
+        "headerr",
+        "headerf",
+        "footerl",
+        "footerr",
+        "footerf",
+        "footnote",
+        "field",
+        "fldinst",
+        "themedata",
+        "colorschememapping",
+        "latentstyles",
+        "datastore",
+        "xmlnstbl",
+        "listtable",
+        "listoverridetable",
+        "rsidtbl",
+        "generator",
+        "filetbl",
+        "revtbl",
+        "pgdsctbl",
+        "template",
     };
     return s;
 }
@@ -142,14 +168,9 @@ private:
                 emitText(QStringLiteral("-"));
             break;
         case '\r':
-        case '\n':
-            emitText(QStringLiteral("\n"));
-            break;
-        case '\t':
-            emitText(QStringLiteral("\t"));
-            break;
-        default:
-            break; // other symbols (\-, \|, \:) show nothing
+        case '\n': emitText(QStringLiteral("\n")); break;
+        case '\t': emitText(QStringLiteral("\t")); break;
+        default: break; // other symbols (\-, \|, \:) show nothing
         }
     }
 

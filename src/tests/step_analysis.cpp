@@ -288,8 +288,7 @@ void StepAnalysis::AnalizzaStep(int32_t n, std::vector<int32_t> &Valori)
                 state = 10;
             }
             break;
-        default:
-            break;
+        default: break;
         }
 
         if (tracking) {

@@ -33,9 +33,9 @@ class clsGraph;
 // What the analysis reads of the recorded test (the live trend window's
 // values for the test shown).
 struct StepRecordedLimits {
-    float m_LimInf = 0;        // lower position limit x 100
-    float m_LimSup = 10000;    // upper position limit x 100
-    int16_t m_optionInf = 0;   // 0 Off, 1 Limit, 2 Cut Off, 3 Soft CutOff
+    float m_LimInf = 0;      // lower position limit x 100
+    float m_LimSup = 10000;  // upper position limit x 100
+    int16_t m_optionInf = 0; // 0 Off, 1 Limit, 2 Cut Off, 3 Soft CutOff
     int16_t m_optionSup = 0;
     int16_t m_TransferCurve = 0; // characterization code; 0 and 15 are linear
 };

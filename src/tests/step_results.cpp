@@ -112,8 +112,8 @@ QString TabellaSteps(const StepTable &steps, int32_t numSteps)
     if (numSteps > kMaxStepRows)
         throw VbError(vb::ErrSubscript);
     QString s = QStringLiteral("{\\rtf1 \\trgaph40\\trleft-30\\cellx0600\\cellx1900\\cellx3600\\cellx5200 ");
-    s += QStringLiteral(
-        "\\intbl  Step\\cell  End Point [%]\\cell  Ramp Time [sec]\\cell  Wait Time [sec]\\cell \\row ");
+    s +=
+        QStringLiteral("\\intbl  Step\\cell  End Point [%]\\cell  Ramp Time [sec]\\cell  Wait Time [sec]\\cell \\row ");
     for (int32_t i = 0; i < numSteps; ++i) {
         const DatiStep &d = steps[size_t(i)];
         s += i == 0 ? QStringLiteral(" (Start)") : QStringLiteral(" ") + QString::number(i);

@@ -10,7 +10,8 @@ TEST(RtfText, DocumentsBecomePlainText)
         QByteArray in;
         QString out;
     } cases[] = {
-        {"paragraphs, tabs, cells", R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\b Bold\b0\tab x\par next\line l\cell c\row })",
+        {"paragraphs, tabs, cells",
+         R"({\rtf1\ansi{\fonttbl{\f0 Arial;}}\pard\b Bold\b0\tab x\par next\line l\cell c\row })",
          QStringLiteral("Bold\tx\nnext\nl\tc")},
         {"escapes", R"({\rtf1 a\\b\{c\}d\'e8\'80 \~x})", QStringLiteral("a\\b{c}d\u00e8\u20ac \u00a0x")},
         {"unicode with its stand-in", R"({\rtf1\uc1 \u8364?\u-3937?x\uc0 \u233 y})",
@@ -57,9 +58,9 @@ TEST(RtfText, SuppliedHelpTextReads)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = RtfPlainText(f.readAll());
     EXPECT_TRUE(text.startsWith(QStringLiteral("Step Response Test: Analysis definitions\n")));
-    for (const char *line : {"\n\nDead T [sec]\nDead time: ", "\n\nT63 [sec]\n", "\n\nT86 [sec]\n",
-                             "\n\nTStep [sec]\n", "\n\nOverSh. [%]\nOvershoot: ", "\n\nError [%]\n",
-                             "\n\nR.Step [%] At [sec]\n", "\n\nGz\nGain: ", "shown as \"--\"."})
+    for (const char *line : {"\n\nDead T [sec]\nDead time: ", "\n\nT63 [sec]\n", "\n\nT86 [sec]\n", "\n\nTStep [sec]\n",
+                             "\n\nOverSh. [%]\nOvershoot: ", "\n\nError [%]\n", "\n\nR.Step [%] At [sec]\n",
+                             "\n\nGz\nGain: ", "shown as \"--\"."})
         EXPECT_TRUE(text.contains(QLatin1String(line))) << line;
     EXPECT_FALSE(text.contains(QStringLiteral("Arial")));
 }

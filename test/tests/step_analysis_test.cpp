@@ -26,7 +26,10 @@ struct Bench {
     StepAnalysis a{g, steps, n, res};
     QStringList log;
 
-    Bench() { a.AggiungiEventoTest = [this](const QString &s) { log << s; }; }
+    Bench()
+    {
+        a.AggiungiEventoTest = [this](const QString &s) { log << s; };
+    }
     void rows(std::initializer_list<float> targets)
     {
         n = 0;
@@ -93,9 +96,9 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
 {
     struct Case {
         const char *name;
-        int count;                 // plateau samples
-        int dt;                    // ms between samples
-        int (*pos)(int k, int c);  // actual position of sample k
+        int count;                // plateau samples
+        int dt;                   // ms between samples
+        int (*pos)(int k, int c); // actual position of sample k
         bool found;
         int32_t value;
         float time;
@@ -242,9 +245,8 @@ TEST_F(StepAnalysisTest, ExpectedPositionsFollowTheRecordedLimits)
     };
     // Limits 10 % and 95 %.
     const Case cases[] = {
-        {0, 0, 100, 100}, {0, 1, 100, 95}, {0, 2, 100, 100}, {0, 3, 97, 100}, {0, 1, 95, 95},
-        {0, 0, 5, 5},     {1, 0, 5, 10},   {2, 0, 5, 0},     {3, 0, 5, 0},    {1, 0, 10, 10},
-        {0, 4, 100, 100}, {1, 1, 50, 50},
+        {0, 0, 100, 100}, {0, 1, 100, 95}, {0, 2, 100, 100}, {0, 3, 97, 100}, {0, 1, 95, 95},   {0, 0, 5, 5},
+        {1, 0, 5, 10},    {2, 0, 5, 0},    {3, 0, 5, 0},     {1, 0, 10, 10},  {0, 4, 100, 100}, {1, 1, 50, 50},
     };
     for (const Case &c : cases) {
         Bench b;

@@ -4,8 +4,8 @@
 #include "chart/recording_canvas.h"
 #include "common/vb.h"
 #include "step_recording.h"
-#include "tests/grid_store.h"
 #include "test_support.h"
+#include "tests/grid_store.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +56,15 @@ TEST_F(StepResultsTest, ResultsGridShowsMeasuredValuesAndDashes)
     EXPECT_EQ(g.Cols(), 9);
     EXPECT_FALSE(g.Editable());
     EXPECT_FALSE(g.Sizable());
-    const QStringList header{QString(), QStringLiteral(" Req Pos.[%]"), QStringLiteral(" Dead T[sec]"),
-                             QStringLiteral(" T63 [sec]"), QStringLiteral(" T86 [sec]"),
-                             QStringLiteral(" TStep [sec]"), QStringLiteral(" OverSh. [%]"),
-                             QStringLiteral(" Error [%]"), QStringLiteral(" R.Step [%] At [sec]"),
+    const QStringList header{QString(),
+                             QStringLiteral(" Req Pos.[%]"),
+                             QStringLiteral(" Dead T[sec]"),
+                             QStringLiteral(" T63 [sec]"),
+                             QStringLiteral(" T86 [sec]"),
+                             QStringLiteral(" TStep [sec]"),
+                             QStringLiteral(" OverSh. [%]"),
+                             QStringLiteral(" Error [%]"),
+                             QStringLiteral(" R.Step [%] At [sec]"),
                              QStringLiteral(" Gz")};
     const int widths[] = {60, 70, 70, 60, 60, 65, 70, 60, 100, 40};
     for (int c = 0; c <= 9; ++c) {
@@ -92,12 +97,13 @@ TEST_F(StepResultsTest, ReportTablesAreTheExactRtf)
     Grid g;
     MostraRisultati(g, r.res, r.n);
 
-    EXPECT_EQ(TabellaSteps(r.steps, 3),
-              QStringLiteral("{\\rtf1 \\trgaph40\\trleft-30\\cellx0600\\cellx1900\\cellx3600\\cellx5200 "
-                             "\\intbl  Step\\cell  End Point [%]\\cell  Ramp Time [sec]\\cell  Wait Time [sec]\\cell \\row "
-                             " (Start) \\cell  20.00 \\cell  -- \\cell  5.00 \\cell  \\row "
-                             " 1 \\cell  60.00 \\cell  0.50 \\cell  6.00 \\cell  \\row "
-                             " 2 \\cell  30.00 \\cell  1.00 \\cell  7.00 \\cell  \\row }"));
+    EXPECT_EQ(
+        TabellaSteps(r.steps, 3),
+        QStringLiteral("{\\rtf1 \\trgaph40\\trleft-30\\cellx0600\\cellx1900\\cellx3600\\cellx5200 "
+                       "\\intbl  Step\\cell  End Point [%]\\cell  Ramp Time [sec]\\cell  Wait Time [sec]\\cell \\row "
+                       " (Start) \\cell  20.00 \\cell  -- \\cell  5.00 \\cell  \\row "
+                       " 1 \\cell  60.00 \\cell  0.50 \\cell  6.00 \\cell  \\row "
+                       " 2 \\cell  30.00 \\cell  1.00 \\cell  7.00 \\cell  \\row }"));
 
     EXPECT_EQ(TabellaSingoloRisultato(g, 2),
               QStringLiteral("{\\rtf1 \\trgaph40\\trleft-30\\cellx1100\\cellx2250\\cellx3150\\cellx4050\\cellx5150"

@@ -773,7 +773,12 @@ void FrmStepResponse::RiavviaCiclo()
 
 void FrmStepResponse::EseguiAnalisi()
 {
-    StepAnalysisWindow w{DatiSteps,     NumSteps, RisultatiStep, *ucGrid2, m_BandaMorta, [this] { return LeggiStepsOK(); },
+    StepAnalysisWindow w{DatiSteps,
+                         NumSteps,
+                         RisultatiStep,
+                         *ucGrid2,
+                         m_BandaMorta,
+                         [this] { return LeggiStepsOK(); },
                          [this](bool msg) { PulisciAnalisi(msg); }};
     EseguiAnalisiStep(w);
 }

@@ -18,9 +18,7 @@ StepAnalysisOutcome EseguiAnalisiStep(StepAnalysisWindow &w)
     const StepAnalysisOutcome outcome = a.EseguiAnalisi();
     try {
         switch (outcome) {
-        case StepAnalysisOutcome::Done:
-            MostraRisultati(w.ucGrid2, w.results, w.numSteps);
-            break;
+        case StepAnalysisOutcome::Done: MostraRisultati(w.ucGrid2, w.results, w.numSteps); break;
         case StepAnalysisOutcome::NotLinear:
             if (w.PulisciAnalisi)
                 w.PulisciAnalisi(true);

@@ -11,13 +11,13 @@ class GridStore;
 
 // What the analysis needs of the step response window.
 struct StepAnalysisWindow {
-    StepTable &steps;        // DatiStep
-    int32_t &numSteps;       // N, the step count (start row included)
-    StepResults &results;    // RisultatoStep
-    GridStore &ucGrid2;      // the results grid
-    float m_BandaMorta = 0;  // dead band of the shown test x 100
-    std::function<bool()> LeggiStepsOK;            // reads the step grid into the table
-    std::function<void(bool)> PulisciAnalisi;      // cuts the results grid (and shows the notice)
+    StepTable &steps;                         // DatiStep
+    int32_t &numSteps;                        // N, the step count (start row included)
+    StepResults &results;                     // RisultatoStep
+    GridStore &ucGrid2;                       // the results grid
+    float m_BandaMorta = 0;                   // dead band of the shown test x 100
+    std::function<bool()> LeggiStepsOK;       // reads the step grid into the table
+    std::function<void(bool)> PulisciAnalisi; // cuts the results grid (and shows the notice)
 };
 
 // Runs the analysis on FrmGraf's chart (curve set 0) with FrmGraf's recorded

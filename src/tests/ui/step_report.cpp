@@ -55,8 +55,7 @@ QString NomeFileReportCfg(const QString &reportName)
 QString NomePropostoReportStep(double endDateTime)
 {
     return QStringLiteral("Step Response ") +
-           FormatDate(dateTimeOfDaySerial(endDateTime), QStringLiteral("yyyy_mm_dd hh_mm_ss")) +
-           QStringLiteral(".rtf");
+           FormatDate(dateTimeOfDaySerial(endDateTime), QStringLiteral("yyyy_mm_dd hh_mm_ss")) + QStringLiteral(".rtf");
 }
 
 void ComponiReportStep(FrmRtf &r, const StepReportSource &src)

@@ -65,8 +65,8 @@ TEST_F(FrmLegendaTest, BoxFollowsTheWindowSize)
     FrmLegenda &w = fresh();
     w.resize(600, 500);
     w.show();
-    EXPECT_EQ(w.RTBox->geometry(), QRect(twipsToPixels(250), twipsToPixels(250), 600 - twipsToPixels(600),
-                                         500 - twipsToPixels(1000)));
+    EXPECT_EQ(w.RTBox->geometry(),
+              QRect(twipsToPixels(250), twipsToPixels(250), 600 - twipsToPixels(600), 500 - twipsToPixels(1000)));
     EXPECT_TRUE(w.RTBox->toPlainText().contains(QStringLiteral("Dead time")));
     w.grab().save(picturePath(QStringLiteral("frm_legenda.png")));
     // Too small: the dimension that would not be positive stays.

@@ -3,9 +3,9 @@
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "test_support.h"
 #include "tests/ui/frm_rtf.h"
 #include "tests/ui/test_module.h"
-#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST_F(FrmStepResponseDebugTest, ButtonsRunTheTestWindowsOperations)
     FrmStepResponseDebug &d = form<FrmStepResponseDebug>();
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Step Response Debug"));
     const std::pair<QPushButton *, const char *> captions[] = {
-        {d.CmdDurata, "Durata"}, {d.CmdDelResult, "Del. Results"}, {d.CmdAnalisi, "Analisi"},
+        {d.CmdDurata, "Durata"},   {d.CmdDelResult, "Del. Results"},   {d.CmdAnalisi, "Analisi"},
         {d.CmdZStep, "Zoom Step"}, {d.CmdShowGrafPanel, "Graf Panel"}, {d.CmdRTF, "RTF"}};
     for (const auto &[b, text] : captions)
         EXPECT_EQ(b->text(), QString::fromLatin1(text));

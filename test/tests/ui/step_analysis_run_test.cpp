@@ -2,11 +2,11 @@
 
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
-#include "tests/step_results.h"
+#include "test_support.h"
 #include "tests/step_recording.h"
+#include "tests/step_results.h"
 #include "tests/ui/frm_test_log.h"
 #include "tests/ui/uc_grid.h"
-#include "test_support.h"
 
 #include <QListWidget>
 #include <gtest/gtest.h>
@@ -55,8 +55,10 @@ TEST_F(StepAnalysisRunTest, AnalysisFillsTheResultsGridFromTheLiveChart)
     EXPECT_EQ(grid.data(1, 0), QStringLiteral("Step 1"));
     EXPECT_EQ(grid.data(2, 1), QStringLiteral("30.00 "));
     EXPECT_TRUE(grid.data(3, 8).contains(QStringLiteral("   At   ")));
-    EXPECT_TRUE(form<FrmTestLog>().ListEvents->item(form<FrmTestLog>().ListEvents->count() - 1)->text().endsWith(
-        QStringLiteral("Analizing results")));
+    EXPECT_TRUE(form<FrmTestLog>()
+                    .ListEvents->item(form<FrmTestLog>().ListEvents->count() - 1)
+                    ->text()
+                    .endsWith(QStringLiteral("Analizing results")));
     grid.grab().save(picturePath(QStringLiteral("step_results_grid.png")));
 
     // A recording with none of the rows: the grid is cut to its header.

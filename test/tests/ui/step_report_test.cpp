@@ -4,10 +4,10 @@
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
 #include "platform/nm_conv.h"
+#include "test_support.h"
 #include "tests/step_recording.h"
 #include "tests/ui/step_analysis_run.h"
 #include "tests/ui/uc_grid.h"
-#include "test_support.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -63,9 +63,8 @@ TEST_F(StepReportTest, ReportNames)
 {
     const struct {
         const char *in, *out;
-    } cases[] = {{"valve1", "valve1.rtf"},   {"valve1.rtf", "valve1.rtf"}, {"a.RTF", "a.RTF"},
-                 {"a.Rtf", "a.Rtf"},         {".rtf", ".rtf.rtf"},         {"abcd", "abcd.rtf"},
-                 {"x.doc", "x.doc.rtf"}};
+    } cases[] = {{"valve1", "valve1.rtf"}, {"valve1.rtf", "valve1.rtf"}, {"a.RTF", "a.RTF"},    {"a.Rtf", "a.Rtf"},
+                 {".rtf", ".rtf.rtf"},     {"abcd", "abcd.rtf"},         {"x.doc", "x.doc.rtf"}};
     for (const auto &c : cases)
         EXPECT_EQ(NomeFileReportStep(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
     EXPECT_EQ(NomeFileReportCfg(QStringLiteral("/d/valve1.rtf")), QStringLiteral("/d/valve1_cfg.rtf"));
@@ -84,13 +83,20 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
     EXPECT_EQ(rtf.count(QStringLiteral("\\pngblip")), 4);
     EXPECT_EQ(form<FrmGraf>().m_Description, QStringLiteral("Notes of the test"));
     // Sections in order, each table a group of its own.
-    QStringList order{QStringLiteral("Step Response Test"), QStringLiteral("Date:  04-Mar-26  10:20:30"),
-                      QStringLiteral("Tag: TAG-\\{1\\}   "), QStringLiteral("Serial#: 123456"),
-                      QStringLiteral("Test Notes:"), QStringLiteral("Notes of the test"),
-                      QStringLiteral("Test Configuration:"), QStringLiteral("{\\trgaph40\\trleft-30\\cellx0600"),
-                      QStringLiteral("Main Graph:"), QStringLiteral("Step Nr.  1"),
-                      QStringLiteral("{\\trgaph40\\trleft-30\\cellx1100"), QStringLiteral("Step Nr.  2"),
-                      QStringLiteral("Step Nr.  3"), QStringLiteral("Results Table"),
+    QStringList order{QStringLiteral("Step Response Test"),
+                      QStringLiteral("Date:  04-Mar-26  10:20:30"),
+                      QStringLiteral("Tag: TAG-\\{1\\}   "),
+                      QStringLiteral("Serial#: 123456"),
+                      QStringLiteral("Test Notes:"),
+                      QStringLiteral("Notes of the test"),
+                      QStringLiteral("Test Configuration:"),
+                      QStringLiteral("{\\trgaph40\\trleft-30\\cellx0600"),
+                      QStringLiteral("Main Graph:"),
+                      QStringLiteral("Step Nr.  1"),
+                      QStringLiteral("{\\trgaph40\\trleft-30\\cellx1100"),
+                      QStringLiteral("Step Nr.  2"),
+                      QStringLiteral("Step Nr.  3"),
+                      QStringLiteral("Results Table"),
                       QStringLiteral("{{\\colortbl")};
     qsizetype at = 0;
     for (const QString &part : order) {
@@ -124,9 +130,9 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
         EXPECT_TRUE(pages[2].contains(QStringLiteral("Step Nr. 1")) && pages[2].contains(QStringLiteral("Step Nr. 2")));
         EXPECT_TRUE(pages[3].startsWith(QStringLiteral("Step Nr. 3")));
         EXPECT_TRUE(pages[4].startsWith(QStringLiteral("Results Table")));
-        for (const char *part : {"Step Response Test", "End Point [%]", "(Start)", "Wait Time [sec]", "Main Graph:",
-                                 "Step Nr. 1", "Step Nr. 3", "Req Pos.[%]", "R.Step[%] At[sec]", "Results Table",
-                                 "60.00", "80.00"})
+        for (const char *part :
+             {"Step Response Test", "End Point [%]", "(Start)", "Wait Time [sec]", "Main Graph:", "Step Nr. 1",
+              "Step Nr. 3", "Req Pos.[%]", "R.Step[%] At[sec]", "Results Table", "60.00", "80.00"})
             EXPECT_TRUE(text.simplified().contains(QLatin1String(part))) << part;
         // The text after each table is not inside it.
         EXPECT_LT(text.indexOf(QStringLiteral("Wait Time")), text.indexOf(QStringLiteral("Main Graph:")));

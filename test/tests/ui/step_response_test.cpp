@@ -548,8 +548,9 @@ TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
     EXPECT_EQ(w.TestStatus(), Ended);
     EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("2"));
     log = logMessages(*w.ListEvents);
-    EXPECT_EQ(log.mid(log.size() - 3), (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Analizing results"),
-                                                     QStringLiteral("Step Response Test OK")}));
+    EXPECT_EQ(log.mid(log.size() - 3),
+              (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Analizing results"),
+                           QStringLiteral("Step Response Test OK")}));
     EXPECT_EQ(stepCommands().size() >= 6, true);
 }
 

@@ -5,11 +5,11 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
+#include "test_support.h"
 #include "tests/step_recording.h"
 #include "tests/ui/frm_legenda.h"
 #include "tests/ui/frm_step_response_debug.h"
 #include "tests/ui/test_module.h"
-#include "test_support.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
