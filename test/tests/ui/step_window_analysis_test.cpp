@@ -49,6 +49,12 @@ TEST_F(StepWindowAnalysisTest, AnalysisFillsTheResultsOrShowsTheNotice)
     EXPECT_EQ(w.ucGrid2->data(2, 1), QStringLiteral("30.00 "));
     EXPECT_TRUE(w.RisultatiStep[3].RStepFound);
     EXPECT_TRUE(w.TMsgTCurve->isHidden());
+    // The window on its "Analysis" tab, for review.
+    w.resize(900, 560);
+    w.show();
+    w.SSTab1->setCurrentWidget(w.ucGrid2->parentWidget());
+    w.grab().save(picturePath(QStringLiteral("step_window_analysis.png")));
+    w.hide();
 
     form<FrmGraf>().m_TransferCurve = 3;
     w.EseguiAnalisi();
