@@ -594,6 +594,35 @@ TEST_F(StepRun, AnalysisOfARunMatchesTheSimulatedLag)
     EXPECT_EQ(w.ucGrid2->Rows(), 2);
 }
 
+// With an underdamped valve (damping 0.45, 12 rad/s) the overshoot is the
+// sampled peak past the target less the dead band.
+TEST_F(StepRun, OvershootOfARunIsTheSampledPeak)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "3"}, {"70", "0", "4"}, {"30", "0", "4"}});
+    device->valve.deadTimeMs = 150;
+    device->valve.zeta = 0.45;
+    device->valve.omegaN = 12;
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t req = CLng(w.DatiSteps[size_t(i)].Target * 100);
+        const bool up = w.DatiSteps[size_t(i)].Target > w.DatiSteps[size_t(i - 1)].Target;
+        int32_t peak = 0;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        for (bool first = true; form<FrmGraf>().Grafico.GetNextPoint(first, v, colour, 0); first = false)
+            if (v.size() >= 3 && v[2] == req)
+                peak = std::max(peak, up ? v[1] - req : req - v[1]);
+        EXPECT_GT(peak, 500);
+        EXPECT_NEAR(w.RisultatiStep[size_t(i)].OverSh, (peak - w.m_BandaMorta) / 100.0, 1e-4);
+    }
+}
+
 TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
 {
     ScriptedMsgBox boxes;
