@@ -7,7 +7,6 @@
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
 #include "mainwin/ui/frm_main.h"
-#include "platform/nm_conv.h"
 #include "tests/step_results.h"
 #include "tests/ui/frm_rtf.h"
 #include "tests/ui/step_analysis_run.h"
@@ -50,12 +49,6 @@ QString NomeFileReportStep(const QString &name)
 QString NomeFileReportCfg(const QString &reportName)
 {
     return reportName.left(std::max<qsizetype>(0, reportName.size() - 4)) + QStringLiteral("_cfg.rtf");
-}
-
-QString NomePropostoReportStep(double endDateTime)
-{
-    return QStringLiteral("Step Response ") +
-           FormatDate(dateTimeOfDaySerial(endDateTime), QStringLiteral("yyyy_mm_dd hh_mm_ss")) + QStringLiteral(".rtf");
 }
 
 void ComponiReportStep(FrmRtf &r, const StepReportSource &src)

@@ -28,9 +28,6 @@ QString NomeFileReportStep(const QString &name);
 // The diagnostic report's name beside it: the report's name less its last
 // four characters, then "_cfg.rtf".
 QString NomeFileReportCfg(const QString &reportName);
-// The name the save dialog proposes: "Step Response yyyy_mm_dd hh_mm_ss.rtf"
-// of the recording's end.
-QString NomePropostoReportStep(double endDateTime);
 
 // Inserts the whole document into r (the chart must draw into
 // r.Picture1). Faults reach the caller.

@@ -68,8 +68,6 @@ TEST_F(StepReportTest, ReportNames)
     for (const auto &c : cases)
         EXPECT_EQ(NomeFileReportStep(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
     EXPECT_EQ(NomeFileReportCfg(QStringLiteral("/d/valve1.rtf")), QStringLiteral("/d/valve1_cfg.rtf"));
-    EXPECT_EQ(NomePropostoReportStep(form<FrmGraf>().m_EndDateTime),
-              QStringLiteral("Step Response 2026_03_04 10_20_30.rtf"));
 }
 
 TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
