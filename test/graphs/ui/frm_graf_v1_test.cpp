@@ -13,6 +13,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
@@ -618,6 +619,23 @@ TEST_F(PositionTrend, WindowChooserClosesIt)
     EXPECT_FALSE(g.isVisible());
     EXPECT_TRUE(formLoaded<FrmGrafV1>());
     EXPECT_EQ(g.Grafico.NumPunti(), 1);
+}
+
+// The graph command brings the window of the graph kind to the front also
+// when it is already open behind another window.
+TEST_F(PositionTrend, GraphCommandBringsTheOpenWindowToTheFront)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    g.show();
+    frmMain &m = form<frmMain>();
+    m.show();
+    m.activateWindow();
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &m)
+        GTEST_SKIP() << "the platform does not activate windows";
+    MostraGraficoScelto(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &g);
 }
 
 } // namespace
