@@ -25,7 +25,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <array>
 #include <cmath>
 
@@ -47,16 +46,6 @@ const QString kStopQuestion = QStringLiteral("Stop Frequency Test ?");
 // The section's keys, in the order of the fields.
 const std::array<QString, 5> kKeys = {QStringLiteral("#FREQ="), QStringLiteral("#AMPLI="), QStringLiteral("#NCYCLES="),
                                       QStringLiteral("#OFFSET="), QStringLiteral("#DELAY=")};
-
-// "Medium Date" and "Long Time" of the report: "dd-MMM-yy", "hh:mm:ss".
-QString mediumDate(double serial)
-{
-    return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("dd-MMM-yy"));
-}
-QString longTime(double serial)
-{
-    return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("HH:mm:ss"));
-}
 
 } // namespace
 
@@ -171,13 +160,7 @@ void FrmTestFreq::CalcolaPosizioneIniziale()
     AggiungiEventoTest(QStringLiteral("Input Start:") + Format(m_PosIniziale, QStringLiteral("0.00")));
 }
 
-void FrmTestFreq::AbilitaParametri(bool editable, bool reviewable)
-{
-    for (QLineEdit *e : {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime})
-        e->setEnabled(editable);
-    CmdEdit->setVisible(!editable && reviewable);
-    form<FrmGraf>().EnableInterface(editable);
-}
+QList<QWidget *> FrmTestFreq::ControlliInput() const { return {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime}; }
 
 float FrmTestFreq::GetWaveAmplitude() const { return float(m_pAmpiezza->PhValue()); }
 float FrmTestFreq::GetWaveFrequency() const { return float(m_pFreq->PhValue()); }
@@ -332,16 +315,6 @@ bool FrmTestFreq::AnnullaTest()
     return true;
 }
 
-void FrmTestFreq::CancellaTest()
-{
-    FrmGraf &g = form<FrmGraf>();
-    g.Grafico.CurveSet(0)->Clear();
-    g.Grafico.CurveSet(1)->Clear();
-    g.Grafico.RefreshView();
-    g.EnableInterface(true);
-    InitInfoTest(*this);
-}
-
 // ---- status handlers ----------------------------------------------------------
 
 void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
@@ -436,26 +409,6 @@ void FrmTestFreq::ricomincia(int32_t &evento, bool ask)
 void FrmTestFreq::CreaReport()
 {
     CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); });
-}
-
-void FrmTestFreq::AggiornaInterfaccia()
-{
-    switch (m_TestStatus) {
-    case Notstarted:
-        AbilitaParametri(true, false);
-        CmdReset->hide();
-        break;
-    case Running:
-        AbilitaParametri(false, false);
-        CmdReset->show();
-        break;
-    case Ended:
-    case Loaded:
-        AbilitaParametri(false, true);
-        CmdReset->hide();
-        break;
-    default: break;
-    }
 }
 
 // ---- closing and layout ---------------------------------------------------------
@@ -562,23 +515,7 @@ bool FrmTestFreq::SaveTestReport(const QString &NomeFile)
     FrmGraf &g = form<FrmGraf>();
     const QString crlf = QStringLiteral("\r\n");
     return form<FrmRtf>().ComponiReport(NomeFile, TTestDescription->toPlainText(), [&](FrmRtf &r) {
-        r.SetAlignment(2);
-        r.SetBold(true);
-        r.SetFontSize(12);
-        r.InsertText(QStringLiteral("Wave Test") + crlf);
-        r.SetAlignment(0);
-        r.SetBold(false);
-        r.SetFontSize(8);
-        r.InsertText(crlf + crlf + crlf);
-        r.InsertText(QStringLiteral("Date:  ") + mediumDate(g.m_EndDateTime) + QStringLiteral("  ") +
-                     longTime(g.m_EndDateTime) + crlf + crlf);
-        r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
-        r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + crlf);
-        r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + crlf);
-        r.InsertText(QStringLiteral("Message: ") + g.m_Msg + crlf);
-        r.InsertText(QStringLiteral("Test Notes:") + crlf);
-        r.InsertText(g.m_Description + crlf + crlf);
-        r.InsertText(crlf + crlf + crlf);
+        ScriviIntestazioneReport(r, QStringLiteral("Wave Test"));
         r.InsertText(QStringLiteral("Test Configuration:") + crlf + crlf);
         r.InsertText(QStringLiteral("Frequency: ") + TFreq->text() + QStringLiteral(" Hz") + crlf);
         r.InsertText(QStringLiteral("Amplitude: ") + TAmpiezza->text() + QStringLiteral("%") + crlf);

@@ -690,25 +690,7 @@ bool FrmValveSignature::SaveTestReport(const QString &NomeFile)
     return form<FrmRtf>().ComponiReport(NomeFile, TTestDescription->toPlainText(), [&](FrmRtf &r) {
         FrmGraf &g = form<FrmGraf>();
         g.SetVSView(); // draws the recorded curves into the report's picture
-        const QDateTime end = dateTimeOfDaySerial(g.m_EndDateTime);
-        const QLocale en(QLocale::English);
-        r.SetAlignment(2);
-        r.SetBold(true);
-        r.SetFontSize(12);
-        r.InsertText(QStringLiteral("Valve Signature") + crlf);
-        r.SetAlignment(0);
-        r.SetBold(false);
-        r.SetFontSize(8);
-        r.InsertText(crlf + crlf + crlf);
-        r.InsertText(QStringLiteral("Date:  ") + en.toString(end, QStringLiteral("dd-MMM-yy")) + QStringLiteral("  ") +
-                     en.toString(end, QStringLiteral("HH:mm:ss")) + crlf + crlf);
-        r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
-        r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + crlf);
-        r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + crlf);
-        r.InsertText(QStringLiteral("Message: ") + g.m_Msg + crlf);
-        r.InsertText(QStringLiteral("Test Notes:") + crlf);
-        r.InsertText(g.m_Description + crlf + crlf);
-        r.InsertText(crlf + crlf + crlf);
+        ScriviIntestazioneReport(r, QStringLiteral("Valve Signature"));
         r.InsertText(QStringLiteral("Test Configuration:") + crlf + crlf);
         r.InsertText(QStringLiteral("Input start: ") + TIStart->text() + QStringLiteral("%") + crlf);
         r.InsertText(QStringLiteral("Input End: ") + TIEnd->text() + QStringLiteral("%") + crlf);

@@ -9,6 +9,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/display_helpers.h"
 #include "platform/nm_conv.h"
+#include "tests/ui/frm_rtf.h"
 #include "tests/ui/frm_test_log.h"
 #include "tests/ui/test_module.h"
 
@@ -311,6 +312,29 @@ void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<v
     } catch (...) {
         // The report writer has shown what failed; the flow ends here.
     }
+}
+
+void TestWindow::ScriviIntestazioneReport(FrmRtf &r, const QString &titolo)
+{
+    const FrmGraf &g = form<FrmGraf>();
+    const QString crlf = QStringLiteral("\r\n");
+    r.SetAlignment(2);
+    r.SetBold(true);
+    r.SetFontSize(12);
+    r.InsertText(titolo + crlf);
+    r.SetAlignment(0);
+    r.SetBold(false);
+    r.SetFontSize(8);
+    r.InsertText(crlf + crlf + crlf);
+    r.InsertText(QStringLiteral("Date:  ") + mediumDate(g.m_EndDateTime) + QStringLiteral("  ") +
+                 longTime(g.m_EndDateTime) + crlf + crlf);
+    r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
+    r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + crlf);
+    r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + crlf);
+    r.InsertText(QStringLiteral("Message: ") + g.m_Msg + crlf);
+    r.InsertText(QStringLiteral("Test Notes:") + crlf);
+    r.InsertText(g.m_Description + crlf + crlf);
+    r.InsertText(crlf + crlf + crlf);
 }
 
 void TestWindow::Form_Activate()

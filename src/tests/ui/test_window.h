@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <functional>
 
+class FrmRtf;
+
 // The status of a test window (TestStatus).
 enum TestState : int32_t { Notstarted = 0, Running = 1, Ended = 2, Loaded = 3 };
 
@@ -194,6 +196,11 @@ protected:
     // window's chart view) and SaveTestReport. The pointer is restored in
     // every case; a failure inside is reported by the report writer.
     void CreaReportTest(const QString &namePrefix, const std::function<void()> &prepareView);
+    // The top of a test report: titolo centred in bold 12 pt, then in 8 pt
+    // the recorded test's end date and time ("Date:"), "Tag:", "Serial#:",
+    // "Descriptor:", "Message:" and "Test Notes:" from the live trend
+    // window, and three blank lines before the test's own part.
+    static void ScriviIntestazioneReport(FrmRtf &r, const QString &titolo);
 
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
