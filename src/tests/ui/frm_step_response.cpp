@@ -12,12 +12,9 @@
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
-#include "params/password_level.h"
 #include "params/text_helpers.h"
 #include "tests/ui/frm_test_log.h"
 #include "tests/ui/test_commands.h"
@@ -43,21 +40,6 @@ QPushButton *textButton(QWidget *parent, const char *name, const QString &captio
 
 // A message of the step test shown as a box only.
 void segnala(const QString &text, int32_t style) { SegnalaErrore(text, style, QString(), false, false, true); }
-
-// The main window's enabling for the device mode, the login level and
-// whether a test runs.
-void AggiornaStatoPrincipale()
-{
-    if (formLoaded<frmMain>())
-        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
-}
-
-// One polling cycle of the main window (refreshes gActPosition).
-void CicloPolling()
-{
-    if (activityHooks().refreshCycle)
-        activityHooks().refreshCycle();
-}
 
 } // namespace
 
@@ -593,7 +575,8 @@ bool FrmStepResponse::AvviaTest()
     m_Stato = ToStart;
     Timer1->start();
     gTipoTestInCorso = TestStepResponse;
-    AggiornaStatoPrincipale();
+    if (formLoaded<frmMain>())
+        AggiornaStatoPrincipale();
     m_TimeStamp = GetTickCount();
     gUltimaPosTest = gActPosition;
     return true;
@@ -733,7 +716,8 @@ void FrmStepResponse::FermaTest()
     form<FrmGrafMng>().StopGrafico();
     MostraInfoTest(*this);
     // The main window's controls locked for the run are given back.
-    AggiornaStatoPrincipale();
+    if (formLoaded<frmMain>())
+        AggiornaStatoPrincipale();
 }
 
 void FrmStepResponse::InterrompiTest()

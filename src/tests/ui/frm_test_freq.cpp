@@ -12,9 +12,7 @@
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
-#include "params/password_level.h"
 #include "params/text_helpers.h"
 #include "platform/nm_conv.h"
 #include "tests/ui/frm_rtf.h"
@@ -32,7 +30,6 @@ namespace {
 
 constexpr int32_t kArrivalWindowMs = 10000; // the valve must have moved 1 % by then
 constexpr int32_t kAckTimeOutMs = 2000;     // the wave command's acknowledgement
-constexpr int16_t kParModo = 18;
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129;
 constexpr int16_t kTries = 5;
@@ -194,7 +191,7 @@ void FrmTestFreq::StartTest()
     m_Stato = 1;
     Timer1->start();
     gTipoTestInCorso = TestWave;
-    SetStatoInterfaccia(GetCmbCfgParamValue(kParModo), gPasswordLevel);
+    AggiornaStatoPrincipale();
     m_TestStatus = Running;
     CmdReset->show();
     MostraInfoTest(*this);

@@ -7,7 +7,11 @@
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/ui_state.h"
+#include "params/option_texts.h"
+#include "params/password_level.h"
 #include "platform/nm_conv.h"
 #include "tests/ui/frm_rtf.h"
 #include "tests/ui/frm_test_log.h"
@@ -265,6 +269,14 @@ void TestWindow::DisponiControlli()
 void TestWindow::SegnalaTestInCorso(const QString &suffix)
 {
     SegnalaErrore(NomeTipoTest(gTipoTestInCorso) + suffix, vbExclamation, QString(), false, false, true);
+}
+
+void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
+
+void TestWindow::CicloPolling()
+{
+    if (activityHooks().refreshCycle)
+        activityHooks().refreshCycle();
 }
 
 void TestWindow::FunzioneDisabilitata()

@@ -177,6 +177,12 @@ protected:
     // (" Test already running", " Test running"), to the message log and
     // as a message box (style 48, empty title).
     static void SegnalaTestInCorso(const QString &suffix);
+    // The main window's enabling for the device mode (program parameter
+    // 18) and the login level: a run locks its controls, its end gives
+    // them back.
+    static void AggiornaStatoPrincipale();
+    // One polling cycle of the main window (refreshes gActPosition).
+    static void CicloPolling();
     // "Function Disabled, Test is Running" (style 48).
     static void FunzioneDisabilitata();
     // "Nothing to report" (style 16).
