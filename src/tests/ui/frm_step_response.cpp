@@ -309,14 +309,20 @@ void FrmStepResponse::AggiornaInterfaccia()
 
 void FrmStepResponse::DeleteResults()
 {
-    FrmGraf &g = form<FrmGraf>();
-    g.Grafico.CurveSet(0)->Clear();
-    g.Grafico.CurveSet(1)->Clear();
-    g.Grafico.RefreshView();
-    g.EnableInterface(true);
+    CancellaTest();
     PulisciAnalisi(false);
-    InitInfoTest(*this);
     AggiungiEventoTest(QStringLiteral("Test Results Erased"));
+}
+
+void FrmStepResponse::RicominciaDaCapo(int32_t &evento, bool ask)
+{
+    if (ask && !ChiediCancellazione())
+        return;
+    DeleteResults();
+    m_TestStatus = Notstarted;
+    // Through InviaEvento: an error in the new status's handler is reported
+    // there, and this status's handler ends normally.
+    InviaEvento(evento);
 }
 
 void FrmStepResponse::PulisciAnalisi(bool bMsgTrCurve)
@@ -461,21 +467,9 @@ void FrmStepResponse::EvOnStatusEnded(int32_t &evento)
     switch (evento) {
     case EvStart:
     case EvLoad:
-        if (ChiediCancellazione()) {
-            DeleteResults();
-            m_TestStatus = Notstarted;
-            InviaEvento(evento);
-        }
-        break;
-    case EvSave: SalvaTest(); break;
     case EvExit:
-    case EvEdit:
-        if (ChiediCancellazione()) {
-            m_TestStatus = Notstarted;
-            DeleteResults();
-            InviaEvento(evento);
-        }
-        break;
+    case EvEdit: RicominciaDaCapo(evento, true); break;
+    case EvSave: SalvaTest(); break;
     case EvReport: GeneraReport(); break;
     default: break;
     }
@@ -485,27 +479,11 @@ void FrmStepResponse::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-        if (ChiediCancellazione()) {
-            DeleteResults();
-            m_TestStatus = Notstarted;
-            InviaEvento(evento);
-        }
-        break;
+    case EvEdit: RicominciaDaCapo(evento, true); break;
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
-    case EvExit:
-        DeleteResults();
-        m_TestStatus = Notstarted;
-        InviaEvento(evento);
-        break;
+    case EvExit: RicominciaDaCapo(evento, false); break;
     case EvReport: GeneraReport(); break;
-    case EvEdit:
-        if (ChiediCancellazione()) {
-            m_TestStatus = Notstarted;
-            DeleteResults();
-            InviaEvento(evento);
-        }
-        break;
     default: break;
     }
 }

@@ -105,6 +105,9 @@ protected:
 private:
     void SalvaTest();
     void AvviaDaUtente();
+    // The results cleared (after ChiediCancellazione when ask is set),
+    // status Notstarted, and the event handed to it.
+    void RicominciaDaCapo(int32_t &evento, bool ask);
 
     // The run.
     bool VerificaLinearita();

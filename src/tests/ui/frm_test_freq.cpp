@@ -374,7 +374,7 @@ void FrmTestFreq::EvOnStatusEnded(int32_t &evento)
     case EvStart:
     case EvLoad:
     case EvExit:
-    case EvEdit: ricomincia(evento, true); break;
+    case EvEdit: Ricomincia(evento, true); break;
     case EvSave: SalvaTest(); break;
     case EvReport: CreaReport(); break;
     default: break;
@@ -385,22 +385,13 @@ void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-    case EvEdit: ricomincia(evento, true); break;
-    case EvExit: ricomincia(evento, false); break;
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvExit: Ricomincia(evento, false); break;
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
     case EvReport: CreaReport(); break;
     default: break;
     }
-}
-
-void FrmTestFreq::ricomincia(int32_t &evento, bool ask)
-{
-    if (ask && !ChiediCancellazione())
-        return;
-    CancellaTest();
-    m_TestStatus = Notstarted;
-    GestisciEventoTest(*this, evento);
 }
 
 void FrmTestFreq::CreaReport()

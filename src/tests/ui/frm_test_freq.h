@@ -89,10 +89,6 @@ private:
     void SalvaTest();
     bool CaricaTest();
     void CreaReport();
-    // Clears the shown test (after "This will delete actual test results,
-    // continue?" when ask is set), returns to Notstarted and hands the
-    // event to that status.
-    void ricomincia(int32_t &evento, bool ask);
     void chiudi(bool offerService);
     void sequenceStep();
 };

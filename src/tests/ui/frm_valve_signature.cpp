@@ -243,21 +243,9 @@ void FrmValveSignature::EvOnStatusEnded(int32_t &evento)
     switch (evento) {
     case EvStart:
     case EvLoad:
-        if (!ChiediCancellazione())
-            return;
-        CancellaTest();
-        m_TestStatus = Notstarted;
-        GestisciEventoTest(*this, evento);
-        break;
-    case EvSave: SalvaTest(); break;
     case EvExit:
-    case EvEdit:
-        if (!ChiediCancellazione())
-            return;
-        m_TestStatus = Notstarted;
-        CancellaTest();
-        GestisciEventoTest(*this, evento);
-        break;
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvSave: SalvaTest(); break;
     case EvReport: CreaReport(); break;
     default: break;
     }
@@ -268,19 +256,9 @@ void FrmValveSignature::EvOnStatusLoaded(int32_t &evento)
     switch (evento) {
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
-    case EvExit:
-        CancellaTest();
-        m_TestStatus = Notstarted;
-        GestisciEventoTest(*this, evento);
-        break;
+    case EvExit: Ricomincia(evento, false); break;
     case EvReport: CreaReport(); break;
-    case EvEdit:
-        if (!ChiediCancellazione())
-            return;
-        m_TestStatus = Notstarted;
-        CancellaTest();
-        GestisciEventoTest(*this, evento);
-        break;
+    case EvEdit: Ricomincia(evento, true); break;
     default: break;
     }
 }

@@ -209,6 +209,15 @@ void TestWindow::CancellaTest()
     InitInfoTest(*this);
 }
 
+void TestWindow::Ricomincia(int32_t &evento, bool ask)
+{
+    if (ask && !ChiediCancellazione())
+        return;
+    CancellaTest();
+    m_TestStatus = Notstarted;
+    GestisciEventoTest(*this, evento);
+}
+
 void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }
 
 void TestWindow::CmdLogTest_Click() { MostraLogTest(*this); }

@@ -166,6 +166,10 @@ protected:
     // and redrawn, the live trend window's commands enabled again, the
     // header cleared (InitInfoTest).
     void CancellaTest();
+    // Clears the shown test (after "This will delete actual test results,
+    // continue?" when ask is set), returns to Notstarted and hands the
+    // event to that status.
+    void Ricomincia(int32_t &evento, bool ask);
 
     // One sequencer step of the window.
     virtual void Timer1_Tick() {}
