@@ -133,9 +133,8 @@ void FrmStepResponse::DisponiControlliPropri()
 
 // ---------------------------------------------------------------- step table
 
-void FrmStepResponse::InizializzaTabellaSteps()
+void InizializzaTabellaSteps(GridStore &g)
 {
-    GridStore &g = *ucGrid1;
     g.setAutoAddNextRow(false);
     g.setRows(1);
     g.setCols(3);
@@ -151,9 +150,8 @@ void FrmStepResponse::InizializzaTabellaSteps()
     }
 }
 
-void FrmStepResponse::FormattaTabellaSteps()
+void FormattaTabellaSteps(GridStore &g)
 {
-    GridStore &g = *ucGrid1;
     if (g.Rows() < 2)
         return;
     g.setData(1, 2, QStringLiteral("--"));
@@ -168,6 +166,10 @@ void FrmStepResponse::FormattaTabellaSteps()
             g.setData(r, 0, QStringLiteral(" Step ") + QString::number(r - 1));
     }
 }
+
+void FrmStepResponse::InizializzaTabellaSteps() { ::InizializzaTabellaSteps(*ucGrid1); }
+
+void FrmStepResponse::FormattaTabellaSteps() { ::FormattaTabellaSteps(*ucGrid1); }
 
 void FrmStepResponse::VerificaTabellaSteps()
 {
