@@ -62,7 +62,7 @@ void frmMain::RefreshStdVariabili()
         return;
     if (anyActivityBut({ActSelfTune, ActPressurize, ActSupplyPressure}))
         return;
-    if (pendingWindowHooks().grafRunning && pendingWindowHooks().grafRunning())
+    if (callHook(pendingWindowHooks().grafRunning))
         return;
     if (!m_Refresh)
         return;
@@ -143,12 +143,5 @@ void InstallRefreshWindows()
             form<FrmSetupTune>().hide();
         QCoreApplication::processEvents();
         DownloadAgain();
-    };
-
-    ActivityHooks &a = activityHooks();
-    a.refreshCycle = [] { form<frmMain>().RefreshStdVariabili(); };
-    a.releaseRefreshList = [] {
-        if (formLoaded<frmMain>())
-            form<frmMain>().ReleaseRefreshList();
     };
 }

@@ -13,11 +13,10 @@
 #include "common/vb.h"
 #include "link/serial_wrapper.h"
 #include "link/ui/download.h"
+#include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
-#include "mainwin/ui/frm_main_commands.h"
 #include "mainwin/ui/twin_params.h"
 #include "mainwin/ui/ui_state.h"
-#include "mainwin/run_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/ui/config_file.h"
@@ -62,9 +61,6 @@ void frmMain::InstallFileMenus()
     connect(MnuDownload, &QAction::triggered, this, [this] { MnuDownload_Click(); });
     connect(MnuUpload, &QAction::triggered, this, [this] { MnuUpload_Click(); });
     connect(MnuUploadCompleto, &QAction::triggered, this, [this] { MnuUploadCompleto_Click(); });
-    // The window's download button does what the menu entry does.
-    if (!mainCommandHooks().mnuDownload)
-        mainCommandHooks().mnuDownload = [] { form<frmMain>().MnuDownload_Click(); };
 }
 
 void frmMain::NewFileDialog()

@@ -22,17 +22,16 @@
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/frm_main_commands.h"
-#include "mainwin/ui/ui_state.h"
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
+#include "mainwin/ui/ui_state.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
-#include "platform/port_library.h"
 #include "params/ui/option_lists_ui.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/text_helpers_ui.h"
+#include "platform/port_library.h"
 #include "tests/ui/test_module.h"
 
 QString &gCommandLine()
@@ -132,12 +131,6 @@ void InstallStartup()
     d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
     d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
 
-    MainCommandHooks &c = mainCommandHooks();
-    c.refreshAllVariabili = [] { form<frmMain>().RefreshAllVariabili(); };
-    c.mnuDownload = [] { DownloadAgain(); };
-    c.mostraGraficoScelto = [](bool forTest) { MostraGraficoScelto(forTest); };
-    c.inviaDataOra = [] { InviaDataOra(); };
-    c.initProgBarSetupTune = [] { InitProgBarSetupTune(); };
     PendingWindowHooks &g = pendingWindowHooks();
     g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
     g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };
