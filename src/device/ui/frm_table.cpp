@@ -15,7 +15,7 @@
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/curve_check.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"
