@@ -512,7 +512,7 @@ TEST_F(GraphAcqSimTest, PollUsesTheIdentifiedLongAddress)
 TEST_F(GraphAcqSimTest, TestCommandAcknowledgedBySimulator)
 {
     start(sim::Family::QZ, "QZN_2.4.000 H");
-    const Bytes frame{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x26, 0x51, 0x12, 0x34, 0x56, 152, 3, 1, 2, 3, 0xFF};
+    const Bytes frame{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x26, 0x51, 0x12, 0x34, 0x56, 152, 3, 2, 0, 3, 0xFF};
     Bytes f = frame;
     uint8_t x = 0;
     for (size_t i = 5; i + 1 < f.size(); ++i)
@@ -522,7 +522,7 @@ TEST_F(GraphAcqSimTest, TestCommandAcknowledgedBySimulator)
     acq.SendFrame(f, int(f.size()), 200);
     EXPECT_FALSE(acq.m_bTestCmdReq);
     ASSERT_EQ(link->device->graph->testCommands.size(), 1u);
-    EXPECT_EQ(link->device->graph->testCommands[0], (Bytes{1, 2, 3}));
+    EXPECT_EQ(link->device->graph->testCommands[0], (Bytes{2, 0, 3}));
     EXPECT_EQ(sink.lastTx, f);
 
     link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});

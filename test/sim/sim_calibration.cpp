@@ -213,9 +213,9 @@ void SimCalibration::update(SimDevice &d)
     const double sp = d.requestedPosition();
     d.setLong(1, sensorReading(pos));
     d.setLong(0, clampRaw(800.0 + 3100.0 * sp / 100.0));
-    d.setLong(2, pressureRaw(0.5 + 3.0 * pos / 100.0 - 1.0));
+    d.setLong(2, pressureRaw(0.5 + 3.0 * pos / 100.0 - 1.0 + d.frictionOffsetBar()));
     d.setLong(3, pressureRaw(d.supplyPressure));
-    d.setLong(4, pressureRaw(1.0 + 3.0 * pos / 100.0));
+    d.setLong(4, pressureRaw(1.0 + 3.0 * pos / 100.0 + d.frictionOffsetBar()));
     d.setLong(127, clampRaw(1000.0 + 5.0 * pos));
 }
 

@@ -71,51 +71,6 @@ static int code16(const SimRequest &r) { return (int(r.data[0]) << 8) | r.data[1
 
 static void putCode(std::vector<uint8_t> &out, int code) { out.insert(out.end(), {uint8_t(code >> 8), uint8_t(code)}); }
 
-// --- Valve -------------------------------------------------------------------
-
-void SimValve::reset(double position, double nowMs)
-{
-    position_ = position;
-    time_ = nowMs;
-    setPoints_.clear();
-    setPoints_.emplace_back(nowMs - deadTimeMs - 1, position);
-}
-
-void SimValve::setSetPoint(double sp, double nowMs)
-{
-    positionAt(nowMs);
-    setPoints_.emplace_back(nowMs, sp);
-}
-
-double SimValve::positionAt(double nowMs)
-{
-    if (setPoints_.empty() || nowMs <= time_)
-        return position_;
-    // Walk from the last update to now in stretches in which the delayed
-    // set-point is constant.
-    // A set-point is seen from the moment seenFrom gives; the stretch ends
-    // where the next one is seen. Both use the one sum, so a stretch never
-    // has zero length through rounding (time - deadTime against
-    // setPoint + deadTime), and the walk always moves on.
-    auto seenFrom = [this](size_t i) { return setPoints_[i].first + deadTimeMs; };
-    while (time_ < nowMs) {
-        size_t k = 0;
-        while (k + 1 < setPoints_.size() && seenFrom(k + 1) <= time_)
-            ++k;
-        const double target = setPoints_[k].second;
-        double end = nowMs;
-        if (k + 1 < setPoints_.size())
-            end = std::min(end, seenFrom(k + 1));
-        const double dt = end - time_;
-        position_ = tauMs > 0 ? target + (position_ - target) * std::exp(-dt / tauMs) : target;
-        time_ = end;
-        // Set-points no longer seen can go, keeping the one in force.
-        while (setPoints_.size() > 1 && seenFrom(1) <= time_)
-            setPoints_.pop_front();
-    }
-    return position_;
-}
-
 // --- Device ------------------------------------------------------------------
 
 SimDevice::SimDevice(Family family, const QString &firmwareVersion) : family_(family)
@@ -253,7 +208,7 @@ void SimDevice::setStatus(uint8_t latched0, uint8_t instErrors, uint8_t latchedE
 
 std::array<int16_t, 3> SimDevice::pressuresAt(double position) const
 {
-    const double pa = 1000.0 + 30.0 * position;
+    const double pa = 1000.0 + 30.0 * position + 1000.0 * frictionOffsetBar();
     const double pi = supplyPressure * 1000.0;
     return {int16_t(std::lround(pa)), int16_t(std::lround(pa - 2500.0)), int16_t(std::lround(pi))};
 }
@@ -286,7 +241,7 @@ void SimDevice::streamDueFrames()
         SimAnswer a;
         put16(a.payload, n);
         put16(a.payload, int(std::lround(pos * 100)));
-        put16(a.payload, int(std::lround(valve.setPoint() * 100)));
+        put16(a.payload, int(std::lround(valve.requestedAt(at) * 100)));
         put16(a.payload, p[0]);
         put16(a.payload, p[1]);
         put16(a.payload, p[2]);
@@ -458,6 +413,8 @@ SimAnswer SimDevice::dispatch(const SimRequest &req)
     if (it == handlers_.end())
         return SimAnswer{64, {}, false}; // Command Not Implemented
     eventLog->watch(*this);
+    // The samples due are taken before the command moves the valve on.
+    graph->sampleUpTo(*this);
     return it->second(*this, req);
 }
 
@@ -538,8 +495,8 @@ void SimDevice::installStandardHandlers()
             case 1: v = float(sp); break;
             case 2: v = float(4.0 + 16.0 * sp / 100.0), unit = 39; break;                 // mA
             case 3: v = d.supplyPressure, unit = 7; break;                                 // bar
-            case 4: v = float(1.0 + 3.0 * pos / 100.0), unit = 7; break;                   // bar
-            case 5: v = float(0.5 + 3.0 * pos / 100.0 - 1.0), unit = 7; break;             // bar
+            case 4: v = float(1.0 + 3.0 * pos / 100.0 + d.frictionOffsetBar()), unit = 7; break;       // bar
+            case 5: v = float(0.5 + 3.0 * pos / 100.0 - 1.0 + d.frictionOffsetBar()), unit = 7; break; // bar
             case 6: v = d.temperature, unit = 32; break;                                   // degrees C
             default: v = 0; break;
             }

@@ -5,7 +5,7 @@
 // It keeps a parameter store by device code for the four value kinds
 // (single, 32-bit integer, byte, text), answers the universal and common
 // commands the tool uses and the parameter reads and writes 128 to 135,
-// moves a valve toward the set-point (dead time, first-order lag), and
+// moves a valve toward the set-point (sim_valve.h), and
 // misbehaves on request (SimFault). The parameters a device offers follow
 // its family and firmware version (hasParam): a read or write of one it
 // does not have is answered with response code 2 "Invalid Selection".
@@ -15,6 +15,8 @@
 // register and self tune in sim_calibration.h. Further commands
 // are added with setHandler (tests, event log ...).
 #pragma once
+
+#include "sim/sim_valve.h"
 
 #include <QString>
 #include <array>
@@ -62,24 +64,6 @@ struct SimFault {
     int command = -1; // only answers to this command; -1 any
     int count = 1;    // answers affected; -1 every one
     int code = -1;    // only answers to parameter commands (128 to 135) of this device code; -1 any
-};
-
-// Valve travel: the position follows the set-point seen deadTimeMs ago
-// with a first-order lag of time constant tauMs. Positions in percent.
-class SimValve {
-public:
-    double deadTimeMs = 50;
-    double tauMs = 200;
-
-    void reset(double position, double nowMs);
-    void setSetPoint(double sp, double nowMs);
-    double setPoint() const { return setPoints_.empty() ? 0 : setPoints_.back().second; }
-    double positionAt(double nowMs);
-
-private:
-    double position_ = 0;
-    double time_ = 0;
-    std::deque<std::pair<double, double>> setPoints_; // (time, set-point), oldest first
 };
 
 struct SimIdentity {
@@ -190,8 +174,13 @@ public:
     int captureSamples = 300;
     int captureBacklog = 64;
     int framesStreamed = 0;
-    // The pressures (mbar) the valve position gives: PA, DP, PI.
+    // The pressures (mbar) the valve position gives: PA, DP, PI. Friction:
+    // PA and DP are frictionBar higher while the valve last moved open,
+    // lower while it last moved closed. Every answer with pressures takes
+    // them from here.
     std::array<int16_t, 3> pressuresAt(double position) const;
+    double frictionBar = 0;
+    double frictionOffsetBar() const { return frictionBar * valve.direction(); }
 
     // Faults, applied in order to the next answers they match.
     void injectFault(const SimFault &fault) { faults_.push_back(fault); }
@@ -203,7 +192,7 @@ public:
 
     // Actual and requested position in percent.
     double actualPosition() { return valve.positionAt(nowMs()); }
-    double requestedPosition() const { return valve.setPoint(); }
+    double requestedPosition() const { return valve.requestedAt(nowMs()); }
     void setRequestedPosition(double percent);
 
     SimIdentity identity;

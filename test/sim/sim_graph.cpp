@@ -1,6 +1,7 @@
 #include "sim/sim_graph.h"
 
 #include "sim/sim_device.h"
+#include "sim/sim_test_command.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ SimGraph::Sample SimGraph::take(SimDevice &d, double atMs)
 {
     Sample s;
     const double pos = d.valve.positionAt(atMs);
-    const double req = d.valve.setPoint();
+    const double req = d.valve.requestedAt(atMs);
     const auto p = d.pressuresAt(pos);
     s.actual = clamp16(pos * 100);
     s.requested = clamp16(req * 100);
@@ -137,9 +138,9 @@ void SimGraph::install(SimDevice &d, const std::shared_ptr<SimGraph> &graph)
             return SimAnswer{0, graph->block(dev, command), false};
         });
     }
-    d.setHandler(152, [graph](SimDevice &, const SimRequest &r) {
+    d.setHandler(152, [graph](SimDevice &dev, const SimRequest &r) {
         graph->testCommands.push_back(r.data);
-        return SimAnswer{0, {}, false};
+        return runTestCommand(dev, r.data);
     });
 }
 

@@ -17,7 +17,8 @@
 // A rate different from the one in use takes effect from the next sample.
 // Graph commands newer than the firmware offers are answered with response
 // code 64 "Command not implemented". A valve-test command (152) is stored
-// and acknowledged with a bare answer (byte count 2).
+// and run (sim_test_command.h); an accepted one is acknowledged with a bare
+// answer (byte count 2).
 #pragma once
 
 #include <cstdint>

@@ -92,9 +92,10 @@ TEST(SimGraph, QZTripBitsCommandsByFirmwareAndTestAcknowledge)
     a = ask(d, 202, {0, 2});
     EXPECT_EQ((a[7 + 8] << 8 | a[7 + 9]), 0x03) << "QZ 202 value";
 
-    EXPECT_EQ(ask(d, 152, {7, 1, 2}), (Bytes{2, 0, 0}));
-    ASSERT_EQ(d.graph->testCommands.size(), 1u);
-    EXPECT_EQ(d.graph->testCommands[0], (Bytes{7, 1, 2}));
+    EXPECT_EQ(ask(d, 152, {2, 1, 2}), (Bytes{2, 0, 0}));
+    EXPECT_EQ(ask(d, 152, {7, 1, 2}), (Bytes{2, 2, 0})) << "unknown test code";
+    ASSERT_EQ(d.graph->testCommands.size(), 2u);
+    EXPECT_EQ(d.graph->testCommands[1], (Bytes{7, 1, 2}));
 }
 
 } // namespace

@@ -336,13 +336,13 @@ TEST_F(GrafMngTest, TestCommandSlot)
     FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
     auto &sent = link->device->graph->testCommands;
     EXPECT_TRUE(m.TestCommandOk());
-    setTestFrame({1, 2, 3});
+    setTestFrame({2, 0, 3});
     m.SetTestCommandReq();
     EXPECT_EQ(sent.size(), 1u);
     EXPECT_TRUE(m.TestCommandOk());
 
     m.StartGrafico();
-    setTestFrame({4, 5});
+    setTestFrame({2, 0, 5});
     m.SetTestCommandReq();
     EXPECT_EQ(sent.size(), 1u) << "waits for ContinuaGrafico";
     EXPECT_FALSE(m.TestCommandOk());
@@ -351,7 +351,7 @@ TEST_F(GrafMngTest, TestCommandSlot)
     const size_t polls = link->device->graph->polls;
     m.ContinuaGrafico();
     EXPECT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent.back(), (Bytes{4, 5}));
+    EXPECT_EQ(sent.back(), (Bytes{2, 0, 5}));
     EXPECT_EQ(size_t(link->device->graph->polls), polls) << "a test command instead of a poll";
     EXPECT_TRUE(m.TestCommandOk());
     m.ContinuaGrafico();
