@@ -105,7 +105,6 @@ void frmMain::InstallCommands()
     trigger(MnuStartStopRec, "MnuStartStopRec_Click", &frmMain::MnuStartStopRec_Click);
     trigger(MnuExit, "MnuExit_Click", &frmMain::MnuExit_Click);
     trigger(MnuInfo, "MnuInfo_Click", &frmMain::MnuInfo_Click);
-    InstallUiState();
     InstallFastCapture();
 }
 

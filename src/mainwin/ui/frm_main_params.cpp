@@ -245,14 +245,6 @@ void frmMain::InstallParamEditing()
     linkHooks().hartDesc = field(&frmMain::txtHARTDesc);
     linkHooks().hartDate = field(&frmMain::txtHARTDate);
 
-    // What the answer decoder and the configuration transfer call here
-    // (left alone where something else was installed, a test's recorder).
-    DecoderHooks &dh = decoderHooks();
-    if (!dh.copiaParamMono)
-        dh.copiaParamMono = [](int16_t i) { return CopiaParamMono(i); };
-    if (!dh.setEtichetteTuning)
-        dh.setEtichetteTuning = [] { SetEtichetteTuning(); };
-
     onDoubleClick(LabelQuickExit0, [this] { LabelQuickExit0_DblClick(); });
     onDoubleClick(LabelQuickExit100, [this] { LabelQuickExit100_DblClick(); });
     onDoubleClick(LbSerialNumber, [this] { LbSerialNumber_DblClick(); });

@@ -125,12 +125,6 @@ void InstallStartup()
     linkHooks().showColdStart = [](bool on) { ShowColdStart(on); };
     failPositionData2FormHook() = [] { form<frmFailPosition>().Data2Form(); };
 
-    DecoderHooks &d = decoderHooks();
-    d.setLimitPosADC = [](QWidget &w, int16_t which, double v) { SetLimitPosADC(w, which, v); };
-    d.setSliderPosADC = [](QWidget &w, double v) { SetSliderPosADC(w, v); };
-    d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
-    d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
-
     PendingWindowHooks &g = pendingWindowHooks();
     g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
     g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };

@@ -62,13 +62,6 @@ bool UiTestInCorso()
     return callHookOr(gTipoTestInCorso != 0, pendingWindowHooks().testInCorso);
 }
 
-void InstallUiState()
-{
-    // A hook already in place (a test's recorder) is left alone.
-    if (!decoderHooks().setStatoInterfaccia)
-        decoderHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
-}
-
 void SetTuningOk(bool ok) { gTuningOk = ok ? -1 : 0; }
 
 bool GetTuningOk() { return gTuningOk != 0; }
