@@ -103,14 +103,14 @@ QString frmMain::ShowFileDialog(const QString &filter, bool save)
     // The dialog offers the last name of its own kind of file, or none.
     if (const QString last = LastFileName.value(filter); !last.isEmpty())
         d.selectFile(last);
-    QString name;
-    if (fileMenuHooks().chooseFile) {
-        name = fileMenuHooks().chooseFile(d);
-    } else {
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return QString();
-        name = d.selectedFiles().constFirst();
-    }
+    QString name = callHookElse(
+        fileMenuHooks().chooseFile,
+        [](QFileDialog &dlg) {
+            // A null text: cancelled.
+            return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().constFirst()
+                                                                                     : QString();
+        },
+        d);
     if (name.isNull())
         return QString();
     // A name typed without an extension gets the filter's one, unless it
@@ -135,21 +135,12 @@ void frmMain::MnuLoad_Click()
         const QString name = ShowFileDialog(kConfigFilter, false);
         if (!Trim(name).isEmpty()) {
             if (CaricaParametriQZK(name)) {
-                if (fileMenuHooks().setStatoConfigurazione)
-                    fileMenuHooks().setStatoConfigurazione(1, true);
-                else
-                    SetStatoConfigurazione(1, true);
+                SetStatoConfigurazione(1, true);
                 CckTuningMONO->setCheckState(Qt::Unchecked);
             }
             const int16_t mode = GetCmbCfgParamValue(18);
-            if (fileMenuHooks().setStatoInterfaccia)
-                fileMenuHooks().setStatoInterfaccia(mode, gPasswordLevel);
-            else
-                SetStatoInterfaccia(mode, gPasswordLevel);
-            if (fileMenuHooks().setEtichetteTuning)
-                fileMenuHooks().setEtichetteTuning();
-            else
-                SetEtichetteTuning();
+            SetStatoInterfaccia(mode, gPasswordLevel);
+            SetEtichetteTuning();
         }
     } catch (...) {
         // The reader reports its own errors; the command ends quietly.
@@ -183,24 +174,13 @@ void frmMain::MnuDownload_Click()
     if (gPortHandle < 0)
         return;
     try {
-        if (fileMenuHooks().downloadWindow)
-            fileMenuHooks().downloadWindow();
-        else
-            form<FrmDownload>().exec();
+        form<FrmDownload>().exec();
         CmdRefresh_Click();
     } catch (...) {
         ErroreInSub(QStringLiteral("MnuDownload"));
     }
 }
 
-static void upload(bool completo)
-{
-    if (frmMain::fileMenuHooks().uploadParametri)
-        frmMain::fileMenuHooks().uploadParametri(completo);
-    else
-        form<frmMain>().UploadParametri(completo);
-}
+void frmMain::MnuUpload_Click() { UploadParametri(false); }
 
-void frmMain::MnuUpload_Click() { upload(false); }
-
-void frmMain::MnuUploadCompleto_Click() { upload(true); }
+void frmMain::MnuUploadCompleto_Click() { UploadParametri(true); }

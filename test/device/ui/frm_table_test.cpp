@@ -244,7 +244,6 @@ protected:
     void TearDown() override
     {
         FrmTable::links() = FrmTable::Links{};
-        frmMain::fileMenuHooks() = frmMain::FileMenuHooks{};
         QLocale::setDefault(QLocale::c());
         NmqzTest::TearDown();
     }
