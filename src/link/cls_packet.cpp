@@ -220,10 +220,8 @@ void clsPacket::ParseAnswer(int16_t cmd, std::optional<uint8_t> pollingAddress, 
 
 void clsPacket::DumpReceived() const
 {
-    if (!linkHooks().setDebugBuf)
-        return;
     const int n = std::clamp<int32_t>(rx_.RxCount, 0, int32_t(rx_.RxBuf.size()));
-    linkHooks().setDebugBuf(hexBytes(rx_.RxBuf.data(), n, QStringLiteral(" ")));
+    callHook(linkHooks().setDebugBuf, hexBytes(rx_.RxBuf.data(), n, QStringLiteral(" ")));
 }
 
 void clsPacket::StoreLongAddress()

@@ -227,8 +227,8 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
             TransactionHooks &h;
             ~Done()
             {
-                if (modem && h.setBusyCursor)
-                    h.setBusyCursor(false);
+                if (modem)
+                    callHook(h.setBusyCursor, false);
                 gCmdInCorso = false;
             }
         } done{modem, h};

@@ -125,19 +125,16 @@ bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
         const double x = GetAutoConfigResult();
         if (x < 0) {
             QString text = name + (x == -998 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
-            text += (h.selfTuneMessage ? h.selfTuneMessage() : QString()) + QStringLiteral(" (") + CStr(x) +
-                    QStringLiteral(")");
-            if (h.showSetupTuneError)
-                h.showSetupTuneError(text);
-        } else if (h.setProgBarSetupTune) {
-            h.setProgBarSetupTune(x);
+            text += callHook(h.selfTuneMessage) + QStringLiteral(" (") + CStr(x) + QStringLiteral(")");
+            callHook(h.showSetupTuneError, text);
+        } else {
+            callHook(h.setProgBarSetupTune, x);
         }
         if (x < 0 || x >= 1000) {
             again(m_IdxCalibStatus);
-            if (h.endSetupTune)
-                h.endSetupTune(x);
-            if (x >= 1000 && h.selfTuneCompleted)
-                h.selfTuneCompleted(name + QStringLiteral("completed."));
+            callHook(h.endSetupTune, x);
+            if (x >= 1000)
+                callHook(h.selfTuneCompleted, name + QStringLiteral("completed."));
         }
     }
     if (gAttPressurizeAB && NumCmd != m_IdxPressurize)

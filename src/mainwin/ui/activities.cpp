@@ -286,9 +286,9 @@ void TimerBackground_Timer()
 {
     frmMain &w = mainWindow();
     setEnabled(w.TimerBackground, false);
-    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0 && pendingWindowHooks().redrawHistory) {
+    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0) {
         try {
-            pendingWindowHooks().redrawHistory();
+            callHook(pendingWindowHooks().redrawHistory);
         } catch (...) {
             ErroreInSub(QStringLiteral("TimerBackground_Timer"));
         }

@@ -50,10 +50,7 @@ void DownloadAgain()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogHooks().download)
-        startupDialogHooks().download();
-    else
-        dl.exec();
+    callHookElse(startupDialogHooks().download, [&dl] { dl.exec(); });
 }
 
 void frmMain::RefreshStdVariabili()

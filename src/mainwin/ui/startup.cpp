@@ -60,10 +60,8 @@ bool showLinkDialog()
 {
     unloadForm<FrmSelezione>();
     FrmSelezione &sel = form<FrmSelezione>();
-    if (startupDialogHooks().selezione)
-        startupDialogHooks().selezione(sel);
-    else
-        sel.exec();
+    callHookElse(
+        startupDialogHooks().selezione, [](FrmSelezione &d) { d.exec(); }, sel);
     sel.Timer1->stop();
     const bool confirmed = !gSelezioneAnnullata;
     unloadForm<FrmSelezione>();
@@ -73,10 +71,8 @@ bool showLinkDialog()
 void showDeviceDialog()
 {
     frmSelectDevice &dev = form<frmSelectDevice>();
-    if (startupDialogHooks().selectDevice)
-        startupDialogHooks().selectDevice(dev);
-    else
-        dev.exec();
+    callHookElse(
+        startupDialogHooks().selectDevice, [](frmSelectDevice &d) { d.exec(); }, dev);
 }
 
 void showDownload()
@@ -84,10 +80,7 @@ void showDownload()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(kProgramTitle);
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogHooks().download)
-        startupDialogHooks().download();
-    else
-        dl.exec();
+    callHookElse(startupDialogHooks().download, [&dl] { dl.exec(); });
 }
 
 // A start-up download that failed: the result window would stay behind
@@ -123,7 +116,6 @@ void InstallStartup()
 
     swVersionHooks().adaptMainWindow = [] { form<frmMain>().SetDifferenzeVersioni(); };
     linkHooks().showColdStart = [](bool on) { ShowColdStart(on); };
-    failPositionData2FormHook() = [] { form<frmFailPosition>().Data2Form(); };
 
     PendingWindowHooks &g = pendingWindowHooks();
     g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };

@@ -338,8 +338,8 @@ void InterfaceState::graphManualMove() const
         auto &g = form<FrmGrafV1>();
         setEnabled(g.findChild<QWidget *>(QStringLiteral("CmdMove")), moveButton);
         setEnabled(g.findChild<QWidget *>(QStringLiteral("TPosGraf")), moveField);
-    } else if (pendingWindowHooks().enableManualMoveGraf) {
-        pendingWindowHooks().enableManualMoveGraf(level >= 1 && mode != 3, mode != 3 && L1);
+    } else {
+        callHook(pendingWindowHooks().enableManualMoveGraf, level >= 1 && mode != 3, mode != 3 && L1);
     }
 }
 
