@@ -57,3 +57,26 @@ void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTyp
     if (auto it = sections().find(testType); it != sections().end() && it->second.read)
         it->second.read(lines);
 }
+
+int32_t LeggiSezioneTest(const QStringList &lines, int32_t ownType,
+                         const std::function<void(const QString &line, const QStringList &words)> &onKeyLine)
+{
+    int32_t found = 0;
+    for (const QString &l : lines) {
+        if (!l.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList words = DividiParole(l);
+        if (l.startsWith(kTestTypeKey)) {
+            const double d = ValPunto(words.value(1));
+            if (std::abs(d) < 32767) {
+                const int16_t t = CInt(d);
+                if (t >= TestNone && t <= TestWave)
+                    found = t;
+            }
+            continue;
+        }
+        if (found == ownType && onKeyLine)
+            onKeyLine(l, words);
+    }
+    return found;
+}

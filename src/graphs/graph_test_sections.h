@@ -28,3 +28,12 @@ void ScriviDatiTest(int32_t testType, QStringList &lines);
 // Lets the window of testType read the file's lines and returns in
 // TestTypeFound the file's "#TESTTYPE=" value (0 when there is none).
 void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTypeFound);
+
+// The reading rule every test section follows: TestTypeFound starts at 0;
+// on a line beginning "#TESTTYPE=" the second blank-separated word, made
+// the nearest integer, becomes TestTypeFound when it is 0 to 3 (other
+// values leave it as it was); every other line beginning with "#" is
+// handed with its blank-separated words to onKeyLine while TestTypeFound
+// equals ownType. Returns TestTypeFound.
+int32_t LeggiSezioneTest(const QStringList &lines, int32_t ownType,
+                         const std::function<void(const QString &line, const QStringList &words)> &onKeyLine);

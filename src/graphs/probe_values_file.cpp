@@ -170,8 +170,12 @@ void probeSamplesFromCurveSet(clsDataGraph &set, ProbeValues &out)
 
 void probeSamplesToCurveSet(const ProbeValues &values, clsDataGraph &set)
 {
+    // Values 8 to 10 (the further curves of a QZM set) are 0.
+    std::array<int32_t, 11> v{};
     set.TimeType(TimeFromStart);
-    for (const auto &s : values.samples)
-        set.AddPoint(std::span<const int32_t>(s.data(), s.size()));
+    for (const auto &s : values.samples) {
+        std::copy(s.begin(), s.end(), v.begin());
+        set.AddPoint(std::span<const int32_t>(v.data(), v.size()));
+    }
     set.TimeType(TimeContinuous);
 }

@@ -206,9 +206,9 @@ void SimDevice::setStatus(uint8_t latched0, uint8_t instErrors, uint8_t latchedE
     setLong(kStatusWordCode + 3, int32_t(io) << 8 | operating);
 }
 
-std::array<int16_t, 3> SimDevice::pressuresAt(double position) const
+std::array<int16_t, 3> SimDevice::pressuresAt(double position, int direction) const
 {
-    const double pa = 1000.0 + 30.0 * position + 1000.0 * frictionOffsetBar();
+    const double pa = 1000.0 + 30.0 * position + 1000.0 * frictionBar * direction;
     const double pi = supplyPressure * 1000.0;
     return {int16_t(std::lround(pa)), int16_t(std::lround(pa - 2500.0)), int16_t(std::lround(pi))};
 }
@@ -232,8 +232,9 @@ void SimDevice::streamDueFrames()
     for (; captureSent_ < due; ++captureSent_) {
         const double at = captureStart_ + double(captureSent_) * captureIntervalMs;
         const auto n = uint16_t(long(std::floor((at - captureStart_) / kCaptureTickMs + 1e-9)) & 0xFFFF);
-        const double pos = valve.positionAt(at);
-        const auto p = pressuresAt(pos);
+        int direction = 0;
+        const double pos = valve.positionAt(at, &direction);
+        const auto p = pressuresAt(pos, direction);
         auto put16 = [](std::vector<uint8_t> &out, int v) {
             out.push_back(uint8_t((v >> 8) & 0xFF));
             out.push_back(uint8_t(v & 0xFF));
@@ -413,8 +414,6 @@ SimAnswer SimDevice::dispatch(const SimRequest &req)
     if (it == handlers_.end())
         return SimAnswer{64, {}, false}; // Command Not Implemented
     eventLog->watch(*this);
-    // The samples due are taken before the command moves the valve on.
-    graph->sampleUpTo(*this);
     return it->second(*this, req);
 }
 

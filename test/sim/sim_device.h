@@ -176,9 +176,10 @@ public:
     int framesStreamed = 0;
     // The pressures (mbar) the valve position gives: PA, DP, PI. Friction:
     // PA and DP are frictionBar higher while the valve last moved open,
-    // lower while it last moved closed. Every answer with pressures takes
-    // them from here.
-    std::array<int16_t, 3> pressuresAt(double position) const;
+    // lower while it last moved closed (the direction of the last movement
+    // now, or one given). Every answer with pressures takes them from here.
+    std::array<int16_t, 3> pressuresAt(double position) const { return pressuresAt(position, valve.direction()); }
+    std::array<int16_t, 3> pressuresAt(double position, int direction) const;
     double frictionBar = 0;
     double frictionOffsetBar() const { return frictionBar * valve.direction(); }
 

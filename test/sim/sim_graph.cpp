@@ -39,9 +39,10 @@ int SimGraph::offeredCommand(const SimDevice &d) const
 SimGraph::Sample SimGraph::take(SimDevice &d, double atMs)
 {
     Sample s;
-    const double pos = d.valve.positionAt(atMs);
+    int direction = 0;
+    const double pos = d.valve.positionAt(atMs, &direction);
     const double req = d.valve.requestedAt(atMs);
-    const auto p = d.pressuresAt(pos);
+    const auto p = d.pressuresAt(pos, direction);
     s.actual = clamp16(pos * 100);
     s.requested = clamp16(req * 100);
     s.pa = p[0];

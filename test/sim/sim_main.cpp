@@ -4,11 +4,15 @@
 // whatever it is doing).
 //
 //   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
-//            [--status N] [--dead-time MS] [--tau MS] [--link PATH]
+//            [--status N] [--link PATH]
+//            [--dead-time MS] [--tau MS] [--second-order ZETA:OMEGA]
+//            [--travel MIN:MAX] [--friction BAR]
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
 //            [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]
 //            [--graph 202|200|151]
 //
+// The valve options (dead time, lags, travel stops, friction) are in
+// sim_options.h; --help describes them.
 // --link PATH keeps a symbolic link at PATH to the terminal while the
 // program runs, so that a port mapping ("COM7=/tmp/nmqz-sim") stays the
 // same from one run to the next. A symbolic link already at PATH (left by
@@ -29,6 +33,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_event_log.h"
 #include "sim/sim_graph.h"
+#include "sim/sim_options.h"
 
 #include <QByteArray>
 #include <QString>
@@ -108,11 +113,13 @@ bool makeLink(const char *path, const char *pty)
         std::fprintf(stderr, "nmqz-sim: %s\n", why);
     std::fprintf(stderr,
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
-                 "                [--dead-time MS] [--tau MS] [--link PATH]\n"
+                 "                [--link PATH] %s\n"
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
                  "                [--graph 202|200|151]\n"
-                 "KIND: no-answer, checksum, other-command, busy, cut, code=N\n");
+                 "KIND: no-answer, checksum, other-command, busy, cut, code=N\n"
+                 "%s",
+                 sim::kValveOptionsUsage, sim::kValveOptionsHelp);
     std::exit(why ? 2 : 0);
 }
 
@@ -187,7 +194,7 @@ int main(int argc, char **argv)
     QByteArray linkPath;
     QString version;
     int address = 0, status = 0;
-    double deadTime = -1, tau = -1;
+    std::vector<std::pair<QString, QString>> valveOptions;
     std::vector<sim::SimFault> faults;
     int events = 0, oldest = 0;
     double tuneMs = -1, fastTuneMs = -1;
@@ -217,10 +224,8 @@ int main(int argc, char **argv)
             address = number(value(), 0, 63, "address must be 0 to 63");
         } else if (a == QLatin1String("--status")) {
             status = number(value(), 0, 255, "status must be 0 to 255");
-        } else if (a == QLatin1String("--dead-time")) {
-            deadTime = number(value(), 0, 100000, "bad dead time");
-        } else if (a == QLatin1String("--tau")) {
-            tau = number(value(), 0, 100000, "bad time constant");
+        } else if (sim::isValveOption(a)) {
+            valveOptions.emplace_back(a, QString::fromLocal8Bit(value()));
         } else if (a == QLatin1String("--link")) {
             linkPath = value();
             if (linkPath.isEmpty())
@@ -255,10 +260,11 @@ int main(int argc, char **argv)
     sim::SimDevice device(family, version);
     device.pollingAddress = uint8_t(address);
     device.deviceStatus = uint8_t(status);
-    if (deadTime >= 0)
-        device.valve.deadTimeMs = deadTime;
-    if (tau >= 0)
-        device.valve.tauMs = tau;
+    for (const auto &[name, text] : valveOptions) {
+        const QString why = sim::applyValveOption(device, name, text);
+        if (!why.isEmpty())
+            usage(why.toLocal8Bit().constData());
+    }
     for (const auto &f : faults)
         device.injectFault(f);
     device.eventLog->preload(oldest, sim::sampleEvents(events));

@@ -101,4 +101,26 @@ TEST_F(NmqzTest, SimulatorKeepsALinkToItsTerminal)
     EXPECT_FALSE(QFileInfo(link).isSymLink());
 }
 
+// The valve options: described by --help, a bad value refused with its
+// reason before any terminal is opened.
+TEST_F(NmqzTest, SimulatorValveOptions)
+{
+    QProcess help;
+    help.start(QStringLiteral(NMQZ_SIM_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    EXPECT_EQ(help.exitCode(), 0);
+    const QString text = QString::fromLocal8Bit(help.readAllStandardError());
+    for (const char *option :
+         {"--dead-time MS", "--tau MS", "--second-order Z:W", "--travel MIN:MAX", "--friction BAR"})
+        EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
+
+    QProcess refused;
+    refused.start(QStringLiteral(NMQZ_SIM_PROGRAM), {QStringLiteral("--second-order"), QStringLiteral("0.45:12"),
+                                                     QStringLiteral("--travel"), QStringLiteral("95:60")});
+    ASSERT_TRUE(refused.waitForFinished(10000));
+    EXPECT_EQ(refused.exitCode(), 2);
+    EXPECT_TRUE(refused.readAllStandardOutput().isEmpty()) << "no terminal";
+    EXPECT_TRUE(QString::fromLocal8Bit(refused.readAllStandardError()).contains(QLatin1String("travel stops must be")));
+}
+
 #endif

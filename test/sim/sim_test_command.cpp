@@ -53,8 +53,7 @@ SimAnswer runTestCommand(SimDevice &d, const std::vector<uint8_t> &data)
         v.moveTo(get16(data, 1) / 100.0, 10.0 * ramp, now);
         break;
     }
-    default:
-        return SimAnswer{kInvalidSelection, {}, false};
+    default: return SimAnswer{kInvalidSelection, {}, false};
     }
     return SimAnswer{0, {}, false};
 }

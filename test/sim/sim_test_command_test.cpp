@@ -25,10 +25,19 @@ std::pair<int, int> send(sim::SimDevice &d, uint8_t cmd, const Bytes &data)
     return {a[kCount + 1], a[kCount]};
 }
 
-// One action of a script at a device time (ms from the script's start).
-struct Cmd { Bytes data; int responseCode; };      // a 152 command and its answer's response code
-struct SetPoint { int32_t hundredths; };            // a set-point write (command 130, code 129)
-struct Expect { double requested, actual; };        // positions there (percent)
+// One action of a script at a device time (ms from the script's start):
+// a 152 command and the response code of its answer, a set-point write
+// (command 130, code 129), or the positions there (percent).
+struct Cmd {
+    Bytes data;
+    int responseCode;
+};
+struct SetPoint {
+    int32_t hundredths;
+};
+struct Expect {
+    double requested, actual;
+};
 struct At {
     double ms;
     std::variant<Cmd, SetPoint, Expect> what;
@@ -159,12 +168,17 @@ TEST(SimTestCommand, CommandsMoveTheRequestedPosition)
 }
 
 // The live graph's samples carry the requested position of their own time:
-// a step's target exactly, on every sample from the end of its ramp.
+// a step's target exactly, on every sample from the end of its ramp. With
+// neither dead time nor lag the actual position is the requested one on
+// every sample, ramps included, though another command asked for the
+// position after the sample was due.
 TEST(SimTestCommand, GraphSamplesHoldEachStepTargetExactly)
 {
     double now = 0;
     sim::SimDevice d(sim::Family::QZM);
     d.setClock([&] { return now; });
+    d.valve.deadTimeMs = 0;
+    d.valve.tauMs = 0;
     d.valve.reset(0, 0);
     d.graph->recordsPerBlock = 16;
     const int16_t targets[] = {1250, 3738, 12, 9999};
@@ -175,6 +189,7 @@ TEST(SimTestCommand, GraphSamplesHoldEachStepTargetExactly)
         send(d, 152, {3, uint8_t(t >> 8), uint8_t(t), 0, 10});
         for (int k = 0; k < 4; ++k) {
             now += 200;
+            EXPECT_EQ(send(d, 3, {}).first, 0);
             const Bytes a = d.feed(hart_frames::request(202, {uint8_t(last), 2}, true));
             const size_t data = 5 + 1 + 5 + 2 + 2; // after response code and status
             ASSERT_GT(a.size(), data + 4);
@@ -183,6 +198,7 @@ TEST(SimTestCommand, GraphSamplesHoldEachStepTargetExactly)
             for (int r = n - fresh; r < n; ++r) {
                 const size_t at = data + 4 + size_t(r) * 12;
                 requested.push_back(int16_t(a[at + 2] << 8 | a[at + 3]));
+                EXPECT_EQ(int16_t(a[at] << 8 | a[at + 1]), requested.back()) << "actual";
             }
             last = a[data];
         }

@@ -2,15 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace sim {
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// Moves kept after the valve has passed them, so that a sample asked for a
-// little late still finds the requested position of its time.
-constexpr double kKeepMs = 5000;
 // Below this the valve is at rest (percent, percent per ms).
 constexpr double kRest = 1e-9;
 
@@ -52,11 +50,12 @@ double SimValve::Move::valueAt(double s) const
 void SimValve::reset(double position, double nowMs)
 {
     const double p = std::clamp(position, travelMin, travelMax);
-    if (!moves_.empty() && p != position_)
-        direction_ = p > position_ ? 1 : -1;
-    position_ = p;
-    speed_ = 0;
-    time_ = nowMs;
+    if (!moves_.empty() && p != state_.position)
+        state_.direction = p > state_.position ? 1 : -1;
+    state_.position = p;
+    state_.speed = 0;
+    state_.time = nowMs;
+    history_.clear();
     moves_.clear();
     Move m;
     m.start = nowMs - deadTimeMs - 1;
@@ -137,96 +136,125 @@ double SimValve::requestedAt(double timeMs) const
     return moves_[k].valueAt(timeMs - moves_[k].start);
 }
 
-double SimValve::positionAt(double nowMs)
+double SimValve::positionAt(double timeMs, int *direction)
 {
-    if (moves_.empty() || nowMs <= time_)
-        return position_;
-    // Walk from the last update to now in stretches in which the delayed
-    // requested position is one piece of one move. Every boundary is the
-    // same sum each time it is computed (start + dead time + ramp or wave
-    // time), so a stretch never has zero length through rounding and the
-    // walk always moves on.
-    while (time_ < nowMs) {
-        const size_t k = inForce(time_, deadTimeMs);
-        const Move &m = moves_[k];
-        const double seen = seenFrom(k);
-        double end = nowMs;
-        if (k + 1 < moves_.size())
-            end = std::min(end, seenFrom(k + 1));
-        bool waving = false;
-        if (time_ < seen) {
-            end = std::min(end, seen);
-        } else {
-            if (m.rampMs > 0 && time_ < seen + m.rampMs)
-                end = std::min(end, seen + m.rampMs);
-            if (m.waveMs > 0 && time_ < seen + m.waveMs) {
-                end = std::min(end, seen + m.waveMs);
-                waving = true;
-            }
-        }
-        const double u0 = m.valueAt(time_ - seen);
-        double u1 = m.valueAt(end - seen);
-        bool whole = false;
-        if (!waving) {
-            if (omegaN > 0) {
-                const bool settled = std::abs(position_ - u0) < kRest && std::abs(speed_) < kRest;
-                const bool onStop = speed_ == 0 && ((position_ >= travelMax && u0 >= travelMax) ||
-                                                    (position_ <= travelMin && u0 <= travelMin));
-                if (u0 == u1 && (settled || onStop)) {
-                    position_ = std::clamp(u0, travelMin, travelMax);
-                    speed_ = 0;
-                    time_ = end;
-                    continue;
-                }
-            } else {
-                // A first-order lag heads for a hold monotonically and stays
-                // within the stops when its input does: no stop to meet.
-                whole = u0 == u1 || (inside(u0) && inside(u1) && inside(position_));
-            }
-        }
-        if (!whole && end - time_ > kSubStepMs) {
-            end = time_ + kSubStepMs;
-            u1 = m.valueAt(end - seen);
-        }
-        advance(u0, u1, end - time_);
-        time_ = end;
-        // Moves the valve has passed go, keeping the one in force.
-        while (moves_.size() > 1 && seenFrom(1) + kKeepMs <= time_)
+    State s = state_;
+    if (moves_.empty()) {
+    } else if (timeMs >= state_.time) {
+        if (timeMs > state_.time && (history_.empty() || history_.back().time < state_.time))
+            history_.push_back(state_);
+        walk(state_, timeMs, &history_);
+        while (history_.size() > 1 && history_[1].time <= state_.time - kKeepMs)
+            history_.pop_front();
+        // Moves no state kept needs any more go, keeping the one in force.
+        const double oldest = history_.empty() ? state_.time : history_.front().time;
+        while (moves_.size() > 1 && seenFrom(1) <= oldest)
             moves_.pop_front();
+        s = state_;
+    } else {
+        // A time already passed: from the newest state kept before it.
+        auto it = std::upper_bound(history_.begin(), history_.end(), timeMs,
+                                   [](double t, const State &h) { return t < h.time; });
+        if (it != history_.begin()) {
+            s = *std::prev(it);
+            walk(s, timeMs, nullptr);
+        } else if (!history_.empty()) {
+            s = history_.front();
+        }
     }
-    return position_;
+    if (direction)
+        *direction = s.direction;
+    return s.position;
 }
 
-void SimValve::advance(double u0, double u1, double h)
+void SimValve::walk(State &s, double t, std::deque<State> *history) const
 {
-    const double before = position_;
+    // Kept at least this often, so that a time passed is answered from a
+    // state near it.
+    constexpr double kHistoryMs = 50;
+    // Walk to t in stretches in which the delayed requested position is
+    // one piece of one move. Every boundary is the same sum each time it
+    // is computed (start + dead time + ramp or wave time), so a stretch
+    // never has zero length through rounding and the walk always moves on.
+    while (s.time < t) {
+        const size_t k = inForce(s.time, deadTimeMs);
+        const Move &m = moves_[k];
+        const double seen = seenFrom(k);
+        double end = t;
+        if (k + 1 < moves_.size())
+            end = std::min(end, seenFrom(k + 1));
+        const bool seenYet = s.time >= seen;
+        const bool ramping = seenYet && m.rampMs > 0 && s.time < seen + m.rampMs;
+        const bool waving = seenYet && m.waveMs > 0 && s.time < seen + m.waveMs;
+        if (!seenYet)
+            end = std::min(end, seen);
+        if (ramping)
+            end = std::min(end, seen + m.rampMs);
+        if (waving)
+            end = std::min(end, seen + m.waveMs);
+        // A hold takes its value as it stands, not from a time that
+        // rounding may have put a hair inside the ramp before it.
+        const bool hold = !ramping && !waving;
+        const double u0 = hold ? (seenYet ? m.to : m.valueAt(-1)) : m.valueAt(s.time - seen);
+        double u1 = hold ? u0 : m.valueAt(end - seen);
+        bool whole = false;
+        if (hold && omegaN > 0) {
+            const bool settled = std::abs(s.position - u0) < kRest && std::abs(s.speed) < kRest;
+            const bool onStop = s.speed == 0 && ((s.position >= travelMax && u0 >= travelMax) ||
+                                                 (s.position <= travelMin && u0 <= travelMin));
+            if (settled || onStop) {
+                s.position = std::clamp(u0, travelMin, travelMax);
+                s.speed = 0;
+                whole = true;
+            }
+        } else if (!waving && omegaN <= 0) {
+            // A first-order lag heads for a hold monotonically and stays
+            // within the stops when its input does: no stop to meet.
+            whole = hold || (inside(u0) && inside(u1) && inside(s.position));
+        }
+        if (!whole && end - s.time > kSubStepMs) {
+            end = s.time + kSubStepMs;
+            if (!hold)
+                u1 = m.valueAt(end - seen);
+        }
+        if (!(whole && omegaN > 0))
+            advance(s, u0, u1, end - s.time);
+        s.time = end;
+        if (history && (history->empty() || s.time - history->back().time >= kHistoryMs))
+            history->push_back(s);
+    }
+}
+
+void SimValve::advance(State &s, double u0, double u1, double h) const
+{
+    const double before = s.position;
     double rate = 0;
     if (omegaN > 0) {
         const double w = omegaN / 1000.0; // rad per ms
         const double b = (u1 - u0) / h;
         // The input u0 + b s is followed by c + b s; the rest moves freely.
         const double c = u0 - 2 * zeta * b / w;
-        double e = position_ - c, ed = speed_ - b;
+        double e = s.position - c, ed = s.speed - b;
         freeMotion(zeta, w, h, e, ed);
-        position_ = c + b * h + e;
-        speed_ = b + ed;
-        rate = speed_;
+        s.position = c + b * h + e;
+        s.speed = b + ed;
+        rate = s.speed;
     } else if (tauMs > 0) {
         const double b = (u1 - u0) / h;
-        position_ = u0 + b * (h - tauMs) + (position_ - u0 + b * tauMs) * std::exp(-h / tauMs);
-        rate = (u1 - position_) / tauMs;
+        s.position = u0 + b * (h - tauMs) + (s.position - u0 + b * tauMs) * std::exp(-h / tauMs);
+        rate = (u1 - s.position) / tauMs;
     } else {
-        position_ = u1;
+        s.position = u1;
         rate = (u1 - before) / h;
     }
-    if (position_ > travelMax || position_ < travelMin) {
-        position_ = std::clamp(position_, travelMin, travelMax);
-        speed_ = 0;
+    if (s.position > travelMax || s.position < travelMin) {
+        s.position = std::clamp(s.position, travelMin, travelMax);
+        s.speed = 0;
     }
     if (rate > kRest)
-        direction_ = 1;
+        s.direction = 1;
     else if (rate < -kRest)
-        direction_ = -1;
+        s.direction = -1;
 }
 
 } // namespace sim

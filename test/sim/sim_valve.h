@@ -40,7 +40,8 @@ public:
     double limitMsPer100 = 0;
 
     // Puts the valve at rest at position (clamped to the stops), requested
-    // at the same position.
+    // at the same position; a reset to another position counts as a
+    // movement (friction).
     void reset(double position, double nowMs);
     // A new set-point, reached at the speed limit (at once without one).
     void setSetPoint(double sp, double nowMs) { moveTo(sp, limitMsPer100, nowMs); }
@@ -58,36 +59,46 @@ public:
     // The final value of the newest move.
     double setPoint() const;
     // The requested position at a time (the time the device asks for it,
-    // before the dead time). Times shortly before the newest positionAt are
-    // still answered from the moves kept.
+    // before the dead time).
     double requestedAt(double timeMs) const;
-    // The actual position; the valve moves on to nowMs (a time before the
-    // last one answers the last position).
-    double positionAt(double nowMs);
-    // The direction of the last movement: +1 opening, -1 closing, 0 none yet.
-    int direction() const { return direction_; }
+    // The actual position at a time, and the direction of the last movement
+    // before it (+1 opening, -1 closing, 0 none yet). The valve moves on to
+    // a time after the last one asked; a time up to kKeepMs before it is
+    // answered as it was then (samples taken late), an older one with the
+    // oldest state kept.
+    double positionAt(double timeMs, int *direction = nullptr);
+    // The direction of the last movement at the last time asked.
+    int direction() const { return state_.direction; }
+
+    static constexpr double kKeepMs = 5000;
 
 private:
     struct Move {
         double start = 0;
         double from = 0, to = 0;
-        double rampMs = 0;  // from -> to over rampMs, then to
-        double waveMs = 0;  // a wave around to for waveMs from the start
+        double rampMs = 0; // from -> to over rampMs, then to
+        double waveMs = 0; // a wave around to for waveMs from the start
         double amplitude = 0, freqHz = 0;
         double valueAt(double s) const; // s: ms since the start
     };
+    struct State {
+        double time = 0;
+        double position = 0;
+        double speed = 0; // % per ms, second order only
+        int direction = 0;
+    };
     void add(const Move &m);
     size_t inForce(double t, double delay) const;
-    double delayedAt(size_t k, double t) const { return moves_[k].valueAt(t - seenFrom(k)); }
     double seenFrom(size_t k) const { return moves_[k].start + deadTimeMs; }
     bool inside(double p) const { return p >= travelMin && p <= travelMax; }
-    void advance(double u0, double u1, double h);
+    // Moves s on to time t under the moves kept; with history, keeps a
+    // state at least every kHistoryMs of the way.
+    void walk(State &s, double t, std::deque<State> *history) const;
+    void advance(State &s, double u0, double u1, double h) const;
 
-    double position_ = 0;
-    double speed_ = 0; // % per ms, second order only
-    double time_ = 0;
-    int direction_ = 0;
-    std::deque<Move> moves_; // by start time, oldest first
+    State state_;
+    std::deque<State> history_; // earlier states, oldest first
+    std::deque<Move> moves_;    // by start time, oldest first
 };
 
 } // namespace sim

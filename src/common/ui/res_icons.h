@@ -1,5 +1,7 @@
 // The program's own icon resources, drawn here: "StdForm" (the window icon
-// of every window), "CLEAR" and "EXIT" (picture buttons of the event log).
+// of every window), "CLEAR" and "EXIT" (picture buttons of the event log),
+// and the valve test windows' buttons "START", "STOP", "OPEN", "SAVE",
+// "REPORT", "TESTEDIT", "GRAPH" and "LOG".
 #pragma once
 
 #include <QIcon>

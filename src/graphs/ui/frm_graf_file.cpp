@@ -2,89 +2,19 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/file_mng.h"
-#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
-#include "common/run_state_reset.h"
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_about.h"
 
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include <algorithm>
-
-namespace {
-
-RunStateReset resetHooks([] { graphFileHooks() = {}; });
-
-// "Name (*.x) |*.x|Other (*.y)|*.y" as the dialog's filters.
-QStringList dialogFilters(const QString &filter)
-{
-    QStringList out;
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << parts[i].trimmed();
-    return out;
-}
-
-QString chooseFile(FrmGraf &w, const QString &filter, const QString &name, bool save)
-{
-    QFileDialog d(&w);
-    d.setNameFilters(dialogFilters(filter));
-    d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // A name typed without extension gets the one of the filter's first
-    // pattern ("bmp" for the image, "txt" for the graph files).
-    const QString pattern = filter.section(u'|', 1, 1).trimmed();
-    QString suffix = pattern.mid(pattern.lastIndexOf(u'.') + 1);
-    if (pattern.lastIndexOf(u'.') < 0 || suffix.isEmpty() ||
-        std::any_of(suffix.begin(), suffix.end(), [](QChar c) { return !c.isLetterOrNumber(); }))
-        suffix = QStringLiteral("txt");
-    d.setDefaultSuffix(suffix);
-    if (!name.isEmpty())
-        d.selectFile(name);
-    if (graphFileHooks().chooseFile)
-        return callHook(graphFileHooks().chooseFile, d);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return QString();
-    return d.selectedFiles().constFirst();
-}
-
-// Runs a File menu command inside the file-dialog activity; an error is
-// reported and never leaves the menu's handler; refused while another
-// file dialog runs.
-template <class F> auto underFileDialog(const QString &name, F f) -> decltype(f())
-{
-    using R = decltype(f());
-    if (gAttFileDialog)
-        return R();
-    StartActivity(ActFileDialog);
-    R r{};
-    try {
-        r = f();
-    } catch (const VbError &e) {
-        ErroreInSub(name, e.number, e.description);
-    } catch (...) {
-        ErroreInSub(name);
-    }
-    StopActivity(ActFileDialog);
-    return r;
-}
-
-} // namespace
-
-GraphFileHooks &graphFileHooks()
-{
-    static GraphFileHooks l;
-    return l;
-}
 
 GraphFileData graphFileDataOf(FrmGraf &w)
 {
@@ -196,7 +126,7 @@ void applyGraphFileData(FrmGraf &w, const GraphFileData &d, int16_t nSet, int32_
 bool SalvaGrafico(FrmGraf &w, int32_t TestType)
 {
     const int16_t family = int16_t(w.swVersion().Family);
-    const QString name = chooseFile(w, GetFiltroFileGrafico(family, TestType),
+    const QString name = ChooseGraphFile(w, GetFiltroFileGrafico(family, TestType),
                                     graphDefaultFileName(family, TestType, w.m_EndDateTime), true);
     if (name.isEmpty() || !VerificaNuovoFile(name))
         return false;
@@ -208,7 +138,7 @@ bool SalvaGrafico(FrmGraf &w, int32_t TestType)
 
 bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
 {
-    const QString name = chooseFile(w, GetFiltroFileGrafico(int16_t(w.swVersion().Family), TestType), QString(), false);
+    const QString name = ChooseGraphFile(w, GetFiltroFileGrafico(int16_t(w.swVersion().Family), TestType), QString(), false);
     if (name.isEmpty())
         return false;
     if (nSet == 0 && gAttGrafico) {
@@ -236,10 +166,9 @@ bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
 
 void SalvaImmagine(FrmGraf &w)
 {
-    const QString name = chooseFile(w, QStringLiteral("BMP Format (*.bmp) |*.bmp"), QString(), true);
-    if (name.isEmpty() || !VerificaNuovoFile(name))
-        return;
-    w.PicCrv->SavePicture(name);
+    // Any error ends it silently.
+    QString name;
+    SaveImageThroughDialog(w, *w.PicCrv, name);
 }
 
 void GraphCompare(FrmGraf &w)
@@ -253,20 +182,13 @@ void GraphCompare(FrmGraf &w)
 void InstallGraphFileMenu(FrmGraf &w)
 {
     FrmGraf *p = &w;
-    QObject::connect(w.mnuSaveImage, &QAction::triggered, &w, [p] {
-        underFileDialog(QStringLiteral("SalvaImmagine"), [p] {
-            SalvaImmagine(*p);
-            return 0;
-        });
-    });
+    QObject::connect(w.mnuSaveImage, &QAction::triggered, &w,
+                     [p] { RunFileMenuCommand(QStringLiteral("SalvaImmagine"), [p] { SalvaImmagine(*p); }); });
     QObject::connect(w.mnuSaveGraph, &QAction::triggered, &w,
-                     [p] { underFileDialog(QStringLiteral("SalvaGrafico"), [p] { return SalvaGrafico(*p, 0); }); });
-    QObject::connect(w.mnuLoadGraph, &QAction::triggered, &w,
-                     [p] { underFileDialog(QStringLiteral("CaricaGrafico"), [p] { return CaricaGrafico(*p, CurveSetLive, 0); }); });
-    QObject::connect(w.mnuGraphCompare, &QAction::triggered, &w, [p] {
-        underFileDialog(QStringLiteral("GraphCompare"), [p] {
-            GraphCompare(*p);
-            return 0;
-        });
+                     [p] { RunFileMenuCommand(QStringLiteral("SalvaGrafico"), [p] { SalvaGrafico(*p, 0); }); });
+    QObject::connect(w.mnuLoadGraph, &QAction::triggered, &w, [p] {
+        RunFileMenuCommand(QStringLiteral("CaricaGrafico"), [p] { CaricaGrafico(*p, CurveSetLive, 0); });
     });
+    QObject::connect(w.mnuGraphCompare, &QAction::triggered, &w,
+                     [p] { RunFileMenuCommand(QStringLiteral("GraphCompare"), [p] { GraphCompare(*p); }); });
 }

@@ -4,20 +4,12 @@
 #pragma once
 
 #include "graphs/graph_data_file.h"
+#include "graphs/ui/graph_file_dialog.h"
 
-#include <QFileDialog>
 #include <QString>
 #include <cstdint>
-#include <functional>
 
 class FrmGraf;
-
-// Stand-in for the file dialog (tests): gets the dialog as it would be
-// shown and returns the name (a null text: cancelled). Empty: the dialog.
-struct GraphFileHooks {
-    std::function<QString(QFileDialog &)> chooseFile;
-};
-GraphFileHooks &graphFileHooks();
 
 // What a save writes: the window's variables and curve set 0.
 GraphFileData graphFileDataOf(FrmGraf &w);

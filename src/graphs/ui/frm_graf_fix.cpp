@@ -12,6 +12,7 @@
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf_v1.h"
+#include "graphs/ui/graph_file_dialog.h"
 #include "graphs/zoom.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -30,6 +31,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -96,6 +98,7 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
 
     auto *top = new QVBoxLayout(this);
     top->setContentsMargins(4, 4, 4, 4);
+    MakePositionFileMenu(*this, *top, MenuBar, MnuFile, MnuSaveGraf, MnuSaveValues, MnuLoadValues);
 
     // Buttons and the manual set-point.
     auto *bar = new QHBoxLayout;
@@ -182,6 +185,9 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
         return f ? toVbColor(f->palette().color(QPalette::Window)) : 0u;
     };
 
+    connect(MnuSaveGraf, &QAction::triggered, this, [this] { MnuSaveGraf_Click(); });
+    connect(MnuSaveValues, &QAction::triggered, this, [this] { MnuSaveValues_Click(); });
+    connect(MnuLoadValues, &QAction::triggered, this, [this] { MnuLoadValues_Click(); });
     connect(CmdStartGraf, &QPushButton::clicked, this, [this] { CmdStartGraf_Click(); });
     connect(CmdStartMoveGraf, &QPushButton::clicked, this, [this] { CmdStartMoveGraf_Click(); });
     connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
@@ -197,6 +203,9 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
 
     // Load.
     applyUnits();
+    // The caption bands run from white, so that their black captions read.
+    for (cLogo *l : {&logoY1_, &logoX_, &logoY2_})
+        l->StartColor(RGB(255, 255, 255));
     logoY1_.DrawingObject(picAsseY1);
     logoY1_.SetDirVer();
     logoY1_.Caption(QStringLiteral("  Position (%)"));
@@ -564,4 +573,26 @@ bool FrmGrafFix::CaricaValoriSonda(const QString &FileName)
     gNumPuntiFix = probeSamplesToFix(v, gPuntiFix);
     RefreshView();
     return true;
+}
+
+void FrmGrafFix::MnuSaveGraf_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
+        QString name;
+        if (!SaveImageThroughDialog(*this, *PicCrv, name))
+            ErroreInSub(QStringLiteral("MnuSaveGraf_Click"), vb::ErrPathFile,
+                        vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (file \"") + name + QStringLiteral("\")"));
+    });
+}
+
+void FrmGrafFix::MnuSaveValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"),
+                       [this] { SaveValuesThroughDialog(*this, [this](const QString &n) { SalvaValoriSonda(n); }); });
+}
+
+void FrmGrafFix::MnuLoadValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuLoadValues_Click"),
+                       [this] { LoadValuesThroughDialog(*this, [this](const QString &n) { CaricaValoriSonda(n); }); });
 }

@@ -17,6 +17,8 @@ class PlotSurface;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QMenuBar;
 class QPushButton;
 
 class FrmGrafFix : public QWidget, public PlotEventSink {
@@ -45,6 +47,10 @@ public:
     QLabel *LbDTime = nullptr, *LbDPerc = nullptr, *LbDPres = nullptr;
     QLabel *LbErrRunGraph = nullptr;
     QLabel *LbYMin = nullptr;
+    // Menu "File": "Save Image", "Save Values", "Load Values".
+    QMenuBar *MenuBar = nullptr;
+    QMenu *MnuFile = nullptr;
+    QAction *MnuSaveGraf = nullptr, *MnuSaveValues = nullptr, *MnuLoadValues = nullptr;
 
     int16_t LastIndexSonda() const { return graph_->LastIndexSonda; }
     void LastIndexSonda(int16_t v) { graph_->LastIndexSonda = v; }
@@ -72,6 +78,12 @@ public:
     // success the panel (when line 1 holds it) and the buffer are replaced,
     // on failure nothing changes.
     bool CaricaValoriSonda(const QString &FileName);
+    // File menu, each inside the file-dialog activity (refused while another
+    // file dialog runs); a cancelled dialog does nothing, an existing file is
+    // replaced only after VerificaNuovoFile.
+    void MnuSaveGraf_Click();
+    void MnuSaveValues_Click();
+    void MnuLoadValues_Click();
     // Buttons.
     void CmdStartGraf_Click();
     void CmdStartMoveGraf_Click();

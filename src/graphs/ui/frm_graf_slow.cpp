@@ -8,6 +8,7 @@
 #include "common/vb.h"
 #include "graphs/ui/frm_cfg_graf.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/position_chart_setup.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
@@ -27,15 +28,6 @@
 namespace {
 
 constexpr double kPsiPerMbar = 0.014503774389728313;
-
-int checkValue(const QCheckBox *box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -89,6 +81,8 @@ FrmGrafSlow::FrmGrafSlow(QWidget *parent) : QWidget(parent)
     m_CapY = std::make_unique<LogoCaptionControl>(picAsseY);
     for (LogoCaptionControl *c : {m_CapX.get(), m_CapY.get()})
         c->logo().StartColor(RGB(255, 255, 255));
+    KeepCaptionsPainted({{PicAsseX, m_CapX.get()}, {picAsseY, m_CapY.get()}});
+    RedrawChartOnResize(PicCrv, GraficoSlow);
 
     connect(CmdGraphCfg, &QPushButton::clicked, this, [] {
         FrmCfgGraf &cfg = form<FrmCfgGraf>();
@@ -117,41 +111,9 @@ void FrmGrafSlow::InizializzaGraficoSlow() { ConfiguraGraficoSlow(GraficoSlow, f
 void FrmGrafSlow::ConfiguraGraficoSlow(clsGraph &g, bool bindLabels)
 {
     (void)bindLabels; // this window has no cursor read-outs
-    FrmCfgGraf &cfg = form<FrmCfgGraf>();
     const int family = gDeviceSWVersion.Family;
-    const int nc = family == FamilyQZM || family == FamilyPZ ? 9 : 7;
-    const bool known = family == FamilyQZ || family == FamilyQZM;
-    // The ring holds the trend buffer's points ("#npgraph="), not the
-    // chart's default of 10 samples.
-    g.MaxPunti(std::max<int32_t>(gNpGraph, 10));
-    g.SetPicture(PicCrv);
-    g.SetCurveDeadBand(2, gBandaMorta, 0);
-    g.SetNumCurve(nc, 0);
-    g.Scorrimento(true);
-    g.SetCoordPicture(m_CapX.get(), m_CapY.get(), 3);
-    g.SetXMUNameExt(0, QStringLiteral("Time (s)"));
-    auto fromCfg = [&g, &cfg](int n) {
-        g.SetCurveColor(n, toVbColor(cfg.PicColor(n)->palette().color(QPalette::Window)));
-        g.SetCurveEnabled(n, checkValue(cfg.CkDraw(n)) == 1);
-    };
-    const char *names[5] = {"ActPosition", "ReqPosition", "PI", "PA", "DP"};
-    for (int n = 1; n <= 5; ++n) {
-        if (n == 5 && family != FamilyQZ)
-            break; // "DP" of its own only on QZ; QZM computes it as curve 8
-        g.SetCurveName(n, QString::fromLatin1(names[n - 1]));
-        g.SetCurveType(n, CurveData, 0, 0);
-        fromCfg(n);
-        g.SetCurveOffset(n, n == 5 ? 5000 : 0);
-        g.SetCurveScale(n, 1.0);
-    }
-    g.SetYScale(0);
-    struct Unit {
-        int n;
-        const char *name;
-        double scale, offset;
-        const char *form, *um;
-    };
-    const Unit units[] = {
+    BindPositionChart(g, PicCrv, m_CapX.get(), m_CapY.get(), family == FamilyQZM || family == FamilyPZ ? 9 : 7);
+    static constexpr PositionChartUnit units[] = {
         {0, "Position (%)", 0.01, 0, "0.00", "%"},
         {1, "Pressure (bar)", 0.001, 0, "0.00", "bar"},
         {2, "Pressure (PSI)", kPsiPerMbar, 0, "0.00", "PSI"},
@@ -160,44 +122,9 @@ void FrmGrafSlow::ConfiguraGraficoSlow(clsGraph &g, bool bindLabels)
         {7, "Delta Pressure (PSI)", kPsiPerMbar, -5000 * kPsiPerMbar, "0.00", "PSI"},
         {8, "Error", 0.02, -100, "0.0", "%"},
     };
-    for (const Unit &u : units) {
-        g.SetMUName(u.n, QString::fromLatin1(u.name));
-        g.SetMUScale(u.n, u.scale);
-        g.SetMUOffset(u.n, u.offset);
-        g.SetMUForm(u.n, QString::fromLatin1(u.form), QString::fromLatin1(u.um));
-    }
-    g.SetCurveName(6, QStringLiteral("Err"));
-    g.SetCurveType(6, CurveDifference, 1, 2, 0);
-    g.SetCurveEnabled(6, false);
-    g.SetCurveOffset(6, 5000);
-    g.SetCurveScale(6, 1.0);
-    if (known && family == FamilyQZ) {
-        g.SetCurveName(7, QStringLiteral("status"));
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetLive);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetCompare);
-        g.SetCurveEnabled(7, true);
-    } else if (family == FamilyQZM) {
-        FrmGraf &trend = form<FrmGraf>();
-        for (int n = 7; n <= 9; ++n) {
-            g.SetCurveColor(n, toVbColor(trend.PicColor(n)->palette().color(QPalette::Window)));
-            g.SetCurveEnabled(n, CheckValue(trend.CkDraw(n)) == 1);
-        }
-        g.SetCurveName(7, QStringLiteral("Spool position"));
-        g.SetCurveType(7, CurveData, 0, 0);
-        g.SetCurveOffset(7, 0);
-        g.SetCurveScale(7, 10000.0 / 255);
-        g.SetCurveName(8, QStringLiteral("DP"));
-        g.SetCurveType(8, CurveDifference, 4, 5);
-        g.SetCurveOffset(8, 5000);
-        g.SetCurveScale(8, 1.0);
-        g.SetCurveName(9, QStringLiteral("PWM position"));
-        g.SetCurveType(9, CurveData, 0, 0);
-        g.SetCurveOffset(9, -14900);
-        g.SetCurveScale(9, 100.0);
-    }
-    g.Clear();
-    g.ZoomAll(30000);
-    g.Scorrimento(true);
+    SetPositionCurves(g, units);
+    // The left band shows the selected unit's caption.
+    g.SetSxUm(0);
 }
 
 void FrmGrafSlow::RiconfiguraGraficoSlow()
@@ -209,7 +136,7 @@ void FrmGrafSlow::RiconfiguraGraficoSlow()
             continue;
         if (cfg.CkDraw(n)->isEnabled()) {
             GraficoSlow.SetCurveColor(n, toVbColor(cfg.PicColor(n)->palette().color(QPalette::Window)));
-            GraficoSlow.SetCurveEnabled(n, checkValue(cfg.CkDraw(n)) == 1);
+            GraficoSlow.SetCurveEnabled(n, CheckValue(cfg.CkDraw(n)) == 1);
         } else {
             GraficoSlow.SetCurveEnabled(n, false);
         }

@@ -13,6 +13,9 @@
 #include "graphs/ui/frm_cfg_graf.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_slow.h"
+#include "graphs/ui/graph_file_dialog.h"
+#include "graphs/ui/position_chart_setup.h"
+#include "graphs/probe_values_file.h"
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
@@ -30,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -44,15 +48,6 @@ constexpr double kPsiPerMbar = 0.014503774389728313;
 constexpr int kAxisWidth = 48;
 constexpr int kAxisXHeight = 26;
 constexpr int kZoomButton = 30;
-
-int checkValue(const QCheckBox *box)
-{
-    switch (box->checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
-    }
-}
 
 } // namespace
 
@@ -81,6 +76,8 @@ void FrmGrafV1::buildControls()
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(2, 2, 2, 2);
     outer->setSpacing(2);
+    MakePositionFileMenu(*this, *outer, MenuBar, MnuFile, MnuSaveGraf, MnuSaveValues, MnuLoadValues);
+    MnuMergeValues = MnuFile->addAction(QStringLiteral("Graph Compare"));
 
     // Plot with its axis captions and the zoom column.
     auto *plotRow = new QGridLayout;
@@ -142,6 +139,10 @@ void FrmGrafV1::buildControls()
         l->setFrameShadow(QFrame::Sunken);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setMinimumWidth(52);
+        // Hidden values keep their place: the plot keeps its size.
+        QSizePolicy keep = l->sizePolicy();
+        keep.setRetainSizeWhenHidden(true);
+        l->setSizePolicy(keep);
         return l;
     };
     LbActPosition = valueLabel("LbActPosition");
@@ -234,6 +235,8 @@ void FrmGrafV1::buildControls()
     m_CapY2 = std::make_unique<LogoCaptionControl>(picAsseY2);
     for (LogoCaptionControl *c : {m_CapX.get(), m_CapY1.get(), m_CapY2.get()})
         c->logo().StartColor(RGB(255, 255, 255));
+    KeepCaptionsPainted({{PicAsseX, m_CapX.get()}, {picAsseY1, m_CapY1.get()}, {picAsseY2, m_CapY2.get()}});
+    RedrawChartOnResize(PicCrv, Grafico);
     m_LbX = std::make_unique<LabelControl>(LbX);
     m_LbY = std::make_unique<LabelControl>(LbY);
     m_LbY2 = std::make_unique<LabelControl>(LbY2);
@@ -242,6 +245,10 @@ void FrmGrafV1::buildControls()
     m_UmDx = std::make_unique<UnitListControl>(CmbYDxUmGraph);
 
     // Events.
+    connect(MnuSaveGraf, &QAction::triggered, this, [this] { MnuSaveGraf_Click(); });
+    connect(MnuSaveValues, &QAction::triggered, this, [this] { MnuSaveValues_Click(); });
+    connect(MnuLoadValues, &QAction::triggered, this, [this] { MnuLoadValues_Click(); });
+    connect(MnuMergeValues, &QAction::triggered, this, [this] { MnuMergeValues_Click(); });
     connect(CmdStartGraf, &QPushButton::clicked, this, [this] { CmdStartGraf_Click(); });
     connect(CmdMove, &QPushButton::clicked, this, [this] { CmdMove_Click(); });
     connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
@@ -295,76 +302,13 @@ void FrmGrafV1::PreparaGrafico()
 
 void FrmGrafV1::InizializzaCurve(bool bFirst)
 {
-    clsGraph &g = Grafico;
-    FrmCfgGraf &cfg = form<FrmCfgGraf>();
     const int family = gDeviceSWVersion.Family;
-    const int nc = family == FamilyQZ || family < 0 ? 7 : 9;
-    // The ring holds the trend buffer's points ("#npgraph="); the chart's
-    // own default of 10 samples would show no more than a third of a second.
-    g.MaxPunti(std::max<int32_t>(gNpGraph, 10));
-    g.SetPicture(PicCrv);
-    g.SetCurveDeadBand(2, gBandaMorta, 0);
-    g.SetNumCurve(nc, 0);
-    g.Scorrimento(true);
-    g.SetCoordPicture(m_CapX.get(), m_CapY1.get(), 3);
-    g.SetXMUNameExt(0, QStringLiteral("Time (s)"));
+    BindPositionChart(Grafico, PicCrv, m_CapX.get(), m_CapY1.get(), family == FamilyQZ || family < 0 ? 7 : 9);
     if (bFirst)
-        g.SetCoordLabel(m_LbX.get(), m_LbY.get());
-    auto fromCfg = [&g, &cfg](int n) {
-        g.SetCurveColor(n, toVbColor(cfg.PicColor(n)->palette().color(QPalette::Window)));
-        g.SetCurveEnabled(n, checkValue(cfg.CkDraw(n)) == 1);
-    };
-    const char *names[5] = {"ActPosition", "ReqPosition", "PI", "PA", "DP"};
-    const int last = family == FamilyQZ ? 5 : 4;
-    for (int n = 1; n <= last; ++n) {
-        g.SetCurveName(n, QString::fromLatin1(names[n - 1]));
-        fromCfg(n);
-        g.SetCurveOffset(n, n == 5 ? 5000 : 0);
-        g.SetCurveScale(n, 1.0);
-    }
-    g.SetYScale(0);
-    struct Unit {
-        int n;
-        double scale, offset;
-    };
-    for (const Unit &u : {Unit{0, 0.01, 0}, Unit{5, -0.01, 100}}) {
-        g.SetMUName(u.n, QStringLiteral("Position (%)"));
-        g.SetMUScale(u.n, u.scale);
-        g.SetMUOffset(u.n, u.offset);
-        g.SetMUForm(u.n, QStringLiteral("0.00"), QStringLiteral("%"));
-    }
-    g.SetCurveName(6, QStringLiteral("Err"));
-    g.SetCurveType(6, CurveDifference, 1, 2, 0);
-    g.SetCurveEnabled(6, false);
-    g.SetCurveOffset(6, 5000);
-    g.SetCurveScale(6, 1.0);
-    if (family == FamilyQZ) {
-        g.SetCurveEnabled(7, true);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetLive);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetCompare);
-        g.SetCurveName(7, QStringLiteral("status"));
-    } else if (family == FamilyQZM) {
-        FrmGraf &trend = form<FrmGraf>();
-        for (int n = 7; n <= 9; ++n) {
-            g.SetCurveColor(n, toVbColor(trend.PicColor(n)->palette().color(QPalette::Window)));
-            g.SetCurveEnabled(n, CheckValue(trend.CkDraw(n)) == 1);
-        }
-        g.SetCurveName(7, QStringLiteral("Spool position"));
-        g.SetCurveType(7, CurveData, 0, 0);
-        g.SetCurveOffset(7, 0);
-        g.SetCurveScale(7, 10000.0 / 255);
-        g.SetCurveName(8, QStringLiteral("DP"));
-        g.SetCurveType(8, CurveDifference, 4, 5);
-        g.SetCurveOffset(8, 5000);
-        g.SetCurveScale(8, 1.0);
-        g.SetCurveName(9, QStringLiteral("PWM position"));
-        g.SetCurveType(9, CurveData, 0, 0);
-        g.SetCurveOffset(9, -149 * 100);
-        g.SetCurveScale(9, 100.0);
-    }
-    g.Clear();
-    g.ZoomAll(30000);
-    g.Scorrimento(true);
+        Grafico.SetCoordLabel(m_LbX.get(), m_LbY.get());
+    static constexpr PositionChartUnit units[] = {{0, "Position (%)", 0.01, 0, "0.00", "%"},
+                                                  {5, "Position (%)", -0.01, 100, "0.00", "%"}};
+    SetPositionCurves(Grafico, units);
 }
 
 void FrmGrafV1::ImpostaUnitaDx()
@@ -391,7 +335,7 @@ void FrmGrafV1::ImpostaUnitaDx()
 
 void FrmGrafV1::AggiornaEtichettaPosizione()
 {
-    const int k = checkValue(CkInverted) != 0 ? 1 : 0;
+    const int k = CheckValue(CkInverted) != 0 ? 1 : 0;
     const QString text = gAsseXGrafico[size_t(k)];
     if (text.isEmpty())
         return;
@@ -405,12 +349,12 @@ void FrmGrafV1::RiconfiguraGrafico()
         for (int s = 0; s <= 1; ++s) {
             if (CkDraw(k)->isEnabled()) {
                 Grafico.SetCurveColor(k, swatchColour(k), s);
-                Grafico.SetCurveEnabled(k, checkValue(CkDraw(k)) == 1, s);
+                Grafico.SetCurveEnabled(k, CheckValue(CkDraw(k)) == 1, s);
             } else {
                 Grafico.SetCurveEnabled(k, false, s);
             }
         }
-    const bool inverted = checkValue(CkInverted) == 1;
+    const bool inverted = CheckValue(CkInverted) == 1;
     for (int s = 0; s <= 1; ++s)
         for (int n = 1; n <= 2; ++n) {
             Grafico.SetCurveScale(n, inverted ? -1.0 : 1.0, s);
@@ -466,7 +410,7 @@ void FrmGrafV1::SetCkDraw(int16_t Index, bool flg)
 void FrmGrafV1::CheckCkDraw()
 {
     for (int k = 1; k <= 7; ++k) {
-        if (checkValue(CkDraw(k)) != 2)
+        if (CheckValue(CkDraw(k)) != 2)
             continue;
         CkDraw(k)->setCheckState(Qt::Unchecked);
         for (QWidget *w : {static_cast<QWidget *>(CkDraw(k)), static_cast<QWidget *>(PicColor(k))}) {
@@ -512,7 +456,7 @@ void FrmGrafV1::AggiornaVisualizzazioneLimiti()
         SetGrafDeadBand(float(gBandaMorta), 0);
     }
     double yInf = m_LimInf, ySup = m_LimSup;
-    if (checkValue(CkInverted) == 1) {
+    if (CheckValue(CkInverted) == 1) {
         yInf = 10000 - m_LimInf;
         ySup = 10000 - m_LimSup;
     }
@@ -666,6 +610,112 @@ void FrmGrafV1::ChiudiGrafico()
     bGraphRunning = false;
     CmdStartGraf->setText(QStringLiteral("Start"));
     hide();
+}
+
+// ---------------------------------------------------------------- probe values file and File menu
+
+bool FrmGrafV1::SalvaValoriSonda(const QString &FileName)
+{
+    ProbeValues v;
+    v.deadBand = m_DeadBand[0];
+    for (int k = 1; k <= 7; ++k) {
+        v.check[size_t(k)] = CheckValue(CkDraw(k));
+        v.colour[size_t(k)] = int32_t(swatchColour(k));
+    }
+    probeSamplesFromCurveSet(*Grafico.CurveSet(CurveSetLive), v);
+    const TextFileResult r = saveProbeValuesFile(FileName, v);
+    if (!r.ok)
+        AggiornaLog(QStringLiteral("Error %1 in Sub 'SalvaValoriSonda'").arg(int(vb::ErrPathFile)) + gCrLf + r.error,
+                    true);
+    return r.ok;
+}
+
+bool FrmGrafV1::CaricaValoriSonda(const QString &FileName, int16_t nSet)
+{
+    ProbeValues v;
+    ProbeLoadError err;
+    bool ok = loadProbeValuesFile(FileName, 0, v, err);
+    if (ok && (nSet < 0 || nSet > 1)) {
+        ok = false;
+        err.number = 9;
+        err.description = vbErrorDescription(9);
+    }
+    if (!ok) {
+        AggiornaLog(QStringLiteral("Error %1 in Sub 'CaricaValoriSonda'").arg(err.number) + gCrLf + err.description,
+                    true);
+        return false;
+    }
+    try {
+        if (nSet == CurveSetLive) {
+            // The file's dead band and panel; a file without the panel's 15
+            // numbers keeps the panel as it is.
+            const double band = QFileInfo(FileName).size() > 0 ? v.deadBand : m_DeadBand[0];
+            if (v.hasPanel) {
+                for (int k = 1; k <= 7; ++k) {
+                    const int32_t box = v.check[size_t(k)];
+                    CkDraw(k)->setCheckState(box == 1 ? Qt::Checked : box == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+                    QPalette pal = PicColor(k)->palette();
+                    pal.setColor(QPalette::Window, vbColor(uint32_t(v.colour[size_t(k)])));
+                    PicColor(k)->setPalette(pal);
+                }
+            }
+            CheckCkDraw();
+            Grafico.Clear();
+            RiconfiguraGrafico();
+            // After the limits that an empty chart takes from the device, so
+            // that the file's dead band is the one shown and saved again.
+            SetGrafDeadBand(float(band), CurveSetLive);
+        } else {
+            // A comparison: the panel, the live set and its dead band stay.
+            SetGrafDeadBand(float(v.deadBand), nSet);
+        }
+        probeSamplesToCurveSet(v, *Grafico.CurveSet(nSet));
+        Grafico.ZoomAll(30000);
+    } catch (const VbError &e) {
+        AggiornaLog(QStringLiteral("Error %1 in Sub 'CaricaValoriSonda'").arg(e.number) + gCrLf + e.description,
+                    true);
+        return false;
+    }
+    return true;
+}
+
+void FrmGrafV1::MnuSaveGraf_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
+        QString name;
+        if (!SaveImageThroughDialog(*this, *PicCrv, name))
+            AggiornaLog(QStringLiteral("Error %1 in Sub 'MnuSaveGraf_Click'").arg(int(vb::ErrPathFile)) + gCrLf +
+                            vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (file \"") + name +
+                            QStringLiteral("\")"),
+                        true);
+    });
+}
+
+void FrmGrafV1::MnuSaveValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuSaveValues_Click"),
+                       [this] { SaveValuesThroughDialog(*this, [this](const QString &n) { SalvaValoriSonda(n); }); });
+}
+
+void FrmGrafV1::MnuLoadValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuLoadValues_Click"), [this] {
+        LoadValuesThroughDialog(*this, [this](const QString &n) {
+            CaricaValoriSonda(n, CurveSetLive);
+            Grafico.StopGraf();
+        });
+    });
+}
+
+void FrmGrafV1::MnuMergeValues_Click()
+{
+    RunFileMenuCommand(QStringLiteral("MnuMergeValues_Click"), [this] {
+        Grafico.CurveSet(CurveSetCompare)->Clear();
+        Grafico.CopyCurveSet(CurveSetCompare, CurveSetLive);
+        Grafico.SetTimeOffset(100, CurveSetCompare);
+        LoadValuesThroughDialog(*this, [this](const QString &n) { CaricaValoriSonda(n, CurveSetCompare); });
+        Grafico.RefreshView();
+    });
 }
 
 // ---------------------------------------------------------------- window events

@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QWidget>
 #include <array>
@@ -51,9 +52,22 @@ public:
     QLabel *LbX = nullptr, *LbY = nullptr, *LbY2 = nullptr, *LbYMin = nullptr, *LbDelta = nullptr;
     QLabel *LbErrRunGraph = nullptr; // failed receives, written by the fast capture
     QLineEdit *txtToolTipX = nullptr, *txtToolTipY = nullptr;
+    // Menu "File": "Save Image", "Save Values", "Load Values", "Graph Compare".
+    QMenuBar *MenuBar = nullptr;
+    QMenu *MnuFile = nullptr;
+    QAction *MnuSaveGraf = nullptr, *MnuSaveValues = nullptr, *MnuLoadValues = nullptr, *MnuMergeValues = nullptr;
 
     // ---- public operations
     bool GetTPosGraf(float &Position);
+    // Probe values file: the dead band of curve set 0, the curve panel and
+    // every sample of curve set 0. Errors go to the log with a message; both
+    // return whether they succeeded.
+    bool SalvaValoriSonda(const QString &FileName);
+    // Reads and checks the whole file first; a damaged file changes nothing.
+    // Into curve set 0 the file brings its dead band and panel and replaces
+    // the chart's samples; into set 1 (a comparison) it changes that set
+    // only, with the file's dead band.
+    bool CaricaValoriSonda(const QString &FileName, int16_t nSet = 0);
     void MouseWheel(int32_t Rotation);
     void RiconfiguraGrafico();
     void AddPoint(std::span<const int32_t> Valori);
@@ -83,6 +97,14 @@ public:
     void PicColor_DblClick(int i);
     void CmbUmXGraph_Click();
     void Form_Activate();
+    // File menu, each inside the file-dialog activity (refused while another
+    // file dialog runs); a cancelled dialog does nothing.
+    void MnuSaveGraf_Click();
+    void MnuSaveValues_Click();
+    void MnuLoadValues_Click();
+    // Empties curve set 1, gives it the curves of set 0 and a time offset
+    // of 100, then loads a file into it.
+    void MnuMergeValues_Click();
 
     // State readable for the tests.
     double DeadBand(int nSet) const { return m_DeadBand.at(size_t(nSet)); }

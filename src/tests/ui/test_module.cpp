@@ -178,4 +178,6 @@ void InstallTest()
     p.testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().testInCorso = [] { return TestInCorso(); };
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
+    InstallValveSignature();
+    InstallTestFreq();
 }

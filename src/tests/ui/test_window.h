@@ -2,14 +2,40 @@
 // and the live trend window: its status, the four status handlers, the
 // enabling of its controls, its section of the graph data file, its report,
 // the close request, and the header controls the framework fills by name.
+//
+// The base also holds what the three windows share, so that each window
+// keeps only its own inputs, sequencer and texts:
+// - the controls every test window has: the tab control SSTab1 with the
+//   pages "Inputs", "Analysis" and "General" (the General page holds the
+//   recorded test's header and the notes), the nine picture buttons with
+//   their tooltips and icons, the event list ListEvents and the 250 ms
+//   timer Timer1 (not started: each window starts it as its test says);
+// - the buttons wired to their events (GestisciEventoTest), "Test Log" to
+//   MostraLogTest and "Graph" to CmdGraph_Click;
+// - the layout of the window (DisponiControlli) on activation, resize and
+//   tab change;
+// - activation (m_Attivato, a minimised window restored) and the close box
+//   turned into ChiudiForm;
+// - a sequencer tick that arrives while the previous one still works is
+//   dropped (Timer1_Timer around the window's Timer1_Tick);
+// - the handlers' common answers: the busy report, "Function Disabled,
+//   Test is Running", "Nothing to report", and questions whose answer is
+//   used only when the status did not change while they were open;
+// - the report flow: the save dialog, the busy pointer, the report, and
+//   the pointer restored whatever happens (a cancelled dialog is silent).
 #pragma once
 
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QStringList>
+#include <QTabWidget>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 // The status of a test window (TestStatus).
 enum TestState : int32_t { Notstarted = 0, Running = 1, Ended = 2, Loaded = 3 };
@@ -26,6 +52,14 @@ enum TestEvent : int32_t {
     EvEdit = 8,        // "Edit Test Parameters"
 };
 
+// Stand-in for the report's save dialog (tests): gets the dialog as it
+// would be shown and returns the chosen name (a null text: cancelled).
+// Empty: the dialog itself.
+struct TestWindowHooks {
+    std::function<QString(QFileDialog &)> chooseReportFile;
+};
+TestWindowHooks &testWindowHooks();
+
 class TestWindow : public QWidget {
     Q_OBJECT
 public:
@@ -34,9 +68,8 @@ public:
     float m_BandaMorta = 0; // dead band of the shown test, 0.01 % units
 
     // The recorded test's header (filled by MostraInfoTest, cleared by
-    // InitInfoTest) and the window's copy of the tests log. Created here;
-    // each window places them.
-    QLabel *LbValDeadBand = nullptr;
+    // InitInfoTest) and the window's copy of the tests log.
+    QLabel *LbValDeadBand = nullptr; // placed by each window (on its Inputs page)
     QLabel *LbDate = nullptr;
     QLabel *LbSTime = nullptr;
     QLabel *LbETime = nullptr;
@@ -46,6 +79,27 @@ public:
     QLabel *LbMessage = nullptr;
     QPlainTextEdit *TTestDescription = nullptr; // "Test  Notes:"
     QListWidget *ListEvents = nullptr;
+
+    // The tab control and its pages: "Inputs" (the window's inputs),
+    // "Analysis", "General" (the header above, laid out here).
+    QTabWidget *SSTab1 = nullptr;
+    QWidget *TabInputs = nullptr;
+    QWidget *TabAnalysis = nullptr;
+    QWidget *TabGeneral = nullptr;
+
+    // The picture buttons every test window has (tooltip, icon).
+    QPushButton *CmdStart = nullptr;      // "Start Test", "START": EvStart
+    QPushButton *CmdReset = nullptr;      // "Stop Test", "STOP": EvStop
+    QPushButton *CmdLoad = nullptr;       // "Open Test", "OPEN": EvLoad
+    QPushButton *CmdSave = nullptr;       // "Save Test", "SAVE": EvSave
+    QPushButton *CmdSaveReport = nullptr; // "Create Test Report", "REPORT": EvReport
+    QPushButton *CmdEdit = nullptr;       // "Edit Test Parameters", "TESTEDIT": EvEdit
+    QPushButton *CmdGraph = nullptr;      // "Graph", "GRAPH": CmdGraph_Click
+    QPushButton *CmdLogTest = nullptr;    // "Test Log", "LOG": MostraLogTest
+    QPushButton *CmdEsc = nullptr;        // "Exit", "EXIT": EvExit
+
+    // The sequencer's clock: 250 ms, stopped until the window starts it.
+    QTimer *Timer1 = nullptr;
 
     // The lines of the window's test section that follow its "#TESTTYPE="
     // line in the graph data file.
@@ -66,5 +120,76 @@ public:
     virtual void EvOnStatusLoaded(int32_t &evento) = 0;
     // Enables and disables the controls for the current status.
     virtual void AggiornaInterfaccia() = 0;
-    virtual int32_t TestStatus() const = 0;
+    // The window's status (m_TestStatus unless a window keeps its own).
+    virtual int32_t TestStatus() const { return m_TestStatus; }
+
+    // Hands the event to GestisciEventoTest with this window (what the
+    // buttons do).
+    void InviaEvento(int32_t evento);
+    // "Graph": shows the live trend window (a window may first choose its
+    // view).
+    virtual void CmdGraph_Click();
+    // "Test Log": the tests log beside this window.
+    void CmdLogTest_Click();
+
+    // One tick of Timer1: runs Timer1_Tick unless the previous tick is
+    // still working (a device exchange lets the event loop run).
+    void Timer1_Timer();
+    bool TickInCorso() const { return m_TickInCorso; }
+
+    // The layout (lengths in twips, converted): SSTab1 is the window width
+    // - 700 wide and the window height - 2200 high; CmdEsc is right-aligned
+    // with it, its top the window height - its height - 700; CmdStart,
+    // CmdReset and ListEvents take that top; CmdLogTest stands 30 left of
+    // CmdEsc, never further right than 8000; ListEvents reaches to
+    // CmdLogTest and shows only while wider than 800; CmdLogTest and CmdEsc
+    // show only while their left edge is beyond 1800.
+    void DisponiControlli();
+
+    bool Attivato() const { return m_Attivato; }
+
+protected:
+    // One sequencer step of the window.
+    virtual void Timer1_Tick() {}
+    // Called at the end of DisponiControlli: the window places what is its
+    // own (inputs, grids) from the tab's new size.
+    virtual void DisponiControlliPropri() {}
+
+    // The busy report: the running test's name followed by suffix
+    // (" Test already running", " Test running"), to the message log and
+    // as a message box (style 48, empty title).
+    static void SegnalaTestInCorso(const QString &suffix);
+    // "Function Disabled, Test is Running" (style 48).
+    static void FunzioneDisabilitata();
+    // "Nothing to report" (style 16).
+    static void NienteDaRiportare();
+    // Asks a Yes/No question; True only for Yes when the window's status
+    // is still the one it had when the question opened (a run that ended
+    // or was aborted meanwhile is left as it is).
+    bool Chiedi(const QString &question);
+    // Chiedi("This will delete actual test results, continue?").
+    bool ChiediCancellazione();
+
+    // The report flow behind "Create Test Report": the save dialog (filter
+    // "Formato RTF (*.rtf) |*.rtf", default extension "Rtf", proposed name
+    // namePrefix followed by the recorded end time as "yyyy_mm_dd
+    // hh_mm_ss" and ".rtf"); a cancelled dialog or a blank name ends it
+    // silently; otherwise, under the busy pointer, prepareView (the
+    // window's chart view) and SaveTestReport. The pointer is restored in
+    // every case; a failure inside is reported by the report writer.
+    void CreaReportTest(const QString &namePrefix, const std::function<void()> &prepareView);
+
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+
+    int32_t m_TestStatus = Notstarted; // TestState
+    bool m_Attivato = false;           // shown at least once; ChiudiForm acts only then
+
+private:
+    void Form_Activate();
+    QWidget *buildGeneralPage();
+
+    bool m_TickInCorso = false;
 };

@@ -476,6 +476,26 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
     EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_running.png"))));
+
+    // A rubber band around the step becomes the view; a distance line
+    // measures the step while the right button is held.
+    PlotSurface &p = *g.PicCrv;
+    const double width = p.ScaleWidth();
+    g.Grafico.PlotMouseDown(1, 0, 3000, 8500);
+    g.Grafico.PlotMouseMove(1, 0, 9000, 1500);
+    g.Grafico.PlotMouseUp(1, 0, 9000, 1500);
+    EXPECT_LT(p.ScaleWidth(), width / 2);
+    EXPECT_LT(p.ScaleLeft(), 5000);
+    EXPECT_GT(p.ScaleLeft() + p.ScaleWidth(), 6000);
+    wait.restart();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
+    g.Grafico.PlotMouseDown(2, 0, 5000, 3000);
+    g.Grafico.PlotMouseMove(2, 0, 6200, 7000);
+    QApplication::processEvents();
+    EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_zoom_distance.png"))));
+    g.Grafico.PlotMouseUp(2, 0, 6200, 7000);
     holdTimer.reset();
     // Stop: the stream ends and the window is ready to start again.
     g.CmdStartGraf->click();
@@ -531,6 +551,41 @@ TEST_F(PositionTrend, ListsAndRoll)
     EXPECT_TRUE(g.Grafico.CurveSet(0)->Scorrimento());
     g.CkAllinea->click();
     EXPECT_FALSE(g.Grafico.CurveSet(0)->Scorrimento());
+}
+
+// Hiding the value labels leaves the plot as it is; a plot of another size
+// is drawn anew, nothing of the old size left on it.
+TEST_F(PositionTrend, PlotIsDrawnAnewAtEverySize)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    g.resize(1000, 700);
+    g.show();
+    for (int i = 0; i < 200; ++i)
+        g.AddPoint(std::vector<int32_t>{i * 31, 3000 + 20 * i, 6000, 6000, 3000, 500, 0, 0});
+    auto settle = [&g] {
+        QElapsedTimer wait;
+        wait.start();
+        do
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
+    };
+    g.VisualizzaNumeriGrafico(true);
+    QApplication::processEvents();
+    const QSize plot = g.PicCrv->size();
+    g.PulisciNumeriGrafico();
+    QApplication::processEvents();
+    EXPECT_EQ(g.PicCrv->size(), plot);
+
+    g.Grafico.ZoomAll(30000);
+    settle();
+    g.resize(1100, 800);
+    QApplication::processEvents();
+    settle();
+    ASSERT_NE(g.PicCrv->size(), plot);
+    const QImage afterResize = g.PicCrv->image();
+    g.Grafico.RefreshView();
+    settle();
+    EXPECT_EQ(afterResize, g.PicCrv->image());
 }
 
 TEST_F(PositionTrend, WindowChooserClosesIt)

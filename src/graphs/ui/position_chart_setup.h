@@ -1,0 +1,43 @@
+// The chart set-up that the position trend window and the historic graph
+// share: the same curves of the device variables, coloured and switched by
+// the graph configuration dialog, on a scrolling time axis.
+#pragma once
+
+#include "chart/cls_graph.h"
+
+#include <span>
+#include <utility>
+
+class LogoCaptionControl;
+class PlotSurface;
+class QWidget;
+
+// One entry of the left unit table.
+struct PositionChartUnit {
+    int n;
+    const char *name;
+    double scale, offset;
+    const char *form, *um;
+};
+
+// Binds the chart to its plot and axis captions with numCurves curves in
+// curve set 0 (curve 2 with the device's dead band), scrolling with time,
+// the ring as long as the trend buffer and the X caption "Time (s)".
+void BindPositionChart(clsGraph &g, PlotSurface *plot, GraphCaptionPicture *capX, GraphCaptionPicture *capY,
+                       int numCurves);
+
+// The curves for the connected device's family: 1 "ActPosition" to 4 "PA"
+// (and 5 "DP" around the 5 bar line for QZ) from the graph configuration
+// dialog, the left unit table (entry 0 selected), 6 "Err" (difference of 1
+// and 2, not drawn), then for QZ the status bits as curve 7 in both sets,
+// for QZM "Spool position", "DP" and "PWM position" as 7 to 9 from the live
+// trend window's panel. Then the chart is emptied and shows everything.
+void SetPositionCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits);
+
+// The caption painter keeps an image of the size it painted: paints each
+// band's caption again whenever its surface changes size.
+void KeepCaptionsPainted(std::initializer_list<std::pair<QWidget *, LogoCaptionControl *>> captions);
+
+// The chart drawn anew whenever its plot changes size, so that nothing
+// drawn at the old size stays.
+void RedrawChartOnResize(PlotSurface *plot, clsGraph &g);

@@ -1,0 +1,232 @@
+// The fast-capture position graphs through the real serial port path:
+// nmqz-sim on a pseudo-terminal, the graph timer run by the event loop.
+// "Start+Move" captures the valve's step, "Ciclic" starts the next capture,
+// the position trend keeps drawing through the device's restart at 9 s,
+// and the File menus write values that load back unchanged and a bitmap.
+#include "chart/ui/plot_surface.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "graphs/ui/frm_cfg_graf.h"
+#include "graphs/ui/frm_graf_fix.h"
+#include "graphs/ui/frm_graf_v1.h"
+#include "graphs/ui/graph_file_dialog.h"
+#include "link/cls_packet.h"
+#include "link/serial_wrapper.h"
+#include "link/transaction.h"
+#include "link/ui/decode_response.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/fast_capture.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/par_table.h"
+#include "params/sw_version.h"
+#include "sim/sim_process.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <functional>
+
+#if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
+
+namespace {
+
+constexpr int kPort = 46;
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class PosGraphPtyTest : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        ASSERT_FALSE(startSimOnPort(sim,
+                                    {QStringLiteral("--family"), QStringLiteral("QZ"), QStringLiteral("--version"),
+                                     QStringLiteral("QZN_1.5.000 H")},
+                                    kPort)
+                         .isEmpty())
+            << qPrintable(sim.errorString());
+        gModCom = 0;
+        gPortCom = kPort;
+        gPacket = std::make_unique<clsPacket>();
+        QString version = QStringLiteral("QZN_1.5.000 H");
+        ConvertStringSWVersion(version, gDeviceSWVersion);
+        gFileLog = tempPath(QStringLiteral("NMQZ.log"));
+        InstallActivities(form<frmMain>());
+        installAnswerDecoder();
+        InstallFastCapture();
+        InstallFrmGrafV1();
+        ApriPorta();
+        ASSERT_EQ(gPortHandle, 0);
+        ASSERT_TRUE(SendCommand(0, 0, QString(), 3));
+        graphFileHooks().chooseFile = [this](QFileDialog &) { return offered; };
+    }
+    void TearDown() override
+    {
+        StopGrafico();
+        ClosePort();
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        NmqzTest::TearDown();
+    }
+    // Runs the event loop (the graph timer) until done() or the time is up.
+    static bool runUntil(const std::function<bool()> &done, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!done()) {
+            if (t.elapsed() > ms)
+                return false;
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return true;
+    }
+    FrmGrafFix &fixWindow()
+    {
+        gTipoGrafico = 0;
+        FrmGrafFix &g = form<FrmGrafFix>();
+        g.resize(820, 560);
+        g.show();
+        for (int c : {3, 4, 5})
+            form<FrmCfgGraf>().CkDraw(c)->setCheckState(Qt::Checked);
+        g.CkClear->setChecked(true);
+        return g;
+    }
+    QProcess sim;
+    QString offered;
+};
+
+TEST_F(PosGraphPtyTest, StartMoveCapturesTheStepAndTheMenusSaveIt)
+{
+    ScriptedMsgBox boxes;
+    FrmGrafFix &g = fixWindow();
+    // The valve rests at 20 %.
+    ASSERT_TRUE(SendCommand(130, GetParCode(38), QStringLiteral("2000"), 5));
+    runUntil([] { return false; }, 1500);
+
+    // "Start+Move": the set-point goes to 60 %, then the capture starts.
+    g.TPosGraf->setText(QStringLiteral("60"));
+    g.CmdStartMoveGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    ASSERT_TRUE(runUntil([] { return !gAttGrafico; }, 60000)) << "the capture did not end";
+    EXPECT_GE(gNumPuntiFix, 295);
+    EXPECT_LE(gNumPuntiFix, 300);
+    const int last = gNumPuntiFix - 1;
+    // Every sample of the capture, in time order, the step on them.
+    for (int i = 1; i <= last; ++i)
+        ASSERT_NEAR(gPuntiFix[0][size_t(i)] - gPuntiFix[0][size_t(i - 1)], 31.2, 1.0) << "sample " << i;
+    EXPECT_EQ(gPuntiFix[2][size_t(last)], 6000);
+    EXPECT_LT(gPuntiFix[1][0], 2500);
+    EXPECT_NEAR(gPuntiFix[1][size_t(last)], 6000, 100);
+    // Only the two tries that found the device silent at the end failed.
+    EXPECT_LE(gErrRunGraph, 2) << qPrintable(g.LbErrRunGraph->text());
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+    g.grab().save(picturePath(QStringLiteral("graf_fix_pty_capture.png")));
+
+    // Save Values, then load them back into an emptied buffer.
+    const QString values = tempPath(QStringLiteral("fix_values.txt"));
+    offered = values;
+    g.MnuSaveValues->trigger();
+    const auto captured = gPuntiFix;
+    const int16_t count = gNumPuntiFix;
+    g.CmdClear->click();
+    ASSERT_EQ(gNumPuntiFix, 0);
+    g.MnuLoadValues->trigger();
+    EXPECT_EQ(gNumPuntiFix, count);
+    EXPECT_EQ(gPuntiFix, captured);
+    const QString image = tempPath(QStringLiteral("fix_plot.bmp"));
+    offered = image;
+    g.MnuSaveGraf->trigger();
+    EXPECT_TRUE(fileBytes(image).startsWith("BM"));
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+}
+
+TEST_F(PosGraphPtyTest, CiclicStartsTheNextCapture)
+{
+    ScriptedMsgBox boxes;
+    FrmGrafFix &g = fixWindow();
+    // Checking "Ciclic" starts a capture, and its end starts the next.
+    g.CkContinuo->click();
+    ASSERT_TRUE(gAttGrafico);
+    int highest = 0;
+    ASSERT_TRUE(runUntil(
+        [&highest] {
+            if (gNumPuntiFix < highest)
+                return true; // the next capture counts from 0 again
+            highest = gNumPuntiFix;
+            return false;
+        },
+        60000));
+    EXPECT_GE(highest, 295);
+    EXPECT_TRUE(runUntil([] { return gNumPuntiFix >= 20; }, 10000));
+    EXPECT_TRUE(gAttGrafico);
+    g.CkContinuo->click();
+    StopGrafico();
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+}
+
+TEST_F(PosGraphPtyTest, PositionTrendDrawsPastTheRestartAndSavesIt)
+{
+    ScriptedMsgBox boxes;
+    gTipoGrafico = 1;
+    FrmGrafV1 &g = form<FrmGrafV1>();
+    g.show();
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    ASSERT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
+    // The device's capture ends after 300 samples (9.4 s) unless the decoder
+    // starts it again at 9 s; the chart goes on past 14 s of samples.
+    auto newest = [&g] {
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        int32_t t = -1;
+        for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false)
+            t = v[0];
+        return t;
+    };
+    ASSERT_TRUE(runUntil([&] { return !gAttGrafico || g.Grafico.NumPunti() >= 460; }, 90000));
+    EXPECT_TRUE(gAttGrafico) << "the stream ended at " << newest() << " ms";
+    EXPECT_GE(g.Grafico.NumPunti(), 460);
+    EXPECT_GT(newest(), 14000);
+    EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty()) << qPrintable(g.LbErrRunGraph->text());
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Start"));
+    g.Grafico.ZoomAll(30000);
+    runUntil([&g] { return !g.Grafico.CurveSet(0)->TimerPending(); }, 10000);
+    g.grab().save(picturePath(QStringLiteral("frm_graf_v1_pty.png")));
+
+    // Save Values and load them back unchanged; Save Image.
+    const QString values = tempPath(QStringLiteral("v1_values.txt"));
+    offered = values;
+    g.MnuSaveValues->trigger();
+    const QByteArray saved = fileBytes(values);
+    EXPECT_GE(saved.count('\n'), 461);
+    g.CmdClear->click();
+    g.MnuLoadValues->trigger();
+    EXPECT_GE(g.Grafico.NumPunti(), 460);
+    const QString again = tempPath(QStringLiteral("v1_again.txt"));
+    offered = again;
+    g.MnuSaveValues->trigger();
+    EXPECT_EQ(fileBytes(again), saved);
+    const QString image = tempPath(QStringLiteral("v1_plot.bmp"));
+    offered = image;
+    g.MnuSaveGraf->trigger();
+    EXPECT_TRUE(fileBytes(image).startsWith("BM"));
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+}
+
+} // namespace
+
+#endif
