@@ -13,6 +13,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
@@ -43,8 +44,7 @@ void AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(kParMod
 // One polling cycle of the main window (refreshes gActPosition).
 void CicloPolling()
 {
-    if (activityHooks().refreshCycle)
-        activityHooks().refreshCycle();
+    form<frmMain>().RefreshStdVariabili();
 }
 
 clsPar *binding(QObject *owner, QLineEdit *box, const QString &name, double inf, double sup, double initial)
