@@ -195,11 +195,13 @@ void FrmCfgRec::CmdChange_Click()
     d.setNameFilters({QStringLiteral("Formato CSV (*.csv)")});
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
-    QString name;
-    if (frmCfgRecHooks().chooseFile)
-        name = callHook(frmCfgRecHooks().chooseFile, d);
-    else if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
-        name = d.selectedFiles().constFirst();
+    const QString name = callHookElse(
+        frmCfgRecHooks().chooseFile,
+        [](QFileDialog &dlg) {
+            return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().constFirst()
+                                                                                     : QString();
+        },
+        d);
     if (!name.isEmpty() && FileApribile(name))
         TFileRec->setText(name);
     StopActivity(ActFileDialog);
