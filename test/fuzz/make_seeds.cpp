@@ -9,6 +9,8 @@
 #include "params/config_file_data.h"
 #include "platform/nm_conv.h"
 #include "sim/sim_device.h"
+#include "tests/step_gen.h"
+#include "tests/step_section.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -280,6 +282,36 @@ void rtfSeeds()
                     sep + QStringLiteral("\\par 1")));
 }
 
+void stepSectionSeeds()
+{
+    // A graph data file's key lines around the section, and one sample.
+    auto file = [](const QString &type, const StepSection &s) {
+        QStringList l{QStringLiteral("#NMVER NMQZ 1.0.0"), QStringLiteral("#IDDEVICE= 5"), QStringLiteral("#START_DESC"),
+                      QStringLiteral("#END_DESC"), QStringLiteral("#TESTTYPE= ") + type};
+        l << stepSectionLines(s) << QStringLiteral("#DEADBAND= 0.50") << QStringLiteral(" 0  5000 -200  6000  3000  1000  0 ");
+        return l.join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
+    };
+    StepSection example;
+    example.nSteps = QStringLiteral("2");
+    example.vLim = QStringLiteral("1.00");
+    example.cTime = QStringLiteral("5.00");
+    example.rows = {{QStringLiteral("10.00"), QStringLiteral("--"), QStringLiteral("5.00")},
+                    {QStringLiteral("50.00"), QStringLiteral("1.00"), QStringLiteral("5.00")},
+                    {QStringLiteral("90.00"), QStringLiteral("1.00"), QStringLiteral("5.00")}};
+    writeSeed("step_section", QStringLiteral("example"), file(QStringLiteral("1"), example));
+    writeSeed("step_section", QStringLiteral("other_test_type"), file(QStringLiteral("2"), example));
+    // Ten steps up and down as a regional (",") system writes them.
+    StepSection upDown;
+    upDown.nSteps = QStringLiteral("10");
+    upDown.vLim = QStringLiteral("2,50");
+    upDown.cTime = QStringLiteral("7,25");
+    upDown.goBack = true;
+    for (float t : StepGenTargets(10, 0, 100, true))
+        upDown.rows.push_back({QString::number(double(t), 'f', 2).replace(u'.', u','),
+                               upDown.rows.empty() ? QStringLiteral("--") : upDown.vLim, upDown.cTime});
+    writeSeed("step_section", QStringLiteral("comma_up_down"), file(QStringLiteral("1"), upDown));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -298,5 +330,6 @@ int main(int argc, char **argv)
     conversionSeeds();
     versionSeeds();
     rtfSeeds();
+    stepSectionSeeds();
     return 0;
 }

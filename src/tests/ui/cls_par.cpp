@@ -22,7 +22,9 @@ void clsPar::SetTextBox(QLineEdit *box)
 
 bool clsPar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == box_ && event->type() == QEvent::MouseButtonRelease) {
+    // The event type first: a binding may outlive its field, and the
+    // pointer comparison must not touch a field being destroyed.
+    if (event->type() == QEvent::MouseButtonRelease && watched == box_) {
         auto *me = static_cast<QMouseEvent *>(event);
         if (me->button() == Qt::LeftButton && box_->rect().contains(me->position().toPoint())) {
             TBox_Commit();
