@@ -2,6 +2,7 @@
 #include "graphs/ui/frm_graf_file.h"
 
 #include "chart/ui/plot_surface.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/ui/forms.h"
@@ -747,8 +748,8 @@ void FrmGraf::ChiudiGrafico()
     if (!testRunning()) {
         form<FrmGrafMng>().StopGrafico();
         PulisciNumeriGrafico();
-    } else if (frmGrafHooks().mostraTestAttivo) {
-        frmGrafHooks().mostraTestAttivo();
+    } else {
+        callHook(frmGrafHooks().mostraTestAttivo);
     }
     hide();
 }

@@ -2,8 +2,8 @@
 // "&Device" menu's download and uploads, with the window's one file dialog.
 // Load and Save run inside the file-dialog activity (8) from the click to
 // the end, so polling stops and no other file command starts meanwhile.
+#include "common/ui/file_dialog.h"
 #include "common/ui/named_widget.h"
-#include "common/hooks.h"
 #include "mainwin/ui/frm_main.h"
 
 #include "common/file_mng.h"
@@ -103,14 +103,7 @@ QString frmMain::ShowFileDialog(const QString &filter, bool save)
     // The dialog offers the last name of its own kind of file, or none.
     if (const QString last = LastFileName.value(filter); !last.isEmpty())
         d.selectFile(last);
-    QString name = callHookElse(
-        fileMenuHooks().chooseFile,
-        [](QFileDialog &dlg) {
-            // A null text: cancelled.
-            return dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty() ? dlg.selectedFiles().constFirst()
-                                                                                     : QString();
-        },
-        d);
+    QString name = chooseFileName(d, fileMenuHooks().chooseFile);
     if (name.isNull())
         return QString();
     // A name typed without an extension gets the filter's one, unless it
