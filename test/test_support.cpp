@@ -4,6 +4,9 @@
 #include "mainwin/run_state.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
 
 void NmqzTest::SetUp()
@@ -40,3 +43,61 @@ QString picturePath(const QString &name)
 QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("libreoffice")); }
 
 bool officeRequired() { return qEnvironmentVariableIntValue("NMQZ_REQUIRE_OFFICE") == 1; }
+
+QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString &error)
+{
+    QProcess lo;
+    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + QDir(outDir).filePath(QStringLiteral("lo-profile")),
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
+                      QStringLiteral("--outdir"), outDir, document});
+    if (!lo.waitForFinished(120000) || lo.exitCode() != 0) {
+        error = QString::fromUtf8(lo.readAllStandardError());
+        return QString();
+    }
+    const QString pdf = QDir(outDir).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
+    if (!QFile::exists(pdf)) {
+        error = QString::fromUtf8(lo.readAllStandardOutput());
+        return QString();
+    }
+    return pdf;
+}
+
+namespace {
+// Runs a tool of the PDF utilities; its output, or a null text when it is
+// not installed or failed.
+QString runPdfTool(const char *tool, const QStringList &arguments)
+{
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(tool));
+    if (program.isEmpty())
+        return QString();
+    QProcess p;
+    p.start(program, arguments);
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+} // namespace
+
+QString pdfText(const QString &pdf) { return runPdfTool("pdftotext", {QStringLiteral("-layout"), pdf, QStringLiteral("-")}); }
+
+int pdfPictureCount(const QString &pdf)
+{
+    const QString list = runPdfTool("pdfimages", {QStringLiteral("-list"), pdf});
+    if (list.isNull())
+        return -1;
+    // Two heading rows, then a row per image whose type is "image" (masks
+    // are "smask").
+    int n = 0;
+    for (const QString &row : list.split(u'\n', Qt::SkipEmptyParts).mid(2))
+        n += row.simplified().section(u' ', 2, 2) == QLatin1String("image") ? 1 : 0;
+    return n;
+}
+
+bool pdfFirstPagePicture(const QString &pdf, const QString &name)
+{
+    const QString picture = picturePath(name);
+    const QString out = runPdfTool("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
+                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+                                                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, picture});
+    return !out.isNull() && QFile::exists(picture + QStringLiteral(".png"));
+}

@@ -37,3 +37,17 @@ bool officeRequired();
         GTEST_SKIP() << "skipped: LibreOffice (libreoffice) is not installed; install "                      \
                         "libreoffice-writer-nogui to run this test";                                          \
     }
+
+// Converts a document with LibreOffice headless (its own profile under
+// outDir) into a PDF in outDir; the PDF's path, or empty with the reason in
+// error.
+QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString &error);
+// The text of a PDF laid out as on the page (pdftotext -layout); empty when
+// the tool is not installed.
+QString pdfText(const QString &pdf);
+// How many pictures a PDF holds (pdfimages -list; a picture's soft mask is
+// not counted); -1 when the tool is not installed.
+int pdfPictureCount(const QString &pdf);
+// The PDF's first page as the review picture pictures/<name>.png
+// (pdftoppm); False when the tool is not installed or it failed.
+bool pdfFirstPagePicture(const QString &pdf, const QString &name);

@@ -25,6 +25,7 @@
 #include "tests/ui/test_module.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,50 +138,14 @@ void FrmValveSignature::MostraParametri()
     m_pVelLimit->WriteVal();
 }
 
+QList<QWidget *> FrmValveSignature::ControlliInput() const { return {TIStart, TIEnd, TVelLimit, CkForcePos}; }
+
 bool FrmValveSignature::LeggiParametri()
 {
     if (!m_pIStart->ReadVal() || !m_pIEnd->ReadVal() || !m_pVelLimit->ReadVal())
         return false;
     form<FrmGraf>().m_Description = TTestDescription->toPlainText();
     return true;
-}
-
-void FrmValveSignature::AbilitaParametri(bool editable, bool reviewable)
-{
-    CmdEdit->setVisible(!editable && reviewable);
-    form<FrmGraf>().EnableInterface(editable);
-    for (QWidget *w : std::initializer_list<QWidget *>{TIStart, TIEnd, TVelLimit, CkForcePos})
-        w->setEnabled(editable);
-}
-
-void FrmValveSignature::AggiornaInterfaccia()
-{
-    switch (m_TestStatus) {
-    case Notstarted:
-        AbilitaParametri(true, false);
-        CmdReset->hide();
-        break;
-    case Running:
-        AbilitaParametri(false, false);
-        CmdReset->show();
-        break;
-    case Ended:
-    case Loaded:
-        AbilitaParametri(false, true);
-        CmdReset->hide();
-        break;
-    default: break;
-    }
-}
-
-void FrmValveSignature::CancellaTest()
-{
-    FrmGraf &g = form<FrmGraf>();
-    g.Grafico.CurveSet(0)->Clear();
-    g.Grafico.CurveSet(1)->Clear();
-    g.Grafico.RefreshView();
-    g.EnableInterface(true);
-    InitInfoTest(*this);
 }
 
 void FrmValveSignature::SalvaTest()
@@ -400,7 +365,10 @@ bool FrmValveSignature::InviaPosizioneFinale() { return InviaPosizione(m_PosFina
 
 bool FrmValveSignature::CostruisciFrameValvola()
 {
-    const int16_t vel = CInt(m_pVelLimit->rawValue());
+    // The field holds 0 to 32767 hundredths. A value typed at the upper
+    // limit with more decimals than the box shows ("327.67" is kept as the
+    // box's "327.7") is sent as the largest the field holds.
+    const int16_t vel = CInt(std::clamp(m_pVelLimit->rawValue(), 0.0, 32767.0));
     const uint8_t payload[] = {uint8_t(uint16_t(vel) >> 8), uint8_t(uint16_t(vel) & 0xFF)};
     return InviaComandoTest(kTestCodeValveSignature, payload);
 }
@@ -489,6 +457,8 @@ bool FrmValveSignature::RitornaAllInizio()
         return false;
     }
     form<FrmGrafMng>().ContinuaGrafico();
+    if (m_Stato != 11)
+        return false; // stopped while the device answered
     Stamp();
     form<FrmGraf>().Grafico.CurveSet(0)->SetActualColor(m_ColoreRitorno);
     AggiungiEventoTest(QStringLiteral("Wait Actuator Back in Start Position"));

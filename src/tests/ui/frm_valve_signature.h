@@ -51,7 +51,6 @@ public:
     void EvOnStatusRunning(int32_t &evento) override;
     void EvOnStatusEnded(int32_t &evento) override;
     void EvOnStatusLoaded(int32_t &evento) override;
-    void AggiornaInterfaccia() override;
     void CmdGraph_Click() override;
 
     // The section reader with its result: the file's test type as the
@@ -71,13 +70,12 @@ public:
 
 protected:
     void Timer1_Tick() override;
+    QList<QWidget *> ControlliInput() const override;
 
 private:
     void InizializzaParametri();
     void MostraParametri();
     bool LeggiParametri();
-    void AbilitaParametri(bool editable, bool reviewable);
-    void CancellaTest();
     void SalvaTest();
     bool CaricaTest();
     void CreaReport();

@@ -180,4 +180,5 @@ void InstallTest()
     frmGrafHooks().mostraTestAttivo = [] { MostraTestAttivo(); };
     InstallValveSignature();
     InstallTestFreq();
+    InstallStepResponse();
 }

@@ -147,11 +147,63 @@ QWidget *TestWindow::buildGeneralPage()
     TTestDescription->setParent(page);
     grid->addWidget(TTestDescription, 6, 0, 1, 5);
     grid->setRowStretch(6, 1);
+    // The notes stand 480 twips in from either side of the tab.
+    const QMargins m = grid->contentsMargins();
+    grid->setContentsMargins(px(480), m.top(), px(480), m.bottom());
     grid->setColumnStretch(4, 1);
     return page;
 }
 
-void TestWindow::InviaEvento(int32_t evento) { GestisciEventoTest(*this, evento); }
+void TestWindow::InviaEvento(int32_t evento)
+{
+    // A run-time error in a handler is reported and never leaves the
+    // button's handler or the timer's tick.
+    try {
+        GestisciEventoTest(*this, evento);
+    } catch (const VbError &e) {
+        ErroreInSub(QStringLiteral("GestisciEventoTest"), e.number, e.description);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("GestisciEventoTest"));
+    }
+}
+
+void TestWindow::AggiornaInterfaccia()
+{
+    switch (TestStatus()) {
+    case Notstarted:
+        AbilitaParametri(true, false);
+        CmdReset->hide();
+        break;
+    case Running:
+        AbilitaParametri(false, false);
+        CmdReset->show();
+        break;
+    case Ended:
+    case Loaded:
+        AbilitaParametri(false, true);
+        CmdReset->hide();
+        break;
+    default: break;
+    }
+}
+
+void TestWindow::AbilitaParametri(bool editable, bool reviewable)
+{
+    for (QWidget *w : ControlliInput())
+        w->setEnabled(editable);
+    CmdEdit->setVisible(!editable && reviewable);
+    form<FrmGraf>().EnableInterface(editable);
+}
+
+void TestWindow::CancellaTest()
+{
+    FrmGraf &g = form<FrmGraf>();
+    g.Grafico.CurveSet(0)->Clear();
+    g.Grafico.CurveSet(1)->Clear();
+    g.Grafico.RefreshView();
+    g.EnableInterface(true);
+    InitInfoTest(*this);
+}
 
 void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }
 

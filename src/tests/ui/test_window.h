@@ -14,6 +14,8 @@
 //   MostraLogTest and "Graph" to CmdGraph_Click;
 // - the layout of the window (DisponiControlli) on activation, resize and
 //   tab change;
+// - the enabling by status (AggiornaInterfaccia, AbilitaParametri over the
+//   window's ControlliInput) and the clearing of a shown test (CancellaTest);
 // - activation (m_Attivato, a minimised window restored) and the close box
 //   turned into ChiudiForm;
 // - a sequencer tick that arrives while the previous one still works is
@@ -118,13 +120,16 @@ public:
     virtual void EvOnStatusRunning(int32_t &evento) = 0;
     virtual void EvOnStatusEnded(int32_t &evento) = 0;
     virtual void EvOnStatusLoaded(int32_t &evento) = 0;
-    // Enables and disables the controls for the current status.
-    virtual void AggiornaInterfaccia() = 0;
+    // Enables and disables the controls for the current status: Notstarted
+    // the inputs editable and "Stop Test" hidden; Running nothing editable
+    // and "Stop Test" shown; Ended and Loaded the inputs locked, "Edit Test
+    // Parameters" shown and "Stop Test" hidden (AbilitaParametri).
+    virtual void AggiornaInterfaccia();
     // The window's status (m_TestStatus unless a window keeps its own).
     virtual int32_t TestStatus() const { return m_TestStatus; }
 
     // Hands the event to GestisciEventoTest with this window (what the
-    // buttons do).
+    // buttons do); a run-time error on the way is reported (ErroreInSub).
     void InviaEvento(int32_t evento);
     // "Graph": shows the live trend window (a window may first choose its
     // view).
@@ -149,6 +154,17 @@ public:
     bool Attivato() const { return m_Attivato; }
 
 protected:
+    // The window's inputs enabled exactly when editable, "Edit Test
+    // Parameters" shown only when not editable but reviewable, and the live
+    // trend window's commands enabled with the inputs.
+    virtual void AbilitaParametri(bool editable, bool reviewable);
+    // The input controls AbilitaParametri enables.
+    virtual QList<QWidget *> ControlliInput() const { return {}; }
+    // Clears the shown test: curve sets 0 and 1 of the live chart emptied
+    // and redrawn, the live trend window's commands enabled again, the
+    // header cleared (InitInfoTest).
+    void CancellaTest();
+
     // One sequencer step of the window.
     virtual void Timer1_Tick() {}
     // Called at the end of DisponiControlli: the window places what is its

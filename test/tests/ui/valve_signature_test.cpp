@@ -15,10 +15,13 @@
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/transaction.h"
+#include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
+#include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/ui/dev_var_display.h"
 #include "platform/nm_conv.h"
@@ -35,6 +38,7 @@
 #include "tests/ui/test_module.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,9 +48,24 @@
 #include <QStandardPaths>
 #include <functional>
 
+// Marks an event as coming from the window system (the title bar's close
+// box), as Qt's own test library does through the same befriended name.
+class QSpontaneKeyEvent {
+public:
+    static void setSpontaneous(QEvent *e) { e->setSpontaneous(); }
+};
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+
+// The user closes the window with the close box of its title bar.
+void closeBox(QWidget &w)
+{
+    QCloseEvent e;
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(&w, &e); // sendEvent would clear the mark
+}
 
 FrmValveSignature &w() { return form<FrmValveSignature>(); }
 
@@ -74,6 +93,7 @@ protected:
         link = std::make_unique<sim::SimLink>();
         link->device->setClock([this] { return double(now); });
         link->device->setServiceMode(3);
+        installAnswerDecoder(); // answers reach gActPosition, as in the program
         QString version = link->device->firmwareVersion();
         ConvertStringSWVersion(version, gDeviceSWVersion);
         setTickSourceForTest([this] { return now; });
@@ -152,6 +172,7 @@ protected:
     void recordRun(ScriptedMsgBox &boxes)
     {
         boxes.setDefaultAnswer(vbYes);
+        link->device->frictionBar = 0.3;
         start("10", "90", "4.0");
         ASSERT_EQ(w().TestStatus(), Running);
         ASSERT_TRUE(runUntil([] { return w().TestStatus() != Running; }, 120000));
@@ -266,6 +287,36 @@ TEST_F(ValveSignatureTest, LayoutHidesTheListAndButtonsOfANarrowWindow)
     }
 }
 
+// The base's guards, on a window of its own: a handler's run-time error is
+// reported and stays inside the button, and a tick that arrives while the
+// previous one works is dropped.
+TEST_F(ValveSignatureTest, BaseReportsHandlerErrorsAndDropsOverlappingTicks)
+{
+    struct Window : TestWindow {
+        int ticks = 0;
+        QStringList ScriviDatiTest() override { return {}; }
+        void CaricaDatiTest(const QStringList &) override {}
+        bool SaveTestReport(const QString &) override { return false; }
+        void ChiudiForm() override { hide(); }
+        void EvOnStatusNotstarted(int32_t &) override { throw VbError(6); }
+        void EvOnStatusRunning(int32_t &) override {}
+        void EvOnStatusEnded(int32_t &) override {}
+        void EvOnStatusLoaded(int32_t &) override {}
+        void Timer1_Tick() override
+        {
+            ++ticks;
+            Timer1_Timer(); // fired again while this step works
+        }
+    } win;
+    ScriptedMsgBox boxes;
+    win.CmdSave->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith(QStringLiteral("Error 6 in Sub GestisciEventoTest")));
+    win.Timer1_Timer();
+    EXPECT_EQ(win.ticks, 1);
+    EXPECT_FALSE(win.TickInCorso());
+}
+
 // ---------------------------------------------------------------- handlers
 
 TEST_F(ValveSignatureTest, ButtonsAnswerByStatusWithTheirMessages)
@@ -355,10 +406,14 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
 {
     ScriptedMsgBox boxes;
     link->device->valve.reset(50, now);
+    link->device->frictionBar = 0.3; // the two strokes differ in pressure
+    gPasswordLevel = 1;
+    QComboBox *mode = form<frmMain>().CmbCfg_Param(18);
     boxes.setDefaultAnswer(vbYes);
     start("10", "90", "4.0");
     FrmValveSignature &f = w();
     ASSERT_EQ(f.TestStatus(), Running);
+    EXPECT_FALSE(mode->isEnabled()) << "the main window reflects the running test";
     EXPECT_EQ(link->device->serviceMode(), 4) << "switched to manual mode";
     EXPECT_TRUE(gManualeDaTest);
     EXPECT_EQ(gTipoTestInCorso, TestValveSignature);
@@ -394,6 +449,7 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
                            "Valve Signature Test OK"}));
     EXPECT_EQ(messages(form<FrmTestLog>().ListEvents).mid(0, 13), messages(f.ListEvents));
     EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_TRUE(mode->isEnabled()) << "and again when it is over";
     EXPECT_EQ(f.Stato(), 0);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
     FrmGraf &g = form<FrmGraf>();
@@ -410,12 +466,19 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
     std::vector<int32_t> v;
     uint8_t colour = 0;
     bool rising = false, falling = false;
+    int midStroke = 0; // samples whose requested position is half-way
     for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false) {
         rising = rising || colour == 0;
         falling = falling || colour == 1;
+        midStroke += v[2] > 3000 && v[2] < 7000 ? 1 : 0;
     }
     EXPECT_TRUE(rising && falling);
+    // The device moved the requested position at the speed limit: 40 % of
+    // travel at 4 s/100 % is 1.6 s each way, some 50 samples at 31.2 ms.
+    EXPECT_GT(midStroke, 60);
     g.PicCrv->image().save(picturePath(QStringLiteral("valve_signature_run_chart.png")));
+    QApplication::processEvents();
+    f.grab().save(picturePath(QStringLiteral("valve_signature_window_ended.png")));
 
     // "Graph" in status Ended keeps the signature view and shows the graph.
     f.CmdGraph->click();
@@ -454,6 +517,20 @@ TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTwoSeconds)
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_TRUE(f.TIStart->isEnabled());
     EXPECT_FALSE(f.CmdReset->isVisible());
+
+    // Refused once, then taken when the manager sends it again 1.9 s later:
+    // the tick that sees the acknowledgement goes on with the run.
+    link->device->clearFaults();
+    link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
+    start("20", "80", "1.0");
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6; }, 30000));
+    run(1750);
+    form<FrmGrafMng>().ContinuaGrafico();
+    EXPECT_TRUE(form<FrmGrafMng>().TestCommandOk());
+    run(250);
+    EXPECT_EQ(f.Stato(), 7);
+    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 60000));
+    EXPECT_EQ(f.TestStatus(), Ended);
 }
 
 TEST_F(ValveSignatureTest, StopButtonAndFailedSetPointAbortTheRun)
@@ -486,6 +563,43 @@ TEST_F(ValveSignatureTest, StopButtonAndFailedSetPointAbortTheRun)
     EXPECT_FALSE(messages(f.ListEvents).contains(QStringLiteral("Valve Signature Test OK")));
     link->device->clearFaults();
     EXPECT_EQ(gTipoTestInCorso, 0);
+
+    // Refused at the very first set-point: no run at all.
+    link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, 5});
+    start("30", "70", "2.0");
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(f.Stato(), 0);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(messages(f.ListEvents),
+              (QStringList{"Valve Signature Test Started", "Valve Signature Aborted"}));
+    EXPECT_FALSE(f.CmdReset->isVisible());
+    EXPECT_TRUE(f.TIStart->isEnabled());
+    EXPECT_TRUE(form<FrmGraf>().InterfaceEnabled());
+}
+
+// "Stop Test" in any state of a run: the valve's position becomes the
+// set-point and the recording stops.
+TEST_F(ValveSignatureTest, StopInEveryStateLeavesTheValveWhereItIs)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    FrmValveSignature &f = w();
+    for (int state : {3, 4, 5, 6, 7, 9, 8, 10, 11, 12, 13, 14}) {
+        SCOPED_TRACE(state);
+        link->device->valve.reset(50, now);
+        activityHooks().refreshCycle();
+        start("10", "90", "4.0");
+        ASSERT_TRUE(runUntil([&] { return f.Stato() == state; }, 60000));
+        f.CmdReset->click();
+        EXPECT_EQ(f.TestStatus(), Notstarted);
+        EXPECT_EQ(f.Stato(), 0);
+        // (A live-graph sample taken while the write waits may move the
+        // shown position on by one sample.)
+        EXPECT_NEAR(setPoints().back(), CLng(double(gActPosition) * 100), 100);
+        EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Aborted"));
+    }
 }
 
 TEST_F(ValveSignatureTest, ConfirmedSequenceWaitsForTheOperatorAtEachEnd)
@@ -506,6 +620,10 @@ TEST_F(ValveSignatureTest, ConfirmedSequenceWaitsForTheOperatorAtEachEnd)
         SCOPED_TRACE(s.caption);
         ASSERT_TRUE(runUntil([&] { return f.Stato() == s.state && f.CmdForce->isVisible(); }, 30000));
         EXPECT_EQ(f.CmdForce->text(), QString::fromLatin1(s.caption));
+        if (s.state == 4) {
+            QApplication::processEvents();
+            f.grab().save(picturePath(QStringLiteral("valve_signature_window_confirm.png")));
+        }
         run(30000); // no time limit while the operator has not confirmed
         EXPECT_EQ(f.Stato(), s.state);
         f.CmdForce->click();
@@ -548,6 +666,160 @@ TEST_F(ValveSignatureTest, TickArrivingWhileAStepWaitsForTheDeviceIsIgnored)
     EXPECT_EQ(f.Stato(), 9);
     EXPECT_EQ(setPoints(), (std::vector<int32_t>{1000, 9000})) << "the step ran once";
     EXPECT_FALSE(f.TickInCorso());
+
+    // "Stop Test" pressed while the end set-point is being written: the
+    // step does not go on with a run that is over.
+    f.CmdReset->click();
+    start("10", "90", "1.0");
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 7; }, 30000));
+    // The click waits in the event queue; the write lets it run.
+    QMetaObject::invokeMethod(f.CmdReset, &QPushButton::click, Qt::QueuedConnection);
+    run(250);
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(f.Stato(), 0);
+    EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Aborted"));
+    run(1000);
+    EXPECT_EQ(f.Stato(), 0);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+}
+
+// From the defaults (-5 %, 105 %, 100 s/100 %) the valve stops at its travel
+// stops: each end is reached by the at-rest rule once position and pressure
+// difference have settled over a whole window.
+TEST_F(ValveSignatureTest, RunBeyondTheTravelStopsEndsByTheAtRestRule)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    link->device->valve.reset(50, now);
+    activityHooks().refreshCycle(); // the main window's polling knows the valve
+    ASSERT_NEAR(gActPosition, 50, 0.01);
+    // The live trend window has been set up for this device already (its
+    // first acquisition for a device lays the chart out anew).
+    form<FrmGraf>().SetSwVersion();
+    FrmValveSignature &f = w();
+    start("-5", "105", "100");
+    ASSERT_EQ(f.TestStatus(), Running);
+    EXPECT_EQ(gDurataTest, 225);
+    EXPECT_FLOAT_EQ(f.TempoCorsa(), 55000) << "55 % at 100 s/100 %";
+    EXPECT_EQ(setPoints(), (std::vector<int32_t>{-500}));
+
+    // The start: the valve rests at 0 %, 5 % short of -5 %.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 4; }, 60000));
+    const uint32_t waitFrom = now;
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 5; }, 60000));
+    EXPECT_GT(now - waitFrom, 10000u) << "arrived only after a whole settling window";
+    EXPECT_NEAR(gActPosition, 0, 0.05);
+
+    // The recording starts with the chart showing at least 225 s x 1.2.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6 || f.Stato() == 7; }, 30000));
+    EXPECT_GE(form<FrmGraf>().PicCrv->ScaleWidth(), 270000);
+
+    // The end: the speed limit takes the valve to its 100 % stop.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 8; }, 200000));
+    EXPECT_EQ(link->device->graph->testCommands.back(), (Bytes{2, 0x27, 0x10}));
+    const uint32_t endFrom = now;
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 10; }, 60000));
+    EXPECT_GT(now - endFrom, 10000u);
+    EXPECT_NEAR(gActPosition, 100, 0.05);
+
+    // Back at the start the settling window is 5 s.
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 13; }, 300000));
+    const uint32_t backFrom = now;
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 14; }, 60000));
+    EXPECT_GT(now - backFrom, 5000u);
+    EXPECT_LT(now - backFrom, 10000u);
+
+    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 300000));
+    EXPECT_EQ(f.TestStatus(), Ended);
+    EXPECT_EQ(setPoints(), (std::vector<int32_t>{-500, 10500, -500})) << "sent unchanged";
+    EXPECT_EQ(messages(f.ListEvents),
+              (QStringList{"Valve Signature Test Started", "Waiting Actuator in Start Position (-5.00%)",
+                           "Actuator Arrived in Start Position", "Waiting", "Ready to Start", "Sent Test parameters",
+                           "Waiting Actuator in Final Position (105.00%)", "Actuator Arrived in Final Position", "Waiting",
+                           "Wait Actuator Back in Start Position", "Actuator Arrived back in Start Position", "Waiting",
+                           "Valve Signature Test OK"}));
+    // The recording holds the whole stroke, within the stops.
+    FrmGraf &g = form<FrmGraf>();
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    int32_t lo = 1 << 30, hi = -(1 << 30);
+    for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false) {
+        lo = std::min(lo, v[1]);
+        hi = std::max(hi, v[1]);
+    }
+    EXPECT_NEAR(lo, 0, 20);
+    EXPECT_NEAR(hi, 10000, 20);
+}
+
+// The test command's velocity field, the duration and the stroke colours
+// by the inputs.
+TEST_F(ValveSignatureTest, PreparedRunByInputs)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    struct Case {
+        const char *istart, *iend, *vel;
+        int32_t duration;
+        uint8_t andata, ritorno, hi, lo;
+    };
+    FrmValveSignature &f = w();
+    for (const Case c : {Case{"-5", "105", "100.0", 225, 0, 1, 0x27, 0x10}, Case{"50", "50", "10", 5, 1, 0, 0x03, 0xE8},
+                         Case{"90", "10", "327.67", 529, 1, 0, 0x7F, 0xFF}, Case{"20", "30", "0", 5, 0, 1, 0, 0}}) {
+        SCOPED_TRACE(c.vel);
+        link->device->valve.reset(std::clamp(std::atof(c.istart), 0.0, 100.0), now);
+        activityHooks().refreshCycle();
+        start(c.istart, c.iend, c.vel);
+        ASSERT_EQ(f.TestStatus(), Running);
+        EXPECT_EQ(gDurataTest, c.duration);
+        EXPECT_EQ(f.ColoreAndata(), c.andata);
+        EXPECT_EQ(f.ColoreRitorno(), c.ritorno);
+        ASSERT_TRUE(runUntil([&] { return f.Stato() >= 7; }, 60000));
+        EXPECT_EQ(gTestFrame[13], 2);
+        EXPECT_EQ(gTestFrame[14], c.hi);
+        EXPECT_EQ(gTestFrame[15], c.lo);
+        f.CmdReset->click();
+        ASSERT_EQ(f.TestStatus(), Notstarted);
+    }
+    // Velocity 0: every travel wait ends at the next tick.
+    link->device->valve.reset(20, now);
+    activityHooks().refreshCycle();
+    start("20", "80", "0");
+    EXPECT_FLOAT_EQ(f.TempoCorsa(), 0);
+    run(250);
+    EXPECT_EQ(f.Stato(), 4);
+}
+
+TEST_F(ValveSignatureTest, LiveTrendWindowReachesTheRunningTest)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    link->device->valve.reset(10, now);
+    ApriTest(2);
+    FrmValveSignature &f = w();
+    EXPECT_TRUE(f.isVisible());
+    f.Timer1->stop();
+    start("10", "90", "4.0");
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 9; }, 60000));
+    EXPECT_TRUE(TestInCorso());
+    EXPECT_TRUE(frmGrafHooks().testInCorso && frmGrafHooks().testInCorso());
+    // Hiding the live trend window while the test runs brings the test
+    // window up and keeps recording.
+    FrmGraf &g = form<FrmGraf>();
+    g.show();
+    g.ChiudiGrafico();
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(form<FrmGrafMng>().m_bGrafRunning);
+    // Opening the wave test: the running signature asks to stop; No keeps
+    // it and the wave window is not shown.
+    boxes.clear();
+    boxes.answer(vbNo);
+    ApriTest(3);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Valve Signature ?"));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_FALSE(formLoaded<FrmTestFreq>() && form<FrmTestFreq>().isVisible());
+    EXPECT_EQ(f.TestStatus(), Running);
 }
 
 // ---------------------------------------------------------------- exit and questions
@@ -564,10 +836,7 @@ TEST_F(ValveSignatureTest, ExitWhileRunningAsksAndAnAnswerAfterTheEndChangesNoth
     // The close box: "Stop Valve Signature ?" No keeps the run and the window.
     boxes.clear();
     boxes.answer(vbNo);
-    QCloseEvent close;
-    QApplication::sendEvent(&f, &close); // not spontaneous: a program close
-    EXPECT_TRUE(f.isVisible());
-    f.ChiudiForm();
+    closeBox(f);
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Valve Signature ?"));
     EXPECT_EQ(boxes.calls()[0].style, 4);
@@ -577,7 +846,7 @@ TEST_F(ValveSignatureTest, ExitWhileRunningAsksAndAnAnswerAfterTheEndChangesNoth
     // Yes: the run ends, is logged aborted, the device is offered back in
     // service and the window hides.
     boxes.clear();
-    f.ChiudiForm();
+    closeBox(f);
     ASSERT_EQ(boxes.calls().size(), 2u);
     EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
     EXPECT_EQ(f.TestStatus(), Notstarted);
@@ -615,6 +884,351 @@ TEST_F(ValveSignatureTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Test OK"));
     EXPECT_FALSE(messages(f.ListEvents).contains(QStringLiteral("Valve Signature Aborted")));
+}
+
+TEST_F(ValveSignatureTest, EndedAndNotStartedHandlers)
+{
+    // Never shown: a close request does nothing, not even the offer to go
+    // back in service.
+    unloadForm<FrmValveSignature>();
+    ScriptedMsgBox boxes;
+    gManualeDaTest = true;
+    link->device->setServiceMode(4);
+    w().Timer1->stop();
+    w().ChiudiForm();
+    EXPECT_TRUE(boxes.calls().empty());
+    gManualeDaTest = false;
+    link->device->setServiceMode(3);
+
+    recordRun(boxes);
+    FrmValveSignature &f = w();
+    FrmGraf &g = form<FrmGraf>();
+    // "Graph": the signature view in status Ended.
+    g.SetNormalView();
+    f.CmdGraph->click();
+    EXPECT_EQ(g.TipoVista(), 1);
+    // "Test Log" shows the tests log.
+    f.CmdLogTest->click();
+    EXPECT_TRUE(form<FrmTestLog>().isVisible());
+
+    // Start in status Ended: No keeps the results.
+    boxes.clear();
+    boxes.answer(vbNo);
+    f.CmdStart->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(f.TestStatus(), Ended);
+    EXPECT_GT(g.Grafico.NumPunti(), 100);
+    // Yes clears them and starts a new run at once.
+    boxes.clear();
+    f.CmdStart->click();
+    EXPECT_EQ(f.TestStatus(), Running);
+    EXPECT_EQ(messages(f.ListEvents).value(0), QStringLiteral("Valve Signature Test Started"));
+    f.CmdReset->click();
+    ASSERT_EQ(f.TestStatus(), Notstarted);
+    // "Graph" in status Notstarted: the time view.
+    g.SetVSView();
+    f.CmdGraph->click();
+    EXPECT_EQ(g.TipoVista(), 0);
+
+    // Save in status Notstarted checks the inputs first: nothing is written.
+    const QString path = tempPath(QStringLiteral("never.txt"));
+    graphFileHooks().chooseFile = [&](QFileDialog &) { return path; };
+    f.TVelLimit->setText(QStringLiteral("x"));
+    boxes.clear();
+    f.CmdSave->click();
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("vel. limit is not a numeric value")));
+    EXPECT_FALSE(QFile::exists(path));
+    f.TVelLimit->setText(QStringLiteral("4.0"));
+    f.TTestDescription->setPlainText(QStringLiteral("kept notes"));
+    f.CmdSave->click();
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_EQ(g.m_Description, QStringLiteral("kept notes"));
+
+    // Exit in status Notstarted hides the window. The second run found the
+    // device already in manual mode, so nothing is offered.
+    boxes.clear();
+    f.CmdEsc->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(link->device->serviceMode(), 4);
+    EXPECT_FALSE(f.isVisible());
+    // A run that switched the device offers it back in service on leaving.
+    link->device->setServiceMode(3);
+    start("10", "90", "4.0");
+    f.CmdReset->click();
+    boxes.clear();
+    f.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(link->device->serviceMode(), 3);
+    EXPECT_FALSE(f.isVisible());
+}
+
+// ---------------------------------------------------------------- section
+
+TEST_F(ValveSignatureTest, SectionLinesWithCrLfAndRoundTripThroughTheGraphFile)
+{
+    ScriptedMsgBox boxes;
+    recordRun(boxes);
+    FrmValveSignature &f = w();
+    FrmGraf &g = form<FrmGraf>();
+    // The initial inputs, as the boxes show them.
+    f.TIStart->setText(QStringLiteral("-5.0"));
+    f.TIEnd->setText(QStringLiteral("105.0"));
+    f.TVelLimit->setText(QStringLiteral("100.0"));
+    f.TTestDescription->setPlainText(QStringLiteral("first run"));
+    const QString path = tempPath(QStringLiteral("signature.txt"));
+    graphFileHooks().chooseFile = [&](QFileDialog &) { return path; };
+    f.CmdSave->click(); // status Ended: saved as it stands
+    EXPECT_EQ(g.m_Description, QStringLiteral("first run"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    EXPECT_TRUE(bytes.contains("#END_DESC\r\n#TESTTYPE= 2\r\n#TISTART= -5.0\r\n#TIEND= 105.0\r\n#TVEL= 100.0\r\n"))
+        << bytes.left(600).toStdString();
+
+    // Edit clears the shown test; the boxes change; opening the file gives
+    // the recorded inputs, header and notes back.
+    boxes.clear();
+    boxes.setDefaultAnswer(vbYes);
+    f.CmdEdit->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(g.Grafico.NumPunti(), 0);
+    EXPECT_TRUE(f.LbDate->text().isEmpty());
+    EXPECT_TRUE(f.TTestDescription->toPlainText().isEmpty());
+    EXPECT_TRUE(f.TIStart->isEnabled());
+    EXPECT_TRUE(g.InterfaceEnabled());
+    f.TIStart->setText(QStringLiteral("1.0"));
+    f.TIEnd->setText(QStringLiteral("2.0"));
+    f.TVelLimit->setText(QStringLiteral("3.0"));
+    f.CmdLoad->click();
+    EXPECT_EQ(f.TestStatus(), Loaded);
+    EXPECT_EQ(f.TIStart->text(), QStringLiteral("-5.0"));
+    EXPECT_EQ(f.TIEnd->text(), QStringLiteral("105.0"));
+    EXPECT_EQ(f.TVelLimit->text(), QStringLiteral("100.0"));
+    EXPECT_EQ(f.TTestDescription->toPlainText(), QStringLiteral("first run"));
+    EXPECT_FALSE(f.LbDate->text().trimmed().isEmpty());
+    EXPECT_FALSE(f.TIStart->isEnabled());
+    EXPECT_TRUE(f.CmdEdit->isVisible());
+
+    // Loaded: Edit asks first; No keeps the loaded test.
+    boxes.clear();
+    boxes.answer(vbNo);
+    f.CmdEdit->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(f.TestStatus(), Loaded);
+    // Loaded: Start does nothing; Exit clears without a question and hides.
+    boxes.clear();
+    f.CmdStart->click();
+    EXPECT_EQ(f.TestStatus(), Loaded);
+    EXPECT_TRUE(boxes.calls().empty());
+    f.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u) << "only the offer to put the device back in service";
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(g.Grafico.NumPunti(), 0);
+    EXPECT_FALSE(f.isVisible());
+
+    // A file of another test is refused and changes nothing.
+    f.TIStart->setText(QStringLiteral("7.0"));
+    const QString wave = tempPath(QStringLiteral("wave.txt"));
+    GraphFileData d = graphFileDataOf(g);
+    ASSERT_TRUE(saveGraphFile(wave, d, TestWave).ok);
+    graphFileHooks().chooseFile = [&](QFileDialog &) { return wave; };
+    boxes.clear();
+    f.show();
+    f.Timer1->stop();
+    f.CmdLoad->click();
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(f.TIStart->text(), QStringLiteral("7.0"));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("is not a Valve Signature test")));
+}
+
+TEST_F(ValveSignatureTest, SectionReaderCases)
+{
+    FrmValveSignature &f = w();
+    struct Case {
+        const char *name;
+        QStringList lines;
+        int32_t found;
+        const char *istart, *iend, *vel; // the boxes afterwards
+    };
+    const std::vector<Case> cases = {
+        {"own section", {"#TESTTYPE= 2", "#TISTART= 12.5", "#TIEND= 80,0", "#TVEL= 3.5"}, 2, "12.5", "80,0", "3.5"},
+        {"another test's section", {"#TESTTYPE= 3", "#TISTART= 50.0"}, 3, "s", "e", "v"},
+        {"type 7 is ignored", {"#TESTTYPE= 2", "#TESTTYPE= 7", "#TISTART= 1.0"}, 2, "1.0", "e", "v"},
+        {"type 2.6 is 3", {"#TESTTYPE= 2.6", "#TISTART= 1.0"}, 3, "s", "e", "v"},
+        {"type 2,4 is 2", {"#TESTTYPE= 2,4", "#TIEND= 4.0"}, 2, "s", "4.0", "v"},
+        {"keys before the type line", {"#TISTART= 1.0", "#TESTTYPE= 2", "#TVEL= 9.0"}, 2, "s", "e", "9.0"},
+        {"lines not starting with #", {"#TESTTYPE= 2", " #TISTART= 1.0", "TIEND= 2"}, 2, "s", "e", "v"},
+        {"no section", {"#TAG= x", "1 2 3"}, 0, "s", "e", "v"},
+        {"a later type line ends the keys", {"#TESTTYPE= 2", "#TESTTYPE= 1", "#TISTART= 1.0"}, 1, "s", "e", "v"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        f.TIStart->setText(QStringLiteral("s"));
+        f.TIEnd->setText(QStringLiteral("e"));
+        f.TVelLimit->setText(QStringLiteral("v"));
+        EXPECT_EQ(f.LeggiDatiTest(c.lines), c.found);
+        EXPECT_EQ(f.TIStart->text(), QString::fromLatin1(c.istart));
+        EXPECT_EQ(f.TIEnd->text(), QString::fromLatin1(c.iend));
+        EXPECT_EQ(f.TVelLimit->text(), QString::fromLatin1(c.vel));
+    }
+    // A value with "," is read by the binding when the next run starts.
+    f.TIStart->setText(QStringLiteral("12,5"));
+    EXPECT_TRUE(f.m_pIStart->ReadVal());
+    EXPECT_EQ(f.m_pIStart->longVal(), 1250);
+}
+
+// ---------------------------------------------------------------- report
+
+// The report's texts in order (from the RTF, without its control words).
+QString plainReportText(const QString &rtf)
+{
+    QString t = rtf;
+    t.remove(QStringLiteral("\r\n"));
+    t.replace(QRegularExpression(QStringLiteral("\\{\\\\pict[^}]*\\}")), QStringLiteral("[picture]"));
+    t.replace(QRegularExpression(QStringLiteral("\\\\par(?![a-z]) ?")), QStringLiteral("\n"));
+    t.replace(QRegularExpression(QStringLiteral("\\\\[a-z]+-?\\d* ?")), QString());
+    t.remove(u'{').remove(u'}');
+    return t;
+}
+
+TEST_F(ValveSignatureTest, ReportOfARecordedRunWithItsDialogNameAndPicture)
+{
+    ScriptedMsgBox boxes;
+    recordRun(boxes);
+    FrmValveSignature &f = w();
+    FrmGraf &g = form<FrmGraf>();
+    g.m_EndDateTime = daySerialOf(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)));
+    g.m_Tag = QStringLiteral("TAG1");
+    g.m_Serial = QStringLiteral("1193046");
+    g.m_Desc = QStringLiteral("DESC");
+    g.m_Msg = QStringLiteral("MSG");
+    f.TTestDescription->setPlainText(QStringLiteral("notes here"));
+    f.LbValDeadBand->setText(QStringLiteral("0.25"));
+
+    const QString path = tempPath(QStringLiteral("vs.rtf"));
+    QString proposed, filter, suffix;
+    testWindowHooks().chooseReportFile = [&](QFileDialog &d) {
+        proposed = d.selectedFiles().value(0);
+        filter = d.nameFilters().value(0);
+        suffix = d.defaultSuffix();
+        return path;
+    };
+    boxes.clear();
+    g.SetNormalView();
+    f.CmdSaveReport->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("Valve Signature 2025_03_04 05_06_07.rtf"));
+    EXPECT_TRUE(filter.startsWith(QStringLiteral("Formato RTF (*.rtf)")));
+    EXPECT_EQ(suffix, QStringLiteral("Rtf"));
+    EXPECT_EQ(g.TipoVista(), 1) << "the picture shows the valve signature view";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString rtf = QString::fromLatin1(file.readAll());
+    file.close();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\qc\\b\\fs24 Valve Signature")));
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\ql\\b0\\fs16 ")));
+    const QString text = plainReportText(rtf);
+    const QStringList expected = {
+        "Valve Signature\n",
+        "\n\n\nDate:  04-Mar-25  05:06:07\n\n",
+        "Tag: TAG1   Serial#: 1193046\n",
+        "Descriptor: DESC\n",
+        "Message: MSG\n",
+        "Test Notes:\n",
+        "notes here\n\n",
+        "\n\n\nTest Configuration:\n\n",
+        "Input start: 10.0%\n",
+        "Input End: 90.0%\n",
+        "vel. limit (s/100%): 4.0\n",
+        "Dead Band:0.25\n\n\n",
+        "Test Graph:\n\n",
+        "[picture]",
+    };
+    qsizetype at = 0;
+    for (const QString &part : expected) {
+        const qsizetype k = text.indexOf(part, at);
+        EXPECT_GE(k, at) << part.toStdString() << " in\n" << text.toStdString();
+        if (k >= 0)
+            at = k + part.size();
+    }
+    EXPECT_EQ(rtf.count(QStringLiteral("\\pngblip")), 1);
+    const QRegularExpression hex(QStringLiteral("\\\\pngblip(?:\\\\[a-z]+-?\\d+)*\\s*([0-9a-fA-F\\r\\n]+)"));
+    const auto m = hex.match(rtf);
+    ASSERT_TRUE(m.hasMatch());
+    QString h = m.captured(1);
+    h.remove(u'\r').remove(u'\n');
+    int pw = 0, ph = 0;
+    ASSERT_TRUE(PngSize(QByteArray::fromHex(h.toLatin1()), pw, ph));
+    EXPECT_EQ(pw, 600);
+    EXPECT_EQ(ph, 350);
+    form<FrmRtf>().Picture1->image().save(picturePath(QStringLiteral("valve_signature_report_picture.png")));
+    EXPECT_EQ(g.m_Description, QStringLiteral("notes here"));
+
+    // Empty notes still give the heading and the empty notes line.
+    f.TTestDescription->clear();
+    const QString bare = tempPath(QStringLiteral("bare.rtf"));
+    ASSERT_TRUE(f.SaveTestReport(bare));
+    QFile b(bare);
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(plainReportText(QString::fromLatin1(b.readAll())).contains(QStringLiteral("Test Notes:\n\n\n")));
+
+    // A cancelled dialog: nothing written, nothing said, the pointer back.
+    testWindowHooks().chooseReportFile = [](QFileDialog &) { return QString(); };
+    boxes.clear();
+    f.CmdSaveReport->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // A name that cannot be written: its reason is shown, the pointer back.
+    testWindowHooks().chooseReportFile = [this](QFileDialog &) { return folder(); };
+    f.CmdSaveReport->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// LibreOffice opens the report of a recorded run: the Part's lines are in
+// its text and it holds one picture; the first page is kept for review.
+TEST_F(ValveSignatureTest, WordProcessorOpensTheReport)
+{
+    NMQZ_OFFICE_OR_SKIP(office);
+    ScriptedMsgBox boxes;
+    recordRun(boxes);
+    FrmGraf &g = form<FrmGraf>();
+    g.m_Tag = QStringLiteral("TAG1");
+    w().TTestDescription->setPlainText(QStringLiteral("office notes"));
+    const QString rtf = tempPath(QStringLiteral("signature.rtf"));
+    ASSERT_TRUE(w().SaveTestReport(rtf));
+
+    QString error;
+    const QString pdf = officeToPdf(office, rtf, folder(), error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+
+    const QString text = pdfText(pdf);
+    if (!text.isNull()) {
+        qsizetype at = 0;
+        for (const char *part : {"Valve Signature", "Date:", "Tag: TAG1", "Serial#:", "Descriptor:", "Message:",
+                                 "Test Notes:", "office notes", "Test Configuration:", "Input start: 10.0%",
+                                 "Input End: 90.0%", "vel. limit (s/100%): 4.0", "Dead Band:0.00", "Test Graph:"}) {
+            const qsizetype k = text.indexOf(QLatin1String(part), at);
+            EXPECT_GE(k, 0) << part << " in\n" << text.toStdString();
+            if (k >= 0)
+                at = k;
+        }
+    }
+    const int pictures = pdfPictureCount(pdf);
+    if (pictures >= 0) {
+        EXPECT_EQ(pictures, 1);
+    }
+    pdfFirstPagePicture(pdf, QStringLiteral("valve_signature_report_page1"));
 }
 
 } // namespace
