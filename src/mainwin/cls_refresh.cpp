@@ -116,7 +116,7 @@ bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
     // left from an earlier run can never end a new one.
     if (gAttSetupTune && NumCmd != m_IdxSelfTune && again(m_IdxSelfTune)) {
         QString name;
-        switch (h.setupTuneKind ? h.setupTuneKind() : -1) {
+        switch (callHookOr(-1, h.setupTuneKind)) {
         case 0: name = QStringLiteral("Self Tune "); break;
         case 1: name = QStringLiteral("Self Tune (Only stroke) "); break;
         case 2: name = QStringLiteral("Self Tune (Only control parameters) "); break;

@@ -243,6 +243,11 @@ void SetRealTimePriority() { ChangePriority(kPriorityRealTime); }
 
 void SetNormalPriority() { ChangePriority(kPriorityNormal); }
 
+void RunPollingCycle()
+{
+    callHookElse(activityHooks().refreshCycle, [] { mainWindow().RefreshStdVariabili(); });
+}
+
 void TimerRefresh_Timer()
 {
     frmMain &w = mainWindow();

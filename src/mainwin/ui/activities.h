@@ -64,9 +64,12 @@ void TimeTMOutComm_Timer();
 void TmrLedComm_Timer();
 void TimerEnd_Timer();
 
-// The world outside the program that the exit reaches, for tests to stand
-// in for. Each may be empty.
+// What tests stand in for: the world outside the program that the exit
+// reaches, and the main window's polling cycle as the valve-test sequencers
+// run it. Each may be empty.
 struct ActivityHooks {
+    // One polling cycle of the main window (empty: frmMain.RefreshStdVariabili).
+    std::function<void()> refreshCycle;
     // EseguiComando: starts the program recorded for the exit (empty: the
     // program is started on its own, without a shell).
     std::function<void(const QString &)> eseguiComando;
@@ -74,6 +77,10 @@ struct ActivityHooks {
     std::function<void()> endProgram;
 };
 ActivityHooks &activityHooks();
+
+// One polling cycle of the main window, as a test sequencer runs it on every
+// tick while it waits for the valve.
+void RunPollingCycle();
 
 // Connects the six timers of the main window to their handlers and
 // installs what the device link needs of the main window (poll button,

@@ -13,7 +13,6 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
-#include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
@@ -43,10 +42,7 @@ const QString kTVel = QStringLiteral("#TVEL=");
 void AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(kParModo), gPasswordLevel); }
 
 // One polling cycle of the main window (refreshes gActPosition).
-void CicloPolling()
-{
-    form<frmMain>().RefreshStdVariabili();
-}
+void CicloPolling() { RunPollingCycle(); }
 
 clsPar *binding(QObject *owner, QLineEdit *box, const QString &name, double inf, double sup, double initial)
 {

@@ -101,6 +101,12 @@ protected:
         optionListHooks().getCmbCfgParamValue = [this](int16_t index) -> int16_t {
             return index == 18 ? int16_t(link->device->serviceMode()) : int16_t(-1);
         };
+        // The main window's polling cycle: the dynamic variables, as long as
+        // the live graph does not poll (it then feeds the position itself).
+        activityHooks().refreshCycle = [] {
+            if (!form<FrmGrafMng>().m_bGrafRunning)
+                SendCommand(3, 0, QString(), 5);
+        };
         // The windows' own timers stay still: the test steps them.
         w().Timer1->stop();
     }
