@@ -159,7 +159,7 @@ void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress
             pa = TextToByte(pollingaddress);
         int32_t result;
         if (gModCom == 1) {
-            const int mode = linkHooks().hartModeIndex ? std::max(0, linkHooks().hartModeIndex()) : 0;
+            const int mode = std::max(0, callHook(linkHooks().hartModeIndex));
             result = SendReceiveComHart(txBuf_, txLen_, rx_.RxBuf, rx_.RxCount, 200, int16_t(mode));
         } else {
             TraceSent();
