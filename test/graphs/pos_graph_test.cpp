@@ -70,8 +70,9 @@ TEST_F(PosGraphTest, GridStepFollowsTheViewWidth)
         canvas.clearOps();
         graph.DisegnaGriglia();
         const auto v = verticalGridLines();
-        if (c.lines)
+        if (c.lines) {
             EXPECT_EQ(int(v.size()), c.lines);
+        }
         ASSERT_GE(v.size(), 2u);
         EXPECT_NEAR(v[1].x1 - v[0].x1, c.step * 1000, 1e-3);
         // The grid covers the data square only.

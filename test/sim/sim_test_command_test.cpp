@@ -150,8 +150,9 @@ TEST(SimTestCommand, CommandsMoveTheRequestedPosition)
             if (const auto *c = std::get_if<Cmd>(&a.what)) {
                 const auto [code, count] = send(d, 152, c->data);
                 EXPECT_EQ(code, c->responseCode);
-                if (code == 0)
+                if (code == 0) {
                     EXPECT_EQ(count, 2) << "a bare acknowledgement";
+                }
                 ++commands;
             } else if (const auto *w = std::get_if<SetPoint>(&a.what)) {
                 Bytes data{0, sim::kSetPointCode};

@@ -89,8 +89,9 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
         uint8_t colour = 0;
         int32_t previous = -1;
         for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
-            if (previous >= 0)
+            if (previous >= 0) {
                 ASSERT_NEAR(v[0] - previous, 62.4, 1.0);
+            }
             previous = v[0];
         }
         EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));

@@ -273,7 +273,6 @@ TEST_F(DownloadTest, UploadWritesWhatIsShown)
 {
     SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
     ASSERT_TRUE(identifyForUpload());
-    frmMain &w = form<frmMain>();
     gStatoConfigurazione = 1;
     link.device->requests.clear();
     EXPECT_TRUE(UploadConfigurazione(0));

@@ -130,8 +130,9 @@ TEST_F(UcGridTest, ReleaseOnADataCellSelectsItAndOpensTheEditor)
     // Right aligned whatever the cell's own alignment, until FldAlign says otherwise.
     EXPECT_EQ(grid->EditorAlign(), 1);
     EXPECT_EQ(grid->CellRect(), (GridRect{140, 40, 210, 60}));
-    if (active())
+    if (active()) {
         EXPECT_TRUE(grid->txtEdit->hasFocus());
+    }
     grid->setFldAlign(2, 2, 2);
     EXPECT_EQ(grid->EditorAlign(), 2);
     EXPECT_EQ(events.filter(QStringLiteral("SelectionChanged")), QStringList{QStringLiteral("SelectionChanged 0 0 2 2")});
@@ -280,8 +281,9 @@ TEST_F(UcGridTest, ArrowsMoveWithinTheDataCellsAndReopenTheEditor)
     keyUp(Qt::Key_Down);
     EXPECT_EQ(grid->SelectedRow(), 2);
     ASSERT_TRUE(editorShown());
-    if (active()) // leaving the cell confirms it
+    if (active()) { // leaving the cell confirms it
         EXPECT_EQ(events, QStringList{QStringLiteral("DataConfirmed 1 1")});
+    }
     EXPECT_EQ(grid->txtEdit->text(), QStringLiteral("2,1"));
     EXPECT_EQ(grid->txtEdit->selectedText(), QStringLiteral("2,1"));
     EXPECT_EQ(grid->txtEdit->geometry().topLeft(), QPoint(72, 42));
@@ -468,8 +470,9 @@ TEST_F(UcGridTest, ScrollBarsScrollAndReportTheEnd)
     grid->scrHoriz->setValue(3);
     EXPECT_EQ(grid->FirstCol(), 3);
     EXPECT_FALSE(editorShown());
-    if (active())
+    if (active()) {
         EXPECT_TRUE(grid->lblCorner->hasFocus());
+    }
     EXPECT_EQ(grid->ColFromX(75), 3);
     EXPECT_TRUE(events.filter(QStringLiteral("ScrollColumnsToEnd")).isEmpty());
     grid->scrHoriz->setValue(6);
