@@ -332,7 +332,6 @@ protected:
         if (formLoaded<FrmStepResponse>())
             form<FrmStepResponse>().Timer1->stop();
         setTickSourceForTest({});
-        graphFileHooks() = GraphFileHooks{};
         QLocale::setDefault(QLocale::system());
         CalibFixture::TearDown();
     }
