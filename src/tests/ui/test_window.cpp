@@ -1,6 +1,7 @@
 #include "tests/ui/test_window.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/file_dialog.h"
 #include "common/ui/forms.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
@@ -282,11 +283,7 @@ void TestWindow::SegnalaTestInCorso(const QString &suffix)
 
 void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
-void TestWindow::CicloPolling()
-{
-    if (activityHooks().refreshCycle)
-        activityHooks().refreshCycle();
-}
+void TestWindow::CicloPolling() { RunPollingCycle(); }
 
 void TestWindow::FunzioneDisabilitata()
 {
@@ -318,10 +315,7 @@ void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<v
         d.setDefaultSuffix(QStringLiteral("Rtf"));
         const QDateTime end = dateTimeOfDaySerial(form<FrmGraf>().m_EndDateTime);
         d.selectFile(namePrefix + FormatDate(end, QStringLiteral("yyyy_mm_dd hh_mm_ss")) + QStringLiteral(".rtf"));
-        if (testWindowHooks().chooseReportFile)
-            name = testWindowHooks().chooseReportFile(d);
-        else if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
-            name = d.selectedFiles().constFirst();
+        name = chooseFileName(d, testWindowHooks().chooseReportFile);
     }
     if (name.trimmed().isEmpty())
         return;

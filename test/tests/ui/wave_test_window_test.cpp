@@ -48,7 +48,6 @@ protected:
     void TearDown() override
     {
         reportHooks().msgBox = nullptr;
-        testWindowHooks() = {};
         TestWindowFixture::TearDown();
     }
 
