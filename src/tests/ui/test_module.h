@@ -29,10 +29,6 @@ void GestisciEventoTest(TestWindow &frm, int32_t &evento);
 void MostraInfoTest(TestWindow &frm);
 // Clears that header in the live trend window and in the test window.
 void InitInfoTest(TestWindow &frm);
-// "Medium Date" and "Long Time" of a date serial, as the header and the
-// reports show them: "dd-MMM-yy" and "hh:mm:ss" (English month names).
-QString mediumDate(double serial);
-QString longTime(double serial);
 // True when the prepared run fits the chart, or the user accepts a run
 // longer than the chart holds.
 bool ConfermaDurataTest();

@@ -155,6 +155,12 @@ public:
 
     bool Attivato() const { return m_Attivato; }
 
+    // The top of a test report: titolo centred in bold 12 pt, then in 8 pt
+    // the recorded test's end date and time ("Date:"), "Tag:", "Serial#:",
+    // "Descriptor:", "Message:" and "Test Notes:" from the live trend
+    // window, and three blank lines before the test's own part.
+    static void ScriviIntestazioneReport(FrmRtf &r, const QString &titolo);
+
 protected:
     // The window's inputs enabled exactly when editable, "Edit Test
     // Parameters" shown only when not editable but reviewable, and the live
@@ -206,11 +212,6 @@ protected:
     // window's chart view) and SaveTestReport. The pointer is restored in
     // every case; a failure inside is reported by the report writer.
     void CreaReportTest(const QString &namePrefix, const std::function<void()> &prepareView);
-    // The top of a test report: titolo centred in bold 12 pt, then in 8 pt
-    // the recorded test's end date and time ("Date:"), "Tag:", "Serial#:",
-    // "Descriptor:", "Message:" and "Test Notes:" from the live trend
-    // window, and three blank lines before the test's own part.
-    static void ScriviIntestazioneReport(FrmRtf &r, const QString &titolo);
 
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
