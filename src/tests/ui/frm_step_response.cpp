@@ -66,10 +66,6 @@ FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
     ucGrid1->setObjectName(QStringLiteral("ucGrid1"));
     LbDeadBand = new QLabel(QStringLiteral("Dead Band"), TabInputs);
     LbDeadBand->setObjectName(QStringLiteral("LbDeadBand"));
-    LbValDeadBand->setParent(TabInputs);
-    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
-    LbValDeadBand->setFrameShadow(QFrame::Sunken);
-    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
     auto *inputs = new QGridLayout(TabInputs);
     inputs->addWidget(ucGrid1, 0, 0, 3, 1);
     inputs->addWidget(LbDeadBand, 0, 1);

@@ -65,10 +65,6 @@ FrmTestFreq::FrmTestFreq(QWidget *parent) : TestWindow(parent)
     field(TNrCicli, "TNrCicli", "Cycles Nr.", 2);
     field(TOffset, "TOffset", "Offset [%]", 3);
     field(TStartTime, "TStartTime", "Starting Delay [sec]", 4);
-    LbValDeadBand->setParent(TabInputs);
-    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
-    LbValDeadBand->setFrameShadow(QFrame::Sunken);
-    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
     grid->addWidget(new QLabel(QStringLiteral("Dead Band"), TabInputs), 0, 3, Qt::AlignRight);
     grid->addWidget(LbValDeadBand, 0, 4);
     grid->setColumnStretch(2, 1);

@@ -78,10 +78,6 @@ FrmValveSignature::FrmValveSignature(QWidget *parent) : TestWindow(parent)
     CmdForce = new QPushButton(QStringLiteral("Force Start Position"), TabInputs);
     CmdForce->setObjectName(QStringLiteral("CmdForce"));
     LbDeadBand = label("LbDeadBand", "Dead Band");
-    LbValDeadBand->setParent(TabInputs);
-    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
-    LbValDeadBand->setFrameShadow(QFrame::Sunken);
-    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
     LbProcState = label("LbProcState", "0");
     grid->addWidget(LbIStart, 0, 0);
     grid->addWidget(TIStart, 0, 1);

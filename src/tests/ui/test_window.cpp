@@ -86,6 +86,12 @@ TestWindow::TestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     TabInputs = named<QWidget>(SSTab1, "TabInputs");
     TabAnalysis = named<QWidget>(SSTab1, "TabAnalysis");
     TabGeneral = buildGeneralPage();
+    // The dead band's value is shown framed on the Inputs page; each window
+    // places it in its own layout there.
+    LbValDeadBand->setParent(TabInputs);
+    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
+    LbValDeadBand->setFrameShadow(QFrame::Sunken);
+    LbValDeadBand->setMinimumWidth(px(900));
     SSTab1->addTab(TabInputs, QStringLiteral("Inputs"));
     SSTab1->addTab(TabAnalysis, QStringLiteral("Analysis"));
     SSTab1->addTab(TabGeneral, QStringLiteral("General"));

@@ -73,7 +73,7 @@ public:
 
     // The recorded test's header (filled by MostraInfoTest, cleared by
     // InitInfoTest) and the window's copy of the tests log.
-    QLabel *LbValDeadBand = nullptr; // placed by each window (on its Inputs page)
+    QLabel *LbValDeadBand = nullptr; // on the Inputs page, framed; placed by each window
     QLabel *LbDate = nullptr;
     QLabel *LbSTime = nullptr;
     QLabel *LbETime = nullptr;
