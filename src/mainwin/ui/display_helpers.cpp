@@ -241,10 +241,10 @@ void MostraGraficoScelto(bool forTest)
         w.activateWindow();
     };
     auto closeV1 = [] {
-        if (pendingWindowHooks().chiudiGraficoV1)
-            pendingWindowHooks().chiudiGraficoV1();
-        else if (formLoaded<FrmGrafV1>())
-            form<FrmGrafV1>().hide();
+        callHookElse(pendingWindowHooks().chiudiGraficoV1, [] {
+            if (formLoaded<FrmGrafV1>())
+                form<FrmGrafV1>().hide();
+        });
     };
     if (forTest) {
         if (formLoaded<FrmGrafFix>())

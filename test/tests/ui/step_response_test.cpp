@@ -3,12 +3,12 @@
 // enabling, and runs of the step sequencer against the main window started
 // on the in-process simulated positioner with a test clock.
 #include "common/util.h"
-#include "device/ui/calib_fixture.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
 #include "sim/sim_graph.h"
+#include "support/test_window_fixture.h"
 #include "tests/ui/cls_par.h"
 #include "tests/ui/frm_step_gen.h"
 #include "tests/ui/frm_step_response.h"
@@ -317,24 +317,13 @@ TEST_F(StepResponseWindow, ClosingAWindowNeverShownDoesNothing)
 
 // ------------------------------------------------------------ runs on the simulated positioner
 
-class StepRun : public CalibFixture {
+class StepRun : public TestWindowFixture {
 protected:
-    void SetUp() override
-    {
-        CalibFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        setTickSourceForTest([this] { return uint32_t(int64_t(now)); });
-    }
     void TearDown() override
     {
-        if (formLoaded<FrmGrafMng>())
-            form<FrmGrafMng>().StopGrafico();
         if (formLoaded<FrmStepResponse>())
             form<FrmStepResponse>().Timer1->stop();
-        setTickSourceForTest({});
-        graphFileHooks() = GraphFileHooks{};
-        QLocale::setDefault(QLocale::system());
-        CalibFixture::TearDown();
+        TestWindowFixture::TearDown();
     }
     // The main window on a QZ device in service at 50 %, and the step window
     // shown with the table.
@@ -586,8 +575,9 @@ TEST_F(StepRun, AnalysisOfARunMatchesTheSimulatedLag)
         EXPECT_NEAR(r.DeadT, theta + tau * std::log(span / (span - std::max(db, 1.0))), dt) << "dead band " << db;
         EXPECT_NEAR(r.T63, theta + tau * std::log(1 / 0.37), dt);
         EXPECT_NEAR(r.T86, theta + tau * std::log(1 / 0.14), dt);
-        if (db > 0)
+        if (db > 0) {
             EXPECT_NEAR(r.TStep, std::max(theta + tau * std::log(span / db), double(r.T86) + dt), dt);
+        }
         EXPECT_TRUE(r.RStepFound);
         EXPECT_NEAR(r.RStep, w.DatiSteps[size_t(i)].Target * 100, 2);
     }
