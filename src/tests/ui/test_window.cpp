@@ -81,6 +81,10 @@ TestWindow::TestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     LbMessage = named<QLabel>(this, "LbMessage");
     TTestDescription = named<QPlainTextEdit>(this, "TTestDescription");
     ListEvents = named<QListWidget>(this, "ListEvents");
+    // The list is two lines high: a horizontal scroll bar for a long line
+    // would cover the second one. Long lines are cut; the tests log window
+    // shows them whole.
+    ListEvents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     SSTab1 = named<QTabWidget>(this, "SSTab1");
     TabInputs = named<QWidget>(SSTab1, "TabInputs");

@@ -38,6 +38,7 @@
 #include "tests/ui/test_module.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -291,6 +292,14 @@ TEST_F(ValveSignatureTest, LayoutHidesTheListAndButtonsOfANarrowWindow)
         EXPECT_EQ(f.CmdStart->y(), f.CmdEsc->y());
         EXPECT_EQ(f.ListEvents->y(), f.CmdEsc->y());
     }
+    // A line longer than the list leaves both lines readable: no
+    // horizontal scroll bar takes the second one's place.
+    f.resize(twipsToPixels(9000), twipsToPixels(7000));
+    f.ListEvents->addItem(QString(200, QLatin1Char('x')));
+    f.ListEvents->addItem(QStringLiteral("second"));
+    QApplication::processEvents();
+    EXPECT_FALSE(f.ListEvents->horizontalScrollBar()->isVisibleTo(f.ListEvents));
+    f.ListEvents->clear();
 }
 
 // The base's guards, on a window of its own: a handler's run-time error is
