@@ -93,11 +93,14 @@ int pdfPictureCount(const QString &pdf)
     return n;
 }
 
-bool pdfFirstPagePicture(const QString &pdf, const QString &name)
+bool pdfFirstPagePicture(const QString &pdf, const QString &name) { return pdfPagePicture(pdf, 1, name); }
+
+bool pdfPagePicture(const QString &pdf, int page, const QString &name)
 {
     const QString picture = picturePath(name);
+    const QString n = QString::number(page);
     const QString out = runPdfTool("pdftoppm", {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"),
-                                                QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                QStringLiteral("1"), QStringLiteral("-singlefile"), pdf, picture});
+                                                QStringLiteral("-f"), n, QStringLiteral("-l"), n,
+                                                QStringLiteral("-singlefile"), pdf, picture});
     return !out.isNull() && QFile::exists(picture + QStringLiteral(".png"));
 }

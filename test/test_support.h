@@ -51,3 +51,5 @@ int pdfPictureCount(const QString &pdf);
 // The PDF's first page as the review picture pictures/<name>.png
 // (pdftoppm); False when the tool is not installed or it failed.
 bool pdfFirstPagePicture(const QString &pdf, const QString &name);
+// Page page (1 the first) of the PDF as the review picture pictures/<name>.png.
+bool pdfPagePicture(const QString &pdf, int page, const QString &name);

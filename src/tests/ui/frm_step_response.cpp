@@ -19,7 +19,11 @@
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/text_helpers.h"
+#include "tests/ui/frm_legenda.h"
+#include "tests/ui/frm_step_response_debug.h"
 #include "tests/ui/frm_test_log.h"
+#include "tests/ui/step_analysis_run.h"
+#include "tests/ui/step_report.h"
 #include "tests/ui/test_commands.h"
 #include "tests/ui/test_module.h"
 
@@ -767,19 +771,67 @@ void FrmStepResponse::RiavviaCiclo()
 // (MostraLegenda) and the debug panel (MostraDebug and its two labels) are
 // filled here by their modules; until then they do nothing.
 
-void FrmStepResponse::EseguiAnalisi() {}
+void FrmStepResponse::EseguiAnalisi()
+{
+    StepAnalysisWindow w{DatiSteps,
+                         NumSteps,
+                         RisultatiStep,
+                         *ucGrid2,
+                         m_BandaMorta,
+                         [this] { return LeggiStepsOK(); },
+                         [this](bool msg) { PulisciAnalisi(msg); }};
+    EseguiAnalisiStep(w);
+}
 
-void FrmStepResponse::GeneraReport() {}
+void FrmStepResponse::GeneraReport()
+{
+    CreaReportTest(QStringLiteral("Step Response "), [] { form<FrmGraf>().SetNormalView(); });
+}
 
-bool FrmStepResponse::SaveTestReport(const QString &) { return false; }
+// The report flow's last steps as well: the ".rtf" name rule and the
+// device's diagnostic report beside the report.
+bool FrmStepResponse::SaveTestReport(const QString &NomeFile)
+{
+    return ScriviReportStep(NomeFile, {DatiSteps, NumSteps, *ucGrid2, TTestDescription->toPlainText()});
+}
 
-void FrmStepResponse::MostraLegenda() {}
+void FrmStepResponse::MostraLegenda()
+{
+    FrmLegenda &w = form<FrmLegenda>();
+    w.show();
+    w.raise();
+    w.activateWindow();
+}
 
-void FrmStepResponse::MostraDebug() {}
+namespace {
+// The debug panel, with the window's operations installed.
+FrmStepResponseDebug &pannelloDebug()
+{
+    FrmStepResponseDebug &d = form<FrmStepResponseDebug>();
+    if (!d.Operazioni_.EseguiAnalisi) {
+        d.Operazioni_.LeggiStepsOK = [] { return form<FrmStepResponse>().LeggiStepsOK(); };
+        d.Operazioni_.DeleteResults = [] { form<FrmStepResponse>().DeleteResults(); };
+        d.Operazioni_.EseguiAnalisi = [] { form<FrmStepResponse>().EseguiAnalisi(); };
+        d.Operazioni_.ZoomSuStep = [](int32_t n) {
+            FrmStepResponse &w = form<FrmStepResponse>();
+            ZoomSuStepGrafico(w.DatiSteps, w.NumSteps, n);
+        };
+    }
+    return d;
+}
+} // namespace
 
-void FrmStepResponse::DebugLabel1(const QString &) {}
+void FrmStepResponse::MostraDebug()
+{
+    FrmStepResponseDebug &d = pannelloDebug();
+    d.show();
+    d.raise();
+    d.activateWindow();
+}
 
-void FrmStepResponse::DebugProcState(int32_t) {}
+void FrmStepResponse::DebugLabel1(const QString &text) { pannelloDebug().Label1->setText(text); }
+
+void FrmStepResponse::DebugProcState(int32_t state) { pannelloDebug().LbProcState->setText(QString::number(state)); }
 
 // ---------------------------------------------------------------- step generator
 

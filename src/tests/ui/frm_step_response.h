@@ -40,8 +40,9 @@ public:
     QAction *MnuRDelete = nullptr;    // "Delete"
 
     // ---- the step table
-    StepTable DatiSteps{}; // index 0 the start point, then the steps
-    int32_t NumSteps = 0;  // rows of the table read by LeggiStepsOK (at most 101)
+    StepTable DatiSteps{};       // index 0 the start point, then the steps
+    int32_t NumSteps = 0;        // rows of the table read by LeggiStepsOK (at most 101)
+    StepResults RisultatiStep{}; // the analysis results, one per row of the step table
 
     // ---- test window interface
     QStringList ScriviDatiTest() override;

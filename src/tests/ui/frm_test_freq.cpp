@@ -48,16 +48,6 @@ const QString kStopQuestion = QStringLiteral("Stop Frequency Test ?");
 const std::array<QString, 5> kKeys = {QStringLiteral("#FREQ="), QStringLiteral("#AMPLI="), QStringLiteral("#NCYCLES="),
                                       QStringLiteral("#OFFSET="), QStringLiteral("#DELAY=")};
 
-// "Medium Date" and "Long Time" of the report: "dd-MMM-yy", "hh:mm:ss".
-QString mediumDate(double serial)
-{
-    return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("dd-MMM-yy"));
-}
-QString longTime(double serial)
-{
-    return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("HH:mm:ss"));
-}
-
 } // namespace
 
 FrmTestFreq::FrmTestFreq(QWidget *parent) : TestWindow(parent)

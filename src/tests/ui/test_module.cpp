@@ -54,7 +54,8 @@ template <class T> void showWindow()
     w.activateWindow();
 }
 
-// "Medium Date" and "Long Time" of the header: "dd-MMM-yy", "hh:mm:ss".
+} // namespace
+
 QString mediumDate(double serial)
 {
     return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("dd-MMM-yy"));
@@ -63,8 +64,6 @@ QString longTime(double serial)
 {
     return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("HH:mm:ss"));
 }
-
-} // namespace
 
 void ApriTest(int32_t tipo)
 {

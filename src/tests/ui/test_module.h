@@ -7,6 +7,7 @@
 
 #include "tests/ui/test_window.h"
 
+#include <QString>
 #include <cstdint>
 
 extern int32_t gDurataTest;  // duration of the prepared run, seconds
@@ -31,6 +32,11 @@ void InitInfoTest(TestWindow &frm);
 // True when the prepared run fits the chart, or the user accepts a run
 // longer than the chart holds.
 bool ConfermaDurataTest();
+
+// "Medium Date" ("dd-MMM-yy") and "Long Time" ("hh:mm:ss") of a date serial,
+// as the test headers and reports show them.
+QString mediumDate(double serial);
+QString longTime(double serial);
 
 // Installs the framework's answers in the hooks the main window and the
 // live trend window reach the tests through (called at start-up).

@@ -459,8 +459,13 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
                                   QStringLiteral("Moving to step 2"),
                                   QStringLiteral("Moving to step 3"),
                                   QStringLiteral("Graph Stopped"),
+                                  QStringLiteral("Analizing results"),
                                   QStringLiteral("Step Response Test OK")};
     EXPECT_EQ(log, expectedLog);
+    // The run's end analysed the recording: one results row per step.
+    EXPECT_EQ(w.ucGrid2->Rows(), 3);
+    EXPECT_EQ(w.ucGrid2->data(3, 0), QStringLiteral("Step 3"));
+    EXPECT_EQ(w.RisultatiStep[3].ReqPos, 3000);
     EXPECT_TRUE(boxes.calls().size() == 1u && boxes.calls()[0].text.startsWith(QStringLiteral("System has to be")));
     EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
     // One requested-position plateau per row: the start point, then each step.
@@ -543,9 +548,79 @@ TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
     EXPECT_EQ(w.TestStatus(), Ended);
     EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("2"));
     log = logMessages(*w.ListEvents);
-    EXPECT_EQ(log.mid(log.size() - 2),
-              (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Step Response Test OK")}));
+    EXPECT_EQ(log.mid(log.size() - 3),
+              (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Analizing results"),
+                           QStringLiteral("Step Response Test OK")}));
     EXPECT_EQ(stepCommands().size() >= 6, true);
+}
+
+// The analysis at the run's end measures the simulated valve (dead time
+// 150 ms, first-order lag of 400 ms): each time within one sample of the
+// closed form of the lag (the plateau begins at the first sample after the
+// step).
+TEST_F(StepRun, AnalysisOfARunMatchesTheSimulatedLag)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "3"}, {"60", "0", "4"}, {"30", "0", "4"}});
+    device->valve.deadTimeMs = 150;
+    device->valve.tauMs = 400;
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    // The sample interval of the recording.
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    clsGraph &g = form<FrmGraf>().Grafico;
+    ASSERT_TRUE(g.GetNextPoint(true, v, colour, 0));
+    const int32_t t0 = v[0];
+    ASSERT_TRUE(g.GetNextPoint(false, v, colour, 0));
+    const double dt = v[0] - t0;
+    const double db = w.m_BandaMorta;
+    const double theta = 150, tau = 400;
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const RisultatoStep &r = w.RisultatiStep[size_t(i)];
+        const double span = std::abs(w.DatiSteps[size_t(i)].Target - w.DatiSteps[size_t(i - 1)].Target) * 100;
+        EXPECT_NEAR(r.DeadT, theta + tau * std::log(span / (span - std::max(db, 1.0))), dt) << "dead band " << db;
+        EXPECT_NEAR(r.T63, theta + tau * std::log(1 / 0.37), dt);
+        EXPECT_NEAR(r.T86, theta + tau * std::log(1 / 0.14), dt);
+        if (db > 0)
+            EXPECT_NEAR(r.TStep, std::max(theta + tau * std::log(span / db), double(r.T86) + dt), dt);
+        EXPECT_TRUE(r.RStepFound);
+        EXPECT_NEAR(r.RStep, w.DatiSteps[size_t(i)].Target * 100, 2);
+    }
+    EXPECT_EQ(w.ucGrid2->Rows(), 2);
+}
+
+// With an underdamped valve (damping 0.45, 12 rad/s) the overshoot is the
+// sampled peak past the target less the dead band.
+TEST_F(StepRun, OvershootOfARunIsTheSampledPeak)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "3"}, {"70", "0", "4"}, {"30", "0", "4"}});
+    device->valve.deadTimeMs = 150;
+    device->valve.zeta = 0.45;
+    device->valve.omegaN = 12;
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t req = CLng(w.DatiSteps[size_t(i)].Target * 100);
+        const bool up = w.DatiSteps[size_t(i)].Target > w.DatiSteps[size_t(i - 1)].Target;
+        int32_t peak = 0;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        for (bool first = true; form<FrmGraf>().Grafico.GetNextPoint(first, v, colour, 0); first = false)
+            if (v.size() >= 3 && v[2] == req)
+                peak = std::max(peak, up ? v[1] - req : req - v[1]);
+        EXPECT_GT(peak, 500);
+        EXPECT_NEAR(w.RisultatiStep[size_t(i)].OverSh, (peak - w.m_BandaMorta) / 100.0, 1e-4);
+    }
 }
 
 TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
