@@ -15,6 +15,8 @@
 #include "platform/nm_conv.h"
 #include "sim/sim_device.h"
 #include "tests/step_gen.h"
+#include "../tests/step_recording.h"
+#include "tests/step_analysis.h"
 #include "tests/step_section.h"
 #include "tests/ui/frm_step_response.h"
 #include "tests/ui/frm_test_freq.h"
@@ -321,6 +323,44 @@ void stepSectionSeeds()
     writeSeed("step_section", QStringLiteral("comma_up_down"), file(QStringLiteral("1"), upDown));
 }
 
+void stepAnalysisSeeds()
+{
+    // Step tests as the step window saves them: the step section and a
+    // recording of a simulated valve (time, actual and requested position).
+    auto seed = [](const QString &name, const std::vector<float> &targets, const steprec::ValveModel &valve,
+                   int16_t transferCurve) {
+        StepSection s;
+        s.nSteps = QString::number(targets.size() - 1);
+        s.vLim = QStringLiteral("0.00");
+        s.cTime = QStringLiteral("3.00");
+        std::vector<steprec::Plateau> plateaus;
+        for (float t : targets) {
+            const QString v = QString::number(double(t), 'f', 2);
+            s.rows.push_back({v, s.rows.empty() ? QStringLiteral("--") : QStringLiteral("0.00"), s.cTime});
+            plateaus.push_back({StepTargetCode(t), 3000});
+        }
+        registerStepSection([s] { return s; }, nullptr);
+        GraphFileData d;
+        d.nmVersion = QStringLiteral("NMQZ 1.0.0");
+        d.timeInterval = 50;
+        d.deadBand = 50;
+        d.limSup = 10000;
+        d.transferCurve = transferCurve;
+        for (const steprec::Sample &x : steprec::makeSamples(plateaus, valve, 50)) {
+            d.values.insert(d.values.end(), {x.t, x.act, x.req, 6000, 3000, 50, 0, 0, 0, 0});
+            d.colours.push_back(0);
+        }
+        writeSeed("step_analysis", name,
+                  toCp1252(graphFileLines(d, TestStepResponse).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    };
+    seed(QStringLiteral("first_order"), {10, 50, 90}, steprec::ValveModel{}, 0);
+    steprec::ValveModel underdamped;
+    underdamped.zeta = 0.3;
+    underdamped.wn = 8;
+    seed(QStringLiteral("underdamped_up_down"), {0, 25, 50, 25, 0}, underdamped, 0);
+    seed(QStringLiteral("not_linear"), {10, 50}, steprec::ValveModel{}, 3);
+}
+
 void testSectionSeeds()
 {
     // The windows write their sections into graph data files of a few
@@ -391,6 +431,7 @@ int main(int argc, char **argv)
     versionSeeds();
     rtfSeeds();
     stepSectionSeeds();
+    stepAnalysisSeeds();
     testSectionSeeds();
     return 0;
 }

@@ -11,6 +11,7 @@
 // after reading, written again, reads back to the same lines.
 #include "fuzz_support.h"
 
+#include "common/cp1252.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "graphs/graph_data_file.h"
@@ -108,6 +109,17 @@ void roundTrip(const Window &w)
         FUZZ_CHECK(same(readBack(twice), twice));
 }
 
+// The test type the window's reader finds in the lines.
+int32_t sectionType(const Window &w, const QStringList &lines)
+{
+    if (w.type == TestStepResponse) {
+        StepSection s;
+        parseStepSection(lines, s);
+        return s.testTypeFound;
+    }
+    return LeggiSezioneTest(lines, w.type, nullptr);
+}
+
 // Whether the lines hold anything of the window's section: for the step
 // window a step test, for the others a key line read while the type is the
 // window's.
@@ -120,17 +132,6 @@ bool holdsSection(const Window &w, const QStringList &lines)
     bool any = false;
     LeggiSezioneTest(lines, w.type, [&any](const QString &, const QStringList &) { any = true; });
     return any;
-}
-
-// The test type the window's reader finds in the lines.
-int32_t sectionType(const Window &w, const QStringList &lines)
-{
-    if (w.type == TestStepResponse) {
-        StepSection s;
-        parseStepSection(lines, s);
-        return s.testTypeFound;
-    }
-    return LeggiSezioneTest(lines, w.type, nullptr);
 }
 
 } // namespace
@@ -155,7 +156,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
+    // Decoded as the graph file reader decodes a file.
+    const QString text = fromCp1252(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
 
     // Each window's own reader.
@@ -164,7 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         noRaise("the window's reader", [&] { w.window->CaricaDatiTest(lines); });
         if (!holdsSection(w, lines))
             FUZZ_CHECK(same(w.window->ScriviDatiTest(), before));
-        roundTrip(w);
+        // A file of the window's test (a window reads keys while the type
+        // is its own, but checks and formats them only for its own file,
+        // the only file the graph file reader hands it).
+        if (sectionType(w, lines) == w.type)
+            roundTrip(w);
     }
 
     // The graph file reader for each test type, through the registry.
@@ -196,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QStringList shown = w.window->ScriviDatiTest();
         const QStringList again = graphFileLines(d, w.type);
         const qsizetype at = again.indexOf(typeLine(w.type));
-        FUZZ_CHECK(at >= 0 && again.mid(at + 1, shown.size()) == shown);
+        FUZZ_CHECK(at >= 0 && same(again.mid(at + 1, shown.size()), shown));
         GraphFileData d2;
         noRaise("the graph file reader", [&] { loaded = parseGraphFile(again, w.type, d2, err); });
         FUZZ_CHECK(loaded && d2.testType == w.type);
