@@ -1,14 +1,16 @@
 // The valve test windows' sections of the graph data file, off screen: the
-// input is the lines of a graph data file. Each test window (valve
-// signature, wave, step response) reads them through its own reader, and
-// the graph file reader reads them for each test type, which hands them to
+// input is the bytes of a graph data file. Each test window (valve
+// signature, wave, step response) reads its lines through its own reader,
+// and the graph file reader reads them for each test type, handing them to
 // the window through the section registry.
 //
 // What holds: nothing raises out of a reader; a window whose section the
 // lines do not hold keeps its section (the step window reads its section
 // whole, so a file that is not a step test changes nothing); a file the
-// graph file reader refuses changes no window; and what a window shows
-// after reading, written again, reads back to the same lines.
+// graph file reader refuses changes no window; a file it loads as a test
+// is one the window's reader also reads as that test; and a section a
+// window loaded, written again, reads back to the same lines (the step
+// table's start row that a file skipped reads back as zeros once).
 #include "fuzz_support.h"
 
 #include "common/cp1252.h"
