@@ -63,10 +63,13 @@ int32_t MsgBoxApi(const QString &text, int32_t style, const QString &title)
 {
     if (gScripted)
         return gScripted->respond({MsgBoxCall::Api, text, int(style), title});
-    if (reportHooks().apiBox)
-        return reportHooks().apiBox(text, style, title);
-    std::fprintf(stderr, "%s: %s\n", qPrintable(title), qPrintable(text));
-    return vbOK;
+    return callHookElse(
+        reportHooks().apiBox,
+        [](const QString &t, int32_t, const QString &caption) -> int32_t {
+            std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(t));
+            return vbOK;
+        },
+        text, style, title);
 }
 
 int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title)
@@ -75,10 +78,7 @@ int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title)
         return int16_t(gScripted->respond({MsgBoxCall::Message, text, style, title}));
     int16_t result = 0;
     try {
-        if (reportHooks().msgBox)
-            result = int16_t(reportHooks().msgBox(text, style, title));
-        else
-            result = int16_t(MsgBoxApi(text, style, title));
+        result = int16_t(callHookElse(reportHooks().msgBox, MsgBoxApi, text, style, title));
     } catch (...) {
         int n;
         QString d;
@@ -96,10 +96,9 @@ int16_t MsgBoxSkipRetry(const QString &text, const QString &title)
         return int16_t(gScripted->respond({MsgBoxCall::SkipRetry, text, vbYesNo, title}));
     int16_t result = 0;
     try {
-        if (reportHooks().skipRetry)
-            result = int16_t(reportHooks().skipRetry(text, title));
-        else
-            result = int16_t(MsgBoxApi(text, vbYesNo, title));
+        result = int16_t(callHookElse(
+            reportHooks().skipRetry,
+            [](const QString &t, const QString &caption) { return MsgBoxApi(t, vbYesNo, caption); }, text, title));
     } catch (...) {
         int n;
         QString d;
@@ -146,8 +145,8 @@ void SegnalaErrore(const QString &text, int32_t style, const QString &title, boo
             throw VbError(vb::ErrOverflow);
         if (toMsgBox)
             MsgBoxMessage(text, int16_t(style), title);
-        if (toEventLog && reportHooks().eventLog)
-            reportHooks().eventLog(text, int16_t(style), title);
+        if (toEventLog)
+            callHook(reportHooks().eventLog, text, int16_t(style), title);
     } catch (...) {
         if (!gOnError)
             throw;

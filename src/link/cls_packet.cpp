@@ -159,7 +159,7 @@ void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress
             pa = TextToByte(pollingaddress);
         int32_t result;
         if (gModCom == 1) {
-            const int mode = linkHooks().hartModeIndex ? std::max(0, linkHooks().hartModeIndex()) : 0;
+            const int mode = std::max(0, callHook(linkHooks().hartModeIndex));
             result = SendReceiveComHart(txBuf_, txLen_, rx_.RxBuf, rx_.RxCount, 200, int16_t(mode));
         } else {
             TraceSent();
@@ -220,10 +220,8 @@ void clsPacket::ParseAnswer(int16_t cmd, std::optional<uint8_t> pollingAddress, 
 
 void clsPacket::DumpReceived() const
 {
-    if (!linkHooks().setDebugBuf)
-        return;
     const int n = std::clamp<int32_t>(rx_.RxCount, 0, int32_t(rx_.RxBuf.size()));
-    linkHooks().setDebugBuf(hexBytes(rx_.RxBuf.data(), n, QStringLiteral(" ")));
+    callHook(linkHooks().setDebugBuf, hexBytes(rx_.RxBuf.data(), n, QStringLiteral(" ")));
 }
 
 void clsPacket::StoreLongAddress()

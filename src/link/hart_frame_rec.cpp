@@ -142,8 +142,8 @@ void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd)
     rules.graphCounters = true;
     if (RunFrameRxParser(rec, rules)) {
         rec.ErrCode = (rec.RespCode != 0 && rec.RespCode != 8) ? 1 : 0;
-        if ((rec.DevStatus & 0x20) && linkHooks().showColdStart)
-            linkHooks().showColdStart(true);
+        if (rec.DevStatus & 0x20)
+            callHook(linkHooks().showColdStart, true);
         callHook(frameRxHooks().countCrcOk);
     }
     if (rec.ErrCode > 0)

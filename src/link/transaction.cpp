@@ -29,13 +29,13 @@ namespace {
 QString pollingAddressText()
 {
     const auto &h = transactionHooks();
-    return h.pollingAddress ? h.pollingAddress() : QString::number(gPolAdr);
+    return callHookOr(QString::number(gPolAdr), h.pollingAddress);
 }
 
 QString longAddressText()
 {
     const auto &h = transactionHooks();
-    return h.longAddress ? h.longAddress().trimmed() : QString();
+    return callHook(h.longAddress).trimmed();
 }
 
 // The download trace file; open only while the trace switch is on.
@@ -175,9 +175,9 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
             // other commands than 0, identify the device again.
             if (e == 2 && !isRefresh && gModCom == 1 && last) {
                 const int sel = callHookOr(0, linkHooks().hartModeIndex);
-                const int count = h.hartModeCount ? h.hartModeCount() : 0;
+                const int count = callHook(h.hartModeCount);
                 if (sel > 0 && count > 0) {
-                    const QString mode = h.hartModeText ? h.hartModeText() : QString();
+                    const QString mode = callHook(h.hartModeText);
                     const int answer = MsgBoxApi(QStringLiteral("Current HART Mode = ") + mode + gCrLf +
                                                      QStringLiteral("Do you want to reset to default mode ?"),
                                                  3 /* Yes, No, Cancel */, gTitolo);
@@ -227,8 +227,8 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
             TransactionHooks &h;
             ~Done()
             {
-                if (modem && h.setBusyCursor)
-                    h.setBusyCursor(false);
+                if (modem)
+                    callHook(h.setBusyCursor, false);
                 gCmdInCorso = false;
             }
         } done{modem, h};

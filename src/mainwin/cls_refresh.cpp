@@ -116,7 +116,7 @@ bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
     // left from an earlier run can never end a new one.
     if (gAttSetupTune && NumCmd != m_IdxSelfTune && again(m_IdxSelfTune)) {
         QString name;
-        switch (h.setupTuneKind ? h.setupTuneKind() : -1) {
+        switch (callHookOr(-1, h.setupTuneKind)) {
         case 0: name = QStringLiteral("Self Tune "); break;
         case 1: name = QStringLiteral("Self Tune (Only stroke) "); break;
         case 2: name = QStringLiteral("Self Tune (Only control parameters) "); break;
@@ -125,19 +125,16 @@ bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
         const double x = GetAutoConfigResult();
         if (x < 0) {
             QString text = name + (x == -998 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
-            text += (h.selfTuneMessage ? h.selfTuneMessage() : QString()) + QStringLiteral(" (") + CStr(x) +
-                    QStringLiteral(")");
-            if (h.showSetupTuneError)
-                h.showSetupTuneError(text);
-        } else if (h.setProgBarSetupTune) {
-            h.setProgBarSetupTune(x);
+            text += callHook(h.selfTuneMessage) + QStringLiteral(" (") + CStr(x) + QStringLiteral(")");
+            callHook(h.showSetupTuneError, text);
+        } else {
+            callHook(h.setProgBarSetupTune, x);
         }
         if (x < 0 || x >= 1000) {
             again(m_IdxCalibStatus);
-            if (h.endSetupTune)
-                h.endSetupTune(x);
-            if (x >= 1000 && h.selfTuneCompleted)
-                h.selfTuneCompleted(name + QStringLiteral("completed."));
+            callHook(h.endSetupTune, x);
+            if (x >= 1000)
+                callHook(h.selfTuneCompleted, name + QStringLiteral("completed."));
         }
     }
     if (gAttPressurizeAB && NumCmd != m_IdxPressurize)

@@ -108,7 +108,7 @@ QString GetCalibStateMsg(double code)
     if (state != 1 && state != 2 && state != 15)
         return QStringLiteral("Unknown state");
     if (item >= 0x105 && item <= 0x10C) {
-        const QString name = callHookOr(QString(), pressSensCalibTextHook());
+        const QString name = callHook(calMessageHooks().pressSensCalibText);
         switch (state) {
         case 1: return name + QStringLiteral(" calib.completed");
         case 2: return name + QStringLiteral(" calib.in progress");
@@ -152,11 +152,11 @@ void ClearAutoConfigResult() { gAutoConfigResult = 0; }
 void SetAutoConfigResult(double code) { gAutoConfigResult = code; }
 double GetAutoConfigResult() { return gAutoConfigResult; }
 
-std::function<QString()> &pressSensCalibTextHook()
+CalMessageHooks &calMessageHooks()
 {
-    static std::function<QString()> h;
+    static CalMessageHooks h;
     return h;
 }
 
 // Tests start without any hook installed.
-static const RunStateReset reset_pressSensCalibTextHook([] { pressSensCalibTextHook() = nullptr; });
+static const RunStateReset reset_calMessageHooks([] { calMessageHooks() = {}; });

@@ -24,7 +24,11 @@ void ClearAutoConfigResult();
 void SetAutoConfigResult(double code);
 double GetAutoConfigResult();
 
-// The text the main window's pressure-sensor calibration list shows
-// (CmbPressSensCalib): the name of the items 0x105..0x10C of the
-// calibration state. The main window installs it; without it the text is "".
-std::function<QString()> &pressSensCalibTextHook();
+// What the calibration texts read from the main window, which installs it.
+struct CalMessageHooks {
+    // The text the pressure-sensor calibration list shows
+    // (CmbPressSensCalib): the name of the items 0x105..0x10C of the
+    // calibration state; empty, the text is "".
+    std::function<QString()> pressSensCalibText;
+};
+CalMessageHooks &calMessageHooks();

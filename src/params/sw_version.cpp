@@ -355,11 +355,10 @@ int16_t CheckSWCompatibility(bool show)
     gLastCheck = EvaluateSWCompatibility();
     gLastCheck.bringToFront = show && gLastCheck.level > 0;
     SWVersionHooks &h = swVersionHooks();
-    if (h.showCompatibility)
-        h.showCompatibility(gLastCheck);
-    if (gLastCheck.bringToFront && h.bringAboutToFront) {
+    callHook(h.showCompatibility, gLastCheck);
+    if (gLastCheck.bringToFront) {
         try {
-            h.bringAboutToFront();
+            callHook(h.bringAboutToFront);
         } catch (...) {
             // Bringing the window up is a courtesy; a failure changes nothing.
         }

@@ -15,17 +15,11 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
-        saved_ = reportHooks();
         reportHooks().messageLog = [this](const QString &l) { order.push_back("log:" + l); messageLog << l; };
         reportHooks().eventLog = [this](const QString &t, int s, const QString &ti) {
             order.push_back(QStringLiteral("event"));
             events << QStringLiteral("%1|%2|%3").arg(t).arg(s).arg(ti);
         };
-    }
-    void TearDown() override
-    {
-        reportHooks() = saved_;
-        NmqzTest::TearDown();
     }
     QByteArray logFile() const
     {
@@ -34,9 +28,6 @@ protected:
     }
 
     QStringList messageLog, events, order;
-
-private:
-    ReportHooks saved_;
 };
 } // namespace
 

@@ -48,12 +48,12 @@ TEST_F(CalMessagesTest, CalibrationStates)
 TEST_F(CalMessagesTest, PressureSensorItemsTakeTheListText)
 {
     QString listText = QStringLiteral("Pressure A 0 bar");
-    pressSensCalibTextHook() = [&] { return listText; };
+    calMessageHooks().pressSensCalibText = [&] { return listText; };
     EXPECT_EQ(GetCalibStateMsg(0x1071), QStringLiteral("Pressure A 0 bar calib.completed"));
     EXPECT_EQ(GetCalibStateMsg(0x1052), QStringLiteral("Pressure A 0 bar calib.in progress"));
     listText = QStringLiteral("Pressure B 6 bar");
     EXPECT_EQ(GetCalibStateMsg(0x10CF), QStringLiteral("Pressure B 6 bar calib.failed"));
-    pressSensCalibTextHook() = nullptr;
+    calMessageHooks().pressSensCalibText = nullptr;
     EXPECT_EQ(GetCalibStateMsg(0x1071), QStringLiteral(" calib.completed"));
 }
 

@@ -13,14 +13,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-std::function<void()> &downloadConfigurazioneHook()
+DownloadWindowHooks &downloadWindowHooks()
 {
-    static std::function<void()> hook;
-    return hook;
+    static DownloadWindowHooks h;
+    return h;
 }
 
 // Tests start without any hook installed.
-static const RunStateReset reset_downloadConfigurazioneHook([] { downloadConfigurazioneHook() = nullptr; });
+static const RunStateReset reset_downloadWindowHooks([] { downloadWindowHooks() = {}; });
 
 FrmDownload::FrmDownload(QWidget *parent) : QDialog(parent)
 {
@@ -81,7 +81,7 @@ void FrmDownload::Form_Activate()
     running_ = true;
     try {
         ProgressBarWait->setValue(0);
-        callHook(downloadConfigurazioneHook());
+        callHook(downloadWindowHooks().download);
     } catch (...) {
         ErroreInSub(QStringLiteral("FrmDownload.Form_Activate"));
     }

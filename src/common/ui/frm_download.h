@@ -9,10 +9,13 @@
 #include <QPushButton>
 #include <functional>
 
-// The download this window runs (the device link sets it to the
-// configuration download with its result shown); when empty the window
-// runs nothing and hides again.
-std::function<void()> &downloadConfigurazioneHook();
+// The download this window runs: the device link sets it to the
+// configuration download with its result shown, tests to a scripted one;
+// when empty the window runs nothing and hides again.
+struct DownloadWindowHooks {
+    std::function<void()> download;
+};
+DownloadWindowHooks &downloadWindowHooks();
 
 class FrmDownload : public QDialog {
     Q_OBJECT

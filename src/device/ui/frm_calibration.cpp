@@ -10,7 +10,7 @@
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/features.h"
 #include "params/sw_version.h"
 #include "params/ui/frm_send_par.h"

@@ -8,7 +8,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/features.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"

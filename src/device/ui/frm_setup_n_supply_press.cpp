@@ -8,7 +8,7 @@
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"
 #include "params/ui/dev_var_display.h"

@@ -2,6 +2,7 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/cp1252.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/text_file.h"
 #include "common/ui/busy_cursor.h"
@@ -15,7 +16,7 @@
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/curve_check.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
 #include "params/text_helpers.h"
@@ -49,11 +50,14 @@ void setLocked(QLineEdit *e, bool locked, bool border)
 
 } // namespace
 
-FrmTable::Links &FrmTable::links()
+FrmTable::DialogHooks &FrmTable::dialogHooks()
 {
-    static Links l;
-    return l;
+    static DialogHooks h;
+    return h;
 }
+
+// Tests start without any hook installed.
+static const RunStateReset reset_dialogHooks([] { FrmTable::dialogHooks() = {}; });
 
 FrmTable::FrmTable(QWidget *parent) : QWidget(parent)
 {
@@ -405,7 +409,8 @@ void FrmTable::PicCrv_MouseUp(int button, int shift, double x, double y)
     const int16_t sel = PuntoSelezionato;
     MnuSetPoint->setChecked(PuntoImpostato[size_t(sel)]);
     MnuAutoPoint->setChecked(!PuntoImpostato[size_t(sel)]);
-    QAction *chosen = links().popup ? links().popup(*MnuPoint) : MnuPoint->exec(QCursor::pos());
+    QAction *chosen = callHookElse(
+        dialogHooks().popup, [](QMenu &m) { return m.exec(QCursor::pos()); }, *MnuPoint);
     if (chosen == MnuSetPoint || chosen == MnuAutoPoint) {
         MnuSetPoint->setChecked(chosen == MnuSetPoint);
         MnuAutoPoint->setChecked(chosen == MnuAutoPoint);
@@ -542,9 +547,7 @@ void FrmTable::CmdInvia_Click()
 
 void FrmTable::CmdFbLWz_Click()
 {
-    auto entry = [](const QString &name, const QString &preset) {
-        if (links().gaugeEntry)
-            return links().gaugeEntry(name, preset);
+    auto dialog = [](const QString &name, const QString &preset) {
         FrmSendPar &dlg = form<FrmSendPar>();
         dlg.FatMolt = 1;
         dlg.FatSlider = 10;
@@ -565,6 +568,9 @@ void FrmTable::CmdFbLWz_Click()
         QObject::connect(dlg.CmdAnnulla, &QPushButton::clicked, &dlg, [&confirmed] { confirmed = false; });
         dlg.exec();
         return confirmed ? gSendParText : QString();
+    };
+    auto entry = [&dialog](const QString &name, const QString &preset) {
+        return callHookElse(dialogHooks().gaugeEntry, dialog, name, preset);
     };
     const QString a = entry(QStringLiteral("Starting Value on Gauge"), TXUsr(1)->text());
     if (a.isNull())

@@ -124,11 +124,11 @@ public:
     // Stand-ins for tests: the pop-up menu (returns the chosen action or
     // none) and the two modal entries of the wizard (return the text the
     // dialog's value field holds when it closes). Empty: the real dialogs.
-    struct Links {
+    struct DialogHooks {
         std::function<QAction *(QMenu &)> popup;
         std::function<QString(const QString &name, const QString &preset)> gaugeEntry;
     };
-    static Links &links();
+    static DialogHooks &dialogHooks();
 
 protected:
     void showEvent(QShowEvent *e) override;

@@ -1,5 +1,6 @@
 #include "graphs/ui/frm_cfg_graf.h"
 
+#include "common/hooks.h"
 #include "common/run_state_reset.h"
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
@@ -122,14 +123,8 @@ void FrmCfgGraf::CmdOK_Click()
 {
     if (DatiModificati) {
         switch (gTipoGrafico) {
-        case 0:
-            if (cfgGrafHooks().refreshGrafFix)
-                cfgGrafHooks().refreshGrafFix();
-            break;
-        case 1:
-            if (cfgGrafHooks().riconfiguraGrafV1)
-                cfgGrafHooks().riconfiguraGrafV1();
-            break;
+        case 0: callHook(cfgGrafHooks().refreshGrafFix); break;
+        case 1: callHook(cfgGrafHooks().riconfiguraGrafV1); break;
         default: {
             FrmGraf &g = form<FrmGraf>();
             g.RiconfiguraGrafico();
@@ -137,8 +132,8 @@ void FrmCfgGraf::CmdOK_Click()
             break;
         }
         }
-        if (gStoricoAttivo && cfgGrafHooks().riconfiguraGrafSlow)
-            cfgGrafHooks().riconfiguraGrafSlow();
+        if (gStoricoAttivo)
+            callHook(cfgGrafHooks().riconfiguraGrafSlow);
     }
     hide();
 }

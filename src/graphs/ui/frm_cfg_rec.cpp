@@ -1,9 +1,9 @@
 #include "graphs/ui/frm_cfg_rec.h"
 
 #include "common/file_mng.h"
-#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
+#include "common/ui/file_dialog.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
@@ -195,11 +195,7 @@ void FrmCfgRec::CmdChange_Click()
     d.setNameFilters({QStringLiteral("Formato CSV (*.csv)")});
     d.setAcceptMode(QFileDialog::AcceptOpen);
     d.setFileMode(QFileDialog::ExistingFile);
-    QString name;
-    if (frmCfgRecHooks().chooseFile)
-        name = callHook(frmCfgRecHooks().chooseFile, d);
-    else if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
-        name = d.selectedFiles().constFirst();
+    const QString name = chooseFileName(d, frmCfgRecHooks().chooseFile);
     if (!name.isEmpty() && FileApribile(name))
         TFileRec->setText(name);
     StopActivity(ActFileDialog);

@@ -2,6 +2,7 @@
 #include "graphs/ui/frm_graf_file.h"
 
 #include "chart/ui/plot_surface.h"
+#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/ui/forms.h"
@@ -356,10 +357,7 @@ uint32_t FrmGraf::swatchColour(int i) const { return toVbColor(PicColor(i)->pale
 
 bool FrmGraf::running() const { return formLoaded<FrmGrafMng>() && form<FrmGrafMng>().m_bGrafRunning; }
 
-bool FrmGraf::testRunning() const
-{
-    return frmGrafHooks().testInCorso ? frmGrafHooks().testInCorso() : gTipoTestInCorso != 0;
-}
+bool FrmGraf::testRunning() const { return callHookOr(gTipoTestInCorso != 0, frmGrafHooks().testInCorso); }
 
 // ---------------------------------------------------------------- set-up
 
@@ -747,8 +745,8 @@ void FrmGraf::ChiudiGrafico()
     if (!testRunning()) {
         form<FrmGrafMng>().StopGrafico();
         PulisciNumeriGrafico();
-    } else if (frmGrafHooks().mostraTestAttivo) {
-        frmGrafHooks().mostraTestAttivo();
+    } else {
+        callHook(frmGrafHooks().mostraTestAttivo);
     }
     hide();
 }
@@ -833,8 +831,8 @@ void FrmGraf::CmbUmDeltaReload()
         CmbUmDelta->addItem(QStringLiteral("Position"));
         CmbUmDelta->addItem(QStringLiteral("Pressure"));
         if (m_GrafTestType == 3) {
-            const float f = frmGrafHooks().waveFrequency ? frmGrafHooks().waveFrequency() : 0.0f;
-            const float a = frmGrafHooks().waveAmplitude ? frmGrafHooks().waveAmplitude() : 0.0f;
+            const float f = callHook(frmGrafHooks().waveFrequency);
+            const float a = callHook(frmGrafHooks().waveAmplitude);
             CmbUmDelta->addItem(QStringLiteral("Wave  (") + Format(f, QStringLiteral("0.0")) + QStringLiteral("Hz  ") +
                                 Format(a, QStringLiteral("0")) + QStringLiteral("%)"));
             Grafico.SetRefWave(f, a);

@@ -193,13 +193,4 @@ void InstallFrmGrafSlow()
         g.RiconfiguraGraficoSlow();
         g.GraficoSlow.RefreshView();
     };
-    DecoderHooks &d = decoderHooks();
-    d.historySample = [](float t) {
-        if (gStoricoAttivo)
-            form<FrmGrafSlow>().AddPoint(t);
-    };
-    d.historyDeadBand = [](double band) {
-        if (gStoricoAttivo)
-            form<FrmGrafSlow>().GraficoSlow.SetCurveDeadBand(2, band, 0);
-    };
 }

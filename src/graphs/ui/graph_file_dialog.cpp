@@ -2,9 +2,9 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/file_mng.h"
-#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
+#include "common/ui/file_dialog.h"
 #include "common/ui/named_widget.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
@@ -54,11 +54,7 @@ QString ChooseGraphFile(QWidget &parent, const QString &filter, const QString &n
     d.setDefaultSuffix(suffix);
     if (!name.isEmpty())
         d.selectFile(name);
-    if (graphFileHooks().chooseFile)
-        return callHook(graphFileHooks().chooseFile, d);
-    if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-        return QString();
-    return d.selectedFiles().constFirst();
+    return chooseFileName(d, graphFileHooks().chooseFile);
 }
 
 bool RunFileMenuCommand(const QString &name, const std::function<void()> &command)

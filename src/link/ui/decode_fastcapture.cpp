@@ -6,12 +6,13 @@
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_fix.h"
+#include "graphs/ui/frm_graf_slow.h"
 #include "graphs/ui/frm_graf_v1.h"
 #include "link/transaction.h"
 #include "link/ui/decode_internal.h"
 #include "mainwin/run_state.h"
-#include "params/ui/dev_var_display.h"
 #include "params/sw_version.h"
+#include "params/ui/dev_var_display.h"
 
 #include <array>
 #include <limits>
@@ -93,8 +94,7 @@ void DecodeFastCaptureSample(const AnswerData &a)
     // The historic graph, while its switch is on, takes every sample.
     if (gStoricoAttivo) {
         gTempoStorico = float(valori[0]);
-        if (decoderHooks().historySample)
-            decoderHooks().historySample(gTempoStorico);
+        form<FrmGrafSlow>().AddPoint(gTempoStorico);
     }
 
     if (gNumPuntiFix < std::numeric_limits<int32_t>::max())

@@ -3,8 +3,8 @@
 // matching read, so it refreshes the field of the parameter; a few echoes
 // have further effects (the copy of a tuning value to its twin, the reset of
 // the long address, the analog-output cache).
-#include "common/ui/forms.h"
 #include "common/hooks.h"
+#include "common/ui/forms.h"
 #include "common/vb.h"
 #include "device/ui/frm_4ma_position.h"
 #include "device/ui/frm_board_type.h"
@@ -13,12 +13,16 @@
 #include "device/ui/frm_misc_par.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_table.h"
+#include "graphs/ui/frm_graf_slow.h"
 #include "link/cls_packet.h"
 #include "link/transaction.h"
 #include "link/ui/decode_internal.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/twin_params.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/cal_messages.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
@@ -41,16 +45,8 @@ bool tuningMono()
     return form<frmMain>().CckTuningMONO->isChecked();
 }
 
-void copiaParamMono(int16_t index)
-{
-    callHook(decoderHooks().copiaParamMono, index);
-}
-
 // SetStatoInterfaccia with the service mode the main window's list shows.
-void refreshInterfaceState()
-{
-    callHook(decoderHooks().setStatoInterfaccia, GetCmbCfgParamValue(18), gPasswordLevel);
-}
+void refreshInterfaceState() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
 void setCheck(QCheckBox *box, bool on)
 {
@@ -87,7 +83,7 @@ void decodeSingle(const AnswerData &a, int16_t index)
     if ((index == 2 || index == 3) && form<frmMain>().CckCfg_Param.exists(index))
         SetCheckDaCfgParam(form<frmMain>().CckCfg_Param(index), index);
     if (a.cmd == CmdWriteSingle && (index == 0 || index == 2 || index == 4) && tuningMono())
-        copiaParamMono(index);
+        CopiaParamMono(index);
 }
 
 // Commands 130 and 131 of a parameter in the table.
@@ -100,7 +96,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     case 6:
         gBandaMorta = v;
         if (gStoricoAttivo)
-            callHook(decoderHooks().historyDeadBand, v);
+            form<FrmGrafSlow>().GraficoSlow.SetCurveDeadBand(2, v, 0);
         m.TDeadBand->setText(ParShownText(6, v));
         fromDevice(m.TDeadBand);
         break;
@@ -110,8 +106,8 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         SetCfgParamText(index, text);
         FrmSetupPosSens &pos = form<FrmSetupPosSens>();
         pos.TCurrPosADCLimits(index - 7)->setText(text);
-        callHook(decoderHooks().setLimitPosADC, m, int16_t(index - 7), v);
-        callHook(decoderHooks().setLimitPosADC, pos, int16_t(index - 7), v);
+        SetLimitPosADC(m, int16_t(index - 7), v);
+        SetLimitPosADC(pos, int16_t(index - 7), v);
         if (index == 7) {
             form<FrmTable>().SetPosLimitInf(v);
             form<FrmCalibration>().TMinSensPos->setText(text);
@@ -124,15 +120,15 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     case 32:
         SetCfgParamText(index, ParShownText(index, v));
         if (echo && tuningMono())
-            copiaParamMono(32);
+            CopiaParamMono(32);
         break;
     case 35: {
         const QString text = ParShownText(35, v);
         SetCfgParamText(35, text);
         FrmSetupPosSens &pos = form<FrmSetupPosSens>();
         pos.TCurrPosADCReading->setText(text);
-        callHook(decoderHooks().setSliderPosADC, m, v);
-        callHook(decoderHooks().setSliderPosADC, pos, v);
+        SetSliderPosADC(m, v);
+        SetSliderPosADC(pos, v);
         form<FrmTable>().SetProbePosition(v);
         form<FrmCalibration>().TActSensPos->setText(text);
         break;
@@ -175,7 +171,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         const QString text = ParShownText(index, v);
         SetCfgParamText(index, text);
         if (echo) {
-            callHook(decoderHooks().setParamCache, index, true);
+            SetParamCache(index, -1);
             refreshInterfaceState();
         }
         FrmCalibration &cal = form<FrmCalibration>();
@@ -248,10 +244,10 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
             if (formLoaded<FrmCalibration>() && form<FrmCalibration>().isVisible())
                 form<FrmCalibration>().UpdateCalibEnabling();
             if (echo && (b == 1 || b == 2))
-                copiaParamMono(18);
-            callHook(decoderHooks().setStatoInterfaccia, int16_t(b), gPasswordLevel);
+                CopiaParamMono(18);
+            SetStatoInterfaccia(int16_t(b), gPasswordLevel);
         } else if (index == 48) {
-            callHook(decoderHooks().setEtichetteTuning);
+            SetEtichetteTuning();
             refreshInterfaceState();
         } else if (index == 26 || index == 79 || index == 80) {
             refreshInterfaceState();
@@ -265,7 +261,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         if ((index == 91 || index == 95) && form<frmMain>().CckCfg_Param.exists(index))
             fromDevice(form<frmMain>().CckCfg_Param(index));
         if (echo && index == 24 && tuningMono())
-            copiaParamMono(24);
+            CopiaParamMono(24);
         break;
     case 39:
         form<frmAbout>().TClDataSource->setText(GetCalDataSourceMsg(b));
@@ -275,7 +271,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
     case 46:
         SetCfgParamText(index, ParShownText(index, b));
         if (echo && index == 42 && tuningMono())
-            copiaParamMono(42);
+            CopiaParamMono(42);
         break;
     case 74:
         SetCfgPar72_74(3, b / GetParScale(74));
@@ -298,7 +294,7 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
         SetT4mAPositionText(int16_t(b));
         fromDevice(form<frmMain>().T4mAPosition);
         form<frm4mAPosition>().Data2Form();
-        callHook(decoderHooks().sistemaInterfaccia0_100Position);
+        form<frmMain>().SistemaInterfaccia0_100Position();
         break;
     case 1001:
         form<FrmMiscPar>().TCfg_Param(1001)->setText(ParShownText(1001, b));

@@ -35,32 +35,9 @@ extern float gReqPosition;
 // Sets linkHooks().decodeResponse to DecodeResponse.
 void installAnswerDecoder();
 
-// Services of the main window that the decoder calls. Each may be empty; an empty one is skipped. Their
-// owners install them.
+// The clock the decoder reads, for tests to stand in for.
 struct DecoderHooks {
-    // CopiaParamMono(index): copies an opening tuning value to its closing
-    // twin and writes it (index 18: reads the manual drive value).
-    std::function<bool(int16_t index)> copiaParamMono;
-    // SetStatoInterfaccia(service mode, password level).
-    std::function<void(int16_t mode, int16_t level)> setStatoInterfaccia;
-    // SetLimitPosADC(window, which 0 lower / 1 upper, value in ADC counts);
-    // called for the main window and for FrmSetupPosSens.
-    std::function<void(QWidget &window, int16_t which, double value)> setLimitPosADC;
-    // SetSliderPosADC(window, value); called for both windows as above.
-    std::function<void(QWidget &window, double value)> setSliderPosADC;
-    // SetParamCache(index 75 or 76, value).
-    std::function<void(int16_t index, bool value)> setParamCache;
-    // SetEtichetteTuning: tuning labels by valve action.
-    std::function<void()> setEtichetteTuning;
-    // frmMain.SistemaInterfaccia0_100Position.
-    std::function<void()> sistemaInterfaccia0_100Position;
     // Seconds since midnight (the history time base); empty: the clock.
     std::function<double()> secondsSinceMidnight;
-    // FrmGrafSlow.AddPoint(t): one sample of the historic graph at t ms;
-    // called only while the history switch gStoricoAttivo is on.
-    std::function<void(float t)> historySample;
-    // GraficoSlow.SetCurveDeadBand(2, band, 0): the historic graph's dead
-    // band; called only while the history switch is on.
-    std::function<void(double band)> historyDeadBand;
 };
 DecoderHooks &decoderHooks();

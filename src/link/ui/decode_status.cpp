@@ -1,7 +1,9 @@
 // Answers that follow the live state of the device: dynamic variables
 // (command 3), device variables (33) and the additional status (48).
+#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "common/util.h"
+#include "graphs/ui/frm_graf_slow.h"
 #include "link/ui/decode_internal.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
@@ -23,9 +25,8 @@ const RunStateReset resetPositions([] {
 
 double secondsSinceMidnight()
 {
-    if (decoderHooks().secondsSinceMidnight)
-        return decoderHooks().secondsSinceMidnight();
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    return callHookElse(decoderHooks().secondsSinceMidnight,
+                        [] { return QTime::currentTime().msecsSinceStartOfDay() / 1000.0; });
 }
 
 // The history time base: starts at the first sample and again after
@@ -36,8 +37,8 @@ void advanceHistoryTime()
     if (gT0Storico <= 0 || timer < gT0Storico)
         gT0Storico = timer;
     gTempoStorico = (timer - gT0Storico) * 1000;
-    if (gStoricoAttivo && decoderHooks().historySample)
-        decoderHooks().historySample(gTempoStorico);
+    if (gStoricoAttivo)
+        form<FrmGrafSlow>().AddPoint(gTempoStorico);
 }
 
 } // namespace

@@ -386,5 +386,5 @@ bool UploadConfigurazione(int16_t completo)
 
 void InstallDownload()
 {
-    downloadConfigurazioneHook() = [] { DownloadConfigurazione(1); };
+    downloadWindowHooks().download = [] { DownloadConfigurazione(1); };
 }

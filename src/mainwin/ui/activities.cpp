@@ -10,6 +10,7 @@
 #include "link/link_hooks.h"
 #include "link/ui/download.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "platform/process_priority.h"
@@ -143,7 +144,7 @@ void StartActivity(int16_t n)
     setEnabled(w.TimerRefresh, false);
     if (n != 0) {
         gRefreshInCorso = false;
-        callHook(activityHooks().stopGrafico);
+        StopGrafico();
     }
     for (int i = ActInit; i <= ActExit; ++i)
         if (i != ActSelfTune)
@@ -242,14 +243,19 @@ void SetRealTimePriority() { ChangePriority(kPriorityRealTime); }
 
 void SetNormalPriority() { ChangePriority(kPriorityNormal); }
 
+void RunPollingCycle()
+{
+    callHookElse(activityHooks().refreshCycle, [] { mainWindow().RefreshStdVariabili(); });
+}
+
 void TimerRefresh_Timer()
 {
     frmMain &w = mainWindow();
     setEnabled(w.TimerRefresh, false);
-    if (w.bAutoRefresh && activityHooks().refreshCycle) {
+    if (w.bAutoRefresh) {
         // A polling cycle's errors are ignored; the next cycle tries again.
         try {
-            activityHooks().refreshCycle();
+            w.RefreshStdVariabili();
         } catch (...) {
         }
     }
@@ -264,7 +270,7 @@ void TimerGraf_Timer()
     if (!gAttGrafico)
         return;
     try {
-        const int r = callHookOr(2, activityHooks().runGraph, 2);
+        const int r = w.RunGraph(2);
         // No answer ends the capture like the time-out: also a silent
         // device on the direct link (library result 1) and a port that
         // failed.
@@ -274,7 +280,7 @@ void TimerGraf_Timer()
             setEnabled(mainWindow().TimerGraf, true);
         } else {
             StopActivity(ActLiveGraph);
-            callHook(activityHooks().startGraficoSeAbilitato);
+            StartGraficoSeAbilitato();
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("TimerGraf_Timer"));
@@ -285,9 +291,9 @@ void TimerBackground_Timer()
 {
     frmMain &w = mainWindow();
     setEnabled(w.TimerBackground, false);
-    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0 && pendingWindowHooks().redrawHistory) {
+    if (!gAttUscita && !gAttGrafico && gStoricoAttivo && gTempoStorico >= 0) {
         try {
-            pendingWindowHooks().redrawHistory();
+            callHook(pendingWindowHooks().redrawHistory);
         } catch (...) {
             ErroreInSub(QStringLiteral("TimerBackground_Timer"));
         }
@@ -329,7 +335,8 @@ void TimerEnd_Timer()
     } catch (...) {
     }
     gPacket.reset();
-    callHook(activityHooks().releaseRefreshList);
+    if (formLoaded<frmMain>())
+        form<frmMain>().ReleaseRefreshList();
     // A failing priority change must not keep the program alive.
     try {
         SetNormalPriority();
@@ -338,13 +345,8 @@ void TimerEnd_Timer()
     QCoreApplication::processEvents();
     const QString program = gComandoUscita;
     if (!program.trimmed().isEmpty()) {
-        if (activityHooks().eseguiComando)
-            activityHooks().eseguiComando(program);
-        else
-            QProcess::startDetached(program, {});
+        callHookElse(
+            activityHooks().eseguiComando, [](const QString &p) { QProcess::startDetached(p, {}); }, program);
     }
-    if (activityHooks().endProgram)
-        activityHooks().endProgram();
-    else
-        QCoreApplication::exit(0);
+    callHookElse(activityHooks().endProgram, [] { QCoreApplication::exit(0); });
 }

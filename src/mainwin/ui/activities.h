@@ -64,21 +64,12 @@ void TimeTMOutComm_Timer();
 void TmrLedComm_Timer();
 void TimerEnd_Timer();
 
-// What the activities call in other parts of the tool. Each may be empty.
+// What tests stand in for: the world outside the program that the exit
+// reaches, and the main window's polling cycle as the valve-test sequencers
+// run it. Each may be empty.
 struct ActivityHooks {
-    // frmMain.RefreshStdVariabili: one polling cycle of the refresh list.
+    // One polling cycle of the main window (empty: frmMain.RefreshStdVariabili).
     std::function<void()> refreshCycle;
-    // General.StopGrafico: stops a running fast-capture graph of the RS232
-    // link (sends the stop command and calls StopActivity(4)).
-    std::function<void()> stopGrafico;
-    // frmMain.RunGraph(2): one live-graph exchange; the packet error of its
-    // last try (empty: 2, no exchange possible).
-    std::function<int(int)> runGraph;
-    // StartGraficoSeAbilitato: start the live graph again when its window
-    // allows it.
-    std::function<void()> startGraficoSeAbilitato;
-    // Releases the main window's refresh list (shutdown).
-    std::function<void()> releaseRefreshList;
     // EseguiComando: starts the program recorded for the exit (empty: the
     // program is started on its own, without a shell).
     std::function<void(const QString &)> eseguiComando;
@@ -86,6 +77,10 @@ struct ActivityHooks {
     std::function<void()> endProgram;
 };
 ActivityHooks &activityHooks();
+
+// One polling cycle of the main window, as a test sequencer runs it on every
+// tick while it waits for the valve.
+void RunPollingCycle();
 
 // Connects the six timers of the main window to their handlers and
 // installs what the device link needs of the main window (poll button,

@@ -50,10 +50,7 @@ void DownloadAgain()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogHooks().download)
-        startupDialogHooks().download();
-    else
-        dl.exec();
+    callHookElse(startupDialogHooks().download, [&dl] { dl.exec(); });
 }
 
 void frmMain::RefreshStdVariabili()
@@ -62,7 +59,7 @@ void frmMain::RefreshStdVariabili()
         return;
     if (anyActivityBut({ActSelfTune, ActPressurize, ActSupplyPressure}))
         return;
-    if (pendingWindowHooks().grafRunning && pendingWindowHooks().grafRunning())
+    if (callHook(pendingWindowHooks().grafRunning))
         return;
     if (!m_Refresh)
         return;
@@ -143,12 +140,5 @@ void InstallRefreshWindows()
             form<FrmSetupTune>().hide();
         QCoreApplication::processEvents();
         DownloadAgain();
-    };
-
-    ActivityHooks &a = activityHooks();
-    a.refreshCycle = [] { form<frmMain>().RefreshStdVariabili(); };
-    a.releaseRefreshList = [] {
-        if (formLoaded<frmMain>())
-            form<frmMain>().ReleaseRefreshList();
     };
 }

@@ -234,10 +234,10 @@ void SetParamCache(int16_t index, int16_t value)
 void MostraGraficoScelto(bool forTest)
 {
     auto closeV1 = [] {
-        if (pendingWindowHooks().chiudiGraficoV1)
-            pendingWindowHooks().chiudiGraficoV1();
-        else if (formLoaded<FrmGrafV1>())
-            form<FrmGrafV1>().hide();
+        callHookElse(pendingWindowHooks().chiudiGraficoV1, [] {
+            if (formLoaded<FrmGrafV1>())
+                form<FrmGrafV1>().hide();
+        });
     };
     if (forTest) {
         if (formLoaded<FrmGrafFix>())

@@ -103,18 +103,7 @@ void StopGrafico()
         StopActivity(ActLiveGraph);
 }
 
-void InstallFastCapture()
-{
-    // A hook already in place (a test's recorder) is left alone.
-    ActivityHooks &h = activityHooks();
-    if (!h.stopGrafico)
-        h.stopGrafico = [] { StopGrafico(); };
-    if (!h.startGraficoSeAbilitato)
-        h.startGraficoSeAbilitato = [] { StartGraficoSeAbilitato(); };
-    if (!h.runGraph)
-        h.runGraph = [](int maxretry) -> int { return form<frmMain>().RunGraph(int16_t(maxretry)); };
-    InstallFrmGrafFix();
-}
+void InstallFastCapture() { InstallFrmGrafFix(); }
 
 int16_t frmMain::RunGraph(int16_t maxretry)
 {

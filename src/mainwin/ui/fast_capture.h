@@ -18,6 +18,6 @@ void StartGrafico();
 void StartGraficoSeAbilitato();
 void StopGrafico();
 
-// Puts StopGrafico, RunGraph and StartGraficoSeAbilitato into the
-// activities' hooks (done by the main window when it is made).
+// Connects the fixed position graph's window (done by the main window when
+// it is made).
 void InstallFastCapture();

@@ -274,14 +274,8 @@ public:
     void NewFileDialog();
     // The last name chosen in the file dialog, by filter.
     QHash<QString, QString> LastFileName;
-    // Stand-ins for tests of what the file menus call elsewhere (empty: the
-    // tool's own operation), and for the dialog. Each may be empty.
+    // The file dialog, for tests to answer. May be empty.
     struct FileMenuHooks {
-        std::function<void(int32_t, bool)> setStatoConfigurazione; // frmMain.SetStatoConfigurazione
-        std::function<void(int16_t, int16_t)> setStatoInterfaccia; // SetStatoInterfaccia(mode, level)
-        std::function<void()> setEtichetteTuning;              // SetEtichetteTuning
-        std::function<void(bool)> uploadParametri;             // frmMain.UploadParametri
-        std::function<void()> downloadWindow;                  // FrmDownload shown modally
         // Answers the file dialog instead of showing it: gets the dialog as
         // it would be shown and returns the name (a null text: cancelled).
         std::function<QString(QFileDialog &)> chooseFile;

@@ -2,8 +2,8 @@
 // confirmation window with its question and the procedure code that the
 // window writes into the device's command register when the user
 // confirms; the system calibration button starts the set-up wizard.
-#include "common/ui/window_place.h"
 #include "common/ui/forms.h"
+#include "common/ui/window_place.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_setup_act_size.h"
@@ -12,8 +12,8 @@
 #include "device/ui/frm_setup_ini.h"
 #include "device/ui/frm_setup_n_supply_press.h"
 #include "device/ui/frm_setup_tune.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/frm_main_commands.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/sw_version.h"
 
@@ -55,12 +55,7 @@ void startWizard(frmMain &m)
 
     auto &tune = form<FrmSetupTune>();
     tune.PictureExc->setVisible(false);
-    if (mainCommandHooks().initProgBarSetupTune) {
-        mainCommandHooks().initProgBarSetupTune();
-    } else {
-        tune.ProgBarSetupTune->setRange(0, 1000);
-        tune.ProgBarSetupTune->setValue(0);
-    }
+    InitProgBarSetupTune();
     SetTuningOk(true);
     tune.TxtSetupTuneError->clear();
     if (tune.OptSetupTune.exists(0))

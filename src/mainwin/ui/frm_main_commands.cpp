@@ -1,8 +1,6 @@
 // The main window's command buttons: window openers, status words, the
 // command register and the copy of the differential-pressure offset map;
 // and the connection of every button and menu entry of this area.
-#include "mainwin/ui/frm_main_commands.h"
-
 #include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
@@ -20,8 +18,9 @@
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
-#include "mainwin/ui/frm_login.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/fast_capture.h"
+#include "mainwin/ui/frm_login.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
 #include "mainwin/ui/window_placeholders.h"
@@ -30,15 +29,6 @@
 
 #include <QApplication>
 #include <QCursor>
-
-MainCommandHooks &mainCommandHooks()
-{
-    static MainCommandHooks hooks;
-    return hooks;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_mainCommandHooks([] { mainCommandHooks() = {}; });
 
 namespace {
 
@@ -115,28 +105,19 @@ void frmMain::InstallCommands()
     trigger(MnuStartStopRec, "MnuStartStopRec_Click", &frmMain::MnuStartStopRec_Click);
     trigger(MnuExit, "MnuExit_Click", &frmMain::MnuExit_Click);
     trigger(MnuInfo, "MnuInfo_Click", &frmMain::MnuInfo_Click);
-    InstallUiState();
     InstallFastCapture();
 }
 
 // --- Buttons that open a window or forward -----------------------------------
 
-void frmMain::CmdRefresh_Click()
-{
-    callHook(mainCommandHooks().refreshAllVariabili);
-}
+void frmMain::CmdRefresh_Click() { RefreshAllVariabili(); }
 
-void frmMain::CmdDownload_Click()
-{
-    callHook(mainCommandHooks().mnuDownload);
-}
+// The button does what the Download menu entry does.
+void frmMain::CmdDownload_Click() { MnuDownload_Click(); }
 
 void frmMain::CmdLogin_Click() { MnuLogin_Click(); }
 
-void frmMain::CmdGraph_Click()
-{
-    callHook(mainCommandHooks().mostraGraficoScelto, false);
-}
+void frmMain::CmdGraph_Click() { MostraGraficoScelto(false); }
 
 void frmMain::CmdStepTest_Click()
 {
@@ -173,10 +154,7 @@ void frmMain::CmdDynVar_Click() { showModeless(form<frmDynVar>()); }
 
 void frmMain::CmdCalibration_Click() { showModeless(form<FrmCalibration>()); }
 
-void frmMain::CmdSendDate_Click()
-{
-    callHook(mainCommandHooks().inviaDataOra);
-}
+void frmMain::CmdSendDate_Click() { InviaDataOra(); }
 
 void frmMain::CmdDiag_Click()
 {

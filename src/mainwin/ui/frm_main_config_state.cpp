@@ -13,7 +13,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/curve_check.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/option_texts.h"
 #include "params/text_helpers.h"
 #include "params/ui/dev_var_display.h"
@@ -27,18 +27,6 @@
 #include <QPointer>
 
 namespace {
-
-// The stores and accessors, or what a test put in their place.
-float userCurvePoint(int16_t n)
-{
-    const auto &h = paramEditHooks().getUserCurvePoint;
-    return h ? h(n) : GetUserCurvePoint(n);
-}
-int32_t cfgPar68_69(int16_t n)
-{
-    const auto &h = paramEditHooks().getCfgPar68_69;
-    return h ? h(n) : GetCfgPar68_69(n);
-}
 
 const QColor kFileYellow(253, 253, 50);
 const QColor kPanelGrey(247, 247, 247);
@@ -70,7 +58,7 @@ bool VerificaDefinito(int32_t value, const QString &name, int32_t none)
 
 bool VerificaUscitaDigitale(int16_t output, const QString &name)
 {
-    const int32_t v = (output == 1 || output == 2) ? cfgPar68_69(output) : 65536;
+    const int32_t v = (output == 1 || output == 2) ? GetCfgPar68_69(output) : 65536;
     if ((output == 1 || output == 2) && v >= 0 && v <= 65535)
         return true;
     report(name, QStringLiteral(" NOT defined!"));
@@ -79,8 +67,7 @@ bool VerificaUscitaDigitale(int16_t output, const QString &name)
 
 bool VerificaOpzione(int16_t index, const QString &name)
 {
-    const auto &get = paramEditHooks().getOptCfgParValue;
-    if ((get ? get(index) : GetOptCfgParValue(index)) >= 0)
+    if (GetOptCfgParValue(index) >= 0)
         return true;
     report(name, QStringLiteral(" NOT defined!"));
     return false;
@@ -88,8 +75,7 @@ bool VerificaOpzione(int16_t index, const QString &name)
 
 bool VerificaTagliaAttuatore()
 {
-    const auto &valid = paramEditHooks().isActSizeValid;
-    if (valid ? valid() : IsActSizeValid())
+    if (IsActSizeValid())
         return true;
     SegnalaErrore(QStringLiteral("Parameter <Actuator size> NOT defined!"), vbInformation, QStringLiteral("Data Check"),
                   false, false, true);
@@ -101,7 +87,7 @@ void VerificaDatiParametri(frmMain &w, bool Completo, bool &ok)
     FrmTable &table = form<FrmTable>();
     for (int i = 1; i <= 16; ++i)
         if (table.TY.exists(i))
-            table.TY(i)->setText(Str(double(userCurvePoint(int16_t(i)))));
+            table.TY(i)->setText(Str(double(GetUserCurvePoint(int16_t(i)))));
 
     FrmDigOutsCfg &dig = form<FrmDigOutsCfg>();
     auto caption = [&w](int i) { return w.LCfg_Param.exists(i) ? w.LCfg_Param(i)->text() : QString(); };
@@ -153,7 +139,7 @@ bool VerificaPuntoCurva(int16_t point, const QString &name)
         report(name, QStringLiteral(" NOT defined!"));
         return false;
     }
-    return VerificaPuntoCurva(point, name, userCurvePoint(point));
+    return VerificaPuntoCurva(point, name, GetUserCurvePoint(point));
 }
 
 bool VerificaPuntoCurva(int16_t point, const QString &name, float y)
@@ -226,14 +212,8 @@ void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
         gStatoConfigurazione = stato;
         const QColor colour = stato == 1 ? kFileYellow : kPanelGrey;
         if (stato == 1) {
-            if (auto &h = paramEditHooks().initDevVarDisplay)
-                h();
-            else
-                InitDevVarDisplay();
-            if (auto &h = paramEditHooks().clearElabVar)
-                h();
-            else
-                ClearElabVar();
+            InitDevVarDisplay();
+            ClearElabVar();
         }
         QWidget *const always[] = {
             ShapeSysSetup, ShapeCfg2, ShapeCfg3, ShapeCfg4, ShapeCalibrationCfg, FrameDigitalIO, ShapeTranFuncCurve,
@@ -268,10 +248,7 @@ void frmMain::UploadParametri(bool Completo)
         VerificaDatiParametri(*this, Completo, ok);
         if (!ok)
             return;
-        if (auto &up = paramEditHooks().uploadConfigurazione)
-            up(Completo);
-        else
-            UploadConfigurazione(Completo ? 1 : 0);
+        UploadConfigurazione(Completo ? 1 : 0);
     } catch (...) {
         ErroreInSub(QStringLiteral("UploadParametri"));
     }

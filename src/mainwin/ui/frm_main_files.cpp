@@ -2,8 +2,8 @@
 // "&Device" menu's download and uploads, with the window's one file dialog.
 // Load and Save run inside the file-dialog activity (8) from the click to
 // the end, so polling stops and no other file command starts meanwhile.
+#include "common/ui/file_dialog.h"
 #include "common/ui/named_widget.h"
-#include "common/hooks.h"
 #include "mainwin/ui/frm_main.h"
 
 #include "common/file_mng.h"
@@ -13,11 +13,10 @@
 #include "common/vb.h"
 #include "link/serial_wrapper.h"
 #include "link/ui/download.h"
+#include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
-#include "mainwin/ui/frm_main_commands.h"
 #include "mainwin/ui/twin_params.h"
 #include "mainwin/ui/ui_state.h"
-#include "mainwin/run_state.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/ui/config_file.h"
@@ -62,9 +61,6 @@ void frmMain::InstallFileMenus()
     connect(MnuDownload, &QAction::triggered, this, [this] { MnuDownload_Click(); });
     connect(MnuUpload, &QAction::triggered, this, [this] { MnuUpload_Click(); });
     connect(MnuUploadCompleto, &QAction::triggered, this, [this] { MnuUploadCompleto_Click(); });
-    // The window's download button does what the menu entry does.
-    if (!mainCommandHooks().mnuDownload)
-        mainCommandHooks().mnuDownload = [] { form<frmMain>().MnuDownload_Click(); };
 }
 
 void frmMain::NewFileDialog()
@@ -107,14 +103,7 @@ QString frmMain::ShowFileDialog(const QString &filter, bool save)
     // The dialog offers the last name of its own kind of file, or none.
     if (const QString last = LastFileName.value(filter); !last.isEmpty())
         d.selectFile(last);
-    QString name;
-    if (fileMenuHooks().chooseFile) {
-        name = fileMenuHooks().chooseFile(d);
-    } else {
-        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty())
-            return QString();
-        name = d.selectedFiles().constFirst();
-    }
+    QString name = chooseFileName(d, fileMenuHooks().chooseFile);
     if (name.isNull())
         return QString();
     // A name typed without an extension gets the filter's one, unless it
@@ -139,21 +128,12 @@ void frmMain::MnuLoad_Click()
         const QString name = ShowFileDialog(kConfigFilter, false);
         if (!Trim(name).isEmpty()) {
             if (CaricaParametriQZK(name)) {
-                if (fileMenuHooks().setStatoConfigurazione)
-                    fileMenuHooks().setStatoConfigurazione(1, true);
-                else
-                    SetStatoConfigurazione(1, true);
+                SetStatoConfigurazione(1, true);
                 CckTuningMONO->setCheckState(Qt::Unchecked);
             }
             const int16_t mode = GetCmbCfgParamValue(18);
-            if (fileMenuHooks().setStatoInterfaccia)
-                fileMenuHooks().setStatoInterfaccia(mode, gPasswordLevel);
-            else
-                SetStatoInterfaccia(mode, gPasswordLevel);
-            if (fileMenuHooks().setEtichetteTuning)
-                fileMenuHooks().setEtichetteTuning();
-            else
-                SetEtichetteTuning();
+            SetStatoInterfaccia(mode, gPasswordLevel);
+            SetEtichetteTuning();
         }
     } catch (...) {
         // The reader reports its own errors; the command ends quietly.
@@ -187,24 +167,13 @@ void frmMain::MnuDownload_Click()
     if (gPortHandle < 0)
         return;
     try {
-        if (fileMenuHooks().downloadWindow)
-            fileMenuHooks().downloadWindow();
-        else
-            form<FrmDownload>().exec();
+        form<FrmDownload>().exec();
         CmdRefresh_Click();
     } catch (...) {
         ErroreInSub(QStringLiteral("MnuDownload"));
     }
 }
 
-static void upload(bool completo)
-{
-    if (frmMain::fileMenuHooks().uploadParametri)
-        frmMain::fileMenuHooks().uploadParametri(completo);
-    else
-        form<frmMain>().UploadParametri(completo);
-}
+void frmMain::MnuUpload_Click() { UploadParametri(false); }
 
-void frmMain::MnuUpload_Click() { upload(false); }
-
-void frmMain::MnuUploadCompleto_Click() { upload(true); }
+void frmMain::MnuUploadCompleto_Click() { UploadParametri(true); }

@@ -1,14 +1,14 @@
 // The HART panel of the main window: the identity fields open the text
 // entry dialog, the polling address the value entry dialog, and the
 // send/receive mode list keeps its choice in the settings store.
-#include "common/ui/window_place.h"
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "common/ui/window_place.h"
 #include "common/vb.h"
 #include "link/transaction.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/sw_version.h"
 #include "params/ui/frm_send_par.h"
 #include "params/ui/frm_send_str.h"

@@ -2,7 +2,6 @@
 // measurement units, login and password change, graph, data-recording
 // status, exit, info) and its close request.
 #include "common/app_paths.h"
-#include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
@@ -10,11 +9,11 @@
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_ch_pwd.h"
 #include "mainwin/ui/frm_login.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/frm_main_commands.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "tests/ui/frm_step_response.h"
@@ -82,10 +81,7 @@ void frmMain::MnuLogin_Click() { showModeless(form<frmLogin>()); }
 
 void frmMain::MnuCambioPwd_Click() { showModeless(form<frmChPwd>()); }
 
-void frmMain::MnuGraph_Click()
-{
-    callHook(mainCommandHooks().mostraGraficoScelto, false);
-}
+void frmMain::MnuGraph_Click() { MostraGraficoScelto(false); }
 
 void frmMain::MnuStatusRec_Click()
 {

@@ -1,10 +1,10 @@
 // Parameter controls of the main window: check boxes and lists that write
 // the device as soon as they change, the MONO tuning copy, and the commit
 // of a text field through the value entry dialog.
-#include "common/ui/window_place.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
+#include "common/ui/window_place.h"
 #include "common/vb.h"
 #include "device/ui/frm_4ma_position.h"
 #include "device/ui/frm_fail_position.h"
@@ -17,7 +17,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "mainwin/ui/twin_params.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
@@ -30,15 +30,6 @@
 #include <QEvent>
 #include <QScopeGuard>
 #include <QVariant>
-
-ParamEditHooks &paramEditHooks()
-{
-    static ParamEditHooks h;
-    return h;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_paramEditHooks([] { paramEditHooks() = {}; });
 
 namespace {
 
@@ -197,13 +188,7 @@ void showEntryDialog(QDialog &dlg)
     dlg.activateWindow();
 }
 
-void RefreshStatoInterfaccia()
-{
-    if (auto &h = paramEditHooks().setStatoInterfaccia)
-        h(GetCmbCfgParamValue(18), gPasswordLevel);
-    else
-        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
-}
+void RefreshStatoInterfaccia() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
 void AggiornaLimitiGrafici()
 {
@@ -259,14 +244,6 @@ void frmMain::InstallParamEditing()
     linkHooks().hartTag = field(&frmMain::txtHARTTag);
     linkHooks().hartDesc = field(&frmMain::txtHARTDesc);
     linkHooks().hartDate = field(&frmMain::txtHARTDate);
-
-    // What the answer decoder and the configuration transfer call here
-    // (left alone where something else was installed, a test's recorder).
-    DecoderHooks &dh = decoderHooks();
-    if (!dh.copiaParamMono)
-        dh.copiaParamMono = [](int16_t i) { return CopiaParamMono(i); };
-    if (!dh.setEtichetteTuning)
-        dh.setEtichetteTuning = [] { SetEtichetteTuning(); };
 
     onDoubleClick(LabelQuickExit0, [this] { LabelQuickExit0_DblClick(); });
     onDoubleClick(LabelQuickExit100, [this] { LabelQuickExit100_DblClick(); });

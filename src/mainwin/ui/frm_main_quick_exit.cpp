@@ -5,7 +5,7 @@
 #include "common/ui/forms.h"
 #include "device/ui/frm_q_exit100_en.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"

@@ -22,17 +22,16 @@
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/frm_main_commands.h"
-#include "mainwin/ui/ui_state.h"
 #include "mainwin/ui/frm_preparing.h"
 #include "mainwin/ui/frm_select_device.h"
 #include "mainwin/ui/frm_selezione.h"
+#include "mainwin/ui/ui_state.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "params/sw_version.h"
-#include "platform/port_library.h"
 #include "params/ui/option_lists_ui.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/text_helpers_ui.h"
+#include "platform/port_library.h"
 #include "tests/ui/test_module.h"
 
 QString &gCommandLine()
@@ -61,10 +60,8 @@ bool showLinkDialog()
 {
     unloadForm<FrmSelezione>();
     FrmSelezione &sel = form<FrmSelezione>();
-    if (startupDialogHooks().selezione)
-        startupDialogHooks().selezione(sel);
-    else
-        sel.exec();
+    callHookElse(
+        startupDialogHooks().selezione, [](FrmSelezione &d) { d.exec(); }, sel);
     sel.Timer1->stop();
     const bool confirmed = !gSelezioneAnnullata;
     unloadForm<FrmSelezione>();
@@ -74,10 +71,8 @@ bool showLinkDialog()
 void showDeviceDialog()
 {
     frmSelectDevice &dev = form<frmSelectDevice>();
-    if (startupDialogHooks().selectDevice)
-        startupDialogHooks().selectDevice(dev);
-    else
-        dev.exec();
+    callHookElse(
+        startupDialogHooks().selectDevice, [](frmSelectDevice &d) { d.exec(); }, dev);
 }
 
 void showDownload()
@@ -85,10 +80,7 @@ void showDownload()
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(kProgramTitle);
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
-    if (startupDialogHooks().download)
-        startupDialogHooks().download();
-    else
-        dl.exec();
+    callHookElse(startupDialogHooks().download, [&dl] { dl.exec(); });
 }
 
 // A start-up download that failed: the result window would stay behind
@@ -124,20 +116,7 @@ void InstallStartup()
 
     swVersionHooks().adaptMainWindow = [] { form<frmMain>().SetDifferenzeVersioni(); };
     linkHooks().showColdStart = [](bool on) { ShowColdStart(on); };
-    failPositionData2FormHook() = [] { form<frmFailPosition>().Data2Form(); };
 
-    DecoderHooks &d = decoderHooks();
-    d.setLimitPosADC = [](QWidget &w, int16_t which, double v) { SetLimitPosADC(w, which, v); };
-    d.setSliderPosADC = [](QWidget &w, double v) { SetSliderPosADC(w, v); };
-    d.setParamCache = [](int16_t index, bool v) { SetParamCache(index, v ? -1 : 0); };
-    d.sistemaInterfaccia0_100Position = [] { form<frmMain>().SistemaInterfaccia0_100Position(); };
-
-    MainCommandHooks &c = mainCommandHooks();
-    c.refreshAllVariabili = [] { form<frmMain>().RefreshAllVariabili(); };
-    c.mnuDownload = [] { DownloadAgain(); };
-    c.mostraGraficoScelto = [](bool forTest) { MostraGraficoScelto(forTest); };
-    c.inviaDataOra = [] { InviaDataOra(); };
-    c.initProgBarSetupTune = [] { InitProgBarSetupTune(); };
     PendingWindowHooks &g = pendingWindowHooks();
     g.enableManualMoveGraf = [](bool button, bool field) { form<FrmGraf>().EnableManualMove(button, field); };
     g.aggiornaAbilitazioniCampiGraf = [] { form<FrmGraf>().AggiornaAbilitazioniCampi(); };

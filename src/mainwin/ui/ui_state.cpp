@@ -62,13 +62,6 @@ bool UiTestInCorso()
     return callHookOr(gTipoTestInCorso != 0, pendingWindowHooks().testInCorso);
 }
 
-void InstallUiState()
-{
-    // A hook already in place (a test's recorder) is left alone.
-    if (!decoderHooks().setStatoInterfaccia)
-        decoderHooks().setStatoInterfaccia = [](int16_t mode, int16_t level) { SetStatoInterfaccia(mode, level); };
-}
-
 void SetTuningOk(bool ok) { gTuningOk = ok ? -1 : 0; }
 
 bool GetTuningOk() { return gTuningOk != 0; }
@@ -345,8 +338,8 @@ void InterfaceState::graphManualMove() const
         auto &g = form<FrmGrafV1>();
         setEnabled(g.findChild<QWidget *>(QStringLiteral("CmdMove")), moveButton);
         setEnabled(g.findChild<QWidget *>(QStringLiteral("TPosGraf")), moveField);
-    } else if (pendingWindowHooks().enableManualMoveGraf) {
-        pendingWindowHooks().enableManualMoveGraf(level >= 1 && mode != 3, mode != 3 && L1);
+    } else {
+        callHook(pendingWindowHooks().enableManualMoveGraf, level >= 1 && mode != 3, mode != 3 && L1);
     }
 }
 

@@ -28,9 +28,5 @@ void AggiornaCaption();
 // level 0 shows page 0; level 1 shows page 0 when page 3 or higher is shown.
 void LimitaTabPerLivello(int16_t level);
 
-// Puts SetStatoInterfaccia into the hooks of the answer decoder and the
-// configuration transfer (done by the main window when it is made).
-void InstallUiState();
-
 // The valve-test predicate as the rules see it (hook or gTipoTestInCorso).
 bool UiTestInCorso();

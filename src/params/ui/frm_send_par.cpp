@@ -20,15 +20,6 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-std::function<void(double)> &sendParNSupplyPressHook()
-{
-    static std::function<void(double)> hook;
-    return hook;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_sendParNSupplyPressHook([] { sendParNSupplyPressHook() = nullptr; });
-
 QString DataText(double v)
 {
     QString t = CStr(v);
@@ -233,10 +224,7 @@ void FrmSendPar::CmdInvia_Click()
                 w.txtLongAddress->setText(QString());
             } else if (HARTparcmd == 82) {
                 const double typed = FatMolt != 0 ? scaled / FatMolt : value;
-                if (auto &h = sendParNSupplyPressHook())
-                    h(typed);
-                else
-                    SetNSupplyPress(typed);
+                SetNSupplyPress(typed);
             }
             Unload();
         } else {

@@ -92,7 +92,3 @@ protected:
 // format (up to 15 significant digits) with "." as the decimal point
 // whatever the user's locale.
 QString DataText(double v);
-
-// Stand-in of SetNSupplyPress (the set-up wizard's nominal supply pressure,
-// local target 82 of FrmSendPar) for tests; empty: SetNSupplyPress.
-std::function<void(double)> &sendParNSupplyPressHook();

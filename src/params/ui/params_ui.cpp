@@ -12,5 +12,5 @@ void InstallParamsWindows()
     InstallSWVersionWindows();
     // The pressure-sensor calibration items 0x105..0x10C are named by the
     // calibration point the user picked in the main window.
-    pressSensCalibTextHook() = [] { return form<frmMain>().CmbPressSensCalib->currentText(); };
+    calMessageHooks().pressSensCalibText = [] { return form<frmMain>().CmbPressSensCalib->currentText(); };
 }

@@ -1,8 +1,8 @@
 #include "params/ui/text_helpers_ui.h"
 
-#include "common/hooks.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
+#include "device/ui/frm_fail_position.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/text_helpers.h"
@@ -35,15 +35,6 @@ void SetCheckDaCfgParam(QCheckBox *box, int16_t index)
     box->setCheckState(v > 0 ? Qt::Checked : Qt::Unchecked);
 }
 
-std::function<void()> &failPositionData2FormHook()
-{
-    static std::function<void()> hook;
-    return hook;
-}
-
-// Tests start without any hook installed.
-static const RunStateReset reset_failPositionData2FormHook([] { failPositionData2FormHook() = nullptr; });
-
 static QString positionWord(int16_t p) { return p == 0 ? QStringLiteral("Close") : QStringLiteral("Open"); }
 
 void SetTFailPositionText(int16_t v)
@@ -56,7 +47,7 @@ void SetTFailPositionText(int16_t v)
         gFailPosition = -1;
         m.TFailPosition->setText(QStringLiteral(" -- "));
     }
-    callHook(failPositionData2FormHook());
+    form<frmFailPosition>().Data2Form();
     SetT4mAPositionText(g4mAPosition);
 }
 

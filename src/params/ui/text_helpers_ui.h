@@ -29,8 +29,6 @@ void SetTFailPositionText(int16_t v);
 // Sets g4mAPosition (0 same as the fail position, 1 opposite, else -1) and
 // frmMain.T4mAPosition in words.
 void SetT4mAPositionText(int16_t v);
-// frmFailPosition.Data2Form; empty until the fail position window exists.
-std::function<void()> &failPositionData2FormHook();
 
 // Shows a duration as "1h 02m 05s".
 void FormatOreMinSec(double seconds, QLabel *target);

@@ -57,11 +57,7 @@ void AggiornaStatoPrincipale()
 }
 
 // One polling cycle of the main window (refreshes gActPosition).
-void CicloPolling()
-{
-    if (activityHooks().refreshCycle)
-        activityHooks().refreshCycle();
-}
+void CicloPolling() { RunPollingCycle(); }
 
 } // namespace
 

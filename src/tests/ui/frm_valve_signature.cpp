@@ -42,11 +42,7 @@ const QString kTVel = QStringLiteral("#TVEL=");
 void AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(kParModo), gPasswordLevel); }
 
 // One polling cycle of the main window (refreshes gActPosition).
-void CicloPolling()
-{
-    if (activityHooks().refreshCycle)
-        activityHooks().refreshCycle();
-}
+void CicloPolling() { RunPollingCycle(); }
 
 clsPar *binding(QObject *owner, QLineEdit *box, const QString &name, double inf, double sup, double initial)
 {

@@ -1,6 +1,7 @@
 #include "tests/ui/test_window.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/file_dialog.h"
 #include "common/ui/forms.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
@@ -296,10 +297,7 @@ void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<v
         d.setDefaultSuffix(QStringLiteral("Rtf"));
         const QDateTime end = dateTimeOfDaySerial(form<FrmGraf>().m_EndDateTime);
         d.selectFile(namePrefix + FormatDate(end, QStringLiteral("yyyy_mm_dd hh_mm_ss")) + QStringLiteral(".rtf"));
-        if (testWindowHooks().chooseReportFile)
-            name = testWindowHooks().chooseReportFile(d);
-        else if (d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty())
-            name = d.selectedFiles().constFirst();
+        name = chooseFileName(d, testWindowHooks().chooseReportFile);
     }
     if (name.trimmed().isEmpty())
         return;

@@ -58,7 +58,6 @@ void BM_Download(benchmark::State &state)
     setProgramFolderForTest(dir.path());
     setSettingsFolderForTest(dir.path());
     gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
-    const ReportHooks savedSinks = reportHooks();
     reportHooks().messageLog = [](const QString &) {};
     reportHooks().eventLog = [](const QString &, int, const QString &) {};
     ScriptedMsgBox boxes;
@@ -99,10 +98,6 @@ void BM_Download(benchmark::State &state)
     }
 
     unloadAllForms();
-    linkHooks() = LinkHooks{};
-    transactionHooks() = TransactionHooks{};
-    decoderHooks() = DecoderHooks{};
-    reportHooks() = savedSinks;
     gPacket.reset();
     setPortBackend(nullptr);
     resetRunStateForTest();

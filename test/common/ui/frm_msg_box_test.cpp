@@ -15,13 +15,7 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
-        saved_ = reportHooks();
         installReportWindows();
-    }
-    void TearDown() override
-    {
-        reportHooks() = saved_;
-        NmqzTest::TearDown();
     }
     // Presses a button of the message box once the caller waits for it.
     static void pressLater(QPushButton *FrmMsgBox::*button, int afterMs = 0)
@@ -32,9 +26,6 @@ protected:
                 (b.*button)->click();
         });
     }
-
-private:
-    ReportHooks saved_;
 };
 } // namespace
 

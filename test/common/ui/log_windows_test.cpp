@@ -21,16 +21,12 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
-        saved_ = reportHooks();
-        savedTrace_ = hartTraceHooks();
         installReportWindows();
         setTickSourceForTest([this] { return tick; });
     }
     void TearDown() override
     {
         setTickSourceForTest(nullptr);
-        reportHooks() = saved_;
-        hartTraceHooks() = savedTrace_;
         NmqzTest::TearDown();
     }
     static QStringList lines(const TextLogWindow &w)
@@ -48,9 +44,6 @@ protected:
 
     uint32_t tick = 0;
 
-private:
-    ReportHooks saved_;
-    TraceHooks savedTrace_;
 };
 } // namespace
 

@@ -36,7 +36,7 @@ TEST_F(ProgressWindows, OneShowingRunsExactlyOneDownload)
     FrmDownload &d = form<FrmDownload>();
     int runs = 0;
     int progressAtStart = -1;
-    downloadConfigurazioneHook() = [&] {
+    downloadWindowHooks().download = [&] {
         ++runs;
         progressAtStart = d.ProgressBarWait->value();
         // The window is activated again while the download runs (a message
@@ -73,7 +73,7 @@ TEST_F(ProgressWindows, AbortClearsTheDownloadFlag)
 {
     FrmDownload &d = form<FrmDownload>();
     int parametersRead = 0;
-    downloadConfigurazioneHook() = [&] {
+    downloadWindowHooks().download = [&] {
         gAttDownload = true;
         for (int i = 0; i < 96 && gAttDownload; ++i) {
             ++parametersRead;

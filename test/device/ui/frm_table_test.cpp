@@ -68,7 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        FrmTable::links() = FrmTable::Links{};
         QLocale::setDefault(QLocale::c());
         StartupFixture::TearDown();
     }
@@ -243,8 +242,6 @@ protected:
     }
     void TearDown() override
     {
-        FrmTable::links() = FrmTable::Links{};
-        frmMain::fileMenuHooks() = frmMain::FileMenuHooks{};
         QLocale::setDefault(QLocale::c());
         NmqzTest::TearDown();
     }
@@ -305,12 +302,12 @@ TEST_F(CurveWindow, PicturesOfBothCurveTypes)
     typeY(u, 6, QStringLiteral("38"));
     typeY(u, 11, QStringLiteral("62"));
     for (int i : {6, 11}) {
-        FrmTable::links().popup = [&u](QMenu &) { return u.MnuSetPoint; };
+        FrmTable::dialogHooks().popup = [&u](QMenu &) { return u.MnuSetPoint; };
         u.PuntoSelezionato = int16_t(i);
         u.PicCrv_MouseUp(2, 0, 0, 0);
     }
     for (int i : {2, 3, 4, 5, 7, 8, 9, 10, 12, 13, 14, 15}) {
-        FrmTable::links().popup = [&u](QMenu &) { return u.MnuAutoPoint; };
+        FrmTable::dialogHooks().popup = [&u](QMenu &) { return u.MnuAutoPoint; };
         u.PuntoSelezionato = int16_t(i);
         u.PicCrv_MouseUp(2, 0, 0, 0);
     }
@@ -436,7 +433,7 @@ TEST_F(CurveWindow, GaugeWizardFillsTheRowAndCancelKeepsIt)
     FrmTable &t = open(15, diagonal());
     std::vector<QString> presets;
     std::vector<QString> answers = {QStringLiteral("10"), QStringLiteral("90")};
-    FrmTable::links().gaugeEntry = [&](const QString &name, const QString &preset) {
+    FrmTable::dialogHooks().gaugeEntry = [&](const QString &name, const QString &preset) {
         presets.push_back(name);
         const QString a = answers.front();
         answers.erase(answers.begin());
@@ -457,7 +454,7 @@ TEST_F(CurveWindow, GaugeWizardFillsTheRowAndCancelKeepsIt)
     EXPECT_EQ(t.TXUsr(16)->text(), QStringLiteral("90.00"));
 
     // The real entry dialogs: confirmed 0 and 150, then cancelled.
-    FrmTable::links().gaugeEntry = nullptr;
+    FrmTable::dialogHooks().gaugeEntry = nullptr;
     std::vector<QString> names;
     auto answerDialog = [&names](const QString &text, bool confirm) {
         QTimer::singleShot(0, [&names, text, confirm] {

@@ -40,9 +40,6 @@ protected:
     {
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
-        frmGrafHooks() = FrmGrafHooks{};
-        pendingWindowHooks().graphMaxTime = nullptr;
-        optionListHooks() = OptionListHooks{};
         link.reset();
         NmqzTest::TearDown();
     }

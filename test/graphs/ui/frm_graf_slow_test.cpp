@@ -40,9 +40,6 @@ protected:
     void TearDown() override
     {
         link.reset();
-        activityHooks() = ActivityHooks{};
-        cfgGrafHooks() = CfgGrafHooks{};
-        decoderHooks() = DecoderHooks{};
         NmqzTest::TearDown();
     }
     void online()

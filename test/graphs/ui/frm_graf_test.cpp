@@ -41,10 +41,7 @@ protected:
     {
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
-        frmGrafHooks() = FrmGrafHooks{};
-        cfgGrafHooks() = CfgGrafHooks{};
         curveColourChooser() = nullptr;
-        optionListHooks() = OptionListHooks{};
         NmqzTest::TearDown();
     }
     // A device of the family and actuator type, then the window takes it.

@@ -37,11 +37,7 @@ protected:
     void TearDown() override
     {
         link.reset();
-        activityHooks() = ActivityHooks{};
-        pendingWindowHooks() = PendingWindowHooks{};
-        cfgGrafHooks() = CfgGrafHooks{};
         curveColourChooser() = nullptr;
-        optionListHooks() = OptionListHooks{};
         NmqzTest::TearDown();
     }
     // The window made for a device of the family (the chart is set up at

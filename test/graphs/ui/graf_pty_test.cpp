@@ -32,7 +32,6 @@ protected:
             form<FrmGrafMng>().StopGrafico();
         ClosePort();
         gPacket.reset();
-        frmGrafHooks() = FrmGrafHooks{};
         sim.kill();
         sim.waitForFinished(2000);
         NmqzTest::TearDown();

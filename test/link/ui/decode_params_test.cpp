@@ -13,16 +13,21 @@
 #include "device/ui/frm_setup_n_supply_press.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_table.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/cal_messages.h"
 #include "params/option_texts.h"
+#include "params/par_table.h"
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/ui/value_stores.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -32,45 +37,57 @@ namespace {
 
 class DecodeParamsTest : public DecodeTest {
 protected:
-    QStringList calls; // the services the decoder called, in order
+    QStringList calls;            // the list selections the decoder made, in order
+    int16_t failPositionList = 4; // what the fail position list shows
 
     void SetUp() override
     {
         DecodeTest::SetUp();
-        savedLists_ = optionListHooks();
-        savedVersions_ = swVersionHooks();
-        DecoderHooks &h = decoderHooks();
-        h.copiaParamMono = [this](int16_t i) { calls << QStringLiteral("CopiaParamMono %1").arg(i); return true; };
-        h.setStatoInterfaccia = [this](int16_t mode, int16_t level) {
-            calls << QStringLiteral("SetStatoInterfaccia %1 %2").arg(mode).arg(level);
-        };
-        h.setLimitPosADC = [this](QWidget &w, int16_t which, double v) {
-            calls << QStringLiteral("SetLimitPosADC %1 %2 %3").arg(w.objectName()).arg(which).arg(v);
-        };
-        h.setSliderPosADC = [this](QWidget &w, double v) {
-            calls << QStringLiteral("SetSliderPosADC %1 %2").arg(w.objectName()).arg(v);
-        };
-        h.setParamCache = [this](int16_t i, bool v) { calls << QStringLiteral("SetParamCache %1 %2").arg(i).arg(int(v)); };
-        h.setEtichetteTuning = [this] { calls << QStringLiteral("SetEtichetteTuning"); };
-        h.sistemaInterfaccia0_100Position = [this] { calls << QStringLiteral("SistemaInterfaccia0_100Position"); };
         optionListHooks().setDataCmbCfgParam = [this](int16_t i, int16_t c) {
             calls << QStringLiteral("SetData_CmbCfg_Param %1 %2").arg(i).arg(c);
         };
-        optionListHooks().getCmbCfgParamValue = [](int16_t) { return int16_t(4); };
+        optionListHooks().getCmbCfgParamValue = [this](int16_t i) { return i == 48 ? failPositionList : int16_t(4); };
         gPasswordLevel = 2;
-    }
-    void TearDown() override
-    {
-        optionListHooks() = savedLists_;
-        swVersionHooks() = savedVersions_;
-        gPasswordLevel = 0;
-        DecodeTest::TearDown();
+        form<frmMain>().LbWarning->clear();
+        // Online, the device identified: the writes the decoder makes itself
+        // go out at once.
+        gPortCom = 1;
+        InstallActivities(form<frmMain>());
+        form<frmMain>().txtLongAddress->setText(QStringLiteral("2682010203"));
     }
 
-private:
-    OptionListHooks savedLists_;
-    SWVersionHooks savedVersions_;
+    // The main window's warning banner, which the interface state writes
+    // for every service mode, since the last call (empty: the interface
+    // state was not refreshed).
+    QString banner()
+    {
+        QLabel *w = form<frmMain>().LbWarning;
+        const QString text = w->text();
+        w->clear();
+        return text;
+    }
+    // The command and parameter code of every request sent since the last
+    // call.
+    std::vector<std::pair<int, int>> sent()
+    {
+        std::vector<std::pair<int, int>> r;
+        const std::vector<int> cmds = commandsSent();
+        for (size_t k = 0; k < port->requests.size(); ++k) {
+            const Bytes &f = port->requests[k];
+            size_t i = 0;
+            while (i < f.size() && f[i] == 0xFF)
+                ++i;
+            const size_t data = i + (i < f.size() && f[i] == 0x82 ? 8 : 4);
+            r.emplace_back(cmds[k], data + 1 < f.size() ? f[data] << 8 | f[data + 1] : -1);
+        }
+        port->requests.clear();
+        return r;
+    }
 };
+
+using Sent = std::vector<std::pair<int, int>>;
+const QString kChanging = QStringLiteral("Changing Parameters\r\nValve can move !");
+const QString kOutOfService = QStringLiteral("To Change Parameters\r\nSystem must be OUT of SERVICE");
 
 QLineEdit *mainField(int i) { return form<frmMain>().TCfg_Param(i); }
 
@@ -184,33 +201,48 @@ TEST_F(DecodeParamsTest, CheckBoxesAndLists)
 
     // A list parameter selects by code and refreshes the interface state.
     calls.clear();
+    banner();
     EXPECT_EQ(paramAnswer(133, 47, {9}), 0); // characterization
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetData_CmbCfg_Param 26 9"), QStringLiteral("SetStatoInterfaccia 4 2")}));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("SetData_CmbCfg_Param 26 9")});
+    EXPECT_EQ(banner(), kChanging);
+    // The fail position also turns the tuning captions.
     calls.clear();
-    EXPECT_EQ(paramAnswer(133, 133, {1}), 0); // fail position
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetData_CmbCfg_Param 48 1"), QStringLiteral("SetEtichetteTuning"),
-                                  QStringLiteral("SetStatoInterfaccia 4 2")}));
+    failPositionList = 1;
+    m.LCfg_Param(0)->clear();
+    EXPECT_EQ(paramAnswer(133, 133, {1}), 0);
+    EXPECT_EQ(calls, QStringList{QStringLiteral("SetData_CmbCfg_Param 48 1")});
+    EXPECT_EQ(m.LCfg_Param(0)->text(), QStringLiteral(" Kp closing"));
+    EXPECT_EQ(banner(), kChanging);
     calls.clear();
     EXPECT_EQ(paramAnswer(133, 149, {1}), 0); // analog feedback: the list only
     EXPECT_EQ(calls, QStringList{QStringLiteral("SetData_CmbCfg_Param 67 1")});
+    EXPECT_TRUE(banner().isEmpty());
 }
 
 TEST_F(DecodeParamsTest, ServiceModeIsStoredAndDrivesTheInterface)
 {
+    frmMain &m = form<frmMain>();
     EXPECT_EQ(paramAnswer(133, 109, {3}), 0);
     EXPECT_EQ(gServiceMode, 3);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetData_CmbCfg_Param 18 3"), QStringLiteral("SetStatoInterfaccia 3 2")}));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("SetData_CmbCfg_Param 18 3")});
+    EXPECT_EQ(banner(), kOutOfService) << "the interface follows the mode of the answer";
 
-    // The echo of a write of a manual mode also copies the manual drive.
+    // The echo of a write of a manual mode also reads the manual drive.
     calls.clear();
-    EXPECT_EQ(paramAnswer(132, 109, {1}), 0);
+    sent();
+    port->replies.push_back(answerFrame(132, cat({be16(109), {1}})));
+    port->replies.push_back(answerFrame(131, cat({be16(128), be32(1500)})));
+    EXPECT_EQ(exchangeQueued(132, 109, QStringLiteral("1")), 0);
     EXPECT_EQ(gServiceMode, 1);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetData_CmbCfg_Param 18 1"), QStringLiteral("CopiaParamMono 18"),
-                                  QStringLiteral("SetStatoInterfaccia 1 2")}));
+    EXPECT_EQ(calls, QStringList{QStringLiteral("SetData_CmbCfg_Param 18 1")});
+    EXPECT_EQ(sent(), (Sent{{132, 109}, {131, 128}}));
+    EXPECT_EQ(mainField(47)->text(), QStringLiteral("1500"));
+    EXPECT_EQ(banner(), kChanging);
+    EXPECT_FALSE(mainField(47)->isHidden()) << "manual drive shown in mode 1";
+    EXPECT_EQ(m.LCfg_Param(47)->text(), QStringLiteral("bits"));
     // A read of the same mode does not.
-    calls.clear();
     EXPECT_EQ(paramAnswer(133, 109, {1}), 0);
-    EXPECT_FALSE(calls.contains(QStringLiteral("CopiaParamMono 18")));
+    EXPECT_EQ(sent(), (Sent{{133, 109}}));
 }
 
 TEST_F(DecodeParamsTest, PositionSensorValuesReachEveryWindowThatShowsThem)
@@ -228,11 +260,15 @@ TEST_F(DecodeParamsTest, PositionSensorValuesReachEveryWindowThatShowsThem)
     EXPECT_EQ(mainField(35)->text(), QStringLiteral("2048"));
     EXPECT_EQ(pos.TCurrPosADCReading->text(), QStringLiteral("2048"));
     EXPECT_EQ(form<FrmCalibration>().TActSensPos->text(), QStringLiteral("2048"));
-    const QString main = m.objectName();
-    const QString wiz = pos.objectName();
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetLimitPosADC %1 0 312").arg(main), QStringLiteral("SetLimitPosADC %1 0 312").arg(wiz),
-                                  QStringLiteral("SetLimitPosADC %1 1 3900").arg(main), QStringLiteral("SetLimitPosADC %1 1 3900").arg(wiz),
-                                  QStringLiteral("SetSliderPosADC %1 2048").arg(main), QStringLiteral("SetSliderPosADC %1 2048").arg(wiz)}));
+    // The limit markers and the reading slider of both windows follow.
+    EXPECT_EQ(m.SliderPosADC->value(), 2048);
+    EXPECT_EQ(pos.SliderPosADC->value(), 2048);
+    const int mainLow = m.PictureLimitPosADC(0)->x(), wizLow = pos.PictureLimitPosADC(0)->x();
+    EXPECT_LT(mainLow, m.PictureLimitPosADC(1)->x());
+    EXPECT_LT(wizLow, pos.PictureLimitPosADC(1)->x());
+    EXPECT_EQ(paramAnswer(131, 60, be32(2000)), 0);
+    EXPECT_GT(m.PictureLimitPosADC(0)->x(), mainLow);
+    EXPECT_GT(pos.PictureLimitPosADC(0)->x(), wizLow);
 }
 
 TEST_F(DecodeParamsTest, StoresAndSetUpAccessors)
@@ -242,17 +278,21 @@ TEST_F(DecodeParamsTest, StoresAndSetUpAccessors)
     EXPECT_EQ(paramAnswer(131, 144, be32(70000)), 0); // OUT2 event mask
     EXPECT_EQ(paramAnswer(131, 134, be32(2550)), 0); // position limit 1
     EXPECT_EQ(paramAnswer(133, 136, {45}), 0);       // minimum supply pressure
+    EXPECT_TRUE(banner().isEmpty());
     EXPECT_EQ(paramAnswer(133, 161, {1}), 0);        // actuator type
+    EXPECT_EQ(banner(), kChanging);
     EXPECT_EQ(paramAnswer(133, 167, {0}), 0);        // booster
+    EXPECT_EQ(banner(), kChanging);
     EXPECT_EQ(paramAnswer(133, 163, {60}), 0);       // nominal supply pressure
+    EXPECT_TRUE(banner().isEmpty());
     EXPECT_EQ(paramAnswer(133, 166, {4}), 0);        // actuator size
-    EXPECT_EQ(paramAnswer(133, 46, {1}), 0);         // 4 mA position
-    EXPECT_EQ(calls, (QStringList{
-                         QStringLiteral("SetStatoInterfaccia 4 2"), // actuator type
-                         QStringLiteral("SetStatoInterfaccia 4 2"), // booster
-                         QStringLiteral("SetStatoInterfaccia 4 2"), // actuator size
-                         QStringLiteral("SistemaInterfaccia0_100Position"),
-                     }));
+    EXPECT_EQ(banner(), kChanging);
+    // The 4 mA position redraws the 0-100 % picture.
+    gFailPosition = 0;
+    form<frmMain>().Image0_100Position->setVisible(false);
+    EXPECT_EQ(paramAnswer(133, 46, {1}), 0);
+    EXPECT_FALSE(form<frmMain>().Image0_100Position->isHidden());
+    EXPECT_TRUE(calls.isEmpty());
     FrmDigOutsCfg &outs = form<FrmDigOutsCfg>();
     EXPECT_EQ(outs.TCfg_Param_72_74(1)->text(), QStringLiteral("25.50"));
     EXPECT_EQ(outs.TCfg_Param_72_74(3)->text(), QStringLiteral("4.5"));
@@ -294,10 +334,12 @@ TEST_F(DecodeParamsTest, AnalogOutputLimitsAndTheirWriteEcho)
     EXPECT_EQ(paramAnswer(131, 147, be32(500)), 0);
     EXPECT_EQ(mainField(75)->text(), QStringLiteral("500"));
     EXPECT_EQ(form<FrmCalibration>().T4mAOutDac->text(), QStringLiteral("500"));
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(GetParamCache(75), 0) << "a read does not mark the limit as read from the device";
+    EXPECT_TRUE(banner().isEmpty());
     EXPECT_EQ(paramAnswer(130, 148, be32(3900)), 0);
     EXPECT_EQ(form<FrmCalibration>().T20mAOutDac->text(), QStringLiteral("3900"));
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("SetParamCache 76 1"), QStringLiteral("SetStatoInterfaccia 4 2")}));
+    EXPECT_EQ(GetParamCache(76), -1);
+    EXPECT_EQ(banner(), kChanging);
 }
 
 TEST_F(DecodeParamsTest, TuningEchoesCopyToTheTwinOnlyInMonoMode)
@@ -305,18 +347,39 @@ TEST_F(DecodeParamsTest, TuningEchoesCopyToTheTwinOnlyInMonoMode)
     frmMain &m = form<frmMain>();
     // Without MONO nothing is copied.
     EXPECT_EQ(paramAnswer(128, 17, beSingle(2)), 0);
-    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(sent(), (Sent{{128, 17}}));
 
     m.CckTuningMONO->setChecked(true);
+    sent();
     EXPECT_EQ(paramAnswer(129, 17, beSingle(2)), 0); // a read never copies
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_EQ(paramAnswer(128, 17, beSingle(2)), 0);
-    EXPECT_EQ(paramAnswer(128, 18, beSingle(2)), 0); // the closing twin itself
-    EXPECT_EQ(paramAnswer(130, 65, be32(100)), 0);   // open velocity limit
-    EXPECT_EQ(paramAnswer(132, 45, {1}), 0);         // velocity limit enable
-    EXPECT_EQ(paramAnswer(132, 132, {3}), 0);        // damping factor opening
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("CopiaParamMono 0"), QStringLiteral("CopiaParamMono 32"),
-                                  QStringLiteral("CopiaParamMono 24"), QStringLiteral("CopiaParamMono 42")}));
+    EXPECT_EQ(sent(), (Sent{{129, 17}}));
+    // An echo, then the twin's echo of the copy the decoder writes.
+    struct Case {
+        uint8_t cmd;
+        int code;
+        Bytes value;
+        int twin; // parameter index of the twin; -1 none
+    } cases[] = {
+        {128, 17, beSingle(2), 1},  // Kp opening
+        {128, 18, beSingle(2), -1}, // the closing twin itself
+        {130, 65, be32(100), 31},   // open velocity limit
+        {132, 45, {1}, 23},         // velocity limit enable
+        {132, 132, {3}, 46},        // damping factor opening
+    };
+    for (const Case &c : cases) {
+        port->replies.push_back(answerFrame(c.cmd, cat({be16(c.code), c.value})));
+        Sent expected{{c.cmd, c.code}};
+        if (c.twin >= 0) {
+            const int twinCode = GetParCode(int16_t(c.twin));
+            port->replies.push_back(answerFrame(c.cmd, cat({be16(twinCode), c.value})));
+            expected.emplace_back(c.cmd, twinCode);
+        }
+        EXPECT_EQ(exchangeQueued(c.cmd, c.code, QStringLiteral("0")), 0) << c.code;
+        EXPECT_EQ(sent(), expected) << c.code;
+    }
+    EXPECT_EQ(mainField(1)->text(), mainField(0)->text());
+    EXPECT_EQ(mainField(46)->text(), mainField(42)->text());
+    EXPECT_TRUE(m.CckCfg_Param(23)->isChecked());
 }
 
 // The copy to the twin is a whole nested exchange decoded before the outer
@@ -324,37 +387,45 @@ TEST_F(DecodeParamsTest, TuningEchoesCopyToTheTwinOnlyInMonoMode)
 // handlers stay blocked until the outer decoding ends.
 TEST_F(DecodeParamsTest, NestedExchangeInsideTheDecoder)
 {
-    form<frmMain>().CckTuningMONO->setChecked(true);
+    frmMain &m = form<frmMain>();
+    m.CckTuningMONO->setChecked(true);
     std::vector<bool> blocked;
-    decoderHooks().copiaParamMono = [&](int16_t) {
-        port->replies.push_back(answerFrame(130, cat({be16(64), be32(4200)})));
-        const int e = exchangeQueued(130, 64, QStringLiteral("42"));
-        blocked.push_back(gBloccoEventi);
-        return e == 0;
-    };
-    decoderHooks().setStatoInterfaccia = [&](int16_t, int16_t) { blocked.push_back(gBloccoEventi); };
+    QObject::connect(mainField(31), &QLineEdit::textChanged, [&] { blocked.push_back(gBloccoEventi); });
     gBloccoEventi = false;
-    EXPECT_EQ(paramAnswer(130, 65, be32(4200)), 0);
+    sent();
+    port->replies.push_back(answerFrame(130, cat({be16(65), be32(4200)})));
+    port->replies.push_back(answerFrame(130, cat({be16(64), be32(4200)})));
+    EXPECT_EQ(exchangeQueued(130, 65, QStringLiteral("0")), 0);
+    EXPECT_EQ(sent(), (Sent{{130, 65}, {130, 64}}));
     EXPECT_EQ(mainField(32)->text(), QStringLiteral("42.00"));
     EXPECT_EQ(mainField(31)->text(), QStringLiteral("42.00"));
-    EXPECT_EQ(blocked, std::vector<bool>{true});
+    ASSERT_FALSE(blocked.empty());
+    EXPECT_EQ(blocked, std::vector<bool>(blocked.size(), true));
     EXPECT_FALSE(gBloccoEventi);
 
     // Service mode: the nested read runs first, the interface state after it
     // is set with the mode of the outer answer and the flag still held.
     blocked.clear();
-    decoderHooks().copiaParamMono = [&](int16_t) {
-        port->replies.push_back(answerFrame(131, cat({be16(128), be32(777)})));
-        return exchangeQueued(131, 128) == 0;
-    };
-    int16_t modeSeen = -1;
-    decoderHooks().setStatoInterfaccia = [&](int16_t mode, int16_t) {
-        modeSeen = mode;
-        blocked.push_back(gBloccoEventi);
-    };
-    EXPECT_EQ(paramAnswer(132, 109, {2}), 0);
-    EXPECT_EQ(mainField(47)->text(), QStringLiteral("777"));
-    EXPECT_EQ(modeSeen, 2);
+    QLineEdit *drive = mainField(47);
+    drive->setEnabled(false);
+    struct Watch : QObject {
+        std::vector<bool> *seen;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::EnabledChange)
+                seen->push_back(gBloccoEventi);
+            return false;
+        }
+    } watch;
+    watch.seen = &blocked;
+    drive->installEventFilter(&watch);
+    port->replies.push_back(answerFrame(132, cat({be16(109), {2}})));
+    port->replies.push_back(answerFrame(131, cat({be16(128), be32(777)})));
+    EXPECT_EQ(exchangeQueued(132, 109, QStringLiteral("2")), 0);
+    drive->removeEventFilter(&watch);
+    EXPECT_EQ(sent(), (Sent{{132, 109}, {131, 128}}));
+    EXPECT_EQ(drive->text(), QStringLiteral("777"));
+    EXPECT_EQ(m.LCfg_Param(47)->text(), QStringLiteral("mbar")) << "the interface state of mode 2";
     EXPECT_EQ(gServiceMode, 2);
     EXPECT_EQ(blocked, std::vector<bool>{true});
     EXPECT_FALSE(gBloccoEventi);
@@ -397,6 +468,7 @@ TEST_F(DecodeParamsTest, CodesNobodyKnowsChangeNothing)
     EXPECT_EQ(paramAnswer(129, 50, beSingle(5)), 0);
     EXPECT_EQ(m.TDeadBand->text(), QString());
     EXPECT_TRUE(calls.isEmpty());
+    EXPECT_TRUE(banner().isEmpty());
 }
 
 } // namespace

@@ -3,11 +3,12 @@
 // the packet object as received bytes.
 #include "common/ui/forms.h"
 #include "common/vb.h"
+#include "decode_test_fixture.h"
 #include "device/ui/frm_calibration.h"
 #include "device/ui/frm_dyn_var.h"
-#include "decode_test_fixture.h"
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
+#include "params/option_texts.h"
 #include "params/sw_version.h"
 
 #include <QLabel>
@@ -64,7 +65,7 @@ TEST_F(DecodeResponseTest, EventBlockingIsHeldWhileFillingAndRestoredAfterwards)
 
 TEST_F(DecodeResponseTest, AnErrorInsideTheDecoderIsReportedByTheExchangeAndReleasesTheFlag)
 {
-    decoderHooks().setStatoInterfaccia = [](int16_t, int16_t) { throw VbError(6); };
+    optionListHooks().setDataCmbCfgParam = [](int16_t, int16_t) { throw VbError(6); };
     gBloccoEventi = false;
     EXPECT_EQ(exchange(133, answerFrame(133, {0, 109, 3}), 109), 9);
     EXPECT_EQ(gPacket->GetErrorCode(), 6);

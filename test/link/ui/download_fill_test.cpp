@@ -30,19 +30,6 @@ namespace {
 
 class DownloadFillTest : public NmqzTest {
 protected:
-    SWVersionHooks savedVersionHooks;
-
-    void SetUp() override
-    {
-        NmqzTest::SetUp();
-        savedVersionHooks = swVersionHooks();
-    }
-    void TearDown() override
-    {
-        swVersionHooks() = savedVersionHooks;
-        NmqzTest::TearDown();
-    }
-
     // Device values that differ from what an empty window shows.
     static void setDeviceValues(sim::SimDevice &d)
     {

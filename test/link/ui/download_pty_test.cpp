@@ -41,7 +41,6 @@ constexpr int kPort = 43;
 class DownloadPtyTest : public NmqzTest, public ::testing::WithParamInterface<int> {
 protected:
     QProcess sim;
-    SWVersionHooks savedVersionHooks;
 
     // Starts nmqz-sim with the arguments and maps its terminal to kPort.
     void startSim(const QStringList &args)
@@ -51,7 +50,6 @@ protected:
         gModCom = int16_t(GetParam());
         gPortCom = kPort;
         gPacket = std::make_unique<clsPacket>();
-        savedVersionHooks = swVersionHooks();
         InstallSWVersionWindows();
         InstallActivities(form<frmMain>());
         installAnswerDecoder();
@@ -62,7 +60,6 @@ protected:
     void TearDown() override
     {
         ClosePort();
-        swVersionHooks() = savedVersionHooks;
         gPacket.reset();
         sim.kill();
         sim.waitForFinished(2000);

@@ -1,9 +1,11 @@
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
 #include "link/cls_packet.h"
+#include "mainwin/cls_refresh.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/window_placeholders.h"
 #include "platform/process_priority.h"
 #include "test_support.h"
 
@@ -147,9 +149,10 @@ TEST_F(ActivitiesTest, TimerTicks)
     EXPECT_FALSE(gCommOk);
     EXPECT_FALSE(w.TimeTMOutComm->isActive());
 
-    // A polling cycle's error is swallowed and the timer re-armed.
+    // A polling cycle's error is swallowed and the timer re-armed (the
+    // cycle asks whether a graph window is capturing, and that throws).
     int cycles = 0;
-    activityHooks().refreshCycle = [&] {
+    pendingWindowHooks().grafRunning = [&]() -> bool {
         ++cycles;
         throw std::runtime_error("cycle");
     };
@@ -160,15 +163,12 @@ TEST_F(ActivitiesTest, TimerTicks)
     TimerRefresh_Timer();
     EXPECT_EQ(cycles, 1);
 
-    // A live-graph exchange that timed out ends the live graph and lets it
-    // start again.
-    int restarts = 0;
-    activityHooks().runGraph = [](int) { return 2; };
-    activityHooks().startGraficoSeAbilitato = [&] { ++restarts; };
+    // A live-graph exchange without a port ends the live graph; a restart
+    // needs a port and starts nothing.
     StartActivity(ActLiveGraph);
+    ASSERT_TRUE(gAttGrafico);
     TimerGraf_Timer();
     EXPECT_FALSE(gAttGrafico);
-    EXPECT_EQ(restarts, 1);
     EXPECT_FALSE(w.TimerGraf->isActive());
 }
 
@@ -191,10 +191,12 @@ TEST_F(ActivitiesTest, ExitClosesThePortFirst)
     form<frmMain>();
     gPacket = std::make_unique<clsPacket>();
     gPortHandle = 0;
+    frmMain &w = form<frmMain>();
+    w.m_Refresh = std::make_unique<ClsRefresh>();
     QStringList order;
-    activityHooks().releaseRefreshList = [&] { order << QStringLiteral("release"); };
     activityHooks().eseguiComando = [&](const QString &p) {
-        order << QStringLiteral("run ") + p + (gPortHandle < 0 ? QStringLiteral(" closed") : QStringLiteral(" open"));
+        order << QStringLiteral("run ") + p + (gPortHandle < 0 ? QStringLiteral(" closed") : QStringLiteral(" open")) +
+                     (w.m_Refresh ? QString() : QStringLiteral(", list released"));
     };
     bool ended = false;
     activityHooks().endProgram = [&] { ended = true; };
@@ -207,7 +209,7 @@ TEST_F(ActivitiesTest, ExitClosesThePortFirst)
     EXPECT_TRUE(ended);
     EXPECT_FALSE(gAttUscita);
     EXPECT_FALSE(gPacket);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("release"), QStringLiteral("run /opt/NMQZ_2_8.exe closed")}));
+    EXPECT_EQ(order, (QStringList{QStringLiteral("run /opt/NMQZ_2_8.exe closed, list released")}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_setup_ini.h"
 #include "device/ui/frm_setup_n_supply_press.h"
+#include "graphs/ui/frm_graf_fix.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -224,6 +225,22 @@ TEST_F(Commands, FastCaptureReceivesTheStreamAndEndsWhenTheDeviceFallsSilent)
     EXPECT_EQ(gPacket->GetErrorCode(), 1);
     EXPECT_FALSE(gAttGrafico);
     EXPECT_FALSE(m.TimerGraf->isActive());
+
+    // With the graph window's "Ciclic" box ticked a capture that times out
+    // starts the stream again.
+    form<FrmGrafFix>().CkContinuo->setChecked(true);
+    StartGrafico();
+    ASSERT_TRUE(gAttGrafico);
+    for (int i = 0; i < 20 && m.RunGraph(1) == 0; ++i) {
+    } // the samples due at the start
+    link->device->requests.clear();
+    m.TimerGraf->start();
+    TimerGraf_Timer();
+    EXPECT_TRUE(gAttGrafico);
+    int starts = 0;
+    for (const auto &r : link->device->requests)
+        starts += r.command == 150 && !r.data.empty() && r.data.back() == 1; // "1": start
+    EXPECT_EQ(starts, 1);
 }
 
 } // namespace

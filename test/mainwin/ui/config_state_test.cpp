@@ -6,8 +6,10 @@
 #include "device/ui/frm_table.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
 #include "params/option_texts.h"
+#include "params/ui/setup_accessors.h"
+#include "params/ui/value_stores.h"
+#include "sim/sim_link.h"
 #include "test_support.h"
 
 #include <QStringList>
@@ -16,10 +18,16 @@ namespace {
 
 class ConfigStateTest : public NmqzTest {
 protected:
+    void TearDown() override
+    {
+        link.reset();
+        NmqzTest::TearDown();
+    }
 
     // A main window whose every checked value passes.
     frmMain &validWindow()
     {
+        link = std::make_unique<sim::SimLink>();
         frmMain &w = form<frmMain>();
         gBloccoEventi = true;
         for (int i = 0; i <= 91; ++i)
@@ -30,16 +38,24 @@ protected:
         for (int n = 1; n <= 3; ++n)
             dig.TCfg_Param_72_74(n)->setText(QStringLiteral("10"));
         optionListHooks().getCmbCfgParamValue = [](int16_t) -> int16_t { return 0; };
-        ParamEditHooks &h = paramEditHooks();
-        h.getUserCurvePoint = [](int16_t n) { return float((n - 1) * 100.0 / 15); };
-        h.getCfgPar68_69 = [](int16_t) { return 0; };
-        h.getOptCfgParValue = [](int16_t) -> int16_t { return 1; };
-        h.isActSizeValid = [] { return true; };
-        h.uploadConfigurazione = [this](bool completo) {
-            uploads << completo;
-            return true;
-        };
+        for (int16_t n = 1; n <= 16; ++n)
+            SetUserCurvePoint(n, (n - 1) * 100.0 / 15);
+        SetCfgPar68_69(1, 0);
+        SetCfgPar68_69(2, 0);
+        SetOptCfgParValue(81, 1);
+        SetOptCfgParValue(85, 1);
+        SetActSizeCheck(0);
+        form<FrmSetupActSize>().SliCfg_Param_84->setValue(5);
+        link->device->requests.clear();
         return w;
+    }
+
+    // Whether the simulated device received anything since the last call.
+    bool uploaded()
+    {
+        const bool sent = !link->device->requests.empty();
+        link->device->requests.clear();
+        return sent;
     }
 
     QStringList texts(const ScriptedMsgBox &boxes) const
@@ -53,19 +69,18 @@ protected:
         return out;
     }
 
-    QList<bool> uploads;
+    std::unique_ptr<sim::SimLink> link;
 };
 
 TEST_F(ConfigStateTest, PanelsShowWhereTheValuesComeFrom)
 {
     frmMain &w = form<frmMain>();
-    int cleared = 0;
-    paramEditHooks().initDevVarDisplay = [&cleared] { ++cleared; };
+    w.TDEVVAR(0)->setText(QStringLiteral("12.5"));
     const QColor yellow(253, 253, 50), grey(247, 247, 247);
 
     w.SetStatoConfigurazione(1, true);
     EXPECT_EQ(gStatoConfigurazione, 1);
-    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(w.TDEVVAR(0)->text().isEmpty()) << "device variables are cleared: values come from the file";
     EXPECT_EQ(panelBackColor(w.ShapeCfg2), yellow);
     EXPECT_EQ(panelBackColor(w.ShapePosSensor), yellow);
     EXPECT_EQ(panelBackColor(form<FrmTable>().FrameTranFuncCurve), yellow);
@@ -81,7 +96,9 @@ TEST_F(ConfigStateTest, PanelsShowWhereTheValuesComeFrom)
     w.SetStatoConfigurazione(0, true);
     EXPECT_EQ(panelBackColor(w.ShapePosSensor), grey);
     EXPECT_EQ(panelBackColor(w.FrameDPCalibData), grey);
-    EXPECT_EQ(cleared, 1);
+    w.TDEVVAR(0)->setText(QStringLiteral("12.5"));
+    w.SetStatoConfigurazione(0, true);
+    EXPECT_EQ(w.TDEVVAR(0)->text(), QStringLiteral("12.5"));
 }
 
 TEST_F(ConfigStateTest, EveryFailingValueIsReportedAndNothingUploaded)
@@ -96,26 +113,26 @@ TEST_F(ConfigStateTest, EveryFailingValueIsReportedAndNothingUploaded)
     w.UploadParametri(false);
     EXPECT_EQ(texts(boxes), (QStringList{QStringLiteral("Parameter <Kp opening> NOT defined!"),
                                          QStringLiteral("Parameter <Ti closing (ms)> NOT numeric (abc)!")}));
-    EXPECT_TRUE(uploads.isEmpty());
+    EXPECT_FALSE(uploaded());
 
     boxes.clear();
     w.TCfg_Param(0)->setText(QStringLiteral("1"));
     w.TCfg_Param(3)->setText(QStringLiteral("1"));
     w.UploadParametri(false);
     EXPECT_TRUE(boxes.calls().empty());
-    EXPECT_EQ(uploads, (QList<bool>{false}));
+    EXPECT_TRUE(uploaded());
 
     w.LCfg_Param(7)->setText(QStringLiteral(" Sensor lower limit"));
     w.UploadParametri(true);
     EXPECT_EQ(texts(boxes), (QStringList{QStringLiteral("Parameter <Sensor lower limit> NOT numeric (x)!")}));
-    EXPECT_EQ(uploads.size(), 1);
+    EXPECT_FALSE(uploaded());
 
     // A second request while an upload runs is ignored.
     boxes.clear();
     gAttUpload = true;
     w.UploadParametri(true);
     EXPECT_TRUE(boxes.calls().empty());
-    EXPECT_EQ(uploads.size(), 1);
+    EXPECT_FALSE(uploaded());
 }
 
 TEST_F(ConfigStateTest, StoresListsAndWizardValuesAreChecked)
@@ -124,9 +141,11 @@ TEST_F(ConfigStateTest, StoresListsAndWizardValuesAreChecked)
     frmMain &w = validWindow();
     optionListHooks().getCmbCfgParamValue = [](int16_t i) -> int16_t { return i == 48 || i == 79 ? -1 : 0; };
     w.LCfg_Param(77)->setText(QStringLiteral(" Close"));
-    paramEditHooks().getUserCurvePoint = [](int16_t n) { return n == 16 ? 120.0f : float((n - 1) * 100.0 / 15); };
-    paramEditHooks().getCfgPar68_69 = [](int16_t n) { return n == 2 ? 65536 : 0; };
-    paramEditHooks().isActSizeValid = [] { return false; };
+    SetUserCurvePoint(16, 120);
+    gCfgPar68_69[1] = 65536; // not received
+    FrmSetupActSize &size = form<FrmSetupActSize>();
+    size.SliCfg_Param_84->setMaximum(11);
+    size.SliCfg_Param_84->setValue(11);
     form<FrmTable>().LCfg_Param_51_66->setText(QStringLiteral("Y"));
     form<FrmDigOutsCfg>().LCfg_Param_69->setText(QStringLiteral("OUT 2"));
     w.UploadParametri(true);
@@ -137,7 +156,7 @@ TEST_F(ConfigStateTest, StoresListsAndWizardValuesAreChecked)
                                 QStringLiteral("Parameter <Close function> NOT defined!"),
                                 QStringLiteral("Parameter <Actuator size> NOT defined!"),
                             }));
-    EXPECT_TRUE(uploads.isEmpty());
+    EXPECT_FALSE(uploaded());
     // The curve window shows the stored points.
     EXPECT_EQ(form<FrmTable>().TY(16)->text(), QStringLiteral(" 120"));
 }

@@ -9,7 +9,7 @@
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/param_edit_hooks.h"
+#include "mainwin/ui/param_editing.h"
 #include "mainwin/ui/twin_params.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
@@ -264,17 +264,18 @@ TEST_F(ParamEditTest, CheckBoxesWriteOnlyWhenTheUserChangesThem)
     w.CckCfg_Param(22)->setChecked(true);
     EXPECT_TRUE(link.device->requests.empty());
 
-    // Ti: ticking writes nothing, clearing writes 0 with command 128.
-    int calls = 0;
-    paramEditHooks().setStatoInterfaccia = [&calls](int16_t, int16_t) { ++calls; };
+    // Ti: ticking writes nothing, clearing writes 0 with command 128; the
+    // time field follows the box either way.
+    gPasswordLevel = 1;
     const int32_t ti = GetParCode(2);
     link.device->setSingle(ti, 250);
     w.CckCfg_Param(2)->setChecked(true);
     EXPECT_TRUE(link.device->requests.empty());
+    EXPECT_TRUE(w.TCfg_Param(2)->isEnabled());
     w.CckCfg_Param(2)->setChecked(false);
     EXPECT_EQ(link.device->requests.back().command, 128);
     EXPECT_EQ(link.device->single(ti), 0.0f);
-    EXPECT_EQ(calls, 2);
+    EXPECT_FALSE(w.TCfg_Param(2)->isEnabled());
 }
 
 TEST_F(ParamEditTest, RefusedWriteIsReportedOnceAndTheControlPutBack)

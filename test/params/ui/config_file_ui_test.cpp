@@ -215,8 +215,6 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
         EXPECT_EQ(d.property("Filter").toString(), QStringLiteral("Formato QZ-QZM (*.qzk) |*.qzk"));
         return answer;
     };
-    std::vector<std::pair<int32_t, bool>> stati;
-    frmMain::fileMenuHooks().setStatoConfigurazione = [&](int32_t s, bool c) { stati.emplace_back(s, c); };
 
     // Save, then a second save over the same name is refused by "No".
     const QString path = tempPath(QStringLiteral("menu.qzk"));
@@ -236,7 +234,7 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
     m.CckTuningMONO->setCheckState(Qt::Checked);
     answer = QString();
     m.MnuLoad_Click();
-    EXPECT_TRUE(stati.empty());
+    EXPECT_EQ(gStatoConfigurazione, 0);
     EXPECT_EQ(m.CckTuningMONO->checkState(), Qt::Checked);
     EXPECT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("42"));
 
@@ -254,8 +252,8 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
     m.MnuLoad_Click();
     EXPECT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("0.3"));
     EXPECT_EQ(m.CckTuningMONO->checkState(), Qt::Unchecked);
-    ASSERT_EQ(stati.size(), 1u);
-    EXPECT_EQ(stati[0], std::make_pair(int32_t(1), true));
+    EXPECT_EQ(gStatoConfigurazione, 1);
+    EXPECT_EQ(panelBackColor(m.ShapePosSensor), QColor(253, 253, 50)) << "calibration panels too";
     EXPECT_FALSE(gAttFileDialog);
     EXPECT_FALSE(gBloccoEventi);
 }

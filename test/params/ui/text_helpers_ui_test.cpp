@@ -1,10 +1,12 @@
 #include "common/ui/forms.h"
+#include "device/ui/frm_fail_position.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/ui/text_helpers_ui.h"
 #include "test_support.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -62,8 +64,7 @@ TEST_F(TextHelpersUi, CheckFromParameterField)
 TEST_F(TextHelpersUi, FailAndFourMilliampPositions)
 {
     frmMain &m = form<frmMain>();
-    int reloads = 0;
-    failPositionData2FormHook() = [&] { ++reloads; };
+    QComboBox *failList = form<frmFailPosition>().CmbOption;
     const struct { int16_t fail, fourMa; const char *failText, *fourText; int16_t gFail, g4; } cases[] = {
         {0, 0, "Close", "Close", 0, 0}, {0, 1, "Close", "Open", 0, 1},  {1, 0, "Open", "Open", 1, 0},
         {1, 1, "Open", "Close", 1, 1},  {5, 1, " -- ", " -- ", -1, 1},  {1, 7, "Open", " -- ", 1, -1},
@@ -75,11 +76,8 @@ TEST_F(TextHelpersUi, FailAndFourMilliampPositions)
         EXPECT_EQ(m.T4mAPosition->text(), QString::fromLatin1(c.fourText)) << c.fail << c.fourMa;
         EXPECT_EQ(gFailPosition, c.gFail);
         EXPECT_EQ(g4mAPosition, c.g4);
+        EXPECT_EQ(failList->currentIndex(), c.gFail) << "the fail position window follows";
     }
-    EXPECT_EQ(reloads, 6);
-    failPositionData2FormHook() = nullptr;
-    SetTFailPositionText(1); // no fail position window yet: nothing to reload
-    EXPECT_EQ(reloads, 6);
 }
 
 TEST_F(TextHelpersUi, DurationIntoLabelAndField)

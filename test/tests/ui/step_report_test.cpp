@@ -137,8 +137,9 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
         EXPECT_LT(text.indexOf(QStringLiteral("Results Table")), text.lastIndexOf(QStringLiteral("Gz")));
     }
     const int pictures = pdfPictureCount(pdf);
-    if (pictures >= 0)
+    if (pictures >= 0) {
         EXPECT_EQ(pictures, 4);
+    }
     for (int page = 1; page <= 3; ++page)
         pdfPagePicture(pdf, page, QStringLiteral("step_report_page%1").arg(page));
 }

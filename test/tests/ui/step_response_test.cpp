@@ -332,7 +332,6 @@ protected:
         if (formLoaded<FrmStepResponse>())
             form<FrmStepResponse>().Timer1->stop();
         setTickSourceForTest({});
-        graphFileHooks() = GraphFileHooks{};
         QLocale::setDefault(QLocale::system());
         CalibFixture::TearDown();
     }
@@ -586,8 +585,9 @@ TEST_F(StepRun, AnalysisOfARunMatchesTheSimulatedLag)
         EXPECT_NEAR(r.DeadT, theta + tau * std::log(span / (span - std::max(db, 1.0))), dt) << "dead band " << db;
         EXPECT_NEAR(r.T63, theta + tau * std::log(1 / 0.37), dt);
         EXPECT_NEAR(r.T86, theta + tau * std::log(1 / 0.14), dt);
-        if (db > 0)
+        if (db > 0) {
             EXPECT_NEAR(r.TStep, std::max(theta + tau * std::log(span / db), double(r.T86) + dt), dt);
+        }
         EXPECT_TRUE(r.RStepFound);
         EXPECT_NEAR(r.RStep, w.DatiSteps[size_t(i)].Target * 100, 2);
     }

@@ -38,8 +38,6 @@ protected:
     {
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
-        optionListHooks() = OptionListHooks{};
-        frmGrafHooks() = FrmGrafHooks{};
         link.reset();
         NmqzTest::TearDown();
     }

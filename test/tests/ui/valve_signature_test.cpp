@@ -114,11 +114,6 @@ protected:
     {
         if (formLoaded<FrmGrafMng>())
             form<FrmGrafMng>().StopGrafico();
-        testWindowHooks() = TestWindowHooks{};
-        graphFileHooks() = GraphFileHooks{};
-        optionListHooks() = OptionListHooks{};
-        activityHooks() = ActivityHooks{};
-        frmGrafHooks() = FrmGrafHooks{};
         setTickSourceForTest(nullptr);
         link.reset();
         QLocale::setDefault(QLocale::system());

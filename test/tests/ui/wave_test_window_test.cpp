@@ -74,7 +74,6 @@ protected:
             form<FrmGrafMng>().StopGrafico();
         setTickSourceForTest(nullptr);
         reportHooks().msgBox = nullptr;
-        testWindowHooks() = {};
         QLocale::setDefault(QLocale::system());
         CalibFixture::TearDown();
     }
