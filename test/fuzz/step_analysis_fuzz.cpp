@@ -109,9 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             TagliaRisultati(grid);
         }
         FUZZ_CHECK(balanced(TabellaSteps(steps, numSteps)));
+        // The user picks a step of the results (rows 1 to N - 1), which
+        // are there only after a whole analysis.
         g.ZoomAll(30000);
-        // The user picks a step of the results (rows 1 to N - 1).
-        if (numSteps > 1)
+        if (outcome == StepAnalysisOutcome::Done && numSteps > 1)
             for (const int32_t k : {1, numSteps - 1})
                 ZoomSuStep(g, steps, numSteps, k, k % 2 == 0);
     } catch (const VbError &e) {
