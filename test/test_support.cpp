@@ -44,22 +44,31 @@ QString officeProgram() { return QStandardPaths::findExecutable(QStringLiteral("
 
 bool officeRequired() { return qEnvironmentVariableIntValue("NMQZ_REQUIRE_OFFICE") == 1; }
 
-QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString &error)
+QString officeConvert(const QString &office, const QString &document, const QString &format, const QString &outDir,
+                      QString &error)
 {
     QProcess lo;
     lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + QDir(outDir).filePath(QStringLiteral("lo-profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                      QStringLiteral("--outdir"), outDir, document});
+                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
+                      outDir, document});
     if (!lo.waitForFinished(120000) || lo.exitCode() != 0) {
         error = QString::fromUtf8(lo.readAllStandardError());
         return QString();
     }
-    const QString pdf = QDir(outDir).filePath(QFileInfo(document).completeBaseName() + QStringLiteral(".pdf"));
-    if (!QFile::exists(pdf)) {
+    // The converted file takes the document's name and the format's
+    // extension (the part before a filter name: "txt" of "txt:Text").
+    const QString out = QDir(outDir).filePath(QFileInfo(document).completeBaseName() + QLatin1Char('.') +
+                                              format.section(QLatin1Char(':'), 0, 0));
+    if (!QFile::exists(out)) {
         error = QString::fromUtf8(lo.readAllStandardOutput());
         return QString();
     }
-    return pdf;
+    return out;
+}
+
+QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString &error)
+{
+    return officeConvert(office, document, QStringLiteral("pdf"), outDir, error);
 }
 
 namespace {

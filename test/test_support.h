@@ -39,8 +39,11 @@ bool officeRequired();
     }
 
 // Converts a document with LibreOffice headless (its own profile under
-// outDir) into a PDF in outDir; the PDF's path, or empty with the reason in
-// error.
+// outDir) into format ("pdf", "txt:Text") in outDir; the converted file's
+// path, or empty with the reason in error.
+QString officeConvert(const QString &office, const QString &document, const QString &format, const QString &outDir,
+                      QString &error);
+// officeConvert into a PDF.
 QString officeToPdf(const QString &office, const QString &document, const QString &outDir, QString &error);
 // The text of a PDF laid out as on the page (pdftotext -layout); empty when
 // the tool is not installed.

@@ -1,29 +1,16 @@
 #include "tests/step_gen.h"
 
-#include "common/vb.h"
+#include "tests/step_sequencer.h"
 
 #include <cmath>
-
-namespace {
-
-// The largest ramp time in s that a step of StepVal % can carry.
-double maxStepRamp(double StepVal)
-{
-    if (!(StepVal >= 0.01))
-        return 0;
-    double m = 32767.0 / (100.0 / StepVal);
-    if (m > 32767)
-        m = 32767;
-    return roundHalfEven(m) / 100.0;
-}
-
-} // namespace
 
 double MaxRampaGeneratore(double nSteps, double start, double end)
 {
     if (nSteps == 0)
         return 327.67;
-    return maxStepRamp(std::fabs(end - start) / nSteps);
+    // A step that is no number carries no ramp.
+    const double step = std::fabs(end - start) / nSteps;
+    return std::isnan(step) ? 0 : MaxStepRampa(step);
 }
 
 int32_t StepGenRows(int32_t N, bool upDown)

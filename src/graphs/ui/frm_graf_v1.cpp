@@ -339,6 +339,9 @@ void FrmGrafV1::AggiornaEtichettaPosizione()
     const QString text = gAsseXGrafico[size_t(k)];
     if (text.isEmpty())
         return;
+    // Both position units carry the caption: the curve panel and the limits
+    // select unit 0 or 5 again (SetSxUm), which repaints that unit's caption.
+    Grafico.SetMUNameExt(5, text);
     Grafico.SetMUNameExt(0, text);
     m_AzioneValvola = GetCmbCfgParamValue(48);
 }

@@ -233,6 +233,13 @@ void SetParamCache(int16_t index, int16_t value)
 
 void MostraGraficoScelto(bool forTest)
 {
+    // Shown in front and active, also when it is already open behind
+    // another window.
+    auto bringUp = [](QWidget &w) {
+        w.show();
+        w.raise();
+        w.activateWindow();
+    };
     auto closeV1 = [] {
         callHookElse(pendingWindowHooks().chiudiGraficoV1, [] {
             if (formLoaded<FrmGrafV1>())
@@ -243,7 +250,7 @@ void MostraGraficoScelto(bool forTest)
         if (formLoaded<FrmGrafFix>())
             form<FrmGrafFix>().hide();
         closeV1();
-        form<FrmGraf>().show();
+        bringUp(form<FrmGraf>());
         return;
     }
     switch (gTipoGrafico) {
@@ -251,20 +258,20 @@ void MostraGraficoScelto(bool forTest)
         if (formLoaded<FrmGraf>())
             form<FrmGraf>().hide();
         closeV1();
-        form<FrmGrafFix>().show();
+        bringUp(form<FrmGrafFix>());
         break;
     case 1:
         if (formLoaded<FrmGraf>())
             form<FrmGraf>().hide();
         if (formLoaded<FrmGrafFix>())
             form<FrmGrafFix>().hide();
-        form<FrmGrafV1>().show();
+        bringUp(form<FrmGrafV1>());
         break;
     default:
         if (formLoaded<FrmGrafFix>())
             form<FrmGrafFix>().hide();
         closeV1();
-        form<FrmGraf>().show();
+        bringUp(form<FrmGraf>());
         break;
     }
 }

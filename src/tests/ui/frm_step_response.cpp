@@ -12,12 +12,9 @@
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
-#include "params/password_level.h"
 #include "params/text_helpers.h"
 #include "tests/ui/frm_legenda.h"
 #include "tests/ui/frm_step_response_debug.h"
@@ -48,17 +45,6 @@ QPushButton *textButton(QWidget *parent, const char *name, const QString &captio
 // A message of the step test shown as a box only.
 void segnala(const QString &text, int32_t style) { SegnalaErrore(text, style, QString(), false, false, true); }
 
-// The main window's enabling for the device mode, the login level and
-// whether a test runs.
-void AggiornaStatoPrincipale()
-{
-    if (formLoaded<frmMain>())
-        SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
-}
-
-// One polling cycle of the main window (refreshes gActPosition).
-void CicloPolling() { RunPollingCycle(); }
-
 } // namespace
 
 FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
@@ -80,10 +66,6 @@ FrmStepResponse::FrmStepResponse(QWidget *parent) : TestWindow(parent)
     ucGrid1->setObjectName(QStringLiteral("ucGrid1"));
     LbDeadBand = new QLabel(QStringLiteral("Dead Band"), TabInputs);
     LbDeadBand->setObjectName(QStringLiteral("LbDeadBand"));
-    LbValDeadBand->setParent(TabInputs);
-    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
-    LbValDeadBand->setFrameShadow(QFrame::Sunken);
-    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
     auto *inputs = new QGridLayout(TabInputs);
     inputs->addWidget(ucGrid1, 0, 0, 3, 1);
     inputs->addWidget(LbDeadBand, 0, 1);
@@ -151,9 +133,8 @@ void FrmStepResponse::DisponiControlliPropri()
 
 // ---------------------------------------------------------------- step table
 
-void FrmStepResponse::InizializzaTabellaSteps()
+void InizializzaTabellaSteps(GridStore &g)
 {
-    GridStore &g = *ucGrid1;
     g.setAutoAddNextRow(false);
     g.setRows(1);
     g.setCols(3);
@@ -169,9 +150,8 @@ void FrmStepResponse::InizializzaTabellaSteps()
     }
 }
 
-void FrmStepResponse::FormattaTabellaSteps()
+void FormattaTabellaSteps(GridStore &g)
 {
-    GridStore &g = *ucGrid1;
     if (g.Rows() < 2)
         return;
     g.setData(1, 2, QStringLiteral("--"));
@@ -186,6 +166,10 @@ void FrmStepResponse::FormattaTabellaSteps()
             g.setData(r, 0, QStringLiteral(" Step ") + QString::number(r - 1));
     }
 }
+
+void FrmStepResponse::InizializzaTabellaSteps() { ::InizializzaTabellaSteps(*ucGrid1); }
+
+void FrmStepResponse::FormattaTabellaSteps() { ::FormattaTabellaSteps(*ucGrid1); }
 
 void FrmStepResponse::VerificaTabellaSteps()
 {
@@ -327,14 +311,20 @@ void FrmStepResponse::AggiornaInterfaccia()
 
 void FrmStepResponse::DeleteResults()
 {
-    FrmGraf &g = form<FrmGraf>();
-    g.Grafico.CurveSet(0)->Clear();
-    g.Grafico.CurveSet(1)->Clear();
-    g.Grafico.RefreshView();
-    g.EnableInterface(true);
+    CancellaTest();
     PulisciAnalisi(false);
-    InitInfoTest(*this);
     AggiungiEventoTest(QStringLiteral("Test Results Erased"));
+}
+
+void FrmStepResponse::RicominciaDaCapo(int32_t &evento, bool ask)
+{
+    if (ask && !ChiediCancellazione())
+        return;
+    DeleteResults();
+    m_TestStatus = Notstarted;
+    // Through InviaEvento: an error in the new status's handler is reported
+    // there, and this status's handler ends normally.
+    InviaEvento(evento);
 }
 
 void FrmStepResponse::PulisciAnalisi(bool bMsgTrCurve)
@@ -479,21 +469,9 @@ void FrmStepResponse::EvOnStatusEnded(int32_t &evento)
     switch (evento) {
     case EvStart:
     case EvLoad:
-        if (ChiediCancellazione()) {
-            DeleteResults();
-            m_TestStatus = Notstarted;
-            InviaEvento(evento);
-        }
-        break;
-    case EvSave: SalvaTest(); break;
     case EvExit:
-    case EvEdit:
-        if (ChiediCancellazione()) {
-            m_TestStatus = Notstarted;
-            DeleteResults();
-            InviaEvento(evento);
-        }
-        break;
+    case EvEdit: RicominciaDaCapo(evento, true); break;
+    case EvSave: SalvaTest(); break;
     case EvReport: GeneraReport(); break;
     default: break;
     }
@@ -503,27 +481,11 @@ void FrmStepResponse::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-        if (ChiediCancellazione()) {
-            DeleteResults();
-            m_TestStatus = Notstarted;
-            InviaEvento(evento);
-        }
-        break;
+    case EvEdit: RicominciaDaCapo(evento, true); break;
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
-    case EvExit:
-        DeleteResults();
-        m_TestStatus = Notstarted;
-        InviaEvento(evento);
-        break;
+    case EvExit: RicominciaDaCapo(evento, false); break;
     case EvReport: GeneraReport(); break;
-    case EvEdit:
-        if (ChiediCancellazione()) {
-            m_TestStatus = Notstarted;
-            DeleteResults();
-            InviaEvento(evento);
-        }
-        break;
     default: break;
     }
 }
@@ -593,7 +555,8 @@ bool FrmStepResponse::AvviaTest()
     m_Stato = ToStart;
     Timer1->start();
     gTipoTestInCorso = TestStepResponse;
-    AggiornaStatoPrincipale();
+    if (formLoaded<frmMain>())
+        AggiornaStatoPrincipale();
     m_TimeStamp = GetTickCount();
     gUltimaPosTest = gActPosition;
     return true;
@@ -733,7 +696,8 @@ void FrmStepResponse::FermaTest()
     form<FrmGrafMng>().StopGrafico();
     MostraInfoTest(*this);
     // The main window's controls locked for the run are given back.
-    AggiornaStatoPrincipale();
+    if (formLoaded<frmMain>())
+        AggiornaStatoPrincipale();
 }
 
 void FrmStepResponse::InterrompiTest()

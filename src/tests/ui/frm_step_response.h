@@ -106,6 +106,9 @@ protected:
 private:
     void SalvaTest();
     void AvviaDaUtente();
+    // The results cleared (after ChiediCancellazione when ask is set),
+    // status Notstarted, and the event handed to it.
+    void RicominciaDaCapo(int32_t &evento, bool ask);
 
     // The run.
     bool VerificaLinearita();
@@ -141,6 +144,13 @@ private:
     float m_TargetPrecedente = 0;
     float m_PosIniziale = 0;
 };
+
+// The step grid's set-up, shared by the window and the generator's users
+// without it: the header row (captions and widths) and one data row;
+// then the row captions (" Start Pos. ", " Step n"), "--" for the start
+// point's ramp, the alignment and the "0.00" format of every data row.
+void InizializzaTabellaSteps(GridStore &g);
+void FormattaTabellaSteps(GridStore &g);
 
 // Registers the window's section with the graph data file (start-up).
 void InstallStepResponse();

@@ -12,9 +12,7 @@
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
-#include "params/password_level.h"
 #include "params/text_helpers.h"
 #include "platform/nm_conv.h"
 #include "tests/ui/frm_rtf.h"
@@ -25,7 +23,6 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
-#include <QLocale>
 #include <array>
 #include <cmath>
 
@@ -33,7 +30,6 @@ namespace {
 
 constexpr int32_t kArrivalWindowMs = 10000; // the valve must have moved 1 % by then
 constexpr int32_t kAckTimeOutMs = 2000;     // the wave command's acknowledgement
-constexpr int16_t kParModo = 18;
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129;
 constexpr int16_t kTries = 5;
@@ -69,10 +65,6 @@ FrmTestFreq::FrmTestFreq(QWidget *parent) : TestWindow(parent)
     field(TNrCicli, "TNrCicli", "Cycles Nr.", 2);
     field(TOffset, "TOffset", "Offset [%]", 3);
     field(TStartTime, "TStartTime", "Starting Delay [sec]", 4);
-    LbValDeadBand->setParent(TabInputs);
-    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
-    LbValDeadBand->setFrameShadow(QFrame::Sunken);
-    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
     grid->addWidget(new QLabel(QStringLiteral("Dead Band"), TabInputs), 0, 3, Qt::AlignRight);
     grid->addWidget(LbValDeadBand, 0, 4);
     grid->setColumnStretch(2, 1);
@@ -161,13 +153,7 @@ void FrmTestFreq::CalcolaPosizioneIniziale()
     AggiungiEventoTest(QStringLiteral("Input Start:") + Format(m_PosIniziale, QStringLiteral("0.00")));
 }
 
-void FrmTestFreq::AbilitaParametri(bool editable, bool reviewable)
-{
-    for (QLineEdit *e : {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime})
-        e->setEnabled(editable);
-    CmdEdit->setVisible(!editable && reviewable);
-    form<FrmGraf>().EnableInterface(editable);
-}
+QList<QWidget *> FrmTestFreq::ControlliInput() const { return {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime}; }
 
 float FrmTestFreq::GetWaveAmplitude() const { return float(m_pAmpiezza->PhValue()); }
 float FrmTestFreq::GetWaveFrequency() const { return float(m_pFreq->PhValue()); }
@@ -201,7 +187,7 @@ void FrmTestFreq::StartTest()
     m_Stato = 1;
     Timer1->start();
     gTipoTestInCorso = TestWave;
-    SetStatoInterfaccia(GetCmbCfgParamValue(kParModo), gPasswordLevel);
+    AggiornaStatoPrincipale();
     m_TestStatus = Running;
     CmdReset->show();
     MostraInfoTest(*this);
@@ -322,16 +308,6 @@ bool FrmTestFreq::AnnullaTest()
     return true;
 }
 
-void FrmTestFreq::CancellaTest()
-{
-    FrmGraf &g = form<FrmGraf>();
-    g.Grafico.CurveSet(0)->Clear();
-    g.Grafico.CurveSet(1)->Clear();
-    g.Grafico.RefreshView();
-    g.EnableInterface(true);
-    InitInfoTest(*this);
-}
-
 // ---- status handlers ----------------------------------------------------------
 
 void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
@@ -394,7 +370,7 @@ void FrmTestFreq::EvOnStatusEnded(int32_t &evento)
     case EvStart:
     case EvLoad:
     case EvExit:
-    case EvEdit: ricomincia(evento, true); break;
+    case EvEdit: Ricomincia(evento, true); break;
     case EvSave: SalvaTest(); break;
     case EvReport: CreaReport(); break;
     default: break;
@@ -405,8 +381,8 @@ void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
     case EvStart:
-    case EvEdit: ricomincia(evento, true); break;
-    case EvExit: ricomincia(evento, false); break;
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvExit: Ricomincia(evento, false); break;
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
     case EvReport: CreaReport(); break;
@@ -414,38 +390,9 @@ void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
     }
 }
 
-void FrmTestFreq::ricomincia(int32_t &evento, bool ask)
-{
-    if (ask && !ChiediCancellazione())
-        return;
-    CancellaTest();
-    m_TestStatus = Notstarted;
-    GestisciEventoTest(*this, evento);
-}
-
 void FrmTestFreq::CreaReport()
 {
     CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); });
-}
-
-void FrmTestFreq::AggiornaInterfaccia()
-{
-    switch (m_TestStatus) {
-    case Notstarted:
-        AbilitaParametri(true, false);
-        CmdReset->hide();
-        break;
-    case Running:
-        AbilitaParametri(false, false);
-        CmdReset->show();
-        break;
-    case Ended:
-    case Loaded:
-        AbilitaParametri(false, true);
-        CmdReset->hide();
-        break;
-    default: break;
-    }
 }
 
 // ---- closing and layout ---------------------------------------------------------
@@ -552,23 +499,7 @@ bool FrmTestFreq::SaveTestReport(const QString &NomeFile)
     FrmGraf &g = form<FrmGraf>();
     const QString crlf = QStringLiteral("\r\n");
     return form<FrmRtf>().ComponiReport(NomeFile, TTestDescription->toPlainText(), [&](FrmRtf &r) {
-        r.SetAlignment(2);
-        r.SetBold(true);
-        r.SetFontSize(12);
-        r.InsertText(QStringLiteral("Wave Test") + crlf);
-        r.SetAlignment(0);
-        r.SetBold(false);
-        r.SetFontSize(8);
-        r.InsertText(crlf + crlf + crlf);
-        r.InsertText(QStringLiteral("Date:  ") + mediumDate(g.m_EndDateTime) + QStringLiteral("  ") +
-                     longTime(g.m_EndDateTime) + crlf + crlf);
-        r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
-        r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + crlf);
-        r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + crlf);
-        r.InsertText(QStringLiteral("Message: ") + g.m_Msg + crlf);
-        r.InsertText(QStringLiteral("Test Notes:") + crlf);
-        r.InsertText(g.m_Description + crlf + crlf);
-        r.InsertText(crlf + crlf + crlf);
+        ScriviIntestazioneReport(r, QStringLiteral("Wave Test"));
         r.InsertText(QStringLiteral("Test Configuration:") + crlf + crlf);
         r.InsertText(QStringLiteral("Frequency: ") + TFreq->text() + QStringLiteral(" Hz") + crlf);
         r.InsertText(QStringLiteral("Amplitude: ") + TAmpiezza->text() + QStringLiteral("%") + crlf);

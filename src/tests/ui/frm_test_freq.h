@@ -58,7 +58,6 @@ public:
     void EvOnStatusRunning(int32_t &evento) override;
     void EvOnStatusEnded(int32_t &evento) override;
     void EvOnStatusLoaded(int32_t &evento) override;
-    void AggiornaInterfaccia() override;
     // The wave's amplitude (%) and frequency (Hz) as stored.
     float GetWaveAmplitude() const;
     float GetWaveFrequency() const;
@@ -75,11 +74,11 @@ protected:
     // The close box goes to ChiudiDaBarraTitolo; other closes (program
     // end) proceed.
     void closeEvent(QCloseEvent *e) override;
+    QList<QWidget *> ControlliInput() const override;
 
 private:
     void InizializzaParametri();
     void MostraParametri();
-    void AbilitaParametri(bool editable, bool reviewable);
     bool InviaPosizioneIniziale();
     // Builds the wave command (frequency 0 when stopping) and hands it to
     // the acquisition manager.
@@ -87,14 +86,9 @@ private:
     void FermaTest();
     // Aborts the running wave test; True when there was one.
     bool AnnullaTest();
-    void CancellaTest();
     void SalvaTest();
     bool CaricaTest();
     void CreaReport();
-    // Clears the shown test (after "This will delete actual test results,
-    // continue?" when ask is set), returns to Notstarted and hands the
-    // event to that status.
-    void ricomincia(int32_t &evento, bool ask);
     void chiudi(bool offerService);
     void sequenceStep();
 };

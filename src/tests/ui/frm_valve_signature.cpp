@@ -11,11 +11,8 @@
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
-#include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
-#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
-#include "params/password_level.h"
 #include "params/ui/dev_var_display.h"
 #include "platform/nm_conv.h"
 #include "tests/ui/frm_rtf.h"
@@ -32,17 +29,10 @@ namespace {
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129; // device code of the position set-point
 constexpr int16_t kTries = 5;
-constexpr int16_t kParModo = 18; // program parameter: service mode
 
 const QString kTIStart = QStringLiteral("#TISTART=");
 const QString kTIEnd = QStringLiteral("#TIEND=");
 const QString kTVel = QStringLiteral("#TVEL=");
-
-// The main window's enabling for the device mode and the login level.
-void AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(kParModo), gPasswordLevel); }
-
-// One polling cycle of the main window (refreshes gActPosition).
-void CicloPolling() { RunPollingCycle(); }
 
 clsPar *binding(QObject *owner, QLineEdit *box, const QString &name, double inf, double sup, double initial)
 {
@@ -88,10 +78,6 @@ FrmValveSignature::FrmValveSignature(QWidget *parent) : TestWindow(parent)
     CmdForce = new QPushButton(QStringLiteral("Force Start Position"), TabInputs);
     CmdForce->setObjectName(QStringLiteral("CmdForce"));
     LbDeadBand = label("LbDeadBand", "Dead Band");
-    LbValDeadBand->setParent(TabInputs);
-    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
-    LbValDeadBand->setFrameShadow(QFrame::Sunken);
-    LbValDeadBand->setMinimumWidth(twipsToPixels(900));
     LbProcState = label("LbProcState", "0");
     grid->addWidget(LbIStart, 0, 0);
     grid->addWidget(TIStart, 0, 1);
@@ -253,21 +239,9 @@ void FrmValveSignature::EvOnStatusEnded(int32_t &evento)
     switch (evento) {
     case EvStart:
     case EvLoad:
-        if (!ChiediCancellazione())
-            return;
-        CancellaTest();
-        m_TestStatus = Notstarted;
-        GestisciEventoTest(*this, evento);
-        break;
-    case EvSave: SalvaTest(); break;
     case EvExit:
-    case EvEdit:
-        if (!ChiediCancellazione())
-            return;
-        m_TestStatus = Notstarted;
-        CancellaTest();
-        GestisciEventoTest(*this, evento);
-        break;
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvSave: SalvaTest(); break;
     case EvReport: CreaReport(); break;
     default: break;
     }
@@ -278,19 +252,9 @@ void FrmValveSignature::EvOnStatusLoaded(int32_t &evento)
     switch (evento) {
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
-    case EvExit:
-        CancellaTest();
-        m_TestStatus = Notstarted;
-        GestisciEventoTest(*this, evento);
-        break;
+    case EvExit: Ricomincia(evento, false); break;
     case EvReport: CreaReport(); break;
-    case EvEdit:
-        if (!ChiediCancellazione())
-            return;
-        m_TestStatus = Notstarted;
-        CancellaTest();
-        GestisciEventoTest(*this, evento);
-        break;
+    case EvEdit: Ricomincia(evento, true); break;
     default: break;
     }
 }
@@ -484,6 +448,26 @@ bool FrmValveSignature::Arrivato(float target, uint32_t windowMs)
     return dP < 0.1f && dX < 0.1f;
 }
 
+void FrmValveSignature::AttesaArrivo(float target, uint32_t windowMs, const QString &evento, int32_t prossimo)
+{
+    const int32_t stato = m_Stato;
+    CicloPolling();
+    if (m_Stato != stato || !Arrivato(target, windowMs))
+        return; // stopped during the polling cycle, or not there yet
+    Stamp();
+    AggiungiEventoTest(evento);
+    AggiungiEventoTest(QStringLiteral("Waiting"));
+    m_Stato = prossimo;
+}
+
+void FrmValveSignature::Avviato(bool ok, int32_t prossimo)
+{
+    if (!ok)
+        return;
+    m_UltimoDeltaP = gDeltaP;
+    m_Stato = prossimo;
+}
+
 void FrmValveSignature::SequenzaAutomatica()
 {
     CmdForce->hide();
@@ -492,59 +476,25 @@ void FrmValveSignature::SequenzaAutomatica()
         if (AttesaCorsa())
             m_Stato = 4;
         break;
-    case 4:
-        CicloPolling();
-        if (m_Stato == 4 && Arrivato(m_PosIniziale, 10000)) {
-            Stamp();
-            AggiungiEventoTest(QStringLiteral("Actuator Arrived in Start Position"));
-            AggiungiEventoTest(QStringLiteral("Waiting"));
-            m_Stato = 5;
-        }
-        break;
+    case 4: AttesaArrivo(m_PosIniziale, 10000, QStringLiteral("Actuator Arrived in Start Position"), 5); break;
     case 5: PausaInizio(); break;
     case 6: AttesaConferma(); break;
-    case 7:
-        if (MuoviAllaFine()) {
-            m_UltimoDeltaP = gDeltaP;
-            m_Stato = 9;
-        }
-        break;
+    case 7: Avviato(MuoviAllaFine(), 9); break;
     case 9:
         if (AttesaCorsa())
             m_Stato = 8;
         break;
-    case 8:
-        CicloPolling();
-        if (m_Stato == 8 && Arrivato(m_PosFinale, 10000)) {
-            Stamp();
-            AggiungiEventoTest(QStringLiteral("Actuator Arrived in Final Position"));
-            AggiungiEventoTest(QStringLiteral("Waiting"));
-            m_Stato = 10;
-        }
-        break;
+    case 8: AttesaArrivo(m_PosFinale, 10000, QStringLiteral("Actuator Arrived in Final Position"), 10); break;
     case 10:
         if (Elapsed() > 5000)
             m_Stato = 11;
         break;
-    case 11:
-        if (RitornaAllInizio()) {
-            m_UltimoDeltaP = gDeltaP;
-            m_Stato = 12;
-        }
-        break;
+    case 11: Avviato(RitornaAllInizio(), 12); break;
     case 12:
         if (AttesaCorsa())
             m_Stato = 13;
         break;
-    case 13:
-        CicloPolling();
-        if (m_Stato == 13 && Arrivato(m_PosIniziale, 5000)) {
-            Stamp();
-            AggiungiEventoTest(QStringLiteral("Actuator Arrived back in Start Position"));
-            AggiungiEventoTest(QStringLiteral("Waiting"));
-            m_Stato = 14;
-        }
-        break;
+    case 13: AttesaArrivo(m_PosIniziale, 5000, QStringLiteral("Actuator Arrived back in Start Position"), 14); break;
     case 14: PausaFinale(); break;
     default: break;
     }
@@ -686,25 +636,7 @@ bool FrmValveSignature::SaveTestReport(const QString &NomeFile)
     return form<FrmRtf>().ComponiReport(NomeFile, TTestDescription->toPlainText(), [&](FrmRtf &r) {
         FrmGraf &g = form<FrmGraf>();
         g.SetVSView(); // draws the recorded curves into the report's picture
-        const QDateTime end = dateTimeOfDaySerial(g.m_EndDateTime);
-        const QLocale en(QLocale::English);
-        r.SetAlignment(2);
-        r.SetBold(true);
-        r.SetFontSize(12);
-        r.InsertText(QStringLiteral("Valve Signature") + crlf);
-        r.SetAlignment(0);
-        r.SetBold(false);
-        r.SetFontSize(8);
-        r.InsertText(crlf + crlf + crlf);
-        r.InsertText(QStringLiteral("Date:  ") + en.toString(end, QStringLiteral("dd-MMM-yy")) + QStringLiteral("  ") +
-                     en.toString(end, QStringLiteral("HH:mm:ss")) + crlf + crlf);
-        r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
-        r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + crlf);
-        r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + crlf);
-        r.InsertText(QStringLiteral("Message: ") + g.m_Msg + crlf);
-        r.InsertText(QStringLiteral("Test Notes:") + crlf);
-        r.InsertText(g.m_Description + crlf + crlf);
-        r.InsertText(crlf + crlf + crlf);
+        ScriviIntestazioneReport(r, QStringLiteral("Valve Signature"));
         r.InsertText(QStringLiteral("Test Configuration:") + crlf + crlf);
         r.InsertText(QStringLiteral("Input start: ") + TIStart->text() + QStringLiteral("%") + crlf);
         r.InsertText(QStringLiteral("Input End: ") + TIEnd->text() + QStringLiteral("%") + crlf);

@@ -98,6 +98,12 @@ private:
     bool RitornaAllInizio();              // state 11
     void PausaFinale();                   // state 14
     bool Arrivato(float target, uint32_t windowMs);
+    // The automatic sequence's arrival states (4, 8, 13): a polling cycle,
+    // then on arrival the event and "Waiting" logged and state prossimo.
+    void AttesaArrivo(float target, uint32_t windowMs, const QString &evento, int32_t prossimo);
+    // After a move was sent (states 7, 11): the pressure difference
+    // recorded and state prossimo, when ok.
+    void Avviato(bool ok, int32_t prossimo);
     void Stamp();
     uint32_t Elapsed() const;
     void InterrompiTest();

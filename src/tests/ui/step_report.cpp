@@ -55,17 +55,7 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
 {
     FrmGraf &g = form<FrmGraf>();
     // Header, notes and the step table.
-    titolo(r, QStringLiteral("Step Response Test"));
-    r.InsertText(lines(3));
-    r.InsertText(QStringLiteral("Date:  ") + mediumDate(g.m_EndDateTime) + QStringLiteral("  ") +
-                 longTime(g.m_EndDateTime) + lines(2));
-    r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
-    r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + kCrLf);
-    r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + kCrLf);
-    r.InsertText(QStringLiteral("Message: ") + g.m_Msg + kCrLf);
-    r.InsertText(QStringLiteral("Test Notes:") + kCrLf);
-    r.InsertText(g.m_Description + lines(2));
-    r.InsertText(lines(3));
+    TestWindow::ScriviIntestazioneReport(r, QStringLiteral("Step Response Test"));
     r.InsertText(QStringLiteral("Test Configuration:") + lines(2));
     r.InsertRtf(RtfTableGroup(TabellaSteps(src.steps, src.numSteps)));
     pagina(r, true);

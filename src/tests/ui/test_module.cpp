@@ -60,6 +60,7 @@ QString mediumDate(double serial)
 {
     return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("dd-MMM-yy"));
 }
+
 QString longTime(double serial)
 {
     return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("HH:mm:ss"));

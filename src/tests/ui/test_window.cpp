@@ -8,8 +8,13 @@
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/ui_state.h"
+#include "params/option_texts.h"
+#include "params/password_level.h"
 #include "platform/nm_conv.h"
+#include "tests/ui/frm_rtf.h"
 #include "tests/ui/frm_test_log.h"
 #include "tests/ui/test_module.h"
 
@@ -81,6 +86,12 @@ TestWindow::TestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     TabInputs = named<QWidget>(SSTab1, "TabInputs");
     TabAnalysis = named<QWidget>(SSTab1, "TabAnalysis");
     TabGeneral = buildGeneralPage();
+    // The dead band's value is shown framed on the Inputs page; each window
+    // places it in its own layout there.
+    LbValDeadBand->setParent(TabInputs);
+    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
+    LbValDeadBand->setFrameShadow(QFrame::Sunken);
+    LbValDeadBand->setMinimumWidth(px(900));
     SSTab1->addTab(TabInputs, QStringLiteral("Inputs"));
     SSTab1->addTab(TabAnalysis, QStringLiteral("Analysis"));
     SSTab1->addTab(TabGeneral, QStringLiteral("General"));
@@ -205,6 +216,15 @@ void TestWindow::CancellaTest()
     InitInfoTest(*this);
 }
 
+void TestWindow::Ricomincia(int32_t &evento, bool ask)
+{
+    if (ask && !ChiediCancellazione())
+        return;
+    CancellaTest();
+    m_TestStatus = Notstarted;
+    GestisciEventoTest(*this, evento);
+}
+
 void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }
 
 void TestWindow::CmdLogTest_Click() { MostraLogTest(*this); }
@@ -267,6 +287,10 @@ void TestWindow::SegnalaTestInCorso(const QString &suffix)
     SegnalaErrore(NomeTipoTest(gTipoTestInCorso) + suffix, vbExclamation, QString(), false, false, true);
 }
 
+void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
+
+void TestWindow::CicloPolling() { RunPollingCycle(); }
+
 void TestWindow::FunzioneDisabilitata()
 {
     MsgBoxMessage(QStringLiteral("Function Disabled, Test is Running"), vbExclamation, QString());
@@ -309,6 +333,29 @@ void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<v
     } catch (...) {
         // The report writer has shown what failed; the flow ends here.
     }
+}
+
+void TestWindow::ScriviIntestazioneReport(FrmRtf &r, const QString &titolo)
+{
+    const FrmGraf &g = form<FrmGraf>();
+    const QString crlf = QStringLiteral("\r\n");
+    r.SetAlignment(2);
+    r.SetBold(true);
+    r.SetFontSize(12);
+    r.InsertText(titolo + crlf);
+    r.SetAlignment(0);
+    r.SetBold(false);
+    r.SetFontSize(8);
+    r.InsertText(crlf + crlf + crlf);
+    r.InsertText(QStringLiteral("Date:  ") + mediumDate(g.m_EndDateTime) + QStringLiteral("  ") +
+                 longTime(g.m_EndDateTime) + crlf + crlf);
+    r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
+    r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + crlf);
+    r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + crlf);
+    r.InsertText(QStringLiteral("Message: ") + g.m_Msg + crlf);
+    r.InsertText(QStringLiteral("Test Notes:") + crlf);
+    r.InsertText(g.m_Description + crlf + crlf);
+    r.InsertText(crlf + crlf + crlf);
 }
 
 void TestWindow::Form_Activate()

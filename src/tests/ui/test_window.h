@@ -39,6 +39,8 @@
 #include <cstdint>
 #include <functional>
 
+class FrmRtf;
+
 // The status of a test window (TestStatus).
 enum TestState : int32_t { Notstarted = 0, Running = 1, Ended = 2, Loaded = 3 };
 
@@ -71,7 +73,7 @@ public:
 
     // The recorded test's header (filled by MostraInfoTest, cleared by
     // InitInfoTest) and the window's copy of the tests log.
-    QLabel *LbValDeadBand = nullptr; // placed by each window (on its Inputs page)
+    QLabel *LbValDeadBand = nullptr; // on the Inputs page, framed; placed by each window
     QLabel *LbDate = nullptr;
     QLabel *LbSTime = nullptr;
     QLabel *LbETime = nullptr;
@@ -153,6 +155,12 @@ public:
 
     bool Attivato() const { return m_Attivato; }
 
+    // The top of a test report: titolo centred in bold 12 pt, then in 8 pt
+    // the recorded test's end date and time ("Date:"), "Tag:", "Serial#:",
+    // "Descriptor:", "Message:" and "Test Notes:" from the live trend
+    // window, and three blank lines before the test's own part.
+    static void ScriviIntestazioneReport(FrmRtf &r, const QString &titolo);
+
 protected:
     // The window's inputs enabled exactly when editable, "Edit Test
     // Parameters" shown only when not editable but reviewable, and the live
@@ -164,6 +172,10 @@ protected:
     // and redrawn, the live trend window's commands enabled again, the
     // header cleared (InitInfoTest).
     void CancellaTest();
+    // Clears the shown test (after "This will delete actual test results,
+    // continue?" when ask is set), returns to Notstarted and hands the
+    // event to that status.
+    void Ricomincia(int32_t &evento, bool ask);
 
     // One sequencer step of the window.
     virtual void Timer1_Tick() {}
@@ -175,6 +187,12 @@ protected:
     // (" Test already running", " Test running"), to the message log and
     // as a message box (style 48, empty title).
     static void SegnalaTestInCorso(const QString &suffix);
+    // The main window's enabling for the device mode (program parameter
+    // 18) and the login level: a run locks its controls, its end gives
+    // them back.
+    static void AggiornaStatoPrincipale();
+    // One polling cycle of the main window (refreshes gActPosition).
+    static void CicloPolling();
     // "Function Disabled, Test is Running" (style 48).
     static void FunzioneDisabilitata();
     // "Nothing to report" (style 16).

@@ -13,6 +13,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/window_placeholders.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
@@ -216,12 +217,22 @@ TEST_F(PositionTrend, PositionCaptionFollowsInversion)
     EXPECT_EQ(g.RememberedValveAction(), 1);
     g.CkInverted->click();
     EXPECT_EQ(g.Grafico.UnitL(0).NameExt, QStringLiteral("Position (0% open)"));
+    EXPECT_EQ(g.Grafico.CaptionY(), QStringLiteral("Position (0% open)"));
     // An empty caption leaves the caption and the remembered action.
     optionListHooks().getCmbCfgParamValue = [](int16_t) -> int16_t { return 0; };
     gAsseXGrafico = {QString(), QString()};
     g.AggiornaEtichettaPosizione();
     EXPECT_EQ(g.Grafico.UnitL(0).NameExt, QStringLiteral("Position (0% open)"));
     EXPECT_EQ(g.RememberedValveAction(), 1);
+
+    // A curve box redraws the chart on the unit of the inversion: the caption
+    // stays the one of the inversion.
+    gAsseXGrafico = {QStringLiteral("Position (0% closed)"), QStringLiteral("Position (0% open)")};
+    g.CkDraw(3)->click();
+    EXPECT_EQ(g.Grafico.CaptionY(), QStringLiteral("Position (0% open)"));
+    g.CkInverted->click();
+    g.CkDraw(3)->click();
+    EXPECT_EQ(g.Grafico.CaptionY(), QStringLiteral("Position (0% closed)"));
 }
 
 TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
@@ -604,6 +615,23 @@ TEST_F(PositionTrend, WindowChooserClosesIt)
     EXPECT_FALSE(g.isVisible());
     EXPECT_TRUE(formLoaded<FrmGrafV1>());
     EXPECT_EQ(g.Grafico.NumPunti(), 1);
+}
+
+// The graph command brings the window of the graph kind to the front also
+// when it is already open behind another window.
+TEST_F(PositionTrend, GraphCommandBringsTheOpenWindowToTheFront)
+{
+    FrmGrafV1 &g = window(FamilyQZ);
+    g.show();
+    frmMain &m = form<frmMain>();
+    m.show();
+    m.activateWindow();
+    QCoreApplication::processEvents();
+    if (QApplication::activeWindow() != &m)
+        GTEST_SKIP() << "the platform does not activate windows";
+    MostraGraficoScelto(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &g);
 }
 
 } // namespace

@@ -3,12 +3,12 @@
 // enabling, and runs of the step sequencer against the main window started
 // on the in-process simulated positioner with a test clock.
 #include "common/util.h"
-#include "device/ui/calib_fixture.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
 #include "sim/sim_graph.h"
+#include "support/test_window_fixture.h"
 #include "tests/ui/cls_par.h"
 #include "tests/ui/frm_step_gen.h"
 #include "tests/ui/frm_step_response.h"
@@ -317,23 +317,13 @@ TEST_F(StepResponseWindow, ClosingAWindowNeverShownDoesNothing)
 
 // ------------------------------------------------------------ runs on the simulated positioner
 
-class StepRun : public CalibFixture {
+class StepRun : public TestWindowFixture {
 protected:
-    void SetUp() override
-    {
-        CalibFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        setTickSourceForTest([this] { return uint32_t(int64_t(now)); });
-    }
     void TearDown() override
     {
-        if (formLoaded<FrmGrafMng>())
-            form<FrmGrafMng>().StopGrafico();
         if (formLoaded<FrmStepResponse>())
             form<FrmStepResponse>().Timer1->stop();
-        setTickSourceForTest({});
-        QLocale::setDefault(QLocale::system());
-        CalibFixture::TearDown();
+        TestWindowFixture::TearDown();
     }
     // The main window on a QZ device in service at 50 %, and the step window
     // shown with the table.

@@ -2,6 +2,7 @@
 // border dragging, tooltips, scroll bars, events and review pictures.
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
+#include "support/step_table.h"
 #include "test_support.h"
 #include "tests/ui/uc_grid.h"
 
@@ -538,18 +539,7 @@ TEST_F(UcGridTest, ErrorsInTheGridsOwnHandlingAreReportedNotThrown)
 void stepTable(ucGrid &g)
 {
     g.setAutoRedraw(false);
-    g.setAutoAddNextRow(false);
-    g.setRows(1);
-    g.setCols(3);
-    g.setRowFixedData(0);
-    g.setSizable(false);
-    const int widths[] = {85, 97, 115};
-    const char *heads[] = {" Target Point [%]", " Ramp Time [sec]", " Wait Time [sec]"};
-    for (int c = 1; c <= 3; ++c) {
-        g.setFldWidth(0, c, widths[c - 1]);
-        g.setFldAlign(0, c, 0);
-        g.setData(0, c, QString::fromLatin1(heads[c - 1]));
-    }
+    step_table::initTable(g);
     const char *rows[][3] = {{"20", "--", "5"}, {"40", "2", "10"}, {"60,5", "1.5", "10"}, {"120", "3", "1200"}, {"abc", "0", "5"}};
     for (int r = 1; r <= 5; ++r) {
         if (r > 1)

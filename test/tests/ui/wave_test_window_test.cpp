@@ -8,7 +8,6 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/util.h"
-#include "device/ui/calib_fixture.h"
 #include "graphs/graph_data_file.h"
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
@@ -19,6 +18,7 @@
 #include "platform/nm_conv.h"
 #include "sim/sim_graph.h"
 #include "support/control_table.h"
+#include "support/test_window_fixture.h"
 #include "test_support.h"
 #include "tests/ui/frm_rtf.h"
 #include "tests/ui/frm_test_freq.h"
@@ -31,9 +31,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 namespace {
 
@@ -45,37 +43,12 @@ QByteArray fileBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Runs LibreOffice headless on a file: converted to format ("txt:Text",
-// "pdf") into the folder; the converted file's path, empty on failure.
-QString convertWithOffice(const QString &office, const QString &file, const QString &format, const QString &outDir)
-{
-    QProcess lo;
-    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + outDir + QStringLiteral("/lo-profile"),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
-                      outDir, file});
-    if (!lo.waitForFinished(120000))
-        return {};
-    const QString out = outDir + QLatin1Char('/') + QFileInfo(file).completeBaseName() + QLatin1Char('.') +
-                        format.section(QLatin1Char(':'), 0, 0);
-    return QFile::exists(out) ? out : QString();
-}
-
-class WaveTest : public CalibFixture {
+class WaveTest : public TestWindowFixture {
 protected:
-    void SetUp() override
-    {
-        CalibFixture::SetUp();
-        QLocale::setDefault(QLocale::c());
-        setTickSourceForTest([this] { return uint32_t(int64_t(now)); });
-    }
     void TearDown() override
     {
-        if (formLoaded<FrmGrafMng>())
-            form<FrmGrafMng>().StopGrafico();
-        setTickSourceForTest(nullptr);
         reportHooks().msgBox = nullptr;
-        QLocale::setDefault(QLocale::system());
-        CalibFixture::TearDown();
+        TestWindowFixture::TearDown();
     }
 
     // The main window started on a QZ in that service mode, the valve at
@@ -846,8 +819,9 @@ TEST_F(WaveTest, ReportOpenedByAWordProcessor)
     ASSERT_TRUE(QFile::exists(rtf));
     EXPECT_TRUE(boxes.calls().empty());
 
-    const QString txt = convertWithOffice(office, rtf, QStringLiteral("txt:Text"), folder());
-    ASSERT_FALSE(txt.isEmpty());
+    QString error;
+    const QString txt = officeConvert(office, rtf, QStringLiteral("txt:Text"), folder(), error);
+    ASSERT_FALSE(txt.isEmpty()) << error.toStdString();
     QStringList lines;
     // The word processor keeps runs of blanks with a narrow blank before
     // each plain one.
@@ -864,27 +838,13 @@ TEST_F(WaveTest, ReportOpenedByAWordProcessor)
                                   "Test Configuration:", "Frequency: 1.0 Hz", "Amplitude: 10%", "Cycles Nr: 5",
                                   "Starting Delay:0 sec", "Test Graph:"}));
 
-    const QString pdf = convertWithOffice(office, rtf, QStringLiteral("pdf"), folder());
-    ASSERT_FALSE(pdf.isEmpty());
-    const QString images = QStandardPaths::findExecutable(QStringLiteral("pdfimages"));
-    if (!images.isEmpty()) {
-        QProcess i;
-        i.start(images, {QStringLiteral("-list"), pdf});
-        ASSERT_TRUE(i.waitForFinished(30000));
-        int pictures = 0;
-        for (const QString &row : QString::fromUtf8(i.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts))
-            if (row.simplified().contains(QStringLiteral(" 600 350 ")))
-                ++pictures;
-        EXPECT_EQ(pictures, 1);
+    const QString pdf = officeToPdf(office, rtf, folder(), error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    const int pictures = pdfPictureCount(pdf);
+    if (pictures >= 0) {
+        EXPECT_EQ(pictures, 1); // the chart
     }
-    const QString toPng = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (!toPng.isEmpty()) {
-        QProcess p;
-        p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
-                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
-                        pdf, picturePath(QStringLiteral("wave_report_page1"))});
-        ASSERT_TRUE(p.waitForFinished(30000));
-    }
+    pdfFirstPagePicture(pdf, QStringLiteral("wave_report_page1"));
 }
 
 // The live trend window's "Wave" read-out takes the window's frequency and
