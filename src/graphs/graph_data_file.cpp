@@ -562,7 +562,13 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
         return false;
     }
     if (testType != 0) {
-        if (d.testType != testType) {
+        // The test's section reader finds the type by its own rule (it also
+        // reads the description block and takes the word after a blank);
+        // a file both do not read as that test is refused before its
+        // window reads anything, so no window shows a section it did not
+        // read with a loaded graph.
+        const QStringList all = allLines();
+        if (d.testType != testType || LeggiSezioneTest(all, testType, nullptr) != testType) {
             err = {GraphFileLoadError::WrongTest,
                    QStringLiteral("File ") + shown + QStringLiteral(" is not a ") + NomeTipoTest(testType) +
                        QStringLiteral(" test"),
@@ -570,7 +576,7 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
             return false;
         }
         int32_t found = 0;
-        CaricaDatiTest(testType, allLines(), found);
+        CaricaDatiTest(testType, all, found);
     }
     out = std::move(d);
     return true;

@@ -1,18 +1,29 @@
 // Writes the seed corpus of each fuzz target into <folder>/<target>/, made
-// by the tool's own writers and by the simulated positioner:
+// by the tool's own writers (the test windows' off screen) and by the
+// simulated positioner:
 //   nmqz_fuzz_seeds test/fuzz/corpus
 // The files are committed; run it again after a format change.
 #include "common/cp1252.h"
+#include "common/msg_box_mng.h"
 #include "common/rtf_writer.h"
+#include "common/ui/forms.h"
+#include "graphs/graph_data_file.h"
+#include "graphs/graph_test_sections.h"
 #include "link/cls_packet.h"
 #include "link/hart_frame_rec.h"
 #include "params/config_file_data.h"
 #include "platform/nm_conv.h"
 #include "sim/sim_device.h"
 #include "tests/step_gen.h"
+#include "../tests/step_recording.h"
+#include "tests/step_analysis.h"
 #include "tests/step_section.h"
+#include "tests/ui/frm_step_response.h"
+#include "tests/ui/frm_test_freq.h"
+#include "tests/ui/frm_valve_signature.h"
+#include "tests/ui/test_module.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <array>
@@ -312,11 +323,100 @@ void stepSectionSeeds()
     writeSeed("step_section", QStringLiteral("comma_up_down"), file(QStringLiteral("1"), upDown));
 }
 
+void stepAnalysisSeeds()
+{
+    // Step tests as the step window saves them: the step section and a
+    // recording of a simulated valve (time, actual and requested position).
+    auto seed = [](const QString &name, const std::vector<float> &targets, const steprec::ValveModel &valve,
+                   int16_t transferCurve) {
+        StepSection s;
+        s.nSteps = QString::number(targets.size() - 1);
+        s.vLim = QStringLiteral("0.00");
+        s.cTime = QStringLiteral("3.00");
+        std::vector<steprec::Plateau> plateaus;
+        for (float t : targets) {
+            const QString v = QString::number(double(t), 'f', 2);
+            s.rows.push_back({v, s.rows.empty() ? QStringLiteral("--") : QStringLiteral("0.00"), s.cTime});
+            plateaus.push_back({StepTargetCode(t), 3000});
+        }
+        registerStepSection([s] { return s; }, nullptr);
+        GraphFileData d;
+        d.nmVersion = QStringLiteral("NMQZ 1.0.0");
+        d.timeInterval = 50;
+        d.deadBand = 50;
+        d.limSup = 10000;
+        d.transferCurve = transferCurve;
+        for (const steprec::Sample &x : steprec::makeSamples(plateaus, valve, 50)) {
+            d.values.insert(d.values.end(), {x.t, x.act, x.req, 6000, 3000, 50, 0, 0, 0, 0});
+            d.colours.push_back(0);
+        }
+        writeSeed("step_analysis", name,
+                  toCp1252(graphFileLines(d, TestStepResponse).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    };
+    seed(QStringLiteral("first_order"), {10, 50, 90}, steprec::ValveModel{}, 0);
+    steprec::ValveModel underdamped;
+    underdamped.zeta = 0.3;
+    underdamped.wn = 8;
+    seed(QStringLiteral("underdamped_up_down"), {0, 25, 50, 25, 0}, underdamped, 0);
+    seed(QStringLiteral("not_linear"), {10, 50}, steprec::ValveModel{}, 3);
+}
+
+void testSectionSeeds()
+{
+    // The windows write their sections into graph data files of a few
+    // samples, through the section registry as a saved test does.
+    ScriptedMsgBox boxes;
+    InstallTest();
+    FrmValveSignature &vs = form<FrmValveSignature>();
+    vs.TIStart->setText(QStringLiteral("10"));
+    vs.TIEnd->setText(QStringLiteral("90"));
+    vs.TVelLimit->setText(QStringLiteral("5"));
+    FrmTestFreq &wave = form<FrmTestFreq>();
+    wave.TFreq->setText(QStringLiteral("0.5"));
+    wave.TAmpiezza->setText(QStringLiteral("20"));
+    wave.TNrCicli->setText(QStringLiteral("3"));
+    wave.TOffset->setText(QStringLiteral("50"));
+    wave.TStartTime->setText(QStringLiteral("2"));
+    const QStringList steps{QStringLiteral("#TESTTYPE= 1"), QStringLiteral("#NSTEPS= 2"), QStringLiteral("#VLIM= 1.00"),
+                            QStringLiteral("#CTIME= 5.00"), QStringLiteral("#GOBACK= 1"),
+                            QStringLiteral("#STEP= 0 10.00 -- 5.00"), QStringLiteral("#STEP= 1 50.00 1.00 5.00"),
+                            QStringLiteral("#STEP= 2 10.00 1.00 5.00")};
+    form<FrmStepResponse>().CaricaDatiTest(steps);
+
+    auto file = [](const QStringList &lines) { return toCp1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")); };
+    GraphFileData d;
+    d.nmVersion = QStringLiteral("NMQZ 1.0.0");
+    d.timeInterval = 100;
+    d.startDateTime = 44166.25;
+    d.endDateTime = 44166.26;
+    d.tag = QStringLiteral("VALVE1");
+    d.deadBand = 50;
+    d.limSup = 10000;
+    for (int k = 0; k < 4; ++k) {
+        const int32_t pos = 1000 * k;
+        d.values.insert(d.values.end(), {100 * k, pos, pos + 20, 6000, 3000, 50, 0, 0, 0, 0});
+        d.colours.push_back(0);
+    }
+    writeSeed("test_sections", QStringLiteral("valve_signature"), file(graphFileLines(d, TestValveSignature)));
+    writeSeed("test_sections", QStringLiteral("wave"), file(graphFileLines(d, TestWave)));
+    writeSeed("test_sections", QStringLiteral("step_response"), file(graphFileLines(d, TestStepResponse)));
+    GraphFileData qzm = d;
+    qzm.family = FamilyQZM;
+    writeSeed("test_sections", QStringLiteral("qzm_wave"), file(graphFileLines(qzm, TestWave)));
+    // Sections of two tests one after the other, and a plain graph.
+    QStringList both;
+    ScriviDatiTest(TestWave, both);
+    ScriviDatiTest(TestValveSignature, both);
+    writeSeed("test_sections", QStringLiteral("two_sections"), file(both));
+    writeSeed("test_sections", QStringLiteral("plain_graph"), file(graphFileLines(d, TestNone)));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     if (argc != 2) {
         std::fprintf(stderr, "usage: nmqz_fuzz_seeds <corpus folder>\n");
         return 2;
@@ -331,5 +431,7 @@ int main(int argc, char **argv)
     versionSeeds();
     rtfSeeds();
     stepSectionSeeds();
+    stepAnalysisSeeds();
+    testSectionSeeds();
     return 0;
 }

@@ -194,6 +194,39 @@ TEST_F(GraphDataFile, FakeTestSectionRoundTripsAndOtherTypesAreRefused)
 
 QStringList header(const QString &device = "#IDDEVICE= 5") { return {"#NMVER x", device, "#IDFORMAT= 1"}; }
 
+// A test file is loaded only when its section reader also reads it as that
+// test; otherwise it is refused before the window reads anything.
+TEST_F(GraphDataFile, TestFileItsSectionReaderDoesNotReadAsThatTestIsRefused)
+{
+    int reads = 0;
+    registerGraphTestSection(TestValveSignature, {nullptr, [&](const QStringList &) { ++reads; }});
+    struct Case {
+        const char *name;
+        QStringList lines;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"the writer's form", {"#TESTTYPE= 2"}, true},
+        {"no blank after the key: the section reader finds no type", {"#TESTTYPE=2"}, false},
+        {"a description left open holds another type",
+         {"#TESTTYPE= 2", "#START_DESC", "notes", "#TESTTYPE= 1"},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        reads = 0;
+        GraphFileData d;
+        GraphFileLoadError err;
+        EXPECT_EQ(parseGraphFile(header() << c.lines << " 0  1  2  3  4  5  0 ", TestValveSignature, d, err, "/x/v.txt"),
+                  c.loads);
+        EXPECT_EQ(reads, c.loads ? 1 : 0);
+        if (!c.loads) {
+            EXPECT_EQ(err.kind, GraphFileLoadError::WrongTest);
+            EXPECT_EQ(err.message, "File v.txt is not a Valve Signature test");
+        }
+    }
+}
+
 TEST_F(GraphDataFile, PeriodGivesBreakTimeAndHeaderValues)
 {
     struct Case {
