@@ -120,11 +120,6 @@ QStringView firstValueWord(const QString &line, const QString &key)
     return sp < 0 ? v : v.left(sp);
 }
 
-QString printNumber(int32_t v)
-{
-    return v < 0 ? QString::number(v) + QLatin1Char(' ') : QLatin1Char(' ') + QString::number(v) + QLatin1Char(' ');
-}
-
 QString percent(double units) { return Format(units / 100.0, QStringLiteral("0.00"), true); }
 
 bool isDescriptionEscape(const QString &l) { return l.startsWith(QLatin1Char('#')) || l.startsWith(QLatin1Char('\\')); }
