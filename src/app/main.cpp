@@ -3,6 +3,7 @@
 #include "common/ui/report_windows.h"
 #include "link/ui/frm_debug_frame.h"
 #include "mainwin/ui/startup.h"
+#include "platform/ui/windows_fonts.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -12,6 +13,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("FarlinkQZ"));
     QApplication::setApplicationName(QStringLiteral("FarlinkQZ"));
+    InstallWindowsFontSubstitutes();
     installReportWindows();
     installFrameDebugger();
     gCommandLine() = QApplication::arguments().mid(1).join(QLatin1Char(' '));
