@@ -1,4 +1,5 @@
 #include "common/ui/forms.h"
+#include "platform/ui/windows_fonts.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -15,6 +16,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The windows draw in the faces the program gives them.
+    InstallWindowsFontSubstitutes();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new UnloadForms);

@@ -17,6 +17,7 @@
 #include "sim/sim_link.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QImage>
@@ -145,15 +146,16 @@ TEST_F(GrafFix, WheelAndArrowKeys)
     g.MouseWheel(0); // not upward: out
     EXPECT_NEAR(p.ScaleWidth(), 11000 * 1.2, 1e-6);
 
-    // From the full view: left by the width of "00000"; the other three
-    // directions stop at their bounds at once.
+    // From the full view: left and right by the width of "00000", right no
+    // further than the right bound (0 here); up and down stop at their
+    // bounds at once.
     g.ZoomAll();
     const double w = std::abs(p.TextWidth(QStringLiteral("00000")));
     const struct {
         Qt::Key key;
         double left, top;
     } cases[] = {{Qt::Key_Left, -500 - w, 10500},
-                 {Qt::Key_Right, 0, 10500},
+                 {Qt::Key_Right, std::min(-500 + w, 0.0), 10500},
                  {Qt::Key_Up, -500, 11100},
                  {Qt::Key_Down, -500, 9900}};
     for (const auto &c : cases) {
