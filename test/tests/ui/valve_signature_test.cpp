@@ -1210,7 +1210,7 @@ TEST_F(ValveSignatureTest, ReportOfARecordedRunWithItsDialogNameAndPicture)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// LibreOffice opens the report of a recorded run: the Part's lines are in
+// LibreOffice opens the report of a recorded run: the report's lines are in
 // its text and it holds one picture; the first page is kept for review.
 TEST_F(ValveSignatureTest, WordProcessorOpensTheReport)
 {
