@@ -136,9 +136,30 @@ bool FrmRtf::EndReport(const QString &fileName)
     return true;
 }
 
+namespace {
+// The live trend chart draws on the hidden report picture only while a
+// report is composed; afterwards it goes back to its own plot, so it never
+// keeps a picture that can go away before it (the windows unload in any
+// order at the end of the program).
+void GiveTheChartBack(const PlotSurface *reportPicture)
+{
+    if (!formLoaded<FrmGraf>())
+        return;
+    FrmGraf &g = form<FrmGraf>();
+    if (g.Grafico.Picture() == static_cast<const PlotCanvas *>(reportPicture))
+        g.Grafico.SetPicture(g.PicCrv);
+}
+} // namespace
+
+FrmRtf::~FrmRtf() { GiveTheChartBack(Picture1); }
+
 bool FrmRtf::ComponiReport(const QString &fileName, const QString &notes, const std::function<void(FrmRtf &)> &compose)
 {
     BusyCursorScope busy;
+    struct ChartBack {
+        const PlotSurface *picture;
+        ~ChartBack() { GiveTheChartBack(picture); }
+    } chartBack{Picture1};
     try {
         BeginReport(notes);
         if (compose)

@@ -18,6 +18,7 @@ class FrmRtf : public QWidget {
     Q_OBJECT
 public:
     explicit FrmRtf(QWidget *parent = nullptr);
+    ~FrmRtf() override;
 
     QPlainTextEdit *RText = nullptr; // plain view of the report being composed
     PlotSurface *Picture1 = nullptr; // the chart's drawing for the report (hidden)

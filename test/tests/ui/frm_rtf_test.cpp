@@ -138,6 +138,30 @@ TEST_F(FrmRtfTest, WholeReportFlowRestoresThePointerWhateverHappens)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
+// The chart draws on the hidden report picture only while a report is
+// composed: afterwards, and whichever window goes first at the end, it never
+// keeps a pointer to that picture.
+TEST_F(FrmRtfTest, ChartGoesBackToItsPlotAfterAReport)
+{
+    ScriptedMsgBox boxes;
+    FrmGraf &g = form<FrmGraf>();
+    FrmRtf &r = form<FrmRtf>();
+    const PlotCanvas *during = nullptr;
+    EXPECT_TRUE(r.ComponiReport(tempPath(QStringLiteral("back.rtf")), QString(),
+                                [&](FrmRtf &) { during = g.Grafico.Picture(); }));
+    EXPECT_EQ(during, static_cast<const PlotCanvas *>(r.Picture1));
+    EXPECT_EQ(g.Grafico.Picture(), static_cast<const PlotCanvas *>(g.PicCrv));
+    EXPECT_FALSE(r.ComponiReport(tempPath(QStringLiteral("back2.rtf")), QString(), [](FrmRtf &) { throw VbError(6); }));
+    EXPECT_EQ(g.Grafico.Picture(), static_cast<const PlotCanvas *>(g.PicCrv));
+
+    // A report begun and never ended: unloading the report window first
+    // leaves the chart on its own plot.
+    r.BeginReport(QString());
+    ASSERT_EQ(g.Grafico.Picture(), static_cast<const PlotCanvas *>(r.Picture1));
+    unloadForm<FrmRtf>();
+    EXPECT_EQ(g.Grafico.Picture(), static_cast<const PlotCanvas *>(g.PicCrv));
+}
+
 TEST_F(FrmRtfTest, SaveButtonWritesTestRtfAndCommand1Empties)
 {
     ScriptedMsgBox boxes;
