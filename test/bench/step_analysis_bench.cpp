@@ -2,8 +2,8 @@
 // (20 ms apart) holding a start point and 100 steps of a first-order valve,
 // analysed from the chart's samples (settle pass, per-step measures, gains).
 #include "chart/cls_graph.h"
-#include "tests/step_analysis.h"
-#include "tests/step_recording.h"
+#include "valvetests/step_analysis.h"
+#include "valvetests/step_recording.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,14 +14,14 @@
 #include "params/config_file_data.h"
 #include "platform/nm_conv.h"
 #include "sim/sim_device.h"
-#include "tests/step_gen.h"
-#include "../tests/step_recording.h"
-#include "tests/step_analysis.h"
-#include "tests/step_section.h"
-#include "tests/ui/frm_step_response.h"
-#include "tests/ui/frm_test_freq.h"
-#include "tests/ui/frm_valve_signature.h"
-#include "tests/ui/test_module.h"
+#include "valvetests/step_gen.h"
+#include "../valvetests/step_recording.h"
+#include "valvetests/step_analysis.h"
+#include "valvetests/step_section.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_module.h"
 
 #include <QApplication>
 #include <QDir>

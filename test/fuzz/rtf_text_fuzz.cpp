@@ -10,7 +10,7 @@
 
 #include "common/cp1252.h"
 #include "common/rtf_writer.h"
-#include "tests/rtf_text.h"
+#include "valvetests/rtf_text.h"
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {

@@ -17,10 +17,10 @@
 #include "common/vb.h"
 #include "graphs/graph_data_file.h"
 #include "params/text_helpers.h"
-#include "tests/grid_store.h"
-#include "tests/step_analysis.h"
-#include "tests/step_results.h"
-#include "tests/step_section.h"
+#include "valvetests/grid_store.h"
+#include "valvetests/step_analysis.h"
+#include "valvetests/step_results.h"
+#include "valvetests/step_section.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -4,8 +4,8 @@
 // section (the start row the file skipped comes back as read zeros).
 #include "fuzz_support.h"
 
-#include "tests/step_records.h"
-#include "tests/step_section.h"
+#include "valvetests/step_records.h"
+#include "valvetests/step_section.h"
 
 #include <QRegularExpression>
 

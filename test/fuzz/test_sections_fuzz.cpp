@@ -19,12 +19,12 @@
 #include "graphs/graph_data_file.h"
 #include "graphs/graph_test_sections.h"
 #include "mainwin/run_state.h"
-#include "tests/step_section.h"
-#include "tests/ui/frm_step_response.h"
-#include "tests/ui/frm_test_freq.h"
-#include "tests/ui/frm_test_log.h"
-#include "tests/ui/frm_valve_signature.h"
-#include "tests/ui/test_module.h"
+#include "valvetests/step_section.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_test_log.h"
+#include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_module.h"
 
 #include <QApplication>
 #include <QRegularExpression>

@@ -2,9 +2,9 @@
 // the step generator that run without the window.
 #pragma once
 
-#include "tests/ui/frm_step_gen.h"
-#include "tests/ui/frm_step_response.h"
-#include "tests/ui/uc_grid.h"
+#include "valvetests/ui/frm_step_gen.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/uc_grid.h"
 
 namespace step_table {
 

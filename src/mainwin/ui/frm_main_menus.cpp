@@ -16,9 +16,9 @@
 #include "mainwin/ui/frm_main.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
-#include "tests/ui/frm_step_response.h"
-#include "tests/ui/frm_test_freq.h"
-#include "tests/ui/frm_valve_signature.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
 
 #include <QCloseEvent>
 #include <QSettings>

@@ -32,7 +32,7 @@
 #include "params/ui/params_ui.h"
 #include "params/ui/text_helpers_ui.h"
 #include "platform/port_library.h"
-#include "tests/ui/test_module.h"
+#include "valvetests/ui/test_module.h"
 
 QString &gCommandLine()
 {

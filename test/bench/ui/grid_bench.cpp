@@ -2,7 +2,7 @@
 // table (101 rows of three formatted columns) at the window's size, and a
 // larger results-like grid (10 columns) filling a wide surface. The repaint
 // stops at the surface's edges, so its cost follows the visible cells.
-#include "tests/ui/uc_grid.h"
+#include "valvetests/ui/uc_grid.h"
 
 #include <benchmark/benchmark.h>
 

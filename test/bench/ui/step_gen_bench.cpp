@@ -4,9 +4,9 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "support/step_table.h"
-#include "tests/ui/cls_par.h"
-#include "tests/ui/frm_step_gen.h"
-#include "tests/ui/uc_grid.h"
+#include "valvetests/ui/cls_par.h"
+#include "valvetests/ui/frm_step_gen.h"
+#include "valvetests/ui/uc_grid.h"
 
 #include <benchmark/benchmark.h>
 

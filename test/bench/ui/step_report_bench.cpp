@@ -4,10 +4,10 @@
 // Target: within 10 s.
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
-#include "tests/step_recording.h"
-#include "tests/ui/step_analysis_run.h"
-#include "tests/ui/step_report.h"
-#include "tests/ui/uc_grid.h"
+#include "valvetests/step_recording.h"
+#include "valvetests/ui/step_analysis_run.h"
+#include "valvetests/ui/step_report.h"
+#include "valvetests/ui/uc_grid.h"
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>

@@ -6,9 +6,9 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
-#include "tests/ui/frm_step_response.h"
-#include "tests/ui/frm_test_freq.h"
-#include "tests/ui/frm_valve_signature.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
 #include "test_support.h"
 
 #include <QEvent>

@@ -1,0 +1,355 @@
+#include "valvetests/step_analysis.h"
+
+#include "chart/cls_graph.h"
+#include "common/msg_box_mng.h"
+#include "common/vb.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// Indexes of a sample.
+constexpr size_t kTime = 0;
+constexpr size_t kActual = 1;
+constexpr size_t kRequested = 2;
+// A sample array holds indexes 0 to 10.
+constexpr size_t kSampleSize = 11;
+
+// Shortest plateau the settle measure looks at.
+constexpr int32_t kMinPlateau = 20;
+// The final window: the last second of the plateau, in two halves.
+constexpr int32_t kFinalWindowMs = 1000;
+constexpr int32_t kHalfWindowMs = 500;
+// Largest difference between the two halves of the final second, and the
+// cap of both settle thresholds (0.10 %).
+constexpr int32_t kSettleBand = 10;
+
+int32_t rnd(double v) { return CLng(v); }
+
+} // namespace
+
+int32_t StepTargetCode(float percent)
+{
+    // Single precision, as the table holds it.
+    const float scaled = percent * 100.0f;
+    return rnd(double(scaled));
+}
+
+StepAnalysis::StepAnalysis(clsGraph &grafico, StepTable &steps, int32_t &numSteps, StepResults &results)
+    : grafico_(grafico), steps_(steps), numSteps_(numSteps), results_(results)
+{
+}
+
+bool StepAnalysis::first(std::vector<int32_t> &Valori)
+{
+    uint8_t colore = 0;
+    const bool ok = grafico_.GetNextPoint(true, Valori, colore, 0);
+    if (ok && Valori.size() <= kRequested)
+        throw VbError(vb::ErrSubscript);
+    return ok;
+}
+
+bool StepAnalysis::next(std::vector<int32_t> &Valori)
+{
+    uint8_t colore = 0;
+    const bool ok = grafico_.GetNextPoint(false, Valori, colore, 0);
+    if (ok && Valori.size() <= kRequested)
+        throw VbError(vb::ErrSubscript);
+    return ok;
+}
+
+bool StepAnalysis::CurvaGraficoLineare(int16_t transferCurve) { return transferCurve == 0 || transferCurve == 15; }
+
+void StepAnalysis::AzzeraRisultati()
+{
+    for (int i = 0; i < kMaxStepRows - 1; ++i) {
+        RisultatoStep &r = results_[size_t(i)];
+        r.ReqPos = -1;
+        r.DeadT = -1;
+        r.OverSh = 0;
+        r.TStep = -1;
+        r.T63 = -1;
+        r.T86 = -1;
+        r.Error = -1;
+    }
+}
+
+void StepAnalysis::CalcolaPosizioniAttese()
+{
+    const float lower = Limits.m_LimInf / 100.0f;
+    const float upper = Limits.m_LimSup / 100.0f;
+    for (int32_t i = 0; i < numSteps_; ++i) {
+        DatiStep &d = steps_[size_t(i)];
+        d.Expected = d.Target;
+        if (d.Expected > upper) {
+            if (Limits.m_optionSup == 1)
+                d.Expected = upper;
+            else if (Limits.m_optionSup == 2 || Limits.m_optionSup == 3)
+                d.Expected = 100;
+        }
+        if (d.Expected < lower) {
+            if (Limits.m_optionInf == 1)
+                d.Expected = lower;
+            else if (Limits.m_optionInf == 2 || Limits.m_optionInf == 3)
+                d.Expected = 0;
+        }
+    }
+}
+
+bool StepAnalysis::CercaInizio(std::vector<int32_t> &Valori)
+{
+    for (int32_t r = 1; r < numSteps_; ++r) {
+        const int32_t t = StepTargetCode(steps_[size_t(r)].Expected);
+        for (bool ok = first(Valori); ok; ok = next(Valori)) {
+            if (Valori[kRequested] == t)
+                return true;
+        }
+    }
+    return false;
+}
+
+void StepAnalysis::CalcolaAssestamenti(const std::vector<int32_t> &Valori)
+{
+    std::vector<int32_t> work(kSampleSize, 0);
+    std::copy_n(Valori.begin(), std::min<size_t>(10, Valori.size()), work.begin());
+    grafico_.SaveIndexPoint();
+    int32_t value = 0;
+    for (int32_t i = 0; i < numSteps_; ++i) {
+        RisultatoStep &r = results_[size_t(i)];
+        const int32_t t = StepTargetCode(steps_[size_t(i)].Expected);
+        r.RStep = float(t);
+        r.Error = 0;
+        r.RStepFound = false;
+        bool found = false;
+        MisuraAssestamento(t, work, r.RStepTime, value, found);
+        if (found) {
+            r.RStep = float(value);
+            r.Error = float(std::abs(int64_t(value) - t));
+            r.RStepFound = true;
+        }
+        // Skip the rest of the plateau; the sample that ends the skip is
+        // consumed.
+        bool ok = next(work);
+        while (ok && work[kRequested] == t)
+            ok = next(work);
+    }
+    grafico_.ResetIndexPoint();
+}
+
+void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valori, float &time, int32_t &value,
+                                      bool &found)
+{
+    found = false;
+    // Length of the plateau that follows the current position.
+    grafico_.SaveIndexPoint();
+    int32_t c = 0;
+    {
+        std::vector<int32_t> probe(kSampleSize, 0);
+        while (next(probe) && probe[kRequested] == target)
+            ++c;
+    }
+    grafico_.ResetIndexPoint();
+    if (c < kMinPlateau)
+        return;
+
+    std::vector<int32_t> T(size_t(c), 0), P(size_t(c), 0);
+    for (int32_t k = 0; k < c; ++k) {
+        if (!next(Valori))
+            throw VbError(vb::ErrSubscript); // the recording changed under the measure
+        T[size_t(k)] = Valori[kTime];
+        P[size_t(k)] = Valori[kActual];
+    }
+    // The read that ends the plateau: the first differing sample or the end.
+    next(Valori);
+
+    // The final window: the last second of the plateau, in two halves.
+    const int32_t tEnd = T[size_t(c - 1)];
+    int32_t j = c - 1;
+    int64_t S1 = 0, S2 = 0, S = 0;
+    int32_t q1 = 0, q2 = 0, L = 0;
+    while (int64_t(tEnd) - T[size_t(j)] < kFinalWindowMs && j != 0) {
+        if (int64_t(tEnd) - T[size_t(j)] < kHalfWindowMs) {
+            S1 += P[size_t(j)];
+            ++q1;
+        } else {
+            S2 += P[size_t(j)];
+            ++q2;
+        }
+        S += P[size_t(j)];
+        ++L;
+        --j;
+    }
+    if (j == 0 || q1 == 0 || q2 == 0 || L == 0)
+        return;
+    const int32_t m1 = rnd(double(S1) / q1);
+    const int32_t m2 = rnd(double(S2) / q2);
+    const int32_t mFinal = rnd(double(S) / L);
+    if (std::abs(int64_t(m1) - m2) > kSettleBand)
+        return;
+
+    // Moving average backwards from the final window, and the spread of the
+    // samples under each average.
+    const int32_t jw = j;
+    std::vector<int32_t> D(size_t(c) + 1, 0), E(size_t(c) + 1, 0);
+    D[size_t(jw)] = rnd(double(S) / L);
+    for (int32_t k = jw - 1; k >= 0; --k) {
+        S = S - P[size_t(k + L)] + P[size_t(k)];
+        D[size_t(k)] = rnd(double(S) / L);
+        int64_t e = 0;
+        for (int32_t m = k; m <= k + L; ++m)
+            e = std::max<int64_t>(e, std::abs(int64_t(D[size_t(k)]) - P[size_t(m)]));
+        E[size_t(k)] = int32_t(e);
+    }
+
+    const int64_t thrD = std::min<int64_t>(kSettleBand, std::abs(int64_t(D[size_t(jw - 1)]) - mFinal) + 1);
+    const int64_t thrE = std::min<int64_t>(kSettleBand, int64_t(E[size_t(jw - 1)]) + 1);
+    for (int32_t k = jw - 1; k >= 0; --k) {
+        if (std::abs(int64_t(D[size_t(k)]) - mFinal) > thrD || E[size_t(k)] > thrE) {
+            value = D[size_t(k + 1)];
+            time = float(int64_t(T[size_t(k)]) - T[0]);
+            found = true;
+            return;
+        }
+    }
+    // No settle point: the position was within the thresholds from the
+    // first measured sample on.
+    value = D[0];
+    time = 0;
+    found = true;
+}
+
+void StepAnalysis::AnalizzaStep(int32_t n, std::vector<int32_t> &Valori)
+{
+    if (n == 0)
+        return;
+    if (n < 0 || n >= kMaxStepRows)
+        throw VbError(vb::ErrSubscript);
+    const DatiStep &row = steps_[size_t(n)];
+    const DatiStep &prev = steps_[size_t(n - 1)];
+    RisultatoStep &r = results_[size_t(n)];
+    const double DB = m_BandaMorta;
+
+    const int32_t reqPos = StepTargetCode(row.Target);
+    const int32_t tgt = StepTargetCode(row.Expected);
+    const int32_t t0 = Valori[kTime];
+    const int32_t p0 = Valori[kActual];
+    const int32_t delta = rnd(double(reqPos) - double(prev.Target * 100.0f));
+    const bool up = delta >= 0;
+    const int32_t rstep = rnd(double(r.RStep));
+    const double absDelta = std::abs(double(delta));
+
+    r.ReqPos = float(reqPos);
+    r.OverSh = 0;
+    int state = up ? 0 : 1;
+    bool tracking = true;
+
+    while (next(Valori) && Valori[kRequested] == tgt) {
+        const int32_t time = Valori[kTime];
+        const int32_t pos = Valori[kActual];
+        const float elapsed = float(int64_t(time) - t0);
+        const double remaining = up ? double(rstep) - pos : double(pos) - rstep;
+        switch (state) {
+        case 0:
+            if (double(pos) - p0 > DB) {
+                r.DeadT = elapsed;
+                state = 2;
+            }
+            break;
+        case 1:
+            if (double(pos) - p0 < -DB) {
+                r.DeadT = elapsed;
+                state = 2;
+            }
+            break;
+        case 2:
+            if (remaining <= 0.37 * absDelta) {
+                r.T63 = elapsed;
+                state = 3;
+            }
+            break;
+        case 3:
+            if (remaining <= 0.14 * absDelta) {
+                r.T86 = elapsed;
+                state = up ? 4 : 5;
+            }
+            break;
+        case 4:
+            if (double(pos) > double(reqPos) - DB) {
+                r.TStep = elapsed;
+                state = 10;
+            }
+            break;
+        case 5:
+            if (double(pos) < double(reqPos) + DB) {
+                r.TStep = elapsed;
+                state = 10;
+            }
+            break;
+        default: break;
+        }
+
+        if (tracking) {
+            if (up) {
+                if (double(pos) >= double(reqPos) + DB || double(r.OverSh) <= DB)
+                    r.OverSh = std::max(r.OverSh, float(int64_t(pos) - reqPos));
+                else
+                    tracking = false;
+            } else {
+                if (double(pos) <= double(reqPos) - DB || double(r.OverSh) <= DB)
+                    r.OverSh = std::max(r.OverSh, float(int64_t(reqPos) - pos));
+                else
+                    tracking = false;
+            }
+        }
+    }
+
+    if (r.OverSh - m_BandaMorta > 0)
+        r.OverSh = (r.OverSh - m_BandaMorta) / 100.0f;
+    else
+        r.OverSh = 0;
+}
+
+void StepAnalysis::CalcolaGuadagni()
+{
+    for (int32_t i = 1; i < numSteps_; ++i) {
+        RisultatoStep &r = results_[size_t(i)];
+        const RisultatoStep &p = results_[size_t(i - 1)];
+        const float divisor = r.ReqPos - p.ReqPos;
+        if (divisor == 0)
+            r.Gz = std::numeric_limits<float>::quiet_NaN();
+        else
+            r.Gz = (r.RStep - p.RStep) / divisor;
+    }
+}
+
+StepAnalysisOutcome StepAnalysis::EseguiAnalisi()
+{
+    try {
+        if (!CurvaGraficoLineare(Limits.m_TransferCurve))
+            return StepAnalysisOutcome::NotLinear;
+        if (LeggiStepsOK)
+            LeggiStepsOK();
+        if (numSteps_ < 0 || numSteps_ > kMaxStepRows)
+            throw VbError(vb::ErrSubscript);
+        AzzeraRisultati();
+        CalcolaPosizioniAttese();
+        if (AggiungiEventoTest)
+            AggiungiEventoTest(QStringLiteral("Analizing results"));
+
+        std::vector<int32_t> Valori(kSampleSize, 0);
+        if (!CercaInizio(Valori))
+            return StepAnalysisOutcome::NoRow;
+        CalcolaAssestamenti(Valori);
+        results_[0].ReqPos = steps_[0].Target * 100.0f;
+        for (int32_t n = 1; n < numSteps_; ++n)
+            AnalizzaStep(n, Valori);
+        CalcolaGuadagni();
+        return StepAnalysisOutcome::Done;
+    } catch (...) {
+        ErroreInSub(QStringLiteral("EseguiAnalisi"));
+        return StepAnalysisOutcome::Fault;
+    }
+}

@@ -1,0 +1,100 @@
+// The analysis of a recorded step response test: for every row of the step
+// table it measures, on the samples of the live chart's curve set 0, the
+// reached position, its error and settle time (the settle pass), the dead
+// time, T63, T86, TStep and the overshoot (the per-step walk), and the gain
+// of each step against the previous row.
+//
+// The samples are read through the chart's read iterator (GetNextPoint,
+// SaveIndexPoint, ResetIndexPoint on curve set 0), which is separate from
+// the drawing cursor: the analysis never disturbs what the chart draws, and
+// drawing never moves the analysis. A sample is {time ms, actual position
+// x 100, requested position x 100, ...}.
+//
+// All counters and indexes are 32-bit, so a plateau of any length is
+// measured. A settle measure whose backward scan meets no settle point
+// reports the first moving-average value and a settle time of 0 (the
+// position was settled from the first measured sample). Two consecutive
+// rows with the same requested position have no gain: their Gz is NaN,
+// which every table shows as "-- ".
+//
+// Nothing here touches a window: the step window hands over its step table,
+// its results, the recorded limits and dead band, and receives the outcome.
+#pragma once
+
+#include "valvetests/step_records.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class clsGraph;
+
+// What the analysis reads of the recorded test (the live trend window's
+// values for the test shown).
+struct StepRecordedLimits {
+    float m_LimInf = 0;      // lower position limit x 100
+    float m_LimSup = 10000;  // upper position limit x 100
+    int16_t m_optionInf = 0; // 0 Off, 1 Limit, 2 Cut Off, 3 Soft CutOff
+    int16_t m_optionSup = 0;
+    int16_t m_TransferCurve = 0; // characterization code; 0 and 15 are linear
+};
+
+// How an analysis ended; the step window acts on it.
+enum class StepAnalysisOutcome {
+    Done,      // every row measured: show the results
+    NotLinear, // characterization not linear: nothing analysed, show the notice
+    NoRow,     // no row's position was recorded (or the chart is empty)
+    Fault,     // a run-time fault, already reported through ErroreInSub
+};
+
+class StepAnalysis {
+public:
+    StepAnalysis(clsGraph &grafico, StepTable &steps, int32_t &numSteps, StepResults &results);
+
+    StepRecordedLimits Limits;
+    float m_BandaMorta = 0; // dead band of the recorded test x 100
+    // Reads the step grid into the step table and the step count (its
+    // verdict is not consulted). Empty: the table is used as it stands.
+    std::function<bool()> LeggiStepsOK;
+    // Adds a line to the tests log. Empty: nothing is logged.
+    std::function<void(const QString &)> AggiungiEventoTest;
+
+    // The whole analysis. The records are reset first (except when the
+    // characterization is not linear); a fault is reported here.
+    StepAnalysisOutcome EseguiAnalisi();
+
+    // ---- the pieces, in the order the driver runs them
+    static bool CurvaGraficoLineare(int16_t transferCurve);
+    // Records 0 to 99 back to their reset values (record 100 is kept).
+    void AzzeraRisultati();
+    // Expected of rows 0 to N - 1: the target after the recorded limits.
+    void CalcolaPosizioniAttese();
+    // Finds the first sample of the first plateau of row 1, 2, ... that the
+    // recording holds; the iterator stands on it and Valori holds it.
+    // False when no row's plateau occurs.
+    bool CercaInizio(std::vector<int32_t> &Valori);
+    // The settle pass over rows 0 to N - 1 from the sample in Valori and
+    // the iterator's position; leaves both as it found them.
+    void CalcolaAssestamenti(const std::vector<int32_t> &Valori);
+    // The settle measure of the plateau that follows the iterator's
+    // position at requested position target.
+    void MisuraAssestamento(int32_t target, std::vector<int32_t> &Valori, float &time, int32_t &value, bool &found);
+    // The dynamic measures of step n on its plateau, from the sample in
+    // Valori (the iterator stands on it) to the sample that ends the walk.
+    void AnalizzaStep(int32_t n, std::vector<int32_t> &Valori);
+    // Gz of rows 1 to N - 1.
+    void CalcolaGuadagni();
+
+private:
+    bool next(std::vector<int32_t> &Valori);
+    bool first(std::vector<int32_t> &Valori);
+
+    clsGraph &grafico_;
+    StepTable &steps_;
+    int32_t &numSteps_;
+    StepResults &results_;
+};
+
+// The requested position x 100 that the recording holds on a row's plateau.
+int32_t StepTargetCode(float percent);

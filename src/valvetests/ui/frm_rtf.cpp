@@ -1,0 +1,185 @@
+#include "valvetests/ui/frm_rtf.h"
+
+#include "chart/ui/plot_surface.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
+#include "common/ui/forms.h"
+#include "common/ui/res_icons.h"
+#include "common/vb.h"
+#include "graphs/ui/frm_graf.h"
+
+#include <QBuffer>
+#include <QDir>
+
+namespace {
+constexpr int kPictureWidth = 600;
+constexpr int kPictureHeight = 350;
+} // namespace
+
+FrmRtf::FrmRtf(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FrmRtf"));
+    setWindowTitle(QStringLiteral("RtfGenerator"));
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+    resize(640, 480);
+    RText = new QPlainTextEdit(this);
+    RText->setObjectName(QStringLiteral("RText"));
+    RText->setReadOnly(true);
+    RText->setGeometry(8, 8, 624, 420);
+    Picture1 = new PlotSurface(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->resize(kPictureWidth, kPictureHeight);
+    Picture1->hide();
+    CmdSave = new QPushButton(QStringLiteral("Save"), this);
+    CmdSave->setObjectName(QStringLiteral("CmdSave"));
+    CmdSave->setGeometry(8, 440, 100, 28);
+    Command1 = new QPushButton(QStringLiteral("Command1"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(116, 440, 100, 28);
+    connect(CmdSave, &QPushButton::clicked, this, &FrmRtf::CmdSave_Click);
+    connect(Command1, &QPushButton::clicked, this, &FrmRtf::Command1_Click);
+}
+
+void FrmRtf::Clear()
+{
+    body_ = RtfWriter{};
+    RText->clear();
+    alignment_ = 0;
+    bold_ = false;
+    fontSize_ = 12;
+}
+
+void FrmRtf::SetAlignment(int alignment) { alignment_ = alignment; }
+void FrmRtf::SetBold(bool bold) { bold_ = bold; }
+void FrmRtf::SetFontSize(int points) { fontSize_ = points > 0 ? points : fontSize_; }
+
+QString FrmRtf::formatPrefix() const
+{
+    const QString align = alignment_ == 2   ? QStringLiteral("\\qc")
+                          : alignment_ == 1 ? QStringLiteral("\\qr")
+                                            : QStringLiteral("\\ql");
+    return QStringLiteral("\\pard") + align + (bold_ ? QStringLiteral("\\b") : QStringLiteral("\\b0")) +
+           QStringLiteral("\\fs%1 ").arg(fontSize_ * 2);
+}
+
+void FrmRtf::InsertText(const QString &text)
+{
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList lines = t.split(u'\n');
+    body_.raw(formatPrefix());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            body_.par();
+        body_.text(lines[i]);
+    }
+    RText->moveCursor(QTextCursor::End);
+    RText->insertPlainText(t);
+}
+
+void FrmRtf::InsertRtf(const QString &rtf)
+{
+    body_.raw(rtf);
+    RText->moveCursor(QTextCursor::End);
+    RText->insertPlainText(QStringLiteral("\n"));
+}
+
+void FrmRtf::InsertPicture()
+{
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    Picture1->image().save(&buf, "PNG");
+    body_.raw(QStringLiteral("\\pard\\qc "));
+    body_.picturePng(png);
+    body_.par();
+    RText->moveCursor(QTextCursor::End);
+    RText->insertPlainText(QStringLiteral("[picture]\n"));
+}
+
+RtfWriter FrmRtf::document() const
+{
+    RtfWriter doc;
+    doc.beginDocument();
+    doc.raw(body_.rtf());
+    doc.endDocument();
+    return doc;
+}
+
+QString FrmRtf::Rtf() const { return document().rtf(); }
+
+TextFileResult FrmRtf::SaveFile(const QString &path) const { return document().save(path); }
+
+void FrmRtf::BeginReport(const QString &notes)
+{
+    FrmGraf &g = form<FrmGraf>();
+    g.m_Description = notes;
+    Picture1->resize(kPictureWidth, kPictureHeight);
+    g.Grafico.SetPicture(Picture1);
+    Clear();
+}
+
+void FrmRtf::InsertChartPicture()
+{
+    form<FrmGraf>().Grafico.Cornice(0);
+    InsertPicture();
+}
+
+bool FrmRtf::EndReport(const QString &fileName)
+{
+    const TextFileResult r = SaveFile(fileName);
+    Clear();
+    if (!r.ok) {
+        MsgBoxMessage(r.error, vbCritical, QString());
+        return false;
+    }
+    return true;
+}
+
+namespace {
+// The live trend chart draws on the hidden report picture only while a
+// report is composed; afterwards it goes back to its own plot, so it never
+// keeps a picture that can go away before it (the windows unload in any
+// order at the end of the program).
+void GiveTheChartBack(const PlotSurface *reportPicture)
+{
+    if (!formLoaded<FrmGraf>())
+        return;
+    FrmGraf &g = form<FrmGraf>();
+    if (g.Grafico.Picture() == static_cast<const PlotCanvas *>(reportPicture))
+        g.Grafico.SetPicture(g.PicCrv);
+}
+} // namespace
+
+FrmRtf::~FrmRtf() { GiveTheChartBack(Picture1); }
+
+bool FrmRtf::ComponiReport(const QString &fileName, const QString &notes, const std::function<void(FrmRtf &)> &compose)
+{
+    BusyCursorScope busy;
+    struct ChartBack {
+        const PlotSurface *picture;
+        ~ChartBack() { GiveTheChartBack(picture); }
+    } chartBack{Picture1};
+    try {
+        BeginReport(notes);
+        if (compose)
+            compose(*this);
+        return EndReport(fileName);
+    } catch (const VbError &e) {
+        Clear();
+        MsgBoxMessage(e.description, vbCritical, QString());
+    } catch (const std::exception &e) {
+        Clear();
+        MsgBoxMessage(QString::fromLocal8Bit(e.what()), vbCritical, QString());
+    }
+    return false;
+}
+
+void FrmRtf::CmdSave_Click()
+{
+    const TextFileResult r = SaveFile(QDir::current().filePath(QStringLiteral("Test.RTF")));
+    if (!r.ok)
+        MsgBoxMessage(r.error, vbCritical, QString());
+}
+
+void FrmRtf::Command1_Click() { Clear(); }

@@ -1,0 +1,524 @@
+#include "valvetests/ui/frm_test_freq.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/util.h"
+#include "common/vb.h"
+#include "graphs/graph_test_sections.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/transaction.h"
+#include "link/ui/decode_response.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/frm_main.h"
+#include "params/option_texts.h"
+#include "params/text_helpers.h"
+#include "platform/nm_conv.h"
+#include "valvetests/ui/frm_rtf.h"
+#include "valvetests/ui/frm_test_log.h"
+#include "valvetests/ui/test_commands.h"
+#include "valvetests/ui/test_module.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <array>
+#include <cmath>
+
+namespace {
+
+constexpr int32_t kArrivalWindowMs = 10000; // the valve must have moved 1 % by then
+constexpr int32_t kAckTimeOutMs = 2000;     // the wave command's acknowledgement
+constexpr int16_t kCmdWriteLong = 130;
+constexpr int32_t kCodeSetPoint = 129;
+constexpr int16_t kTries = 5;
+
+// Travel modes of the close and open point lists.
+constexpr int kModeLimit = 1;
+constexpr int kModeCutOff = 2;
+
+const QString kStopQuestion = QStringLiteral("Stop Frequency Test ?");
+
+// The section's keys, in the order of the fields.
+const std::array<QString, 5> kKeys = {QStringLiteral("#FREQ="), QStringLiteral("#AMPLI="), QStringLiteral("#NCYCLES="),
+                                      QStringLiteral("#OFFSET="), QStringLiteral("#DELAY=")};
+
+} // namespace
+
+FrmTestFreq::FrmTestFreq(QWidget *parent) : TestWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmTestFreq"));
+    setWindowTitle(QStringLiteral("Frequency Test"));
+
+    auto *grid = new QGridLayout(TabInputs);
+    auto field = [&](QLineEdit *&edit, const char *name, const char *caption, int row) {
+        edit = new QLineEdit(TabInputs);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setAlignment(Qt::AlignRight);
+        edit->setMaximumWidth(twipsToPixels(1200));
+        grid->addWidget(new QLabel(QString::fromLatin1(caption), TabInputs), row, 0);
+        grid->addWidget(edit, row, 1);
+    };
+    field(TFreq, "TFreq", "Frequency [Hz]", 0);
+    field(TAmpiezza, "TAmpiezza", "Amplitude [%]", 1);
+    field(TNrCicli, "TNrCicli", "Cycles Nr.", 2);
+    field(TOffset, "TOffset", "Offset [%]", 3);
+    field(TStartTime, "TStartTime", "Starting Delay [sec]", 4);
+    grid->addWidget(new QLabel(QStringLiteral("Dead Band"), TabInputs), 0, 3, Qt::AlignRight);
+    grid->addWidget(LbValDeadBand, 0, 4);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(5, 1);
+
+    // The wave test has no analysis: the tab is not shown.
+    SSTab1->setTabEnabled(1, false);
+    SSTab1->setTabVisible(1, false);
+    Timer1->setSingleShot(true);
+
+    InizializzaParametri();
+    m_TestStatus = Notstarted;
+    AggiornaInterfaccia();
+    m_Attivato = false;
+}
+
+// ---- inputs -------------------------------------------------------------------
+
+void FrmTestFreq::InizializzaParametri()
+{
+    struct Setup {
+        clsPar *&par;
+        QLineEdit *box;
+        double lo, hi, factor;
+        const char *format;
+        const char *name;
+        double value;
+    };
+    const Setup setups[] = {
+        {m_pFreq, TFreq, 0.1, 10, 10, "0.0", "Frequency", 1.0},
+        {m_pAmpiezza, TAmpiezza, 1, 100, 1, "0", "Amplitude", 10},
+        {m_pNrCicli, TNrCicli, 1, 255, 1, "0", "Cycles Nr.", 4},
+        {m_pOffset, TOffset, 0, 100, 1, "0", "Offset", 50},
+        {m_pStartTime, TStartTime, 0, 100, 1, "0", "Starting Delay", 5},
+    };
+    for (const Setup &s : setups) {
+        s.par = new clsPar(this);
+        s.par->SetTextBox(s.box);
+        s.par->setLimInf(s.lo);
+        s.par->setLimSup(s.hi);
+        s.par->setVarFormat(QString::fromLatin1(s.format));
+        s.par->setVarName(QString::fromLatin1(s.name));
+        s.par->setFattConv(s.factor);
+        s.par->setPhValue(s.value);
+    }
+    MostraParametri();
+}
+
+void FrmTestFreq::MostraParametri()
+{
+    for (clsPar *p : {m_pFreq, m_pAmpiezza, m_pNrCicli, m_pOffset, m_pStartTime})
+        p->WriteVal();
+}
+
+bool FrmTestFreq::LeggiParametri()
+{
+    for (clsPar *p : {m_pFreq, m_pAmpiezza, m_pNrCicli, m_pOffset, m_pStartTime})
+        if (!p->ReadVal())
+            return false;
+    gDurataTest = CLng(m_pNrCicli->PhValue() / m_pFreq->PhValue() + 2 * m_pStartTime->PhValue());
+    CalcolaPosizioneIniziale();
+    form<FrmGraf>().m_Description = TTestDescription->toPlainText();
+    return true;
+}
+
+void FrmTestFreq::CalcolaPosizioneIniziale()
+{
+    frmMain &m = form<frmMain>();
+    auto point = [&m](int i) {
+        const QString t = m.TCfg_Param(i)->text();
+        return IsNumeroPunto(t) ? ValPunto(t) : 0.0;
+    };
+    const double closePoint = point(77), openPoint = point(78);
+    const int closeMode = m.CmbCfg_Param(79)->currentIndex();
+    const int openMode = m.CmbCfg_Param(80)->currentIndex();
+    double start = std::clamp(m_pOffset->PhValue(), 0.0, 100.0);
+    if (openMode == kModeLimit && start > openPoint)
+        start = openPoint;
+    else if (openMode == kModeCutOff && start > openPoint)
+        start = 100;
+    if (closeMode == kModeLimit && start < closePoint)
+        start = closePoint;
+    else if (closeMode == kModeCutOff && start < closePoint)
+        start = 0;
+    m_PosIniziale = float(start);
+    AggiungiEventoTest(QStringLiteral("Input Start:") + Format(m_PosIniziale, QStringLiteral("0.00")));
+}
+
+QList<QWidget *> FrmTestFreq::ControlliInput() const { return {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime}; }
+
+float FrmTestFreq::GetWaveAmplitude() const { return float(m_pAmpiezza->PhValue()); }
+float FrmTestFreq::GetWaveFrequency() const { return float(m_pFreq->PhValue()); }
+
+// ---- the run ------------------------------------------------------------------
+
+void FrmTestFreq::StartTest()
+{
+    if (gTipoTestInCorso != 0) {
+        SegnalaTestInCorso(QStringLiteral(" Test already running"));
+        return;
+    }
+    CmdReset->show();
+    AbilitaParametri(false, false);
+    // The inputs are checked before the device is switched to manual mode,
+    // so a bad input never leaves it there.
+    if (!LeggiParametri() || !ImpostaManuale()) {
+        AbilitaParametri(true, false);
+        CmdReset->hide();
+        return;
+    }
+    ListEvents->clear();
+    AggiungiEventoTest(QStringLiteral("Frequancy Test Started"));
+    if (!InviaPosizioneIniziale()) {
+        MsgBoxMessage(QStringLiteral("Test Not Started"), vbCritical, QString());
+        AggiungiEventoTest(QStringLiteral("Test Aborted"));
+        return;
+    }
+    AggiungiEventoTest(QStringLiteral("Moving to Start Position"));
+    m_TempoRif = GetTickCount();
+    m_Stato = 1;
+    Timer1->start();
+    gTipoTestInCorso = TestWave;
+    AggiornaStatoPrincipale();
+    m_TestStatus = Running;
+    CmdReset->show();
+    MostraInfoTest(*this);
+    gUltimaPosTest = gActPosition;
+}
+
+bool FrmTestFreq::InviaPosizioneIniziale()
+{
+    const int32_t sp = CLng(m_pOffset->PhValue() * 100);
+    return SendCommand(kCmdWriteLong, kCodeSetPoint, QString::number(sp), kTries);
+}
+
+void FrmTestFreq::CostruisciFrameOnda(bool starting)
+{
+    const uint8_t payload[] = {starting ? m_pFreq->ByteVal() : uint8_t(0), m_pAmpiezza->ByteVal(),
+                               m_pNrCicli->ByteVal(), m_pOffset->ByteVal(), m_pStartTime->ByteVal()};
+    InviaComandoTest(kTestCodeWave, payload);
+}
+
+void FrmTestFreq::Timer1_Tick()
+{
+    // The timer is off during the step and on again while a run is in
+    // progress, also after a step that failed (the tick's guard reports it).
+    Timer1->stop();
+    struct Restart {
+        FrmTestFreq &w;
+        ~Restart()
+        {
+            if (w.m_Stato != 0)
+                w.Timer1->start();
+        }
+    } restart{*this};
+    sequenceStep();
+}
+
+void FrmTestFreq::sequenceStep()
+{
+    switch (m_Stato) {
+    case 1: {
+        form<frmMain>().RefreshStdVariabili();
+        if (std::fabs(gActPosition - m_PosIniziale) < 1.0f) {
+            m_TempoRif = GetTickCount();
+            AggiungiEventoTest(QStringLiteral("Actuator Arrived in Start Position"));
+            AggiungiEventoTest(QStringLiteral("Waiting"));
+            m_Stato = 2;
+        } else if (ElapsedMs(m_TempoRif) > kArrivalWindowMs && std::fabs(gActPosition - gUltimaPosTest) < 1.0f) {
+            // Idle before the box opens, so that no later tick repeats it.
+            m_Stato = 0;
+            MsgBoxMessage(QStringLiteral("Actuator Unable to go to start position: Test Aborted"), vbCritical,
+                          QString());
+            int32_t ev = EvStop;
+            GestisciEventoTest(*this, ev);
+        }
+        break;
+    }
+    case 2:
+        if (ElapsedMs(m_TempoRif) > int64_t(m_pStartTime->PhValue() * 1000)) {
+            FrmGraf &g = form<FrmGraf>();
+            m_Stato = 3;
+            CostruisciFrameOnda(true);
+            g.SetNormalView();
+            try {
+                g.Grafico.ZoomAll(double(gDurataTest) * 1200);
+            } catch (const VbError &) {
+                // A run shorter than a second on an empty chart has no span
+                // to show yet; the view follows the recording.
+            }
+            g.m_GrafTestType = TestWave;
+            g.CmbUmDeltaReload();
+            form<FrmGrafMng>().StartGrafico(false);
+            m_TempoRif = GetTickCount();
+        }
+        break;
+    case 3: {
+        const int32_t elapsed = ElapsedMs(m_TempoRif);
+        if (!form<FrmGrafMng>().TestCommandOk()) {
+            // The device must acknowledge the wave before the run can end
+            // well; without it the run is aborted.
+            if (elapsed > kAckTimeOutMs) {
+                m_Stato = 0;
+                AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
+                int32_t ev = EvStop;
+                GestisciEventoTest(*this, ev);
+            }
+        } else if (elapsed > int64_t(gDurataTest) * 1000) {
+            m_Stato = 0;
+            int32_t ev = EvSequenceEnd;
+            GestisciEventoTest(*this, ev);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+void FrmTestFreq::FermaTest()
+{
+    gTipoTestInCorso = 0;
+    form<FrmGrafMng>().StopGrafico();
+    CmdReset->hide();
+    AbilitaParametri(false, true);
+    m_Stato = 0;
+    m_TestStatus = Ended;
+    MostraInfoTest(*this);
+    AggiungiEventoTest(QStringLiteral("Frequency test finished"));
+    CostruisciFrameOnda(false);
+}
+
+bool FrmTestFreq::AnnullaTest()
+{
+    if (gTipoTestInCorso != TestWave)
+        return false;
+    FermaTest();
+    AbilitaParametri(true, false);
+    AggiungiEventoTest(QStringLiteral("Frequency test aborted"));
+    m_Stato = 0;
+    m_TestStatus = Notstarted;
+    return true;
+}
+
+// ---- status handlers ----------------------------------------------------------
+
+void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart: StartTest(); break;
+    case EvLoad:
+        if (gTipoTestInCorso != 0)
+            SegnalaTestInCorso(QStringLiteral(" Test running"));
+        else if (CaricaTest())
+            m_TestStatus = Loaded;
+        break;
+    case EvSave: SalvaTest(); break;
+    case EvExit:
+        ImpostaInServizio();
+        ChiudiForm();
+        break;
+    case EvReport: NienteDaRiportare(); break;
+    default: break;
+    }
+}
+
+void FrmTestFreq::EvOnStatusRunning(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart: SegnalaTestInCorso(QStringLiteral(" Test already running")); break;
+    case EvStop:
+        AnnullaTest();
+        AbilitaParametri(true, false);
+        AggiungiEventoTest(QStringLiteral("Freq. Test Aborted"));
+        break;
+    case EvSequenceEnd:
+        FermaTest();
+        AggiungiEventoTest(QStringLiteral("Freq Test OK"));
+        m_TestStatus = Ended;
+        break;
+    case EvLoad:
+    case EvSave:
+    case EvReport:
+    case EvEdit: FunzioneDisabilitata(); break;
+    case EvExit: {
+        // A run that ended or was aborted while the question was open
+        // stays as it is.
+        if (!Chiedi(kStopQuestion))
+            break;
+        FermaTest();
+        AbilitaParametri(true, false);
+        AggiungiEventoTest(QStringLiteral("Frequency Test Aborted"));
+        m_TestStatus = Notstarted;
+        GestisciEventoTest(*this, evento);
+        break;
+    }
+    default: break;
+    }
+}
+
+void FrmTestFreq::EvOnStatusEnded(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart:
+    case EvLoad:
+    case EvExit:
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvSave: SalvaTest(); break;
+    case EvReport: CreaReport(); break;
+    default: break;
+    }
+}
+
+void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart:
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvExit: Ricomincia(evento, false); break;
+    case EvLoad: CaricaTest(); break;
+    case EvSave: SalvaTest(); break;
+    case EvReport: CreaReport(); break;
+    default: break;
+    }
+}
+
+void FrmTestFreq::CreaReport()
+{
+    CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); });
+}
+
+// ---- closing and layout ---------------------------------------------------------
+
+void FrmTestFreq::ChiudiForm() { chiudi(false); }
+
+void FrmTestFreq::ChiudiDaBarraTitolo() { chiudi(true); }
+
+void FrmTestFreq::chiudi(bool offerService)
+{
+    if (!m_Attivato)
+        return;
+    if (gTipoTestInCorso == TestWave) {
+        show();
+        if (MsgBoxMessage(kStopQuestion, vbYesNo, QString()) == vbNo)
+            return;
+        // A run that ended while the question was open is kept as it is;
+        // one stopped from the close box is followed by the offer to put
+        // the device back in service.
+        if (AnnullaTest() && offerService)
+            ImpostaInServizio();
+    }
+    FrmGraf &g = form<FrmGraf>();
+    if (g.m_GrafTestType == TestWave)
+        g.m_GrafTestType = 0;
+    hide();
+}
+
+void FrmTestFreq::closeEvent(QCloseEvent *e)
+{
+    if (!e->spontaneous()) {
+        TestWindow::closeEvent(e);
+        return;
+    }
+    // The close box goes through the close request, which may keep the
+    // window open for a running test.
+    e->ignore();
+    ChiudiDaBarraTitolo();
+}
+
+// ---- file section, save and load ------------------------------------------------
+
+QStringList FrmTestFreq::ScriviDatiTest()
+{
+    QStringList l;
+    const QLineEdit *boxes[] = {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime};
+    for (size_t i = 0; i < kKeys.size(); ++i)
+        l << kKeys[i] + QLatin1Char(' ') + boxes[i]->text();
+    return l;
+}
+
+void FrmTestFreq::CaricaDatiTest(const QStringList &lines)
+{
+    int32_t found = 0;
+    CaricaDatiTest(lines, found);
+}
+
+void FrmTestFreq::CaricaDatiTest(const QStringList &lines, int32_t &TestTypeFound)
+{
+    QLineEdit *boxes[] = {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime};
+    TestTypeFound = LeggiSezioneTest(lines, TestWave, [&](const QString &line, const QStringList &words) {
+        for (size_t i = 0; i < kKeys.size(); ++i)
+            if (line.startsWith(kKeys[i])) {
+                // A key without its value leaves the field as it is.
+                if (words.size() > 1)
+                    boxes[i]->setText(words[1]);
+                break;
+            }
+    });
+    // The inputs are checked and stored only for a wave file.
+    if (TestTypeFound == TestWave)
+        LeggiParametri();
+}
+
+void FrmTestFreq::SalvaTest()
+{
+    if (!LeggiParametri())
+        return;
+    try {
+        SalvaGrafico(form<FrmGraf>(), TestWave);
+    } catch (const VbError &e) {
+        ErroreInSub(QStringLiteral("SalvaTest"), e.number, e.description);
+    }
+}
+
+bool FrmTestFreq::CaricaTest()
+{
+    bool loaded = false;
+    try {
+        loaded = CaricaGrafico(form<FrmGraf>(), 0, TestWave);
+    } catch (const VbError &e) {
+        ErroreInSub(QStringLiteral("CaricaTest"), e.number, e.description);
+    }
+    if (!loaded)
+        return false;
+    MostraInfoTest(*this);
+    return form<FrmGraf>().Grafico.NumPunti() >= 101;
+}
+
+// ---- report ---------------------------------------------------------------------
+
+bool FrmTestFreq::SaveTestReport(const QString &NomeFile)
+{
+    FrmGraf &g = form<FrmGraf>();
+    const QString crlf = QStringLiteral("\r\n");
+    return form<FrmRtf>().ComponiReport(NomeFile, TTestDescription->toPlainText(), [&](FrmRtf &r) {
+        ScriviIntestazioneReport(r, QStringLiteral("Wave Test"));
+        r.InsertText(QStringLiteral("Test Configuration:") + crlf + crlf);
+        r.InsertText(QStringLiteral("Frequency: ") + TFreq->text() + QStringLiteral(" Hz") + crlf);
+        r.InsertText(QStringLiteral("Amplitude: ") + TAmpiezza->text() + QStringLiteral("%") + crlf);
+        r.InsertText(QStringLiteral("Cycles Nr: ") + TNrCicli->text() + crlf);
+        r.InsertText(QStringLiteral("Starting Delay:") + TStartTime->text() + QStringLiteral(" sec") + crlf + crlf +
+                     crlf);
+        r.InsertText(QStringLiteral("Test Graph:") + crlf + crlf);
+        g.Grafico.ZoomAll(16384);
+        r.InsertChartPicture();
+    });
+}
+
+// ---- start-up -------------------------------------------------------------------
+
+void InstallTestFreq()
+{
+    registerGraphTestSection(
+        TestWave, GraphTestSection{[] { return form<FrmTestFreq>().ScriviDatiTest(); },
+                                   [](const QStringList &lines) { form<FrmTestFreq>().CaricaDatiTest(lines); }});
+    frmGrafHooks().waveFrequency = [] { return form<FrmTestFreq>().GetWaveFrequency(); };
+    frmGrafHooks().waveAmplitude = [] { return form<FrmTestFreq>().GetWaveAmplitude(); };
+}

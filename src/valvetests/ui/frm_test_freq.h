@@ -1,0 +1,98 @@
+// "Frequency Test": the window of the wave test. The positioner makes the
+// valve oscillate around an offset with a frequency and an amplitude for a
+// number of cycles, after a starting delay. The window checks the inputs,
+// puts the device in manual mode, moves the valve to the start position,
+// waits for it and for the delay, sends the wave command (HART command
+// 152, test code 1) and records the valve with the live trend window for
+// the run's duration, then stops the recording and sends the command again
+// with frequency 0. Its inputs travel in the graph data file's wave
+// section, and the run is documented by an RTF report.
+#pragma once
+
+#include "valvetests/ui/cls_par.h"
+#include "valvetests/ui/test_window.h"
+
+#include <QLineEdit>
+#include <cstdint>
+
+class FrmTestFreq : public TestWindow {
+    Q_OBJECT
+public:
+    explicit FrmTestFreq(QWidget *parent = nullptr);
+
+    // ---- inputs (the "Inputs" page)
+    QLineEdit *TFreq = nullptr;      // "Frequency [Hz]"
+    QLineEdit *TAmpiezza = nullptr;  // "Amplitude [%]"
+    QLineEdit *TNrCicli = nullptr;   // "Cycles Nr."
+    QLineEdit *TOffset = nullptr;    // "Offset [%]"
+    QLineEdit *TStartTime = nullptr; // "Starting Delay [sec]"
+
+    // ---- window state
+    // Sequencer state: 0 idle, 1 moving to the start position, 2 starting
+    // delay, 3 running (recording).
+    int32_t m_Stato = 0;
+    uint32_t m_TempoRif = 0;   // tick count when the current state was entered
+    float m_PosIniziale = 0;   // where the valve is expected before the wave, percent
+    clsPar *m_pFreq = nullptr; // the five input bindings
+    clsPar *m_pAmpiezza = nullptr;
+    clsPar *m_pNrCicli = nullptr;
+    clsPar *m_pOffset = nullptr;
+    clsPar *m_pStartTime = nullptr;
+
+    // ---- the test window interface
+    // The section lines after "#TESTTYPE= 3": the five inputs as shown.
+    QStringList ScriviDatiTest() override;
+    void CaricaDatiTest(const QStringList &lines) override;
+    // Reads the wave section of a graph data file's lines: TestTypeFound is
+    // the file's test type (0 to 3), and while it is 3 the five keys load
+    // the fields; the inputs are then checked and stored for a wave file.
+    void CaricaDatiTest(const QStringList &lines, int32_t &TestTypeFound);
+    bool SaveTestReport(const QString &NomeFile) override;
+    // Starts a run; called by the handler of status Notstarted.
+    void StartTest();
+    void ChiudiForm() override;
+    // The close box of the title bar: the close request, and when it
+    // aborted a run, the offer to put the device back in service.
+    void ChiudiDaBarraTitolo();
+    void EvOnStatusNotstarted(int32_t &evento) override;
+    void EvOnStatusRunning(int32_t &evento) override;
+    void EvOnStatusEnded(int32_t &evento) override;
+    void EvOnStatusLoaded(int32_t &evento) override;
+    // The wave's amplitude (%) and frequency (Hz) as stored.
+    float GetWaveAmplitude() const;
+    float GetWaveFrequency() const;
+
+    // Checks and stores the five inputs, then the duration and the start
+    // position; False at the first refused input (its binding's message).
+    bool LeggiParametri();
+    // The start position from the offset and the device's travel limits.
+    void CalcolaPosizioneIniziale();
+
+protected:
+    // One sequencer step, with the timer paused.
+    void Timer1_Tick() override;
+    // The close box goes to ChiudiDaBarraTitolo; other closes (program
+    // end) proceed.
+    void closeEvent(QCloseEvent *e) override;
+    QList<QWidget *> ControlliInput() const override;
+
+private:
+    void InizializzaParametri();
+    void MostraParametri();
+    bool InviaPosizioneIniziale();
+    // Builds the wave command (frequency 0 when stopping) and hands it to
+    // the acquisition manager.
+    void CostruisciFrameOnda(bool starting);
+    void FermaTest();
+    // Aborts the running wave test; True when there was one.
+    bool AnnullaTest();
+    void SalvaTest();
+    bool CaricaTest();
+    void CreaReport();
+    void chiudi(bool offerService);
+    void sequenceStep();
+};
+
+// Registers the wave section with the graph data file and the wave's
+// frequency and amplitude with the live trend window (start-up).
+void InstallTestFreq();

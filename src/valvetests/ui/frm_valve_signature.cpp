@@ -1,0 +1,656 @@
+#include "valvetests/ui/frm_valve_signature.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/util.h"
+#include "common/vb.h"
+#include "graphs/graph_test_sections.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/transaction.h"
+#include "link/ui/decode_response.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/display_helpers.h"
+#include "params/option_texts.h"
+#include "params/ui/dev_var_display.h"
+#include "platform/nm_conv.h"
+#include "valvetests/ui/frm_rtf.h"
+#include "valvetests/ui/frm_test_log.h"
+#include "valvetests/ui/test_commands.h"
+#include "valvetests/ui/test_module.h"
+
+#include <QGridLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int16_t kCmdWriteLong = 130;
+constexpr int32_t kCodeSetPoint = 129; // device code of the position set-point
+constexpr int16_t kTries = 5;
+
+const QString kTIStart = QStringLiteral("#TISTART=");
+const QString kTIEnd = QStringLiteral("#TIEND=");
+const QString kTVel = QStringLiteral("#TVEL=");
+
+clsPar *binding(QObject *owner, QLineEdit *box, const QString &name, double inf, double sup, double initial)
+{
+    auto *p = new clsPar(owner);
+    p->SetTextBox(box);
+    p->setLimInf(inf);
+    p->setLimSup(sup);
+    p->setVarFormat(QStringLiteral("0.0"));
+    p->setVarName(name);
+    p->setFattConv(100);
+    p->setPhValue(initial);
+    return p;
+}
+
+} // namespace
+
+FrmValveSignature::FrmValveSignature(QWidget *parent) : TestWindow(parent)
+{
+    setObjectName(QStringLiteral("FrmValveSignature"));
+    setWindowTitle(QStringLiteral("Valve Diagnostic"));
+
+    auto *grid = new QGridLayout(TabInputs);
+    auto label = [this](const char *name, const char *text) {
+        auto *l = new QLabel(QString::fromLatin1(text), TabInputs);
+        l->setObjectName(QString::fromLatin1(name));
+        return l;
+    };
+    auto edit = [this](const char *name) {
+        auto *e = new QLineEdit(TabInputs);
+        e->setObjectName(QString::fromLatin1(name));
+        e->setAlignment(Qt::AlignRight);
+        e->setMaximumWidth(twipsToPixels(1200));
+        return e;
+    };
+    LbIStart = label("LbIStart", "Input Start");
+    LbIEnd = label("LbIEnd", "Input End");
+    LbVelLimit = label("LbVelLimit", "vel. limit (s/100%)");
+    TIStart = edit("TIStart");
+    TIEnd = edit("TIEnd");
+    TVelLimit = edit("TVelLimit");
+    CkForcePos = new QCheckBox(QStringLiteral("Force Start End Pos"), TabInputs);
+    CkForcePos->setObjectName(QStringLiteral("CkForcePos"));
+    CmdForce = new QPushButton(QStringLiteral("Force Start Position"), TabInputs);
+    CmdForce->setObjectName(QStringLiteral("CmdForce"));
+    LbDeadBand = label("LbDeadBand", "Dead Band");
+    LbProcState = label("LbProcState", "0");
+    grid->addWidget(LbIStart, 0, 0);
+    grid->addWidget(TIStart, 0, 1);
+    grid->addWidget(LbDeadBand, 0, 3, Qt::AlignRight);
+    grid->addWidget(LbValDeadBand, 0, 4);
+    grid->addWidget(LbIEnd, 1, 0);
+    grid->addWidget(TIEnd, 1, 1);
+    grid->addWidget(LbVelLimit, 2, 0);
+    grid->addWidget(TVelLimit, 2, 1);
+    grid->addWidget(CkForcePos, 3, 0, 1, 2);
+    grid->addWidget(CmdForce, 4, 0, 1, 2);
+    grid->addWidget(LbProcState, 4, 4);
+    grid->setColumnStretch(2, 1);
+    grid->setRowStretch(5, 1);
+    connect(CmdForce, &QPushButton::clicked, this, [this] { CmdForce_Click(); });
+
+    m_Stato = 0;
+    SSTab1->setTabEnabled(1, false); // no analysis for this test
+    InizializzaParametri();
+    CmdForce->hide();
+    m_TestStatus = Notstarted;
+    LbProcState->setVisible(InIDE());
+    AggiornaInterfaccia();
+    m_Attivato = false;
+    Timer1->start();
+}
+
+void FrmValveSignature::InizializzaParametri()
+{
+    m_pIStart = binding(this, TIStart, QStringLiteral("Input Start"), -5, 105, -5);
+    m_pIEnd = binding(this, TIEnd, QStringLiteral("Input End"), -5, 105, 105);
+    m_pVelLimit = binding(this, TVelLimit, QStringLiteral("vel. limit"), 0, 327.67, 100);
+    MostraParametri();
+}
+
+void FrmValveSignature::MostraParametri()
+{
+    m_pIStart->WriteVal();
+    m_pIEnd->WriteVal();
+    m_pVelLimit->WriteVal();
+}
+
+QList<QWidget *> FrmValveSignature::ControlliInput() const { return {TIStart, TIEnd, TVelLimit, CkForcePos}; }
+
+bool FrmValveSignature::LeggiParametri()
+{
+    if (!m_pIStart->ReadVal() || !m_pIEnd->ReadVal() || !m_pVelLimit->ReadVal())
+        return false;
+    form<FrmGraf>().m_Description = TTestDescription->toPlainText();
+    return true;
+}
+
+void FrmValveSignature::SalvaTest()
+{
+    FrmGraf &g = form<FrmGraf>();
+    g.m_Description = TTestDescription->toPlainText();
+    SalvaGrafico(g, TestValveSignature);
+}
+
+bool FrmValveSignature::CaricaTest()
+{
+    FrmGraf &g = form<FrmGraf>();
+    if (!CaricaGrafico(g, 0, TestValveSignature))
+        return false;
+    MostraInfoTest(*this);
+    return g.Grafico.NumPunti() > 100;
+}
+
+void FrmValveSignature::CmdGraph_Click()
+{
+    FrmGraf &g = form<FrmGraf>();
+    if (m_TestStatus == Ended || m_TestStatus == Loaded)
+        g.SetVSView();
+    else if (m_TestStatus == Notstarted)
+        g.SetNormalView();
+    TestWindow::CmdGraph_Click();
+}
+
+void FrmValveSignature::ChiudiForm()
+{
+    if (!m_Attivato)
+        return;
+    InviaEvento(EvExit);
+}
+
+// ---- status handlers
+
+void FrmValveSignature::EvOnStatusNotstarted(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart:
+        if (gTipoTestInCorso != 0) {
+            SegnalaTestInCorso(QStringLiteral(" Test already running"));
+            return;
+        }
+        CmdReset->show();
+        AbilitaParametri(false, false);
+        if (AvviaTest()) {
+            m_TestStatus = Running;
+        } else {
+            CmdReset->hide();
+            AbilitaParametri(true, false);
+        }
+        break;
+    case EvLoad:
+        if (gTipoTestInCorso != 0) {
+            SegnalaTestInCorso(QStringLiteral(" Test running"));
+            return;
+        }
+        if (CaricaTest())
+            m_TestStatus = Loaded;
+        break;
+    case EvSave:
+        if (LeggiParametri())
+            SalvaGrafico(form<FrmGraf>(), TestValveSignature);
+        break;
+    case EvExit:
+        ImpostaInServizio();
+        hide();
+        break;
+    case EvReport: NienteDaRiportare(); break;
+    default: break;
+    }
+}
+
+void FrmValveSignature::EvOnStatusRunning(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart: SegnalaTestInCorso(QStringLiteral(" Test already running")); break;
+    case EvStop:
+        AnnullaTest();
+        AggiungiEventoTest(QStringLiteral("Valve Signature Aborted"));
+        m_TestStatus = Notstarted;
+        break;
+    case EvSequenceEnd:
+        FermaTest();
+        AggiungiEventoTest(QStringLiteral("Valve Signature Test OK"));
+        m_TestStatus = Ended;
+        break;
+    case EvExit:
+        if (!Chiedi(QStringLiteral("Stop Valve Signature ?")))
+            return;
+        FermaTest();
+        AbilitaParametri(true, false);
+        AggiungiEventoTest(QStringLiteral("Valve Signature Aborted"));
+        m_TestStatus = Notstarted;
+        GestisciEventoTest(*this, evento);
+        break;
+    case EvLoad:
+    case EvSave:
+    case EvReport:
+    case EvEdit: FunzioneDisabilitata(); break;
+    default: break;
+    }
+}
+
+void FrmValveSignature::EvOnStatusEnded(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart:
+    case EvLoad:
+    case EvExit:
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvSave: SalvaTest(); break;
+    case EvReport: CreaReport(); break;
+    default: break;
+    }
+}
+
+void FrmValveSignature::EvOnStatusLoaded(int32_t &evento)
+{
+    switch (evento) {
+    case EvLoad: CaricaTest(); break;
+    case EvSave: SalvaTest(); break;
+    case EvExit: Ricomincia(evento, false); break;
+    case EvReport: CreaReport(); break;
+    case EvEdit: Ricomincia(evento, true); break;
+    default: break;
+    }
+}
+
+// ---- the run
+
+bool FrmValveSignature::AvviaTest()
+{
+    m_PosizioneOk = false;
+    CmdForce->hide();
+    if (m_Stato != 0)
+        return false;
+    // The inputs are checked before the device is switched, so that a bad
+    // input never leaves it in manual mode.
+    if (!LeggiParametri())
+        return false;
+    if (!ImpostaManuale())
+        return false;
+    ListEvents->clear();
+    AggiungiEventoTest(QStringLiteral("Valve Signature Test Started"));
+    PreparaTest();
+    AbilitaParametri(false, false);
+    gTipoTestInCorso = TestValveSignature;
+    AggiornaStatoPrincipale();
+    form<FrmGraf>().SetNormalView();
+    const bool ok = InviaPosizioneIniziale();
+    if (!ok) {
+        // The device did not take the start position: no run.
+        gTipoTestInCorso = 0;
+        AggiornaStatoPrincipale();
+        AggiungiEventoTest(QStringLiteral("Valve Signature Aborted"));
+        return false;
+    }
+    AggiungiEventoTest(QStringLiteral("Waiting Actuator in Start Position (") + Format(m_PosIniziale, QStringLiteral("0.00")) +
+                       QStringLiteral("%)"));
+    m_Stato = 3;
+    Stamp();
+    gUltimaPosTest = gActPosition;
+    m_UltimoDeltaP = gDeltaP;
+    return true;
+}
+
+void FrmValveSignature::PreparaTest()
+{
+    m_PosIniziale = float(m_pIStart->PhValue());
+    m_PosFinale = float(m_pIEnd->PhValue());
+    const double vel = m_pVelLimit->PhValue();
+    gDurataTest = CLng(2.0 * std::abs(double(m_PosFinale) - double(m_PosIniziale)) / 100.0 * vel + 5.0);
+    if (m_PosIniziale < m_PosFinale) {
+        m_ColoreAndata = 0;
+        m_ColoreRitorno = 1;
+    } else {
+        m_ColoreAndata = 1;
+        m_ColoreRitorno = 0;
+    }
+}
+
+bool FrmValveSignature::InviaPosizione(float target, const clsPar &input)
+{
+    const double vel = m_pVelLimit->PhValue();
+    m_TempoCorsa = float(std::abs(double(gActPosition) - double(target)) * vel / 100.0 * 1000.0);
+    return SendCommand(kCmdWriteLong, kCodeSetPoint, QString::number(input.longVal()), kTries);
+}
+
+bool FrmValveSignature::InviaPosizioneIniziale() { return InviaPosizione(m_PosIniziale, *m_pIStart); }
+
+bool FrmValveSignature::InviaPosizioneFinale() { return InviaPosizione(m_PosFinale, *m_pIEnd); }
+
+bool FrmValveSignature::CostruisciFrameValvola()
+{
+    // The field holds 0 to 32767 hundredths. A value typed at the upper
+    // limit with more decimals than the box shows ("327.67" is kept as the
+    // box's "327.7") is sent as the largest the field holds.
+    const int16_t vel = CInt(std::clamp(m_pVelLimit->rawValue(), 0.0, 32767.0));
+    const uint8_t payload[] = {uint8_t(uint16_t(vel) >> 8), uint8_t(uint16_t(vel) & 0xFF)};
+    return InviaComandoTest(kTestCodeValveSignature, payload);
+}
+
+void FrmValveSignature::Timer1_Tick()
+{
+    EseguiSequenza();
+    LbProcState->setText(QString::number(m_Stato));
+}
+
+void FrmValveSignature::EseguiSequenza()
+{
+    if (CkForcePos->isChecked())
+        SequenzaForzata();
+    else
+        SequenzaAutomatica();
+}
+
+void FrmValveSignature::Stamp() { m_TempoRif = GetTickCount(); }
+
+uint32_t FrmValveSignature::Elapsed() const { return uint32_t(ElapsedMs(m_TempoRif)); }
+
+bool FrmValveSignature::AttesaCorsa()
+{
+    if (double(Elapsed()) <= double(m_TempoCorsa))
+        return false;
+    m_UltimoDeltaP = gDeltaP;
+    m_UltimaPos = gActPosition;
+    Stamp();
+    return true;
+}
+
+void FrmValveSignature::PausaInizio()
+{
+    if (Elapsed() <= 5000)
+        return;
+    m_Stato = 6;
+    AggiungiEventoTest(QStringLiteral("Ready to Start"));
+    CostruisciFrameValvola();
+    if (m_Stato != 6)
+        return; // stopped while the device answered
+    AggiungiEventoTest(QStringLiteral("Sent Test parameters"));
+    FrmGraf &g = form<FrmGraf>();
+    g.CmdNormalView_Click();
+    g.Grafico.ZoomAll(double(gDurataTest) * 1200);
+    g.Grafico.CurveSet(0)->SetActualColor(m_ColoreAndata);
+    form<FrmGrafMng>().StartGrafico(false);
+    Stamp();
+}
+
+void FrmValveSignature::AttesaConferma()
+{
+    if (form<FrmGrafMng>().TestCommandOk()) {
+        m_Stato = 7;
+        return;
+    }
+    if (Elapsed() > 2000) {
+        AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
+        InterrompiTest();
+    }
+}
+
+bool FrmValveSignature::MuoviAllaFine()
+{
+    const bool ok = InviaPosizioneFinale();
+    if (m_Stato != 7)
+        return false; // stopped while the device answered
+    if (!ok) {
+        InterrompiTest();
+        return false;
+    }
+    MostraInfoTest(*this);
+    AggiungiEventoTest(QStringLiteral("Waiting Actuator in Final Position (") + Format(m_PosFinale, QStringLiteral("0.00")) +
+                       QStringLiteral("%)"));
+    Stamp();
+    return true;
+}
+
+bool FrmValveSignature::RitornaAllInizio()
+{
+    const bool ok = InviaPosizioneIniziale();
+    if (m_Stato != 11)
+        return false; // stopped while the device answered
+    if (!ok) {
+        InterrompiTest();
+        return false;
+    }
+    form<FrmGrafMng>().ContinuaGrafico();
+    if (m_Stato != 11)
+        return false; // stopped while the device answered
+    Stamp();
+    form<FrmGraf>().Grafico.CurveSet(0)->SetActualColor(m_ColoreRitorno);
+    AggiungiEventoTest(QStringLiteral("Wait Actuator Back in Start Position"));
+    return true;
+}
+
+void FrmValveSignature::PausaFinale()
+{
+    if (Elapsed() <= 1000)
+        return;
+    form<FrmGrafMng>().StopGrafico();
+    m_Stato = 0;
+    InviaEvento(EvSequenceEnd);
+}
+
+bool FrmValveSignature::Arrivato(float target, uint32_t windowMs)
+{
+    if (std::abs(gActPosition - target) < 1.0f)
+        return true;
+    if (Elapsed() <= windowMs)
+        return false;
+    const float dP = std::abs(gDeltaP - m_UltimoDeltaP);
+    const float dX = std::abs(gActPosition - m_UltimaPos);
+    m_UltimoDeltaP = gDeltaP;
+    Stamp();
+    m_UltimaPos = gActPosition;
+    return dP < 0.1f && dX < 0.1f;
+}
+
+void FrmValveSignature::AttesaArrivo(float target, uint32_t windowMs, const QString &evento, int32_t prossimo)
+{
+    const int32_t stato = m_Stato;
+    CicloPolling();
+    if (m_Stato != stato || !Arrivato(target, windowMs))
+        return; // stopped during the polling cycle, or not there yet
+    Stamp();
+    AggiungiEventoTest(evento);
+    AggiungiEventoTest(QStringLiteral("Waiting"));
+    m_Stato = prossimo;
+}
+
+void FrmValveSignature::Avviato(bool ok, int32_t prossimo)
+{
+    if (!ok)
+        return;
+    m_UltimoDeltaP = gDeltaP;
+    m_Stato = prossimo;
+}
+
+void FrmValveSignature::SequenzaAutomatica()
+{
+    CmdForce->hide();
+    switch (m_Stato) {
+    case 3:
+        if (AttesaCorsa())
+            m_Stato = 4;
+        break;
+    case 4: AttesaArrivo(m_PosIniziale, 10000, QStringLiteral("Actuator Arrived in Start Position"), 5); break;
+    case 5: PausaInizio(); break;
+    case 6: AttesaConferma(); break;
+    case 7: Avviato(MuoviAllaFine(), 9); break;
+    case 9:
+        if (AttesaCorsa())
+            m_Stato = 8;
+        break;
+    case 8: AttesaArrivo(m_PosFinale, 10000, QStringLiteral("Actuator Arrived in Final Position"), 10); break;
+    case 10:
+        if (Elapsed() > 5000)
+            m_Stato = 11;
+        break;
+    case 11: Avviato(RitornaAllInizio(), 12); break;
+    case 12:
+        if (AttesaCorsa())
+            m_Stato = 13;
+        break;
+    case 13: AttesaArrivo(m_PosIniziale, 5000, QStringLiteral("Actuator Arrived back in Start Position"), 14); break;
+    case 14: PausaFinale(); break;
+    default: break;
+    }
+}
+
+void FrmValveSignature::MostraForza(const QString &caption)
+{
+    CmdForce->setText(caption);
+    CmdForce->show();
+}
+
+void FrmValveSignature::SequenzaForzata()
+{
+    switch (m_Stato) {
+    case 3:
+        if (AttesaCorsa())
+            m_Stato = 4;
+        break;
+    case 4:
+        CicloPolling();
+        if (m_Stato != 4)
+            break;
+        MostraForza(QStringLiteral("Force Start Position OK"));
+        if (OKPOsition()) {
+            Stamp();
+            AggiungiEventoTest(QStringLiteral("Actuator Arrived in Start Position"));
+            AggiungiEventoTest(QStringLiteral("Waiting"));
+            CmdForce->hide();
+            m_Stato = 5;
+        }
+        break;
+    case 5: PausaInizio(); break;
+    case 6: AttesaConferma(); break;
+    case 7:
+        if (MuoviAllaFine())
+            m_Stato = 8;
+        break;
+    case 8:
+        MostraForza(QStringLiteral("Force Final Position OK"));
+        if (OKPOsition()) {
+            Stamp();
+            AggiungiEventoTest(QStringLiteral("Actuator Arrived in Final Position"));
+            CmdForce->hide();
+            m_Stato = 10;
+        }
+        break;
+    case 10:
+        if (Elapsed() > 5000)
+            m_Stato = 11;
+        break;
+    case 11:
+        if (RitornaAllInizio())
+            m_Stato = 13;
+        break;
+    case 13:
+        MostraForza(QStringLiteral("Force Back Position OK"));
+        if (OKPOsition()) {
+            Stamp();
+            CmdForce->hide();
+            m_Stato = 14;
+        }
+        break;
+    case 14: PausaFinale(); break;
+    default: break;
+    }
+}
+
+bool FrmValveSignature::OKPOsition()
+{
+    const bool ok = m_PosizioneOk;
+    m_PosizioneOk = false;
+    return ok;
+}
+
+void FrmValveSignature::CmdForce_Click()
+{
+    m_PosizioneOk = true;
+    CmdForce->hide();
+}
+
+void FrmValveSignature::InterrompiTest() { InviaEvento(EvStop); }
+
+void FrmValveSignature::FermaTest()
+{
+    gTipoTestInCorso = 0;
+    m_Stato = 0;
+    form<FrmGrafMng>().StopGrafico();
+    MostraInfoTest(*this);
+    CmdForce->hide();
+    form<FrmGraf>().SetVSView();
+    AggiornaStatoPrincipale();
+}
+
+void FrmValveSignature::AnnullaTest()
+{
+    // The sequence is idle first, so that no step runs while the set-point
+    // write waits for the device.
+    m_Stato = 0;
+    ScriviSetPoint();
+    gTipoTestInCorso = 0;
+    form<FrmGrafMng>().StopGrafico();
+    MostraInfoTest(*this);
+    m_TestStatus = Notstarted;
+    AbilitaParametri(true, false);
+    CmdForce->hide();
+    AggiornaStatoPrincipale();
+}
+
+// ---- section and report
+
+QStringList FrmValveSignature::ScriviDatiTest()
+{
+    return {kTIStart + QLatin1Char(' ') + TIStart->text(), kTIEnd + QLatin1Char(' ') + TIEnd->text(),
+            kTVel + QLatin1Char(' ') + TVelLimit->text()};
+}
+
+int32_t FrmValveSignature::LeggiDatiTest(const QStringList &lines)
+{
+    return LeggiSezioneTest(lines, TestValveSignature, [this](const QString &line, const QStringList &words) {
+        if (line.startsWith(kTIStart))
+            TIStart->setText(words.value(1));
+        else if (line.startsWith(kTIEnd))
+            TIEnd->setText(words.value(1));
+        else if (line.startsWith(kTVel))
+            TVelLimit->setText(words.value(1));
+    });
+}
+
+void FrmValveSignature::CaricaDatiTest(const QStringList &lines) { LeggiDatiTest(lines); }
+
+void FrmValveSignature::CreaReport()
+{
+    CreaReportTest(QStringLiteral("Valve Signature "), [] { form<FrmGraf>().SetVSView(); });
+}
+
+bool FrmValveSignature::SaveTestReport(const QString &NomeFile)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return form<FrmRtf>().ComponiReport(NomeFile, TTestDescription->toPlainText(), [&](FrmRtf &r) {
+        FrmGraf &g = form<FrmGraf>();
+        g.SetVSView(); // draws the recorded curves into the report's picture
+        ScriviIntestazioneReport(r, QStringLiteral("Valve Signature"));
+        r.InsertText(QStringLiteral("Test Configuration:") + crlf + crlf);
+        r.InsertText(QStringLiteral("Input start: ") + TIStart->text() + QStringLiteral("%") + crlf);
+        r.InsertText(QStringLiteral("Input End: ") + TIEnd->text() + QStringLiteral("%") + crlf);
+        r.InsertText(QStringLiteral("vel. limit (s/100%): ") + TVelLimit->text() + crlf);
+        r.InsertText(QStringLiteral("Dead Band:") + LbValDeadBand->text() + crlf + crlf + crlf);
+        r.InsertText(QStringLiteral("Test Graph:") + crlf + crlf);
+        r.InsertChartPicture(); // the framed picture, then the line break
+    });
+}
+
+void InstallValveSignature()
+{
+    registerGraphTestSection(TestValveSignature, {[] { return form<FrmValveSignature>().ScriviDatiTest(); },
+                                                  [](const QStringList &lines) {
+                                                      form<FrmValveSignature>().CaricaDatiTest(lines);
+                                                  }});
+}

@@ -1,0 +1,118 @@
+#include "valvetests/ui/step_report.h"
+
+#include "common/file_mng.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/busy_cursor.h"
+#include "common/ui/forms.h"
+#include "common/vb.h"
+#include "graphs/ui/frm_graf.h"
+#include "mainwin/ui/frm_main.h"
+#include "valvetests/step_results.h"
+#include "valvetests/ui/frm_rtf.h"
+#include "valvetests/ui/step_analysis_run.h"
+#include "valvetests/ui/test_module.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString lines(int n) { return kCrLf.repeated(n); }
+
+// A page break at the insertion point. Right after a table the table's last
+// row is closed by an empty paragraph first: a word processor otherwise
+// takes the break as part of the table and drops it.
+void pagina(FrmRtf &r, bool dopoTabella = false)
+{
+    r.InsertRtf(dopoTabella ? QStringLiteral("\\pard\\par\\page ") : QStringLiteral("\\pard\\page "));
+}
+
+void titolo(FrmRtf &r, const QString &text)
+{
+    r.SetAlignment(2);
+    r.SetBold(true);
+    r.SetFontSize(12);
+    r.InsertText(text + kCrLf);
+    r.SetAlignment(0);
+    r.SetBold(false);
+    r.SetFontSize(8);
+}
+
+} // namespace
+
+QString NomeFileReportStep(const QString &name)
+{
+    if (name.size() >= 5 && name.right(4).toLower() == QStringLiteral(".rtf"))
+        return name;
+    return name + QStringLiteral(".rtf");
+}
+
+QString NomeFileReportCfg(const QString &reportName)
+{
+    return reportName.left(std::max<qsizetype>(0, reportName.size() - 4)) + QStringLiteral("_cfg.rtf");
+}
+
+void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
+{
+    FrmGraf &g = form<FrmGraf>();
+    // Header, notes and the step table.
+    TestWindow::ScriviIntestazioneReport(r, QStringLiteral("Step Response Test"));
+    r.InsertText(QStringLiteral("Test Configuration:") + lines(2));
+    r.InsertRtf(RtfTableGroup(TabellaSteps(src.steps, src.numSteps)));
+    pagina(r, true);
+
+    // The whole recording.
+    r.InsertText(QStringLiteral("Main Graph:") + lines(3));
+    g.Grafico.ZoomAll(30000);
+    r.InsertChartPicture();
+    pagina(r);
+
+    // Two steps a page.
+    bool primo = true;
+    for (int32_t i = 1; i < src.numSteps; ++i) {
+        r.SetBold(true);
+        r.InsertText((primo ? QString() : lines(5)) + QStringLiteral("Step Nr.  ") + QString::number(i) + lines(2));
+        r.SetBold(false);
+        r.InsertRtf(RtfTableGroup(TabellaSingoloRisultato(src.ucGrid2, i)));
+        r.InsertText(kCrLf);
+        ZoomSuStepGrafico(src.steps, src.numSteps, i);
+        r.InsertChartPicture();
+        if (!primo)
+            pagina(r);
+        primo = !primo;
+    }
+    if (!primo)
+        pagina(r);
+
+    titolo(r, QStringLiteral("Results Table"));
+    r.InsertText(lines(3));
+    r.InsertRtf(RtfTableGroup(TabellaRisultati(src.ucGrid2, src.numSteps)));
+    r.InsertText(kCrLf);
+    pagina(r);
+}
+
+bool SaveTestReportStep(const QString &NomeFile, const StepReportSource &src)
+{
+    return form<FrmRtf>().ComponiReport(NomeFile, src.notes, [&src](FrmRtf &r) { ComponiReportStep(r, src); });
+}
+
+bool ScriviReportStep(const QString &chosenName, const StepReportSource &src)
+{
+    bool ok = false;
+    try {
+        if (!chosenName.trimmed().isEmpty()) {
+            setBusyCursor(true, Qt::WaitCursor);
+            form<FrmGraf>().SetNormalView();
+            const QString name = NomeFileReportStep(chosenName);
+            ok = SaveTestReportStep(name, src);
+            if (ok) {
+                const QString cfg = NomeFileReportCfg(name);
+                if (VerificaNuovoFile(cfg))
+                    form<frmMain>().CreaStdReport(cfg);
+            }
+        }
+    } catch (...) {
+        ErroreInSub(QStringLiteral("GeneraReport"));
+    }
+    restoreAllCursors();
+    return ok;
+}

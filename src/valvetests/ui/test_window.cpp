@@ -1,0 +1,401 @@
+#include "valvetests/ui/test_window.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/file_dialog.h"
+#include "common/ui/forms.h"
+#include "common/ui/res_icons.h"
+#include "common/vb.h"
+#include "graphs/graph_test_sections.h"
+#include "graphs/ui/frm_graf.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/ui_state.h"
+#include "params/option_texts.h"
+#include "params/password_level.h"
+#include "platform/nm_conv.h"
+#include "valvetests/ui/frm_rtf.h"
+#include "valvetests/ui/frm_test_log.h"
+#include "valvetests/ui/test_module.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+TestWindowHooks &testWindowHooks()
+{
+    static TestWindowHooks h;
+    return h;
+}
+
+namespace {
+
+template <class T> T *named(QWidget *parent, const char *name)
+{
+    auto *w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+// Design sizes of the window, in twips.
+constexpr double kButton = 600;     // the picture buttons are square
+constexpr double kLeft = 350;       // left edge of the tab control and the rows
+constexpr double kToolbarTop = 120; // the row of Open, Save, Report, Edit, Graph
+constexpr double kTabTop = kToolbarTop + kButton + 120;
+constexpr double kGap = 60; // between neighbouring buttons
+
+int px(double twips) { return twipsToPixels(twips); }
+
+QPushButton *pictureButton(QWidget *parent, const char *name, const char *tip, const char *icon)
+{
+    auto *b = named<QPushButton>(parent, name);
+    b->setToolTip(QString::fromLatin1(tip));
+    b->setIcon(LoadResIcon(QString::fromLatin1(icon)));
+    b->setIconSize(QSize(px(kButton) - 8, px(kButton) - 8));
+    b->setFixedSize(px(kButton), px(kButton));
+    return b;
+}
+
+// Restores the pointer set by the report flow, whatever happens.
+struct BusyPointer {
+    BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyPointer() { QApplication::restoreOverrideCursor(); }
+    BusyPointer(const BusyPointer &) = delete;
+    BusyPointer &operator=(const BusyPointer &) = delete;
+};
+
+} // namespace
+
+TestWindow::TestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
+{
+    setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
+
+    LbValDeadBand = named<QLabel>(this, "LbValDeadBand");
+    LbDate = named<QLabel>(this, "LbDate");
+    LbSTime = named<QLabel>(this, "LbSTime");
+    LbETime = named<QLabel>(this, "LbETime");
+    LbTag = named<QLabel>(this, "LbTag");
+    LbSerialNumber = named<QLabel>(this, "LbSerialNumber");
+    LbDesc = named<QLabel>(this, "LbDesc");
+    LbMessage = named<QLabel>(this, "LbMessage");
+    TTestDescription = named<QPlainTextEdit>(this, "TTestDescription");
+    ListEvents = named<QListWidget>(this, "ListEvents");
+    // The list is two lines high: a horizontal scroll bar for a long line
+    // would cover the second one. Long lines are cut; the tests log window
+    // shows them whole.
+    ListEvents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    SSTab1 = named<QTabWidget>(this, "SSTab1");
+    TabInputs = named<QWidget>(SSTab1, "TabInputs");
+    TabAnalysis = named<QWidget>(SSTab1, "TabAnalysis");
+    TabGeneral = buildGeneralPage();
+    // The dead band's value is shown framed on the Inputs page; each window
+    // places it in its own layout there.
+    LbValDeadBand->setParent(TabInputs);
+    LbValDeadBand->setFrameShape(QFrame::StyledPanel);
+    LbValDeadBand->setFrameShadow(QFrame::Sunken);
+    LbValDeadBand->setMinimumWidth(px(900));
+    SSTab1->addTab(TabInputs, QStringLiteral("Inputs"));
+    SSTab1->addTab(TabAnalysis, QStringLiteral("Analysis"));
+    SSTab1->addTab(TabGeneral, QStringLiteral("General"));
+
+    CmdStart = pictureButton(this, "CmdStart", "Start Test", "START");
+    CmdReset = pictureButton(this, "CmdReset", "Stop Test", "STOP");
+    CmdLoad = pictureButton(this, "CmdLoad", "Open Test", "OPEN");
+    CmdSave = pictureButton(this, "CmdSave", "Save Test", "SAVE");
+    CmdSaveReport = pictureButton(this, "CmdSaveReport", "Create Test Report", "REPORT");
+    CmdEdit = pictureButton(this, "CmdEdit", "Edit Test Parameters", "TESTEDIT");
+    CmdGraph = pictureButton(this, "CmdGraph", "Graph", "GRAPH");
+    CmdLogTest = pictureButton(this, "CmdLogTest", "Test Log", "LOG");
+    CmdEsc = pictureButton(this, "CmdEsc", "Exit", "EXIT");
+
+    auto raise = [this](QPushButton *b, int32_t evento) {
+        connect(b, &QPushButton::clicked, this, [this, evento] { InviaEvento(evento); });
+    };
+    raise(CmdStart, EvStart);
+    raise(CmdReset, EvStop);
+    raise(CmdLoad, EvLoad);
+    raise(CmdSave, EvSave);
+    raise(CmdEsc, EvExit);
+    raise(CmdSaveReport, EvReport);
+    raise(CmdEdit, EvEdit);
+    connect(CmdGraph, &QPushButton::clicked, this, [this] { CmdGraph_Click(); });
+    connect(CmdLogTest, &QPushButton::clicked, this, [this] { CmdLogTest_Click(); });
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this] { DisponiControlli(); });
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(250);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+
+    resize(px(9600), px(7400));
+}
+
+QWidget *TestWindow::buildGeneralPage()
+{
+    auto *page = named<QWidget>(SSTab1, "TabGeneral");
+    auto *grid = new QGridLayout(page);
+    auto caption = [page](const char *text) { return new QLabel(QString::fromLatin1(text), page); };
+    auto value = [](QLabel *l) {
+        l->setFrameShape(QFrame::StyledPanel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(px(1500));
+        return l;
+    };
+    grid->addWidget(caption(" Date"), 0, 0);
+    grid->addWidget(value(LbDate), 0, 1);
+    grid->addWidget(caption(" Time"), 1, 0);
+    grid->addWidget(caption("Start"), 1, 1, Qt::AlignRight);
+    grid->addWidget(value(LbSTime), 1, 2);
+    grid->addWidget(caption("End"), 1, 3, Qt::AlignRight);
+    grid->addWidget(value(LbETime), 1, 4);
+    grid->addWidget(caption(" Tag"), 2, 0);
+    grid->addWidget(value(LbTag), 2, 1, 1, 2);
+    grid->addWidget(caption(" Serial#"), 2, 3);
+    grid->addWidget(value(LbSerialNumber), 2, 4);
+    grid->addWidget(caption(" Descriptor"), 3, 0);
+    grid->addWidget(value(LbDesc), 3, 1, 1, 4);
+    grid->addWidget(caption(" Message"), 4, 0);
+    grid->addWidget(value(LbMessage), 4, 1, 1, 4);
+    grid->addWidget(caption("Test  Notes:"), 5, 0, 1, 5);
+    TTestDescription->setParent(page);
+    grid->addWidget(TTestDescription, 6, 0, 1, 5);
+    grid->setRowStretch(6, 1);
+    // The notes stand 480 twips in from either side of the tab.
+    const QMargins m = grid->contentsMargins();
+    grid->setContentsMargins(px(480), m.top(), px(480), m.bottom());
+    grid->setColumnStretch(4, 1);
+    return page;
+}
+
+void TestWindow::InviaEvento(int32_t evento)
+{
+    // A run-time error in a handler is reported and never leaves the
+    // button's handler or the timer's tick.
+    try {
+        GestisciEventoTest(*this, evento);
+    } catch (const VbError &e) {
+        ErroreInSub(QStringLiteral("GestisciEventoTest"), e.number, e.description);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("GestisciEventoTest"));
+    }
+}
+
+void TestWindow::AggiornaInterfaccia()
+{
+    switch (TestStatus()) {
+    case Notstarted:
+        AbilitaParametri(true, false);
+        CmdReset->hide();
+        break;
+    case Running:
+        AbilitaParametri(false, false);
+        CmdReset->show();
+        break;
+    case Ended:
+    case Loaded:
+        AbilitaParametri(false, true);
+        CmdReset->hide();
+        break;
+    default: break;
+    }
+}
+
+void TestWindow::AbilitaParametri(bool editable, bool reviewable)
+{
+    for (QWidget *w : ControlliInput())
+        w->setEnabled(editable);
+    CmdEdit->setVisible(!editable && reviewable);
+    form<FrmGraf>().EnableInterface(editable);
+}
+
+void TestWindow::CancellaTest()
+{
+    FrmGraf &g = form<FrmGraf>();
+    g.Grafico.CurveSet(0)->Clear();
+    g.Grafico.CurveSet(1)->Clear();
+    g.Grafico.RefreshView();
+    g.EnableInterface(true);
+    InitInfoTest(*this);
+}
+
+void TestWindow::Ricomincia(int32_t &evento, bool ask)
+{
+    if (ask && !ChiediCancellazione())
+        return;
+    CancellaTest();
+    m_TestStatus = Notstarted;
+    GestisciEventoTest(*this, evento);
+}
+
+void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }
+
+void TestWindow::CmdLogTest_Click() { MostraLogTest(*this); }
+
+void TestWindow::Timer1_Timer()
+{
+    if (m_TickInCorso)
+        return;
+    m_TickInCorso = true;
+    try {
+        Timer1_Tick();
+    } catch (const VbError &e) {
+        ErroreInSub(QStringLiteral("Timer1_Timer"), e.number, e.description);
+    } catch (...) {
+        ErroreInSub(QStringLiteral("Timer1_Timer"));
+    }
+    m_TickInCorso = false;
+}
+
+void TestWindow::DisponiControlli()
+{
+    const double w = pixelsToTwips(width());
+    const double h = pixelsToTwips(height());
+    auto place = [](QWidget *c, double left, double top, double width, double height) {
+        c->setGeometry(px(left), px(top), std::max(px(width), 0), std::max(px(height), 0));
+    };
+
+    // The toolbar row keeps its design places.
+    double x = kLeft;
+    for (QPushButton *b : {CmdLoad, CmdSave, CmdSaveReport, CmdEdit, CmdGraph}) {
+        place(b, x, kToolbarTop, kButton, kButton);
+        x += kButton + kGap;
+    }
+
+    const double tabW = w - 700;
+    const double tabH = h - 2200;
+    if (tabW > 0 && tabH > 0)
+        place(SSTab1, kLeft, kTabTop, tabW, tabH);
+
+    const double escLeft = kLeft + tabW - kButton;
+    const double top = h - kButton - 700;
+    place(CmdEsc, escLeft, top, kButton, kButton);
+    place(CmdStart, kLeft, top, kButton, kButton);
+    place(CmdReset, kLeft + kButton + kGap, top, kButton, kButton);
+    const double listLeft = kLeft + 2 * (kButton + kGap);
+    const double logLeft = std::min(escLeft - kButton - 30, 8000.0);
+    place(CmdLogTest, logLeft, top + 5, kButton, kButton);
+    const double listW = logLeft - listLeft;
+    if (listW > 0)
+        place(ListEvents, listLeft, top, listW, kButton);
+    ListEvents->setVisible(listW > 800);
+    CmdLogTest->setVisible(logLeft > 1800);
+    CmdEsc->setVisible(escLeft > 1800);
+
+    DisponiControlliPropri();
+}
+
+void TestWindow::SegnalaTestInCorso(const QString &suffix)
+{
+    SegnalaErrore(NomeTipoTest(gTipoTestInCorso) + suffix, vbExclamation, QString(), false, false, true);
+}
+
+void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
+
+void TestWindow::CicloPolling() { RunPollingCycle(); }
+
+void TestWindow::FunzioneDisabilitata()
+{
+    MsgBoxMessage(QStringLiteral("Function Disabled, Test is Running"), vbExclamation, QString());
+}
+
+void TestWindow::NienteDaRiportare() { MsgBoxMessage(QStringLiteral("Nothing to report"), vbCritical, QString()); }
+
+bool TestWindow::Chiedi(const QString &question)
+{
+    const int32_t before = TestStatus();
+    const bool yes = MsgBoxMessage(question, vbYesNo, QString()) == vbYes;
+    return yes && TestStatus() == before;
+}
+
+bool TestWindow::ChiediCancellazione()
+{
+    return Chiedi(QStringLiteral("This will delete actual test results, continue?"));
+}
+
+void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<void()> &prepareView)
+{
+    QString name;
+    {
+        QFileDialog d(this);
+        d.setNameFilter(QStringLiteral("Formato RTF (*.rtf)"));
+        d.setAcceptMode(QFileDialog::AcceptSave);
+        d.setFileMode(QFileDialog::AnyFile);
+        d.setDefaultSuffix(QStringLiteral("Rtf"));
+        const QDateTime end = dateTimeOfDaySerial(form<FrmGraf>().m_EndDateTime);
+        d.selectFile(namePrefix + FormatDate(end, QStringLiteral("yyyy_mm_dd hh_mm_ss")) + QStringLiteral(".rtf"));
+        name = chooseFileName(d, testWindowHooks().chooseReportFile);
+    }
+    if (name.trimmed().isEmpty())
+        return;
+    BusyPointer busy;
+    try {
+        if (prepareView)
+            prepareView();
+        SaveTestReport(name);
+    } catch (...) {
+        // The report writer has shown what failed; the flow ends here.
+    }
+}
+
+void TestWindow::ScriviIntestazioneReport(FrmRtf &r, const QString &titolo)
+{
+    const FrmGraf &g = form<FrmGraf>();
+    const QString crlf = QStringLiteral("\r\n");
+    r.SetAlignment(2);
+    r.SetBold(true);
+    r.SetFontSize(12);
+    r.InsertText(titolo + crlf);
+    r.SetAlignment(0);
+    r.SetBold(false);
+    r.SetFontSize(8);
+    r.InsertText(crlf + crlf + crlf);
+    r.InsertText(QStringLiteral("Date:  ") + mediumDate(g.m_EndDateTime) + QStringLiteral("  ") +
+                 longTime(g.m_EndDateTime) + crlf + crlf);
+    r.InsertText(QStringLiteral("Tag: ") + g.m_Tag + QStringLiteral("   "));
+    r.InsertText(QStringLiteral("Serial#: ") + g.m_Serial + crlf);
+    r.InsertText(QStringLiteral("Descriptor: ") + g.m_Desc + crlf);
+    r.InsertText(QStringLiteral("Message: ") + g.m_Msg + crlf);
+    r.InsertText(QStringLiteral("Test Notes:") + crlf);
+    r.InsertText(g.m_Description + crlf + crlf);
+    r.InsertText(crlf + crlf + crlf);
+}
+
+void TestWindow::Form_Activate()
+{
+    m_Attivato = true;
+    if (isMinimized())
+        showNormal();
+    DisponiControlli();
+}
+
+void TestWindow::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    Form_Activate();
+}
+
+void TestWindow::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+}
+
+void TestWindow::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    DisponiControlli();
+}
+
+void TestWindow::closeEvent(QCloseEvent *e)
+{
+    if (!e->spontaneous()) {
+        e->accept();
+        return;
+    }
+    // The close box leaves through the status handlers.
+    e->ignore();
+    ChiudiForm();
+}

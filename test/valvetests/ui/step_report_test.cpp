@@ -1,0 +1,180 @@
+#include "valvetests/ui/step_report.h"
+
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "graphs/ui/frm_graf.h"
+#include "platform/nm_conv.h"
+#include "test_support.h"
+#include "valvetests/step_recording.h"
+#include "valvetests/ui/step_analysis_run.h"
+#include "valvetests/ui/uc_grid.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLatin1(f.readAll());
+}
+
+// A recorded and analysed three-step test.
+class StepReportTest : public NmqzTest {
+protected:
+    StepTable steps{};
+    StepResults results{};
+    int32_t n = 0;
+    ucGrid grid;
+    StepAnalysisWindow w{steps, n, results, grid, 50, {}, {}};
+    StepReportSource src{steps, 0, grid, QStringLiteral("Notes of the test")};
+
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        const float targets[] = {20, 60, 30, 80};
+        for (float t : targets) {
+            steps[size_t(n)].Target = t;
+            steps[size_t(n)].RampTime = 0;
+            steps[size_t(n)].WaitTime = 6;
+            ++n;
+        }
+        FrmGraf &g = form<FrmGraf>();
+        steprec::fillChart(g.Grafico, steprec::makeSamples({{2000, 6000}, {6000, 6000}, {3000, 6000}, {8000, 6000}},
+                                                           steprec::ValveModel{150, 0, 0.45, 12}, 50));
+        g.m_Tag = QStringLiteral("TAG-{1}");
+        g.m_Serial = QStringLiteral("123456");
+        g.m_Desc = QStringLiteral("Descr");
+        g.m_Msg = QStringLiteral("Msg");
+        g.m_EndDateTime = daySerialOf(QDateTime(QDate(2026, 3, 4), QTime(10, 20, 30)));
+        ASSERT_EQ(EseguiAnalisiStep(w), StepAnalysisOutcome::Done);
+        src.numSteps = n;
+    }
+};
+
+} // namespace
+
+TEST_F(StepReportTest, ReportNames)
+{
+    const struct {
+        const char *in, *out;
+    } cases[] = {{"valve1", "valve1.rtf"}, {"valve1.rtf", "valve1.rtf"}, {"a.RTF", "a.RTF"},    {"a.Rtf", "a.Rtf"},
+                 {".rtf", ".rtf.rtf"},     {"abcd", "abcd.rtf"},         {"x.doc", "x.doc.rtf"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(NomeFileReportStep(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+    EXPECT_EQ(NomeFileReportCfg(QStringLiteral("/d/valve1.rtf")), QStringLiteral("/d/valve1_cfg.rtf"));
+}
+
+TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
+{
+    ScriptedMsgBox boxes;
+    const QString path = tempPath(QStringLiteral("steps.rtf"));
+    ASSERT_TRUE(SaveTestReportStep(path, src));
+    EXPECT_TRUE(boxes.calls().empty());
+    const QString rtf = readAll(path);
+    EXPECT_EQ(rtf.count(QStringLiteral("\\page ")), 5);
+    EXPECT_EQ(rtf.count(QStringLiteral("\\pngblip")), 4);
+    EXPECT_EQ(form<FrmGraf>().m_Description, QStringLiteral("Notes of the test"));
+    // Sections in order, each table a group of its own.
+    QStringList order{QStringLiteral("Step Response Test"),
+                      QStringLiteral("Date:  04-Mar-26  10:20:30"),
+                      QStringLiteral("Tag: TAG-\\{1\\}   "),
+                      QStringLiteral("Serial#: 123456"),
+                      QStringLiteral("Test Notes:"),
+                      QStringLiteral("Notes of the test"),
+                      QStringLiteral("Test Configuration:"),
+                      QStringLiteral("{\\trgaph40\\trleft-30\\cellx0600"),
+                      QStringLiteral("Main Graph:"),
+                      QStringLiteral("Step Nr.  1"),
+                      QStringLiteral("{\\trgaph40\\trleft-30\\cellx1100"),
+                      QStringLiteral("Step Nr.  2"),
+                      QStringLiteral("Step Nr.  3"),
+                      QStringLiteral("Results Table"),
+                      QStringLiteral("{{\\colortbl")};
+    qsizetype at = 0;
+    for (const QString &part : order) {
+        const qsizetype k = rtf.indexOf(part, at);
+        EXPECT_GE(k, at) << part.toStdString();
+        if (k >= 0)
+            at = k;
+    }
+    EXPECT_FALSE(rtf.contains(QStringLiteral("{\\rtf1 \\trgaph"))) << "a table is not a document of its own";
+    EXPECT_TRUE(rtf.trimmed().endsWith(QStringLiteral("\\page \\par }")));
+
+    // A word processor opens it: the tables' texts, the text after each
+    // table, four pictures.
+    NMQZ_OFFICE_OR_SKIP(office);
+    QString error;
+    const QString pdf = officeToPdf(office, path, folder(), error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
+    const QString text = pdfText(pdf);
+    if (!text.isEmpty()) {
+        // Five pages: header and step table; main graph; steps 1 and 2;
+        // step 3; results table.
+        QStringList pages = text.split(u'\f');
+        for (QString &p : pages)
+            p = p.simplified();
+        while (!pages.isEmpty() && pages.last().isEmpty())
+            pages.removeLast();
+        ASSERT_EQ(pages.size(), 5) << text.toStdString();
+        EXPECT_TRUE(pages[0].contains(QStringLiteral("Test Configuration:")));
+        EXPECT_TRUE(pages[0].endsWith(QStringLiteral("3 80.00 0.00 6.00"))) << pages[0].toStdString();
+        EXPECT_EQ(pages[1], QStringLiteral("Main Graph:")); // and its picture
+        EXPECT_TRUE(pages[2].contains(QStringLiteral("Step Nr. 1")) && pages[2].contains(QStringLiteral("Step Nr. 2")));
+        EXPECT_TRUE(pages[3].startsWith(QStringLiteral("Step Nr. 3")));
+        EXPECT_TRUE(pages[4].startsWith(QStringLiteral("Results Table")));
+        for (const char *part :
+             {"Step Response Test", "End Point [%]", "(Start)", "Wait Time [sec]", "Main Graph:", "Step Nr. 1",
+              "Step Nr. 3", "Req Pos.[%]", "R.Step[%] At[sec]", "Results Table", "60.00", "80.00"})
+            EXPECT_TRUE(text.simplified().contains(QLatin1String(part))) << part;
+        // The text after each table is not inside it.
+        EXPECT_LT(text.indexOf(QStringLiteral("Wait Time")), text.indexOf(QStringLiteral("Main Graph:")));
+        EXPECT_LT(text.indexOf(QStringLiteral("Results Table")), text.lastIndexOf(QStringLiteral("Gz")));
+    }
+    const int pictures = pdfPictureCount(pdf);
+    if (pictures >= 0) {
+        EXPECT_EQ(pictures, 4);
+    }
+    for (int page = 1; page <= 3; ++page)
+        pdfPagePicture(pdf, page, QStringLiteral("step_report_page%1").arg(page));
+}
+
+TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
+{
+    ScriptedMsgBox boxes;
+    const QString base = tempPath(QStringLiteral("valve1"));
+    EXPECT_TRUE(ScriviReportStep(base, src));
+    EXPECT_TRUE(readAll(base + QStringLiteral(".rtf")).contains(QStringLiteral("Results Table")));
+    EXPECT_TRUE(readAll(base + QStringLiteral("_cfg.rtf")).startsWith(QStringLiteral("{\\rtf1")));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // Again: replacing the diagnostic report is asked ("No" keeps it).
+    {
+        QFile f(base + QStringLiteral("_cfg.rtf"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("keep");
+    }
+    boxes.answer(vbNo);
+    EXPECT_TRUE(ScriviReportStep(base + QStringLiteral(".RTF"), src));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("File Already Exist, OverWrite?")));
+    EXPECT_EQ(readAll(base + QStringLiteral("_cfg.rtf")), QStringLiteral("keep"));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A blank name: nothing written, nothing asked.
+    boxes.clear();
+    EXPECT_FALSE(ScriviReportStep(QStringLiteral("   "), src));
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A report that cannot be written: its reason shown, no diagnostic
+    // report, the pointer back.
+    EXPECT_FALSE(ScriviReportStep(tempPath(QStringLiteral("missing/dir/r.rtf")), src));
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("missing/dir/r_cfg.rtf"))));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}

@@ -1,0 +1,926 @@
+// The step response test window: its step table (set-up, labelling, range
+// marking, the Flex menu), reading the table, the status handlers and the
+// enabling, and runs of the step sequencer against the main window started
+// on the in-process simulated positioner with a test clock.
+#include "common/util.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/ui/decode_response.h"
+#include "sim/sim_graph.h"
+#include "support/test_window_fixture.h"
+#include "valvetests/ui/cls_par.h"
+#include "valvetests/ui/frm_step_gen.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_log.h"
+#include "valvetests/ui/test_commands.h"
+#include "valvetests/ui/test_module.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QTimer>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Fills the step grid with rows of {target, ramp, wait} and labels it.
+void fillTable(FrmStepResponse &w, const QList<QStringList> &rows)
+{
+    ucGrid &g = *w.ucGrid1;
+    // As the generator does: the header and one row, then one row added at
+    // a time (setting Rows would empty the header too).
+    w.InizializzaTabellaSteps();
+    for (int r = 1; r < rows.size(); ++r)
+        g.AddRow();
+    w.FormattaTabellaSteps();
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < 3; ++c)
+            g.setData(r + 1, c + 1, rows[r].value(c));
+    w.FormattaTabellaSteps();
+}
+
+// Log lines without their time stamp ("date time: message").
+QStringList logMessages(const QListWidget &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i) {
+        const QString line = list.item(i)->text();
+        const int at = line.indexOf(QStringLiteral(": "));
+        out << (at >= 0 ? line.mid(at + 2) : line);
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ window alone
+
+class StepResponseWindow : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        gTestAbilitati = true;
+    }
+};
+
+TEST_F(StepResponseWindow, TableSetUpLabellingAndRangeMarking)
+{
+    FrmStepResponse &w = form<FrmStepResponse>();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Step Response Diagnostic"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    ucGrid &g = *w.ucGrid1;
+    EXPECT_EQ(g.Rows(), 1);
+    EXPECT_EQ(g.Cols(), 3);
+    EXPECT_FALSE(g.AutoAddNextRow());
+    EXPECT_FALSE(g.Sizable());
+    EXPECT_EQ(g.data(0, 1), QStringLiteral(" Target Point [%]"));
+    EXPECT_EQ(g.data(0, 2), QStringLiteral(" Ramp Time [sec]"));
+    EXPECT_EQ(g.data(0, 3), QStringLiteral(" Wait Time [sec]"));
+    EXPECT_EQ(g.FldWidth(0, 1), 85);
+    EXPECT_EQ(g.FldWidth(0, 2), 97);
+    EXPECT_EQ(g.FldWidth(0, 3), 115);
+    EXPECT_FALSE(w.Timer1->isActive() && w.StatoSequenza() != Idle);
+
+    // One row: the labelling leaves it alone.
+    g.setData(1, 2, QStringLiteral("7"));
+    w.FormattaTabellaSteps();
+    EXPECT_EQ(g.data(1, 2), QStringLiteral("7"));
+    EXPECT_EQ(g.data(1, 0), QString());
+
+    fillTable(w, {{"10", "", "5"}, {"50", "1", "5"}, {"100.5", "2", "1001"}, {"100.5", "1", "-1"}});
+    EXPECT_EQ(g.data(1, 2), QStringLiteral("--"));
+    EXPECT_EQ(g.data(1, 0), QStringLiteral(" Start Pos. "));
+    EXPECT_EQ(g.data(2, 0), QStringLiteral(" Step 1"));
+    EXPECT_EQ(g.data(4, 0), QStringLiteral(" Step 3"));
+    EXPECT_EQ(g.FldAlign(2, 0), 0);
+    EXPECT_EQ(g.FldAlign(2, 1), 1);
+    EXPECT_EQ(g.cell(2, 1).Format, QStringLiteral("0.00"));
+
+    w.VerificaTabellaSteps();
+    const double red = double(RGB(255, 50, 50));
+    EXPECT_EQ(g.FldFillColor(2, 1), 0);
+    EXPECT_EQ(g.FldTooltip(2, 2), QString());
+    EXPECT_EQ(g.FldFillColor(3, 1), red);
+    EXPECT_EQ(g.FldTooltip(3, 1), QStringLiteral("Range between 0 and 100"));
+    // 50 -> 100.5 allows MaxStepRampa(50.5) = 165.47 s.
+    EXPECT_EQ(g.FldFillColor(3, 2), 0);
+    EXPECT_EQ(g.FldFillColor(3, 3), red);
+    EXPECT_EQ(g.FldTooltip(3, 3), QStringLiteral("Range between 0 and 1000"));
+    // Same target as the row before: no ramp allowed.
+    EXPECT_EQ(g.FldFillColor(4, 2), red);
+    EXPECT_EQ(g.FldTooltip(4, 2), QStringLiteral("Range between 0 and 0.00"));
+    EXPECT_EQ(g.FldTooltip(4, 3), QStringLiteral("Range between 0 and 1000"));
+    EXPECT_TRUE(g.AutoRedraw());
+    w.resize(760, 520);
+    w.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_range_marking.png"))));
+
+    // A corrected cell loses its mark when the grid confirms the entry.
+    g.setData(3, 1, QStringLiteral("90"));
+    int row = 3, col = 1;
+    emit g.DataConfirmed(row, col);
+    EXPECT_EQ(g.FldFillColor(3, 1), 0);
+    EXPECT_EQ(g.FldTooltip(3, 1), QString());
+}
+
+TEST_F(StepResponseWindow, FlexMenuOffersWhatTheRowAllows)
+{
+    FrmStepResponse &w = form<FrmStepResponse>();
+    ucGrid &g = *w.ucGrid1;
+    fillTable(w, {{"0", "", "1"}, {"50", "1", "1"}});
+    struct Case {
+        int rows, row;
+        bool add, ins, del;
+        bool shown;
+    };
+    for (const Case c : {
+             Case{2, 1, false, true, false, true}, // row 1 of two rows: Insert only
+             Case{2, 2, true, true, false, true},  // the last row: Insert and Add
+             Case{3, 2, false, true, true, true},
+             Case{3, 0, false, false, false, false}, // the header row allows nothing
+             Case{1, 0, true, false, false, true}, Case{2, 0, false, false, false, false},
+             Case{101, 101, false, true, true, true}, // full: no Add or Insert
+         }) {
+        g.setRows(c.rows);
+        w.MnuFlex->hide();
+        w.ucGrid1_MouseDown(2, 0, 0, float(c.row));
+        if (c.rows == 101) {
+            EXPECT_FALSE(w.MnuRAdd->isVisible());
+            EXPECT_FALSE(w.MnuRInsert->isVisible()) << "a full table offers no Insert";
+            EXPECT_TRUE(w.MnuRDelete->isVisible());
+            continue;
+        }
+        EXPECT_EQ(w.MnuFlex->isVisible(), c.shown) << c.rows << " " << c.row;
+        if (!c.shown)
+            continue;
+        EXPECT_EQ(w.MnuRAdd->isVisible(), c.add) << c.rows << " " << c.row;
+        EXPECT_EQ(w.MnuRInsert->isVisible(), c.ins) << c.rows << " " << c.row;
+        EXPECT_EQ(w.MnuRDelete->isVisible(), c.del) << c.rows << " " << c.row;
+        EXPECT_EQ(g.SelectedRow(), c.row);
+    }
+    w.MnuFlex->hide();
+
+    // Only a right click on the row header, only while editable.
+    g.setRows(2);
+    w.ucGrid1_MouseDown(1, 0, 0, 1);
+    EXPECT_FALSE(w.MnuFlex->isVisible());
+    w.ucGrid1_MouseDown(2, 0, 1, 1);
+    EXPECT_FALSE(w.MnuFlex->isVisible());
+    w.AbilitaModificaParametri(false);
+    w.ucGrid1_MouseDown(2, 0, 0, 1);
+    EXPECT_FALSE(w.MnuFlex->isVisible());
+    w.AbilitaModificaParametri(true);
+
+    // The items change the table and label it again.
+    fillTable(w, {{"0", "", "1"}, {"50", "1", "1"}, {"60", "1", "1"}});
+    g.setSelectedRow(2);
+    w.MnuRInsert->trigger();
+    EXPECT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.data(2, 1), QStringLiteral("0.00")) << "an empty formatted cell shows zero once drawn";
+    EXPECT_EQ(g.data(3, 1), QStringLiteral("50.00"));
+    EXPECT_EQ(g.data(4, 0), QStringLiteral(" Step 3"));
+    w.MnuRAdd->trigger();
+    EXPECT_EQ(g.Rows(), 5);
+    EXPECT_EQ(g.data(5, 0), QStringLiteral(" Step 4"));
+    g.setSelectedRow(2);
+    w.MnuRDelete->trigger();
+    EXPECT_EQ(g.Rows(), 4);
+    EXPECT_EQ(g.data(2, 1), QStringLiteral("50.00"));
+    // An index outside the table changes nothing.
+    g.setSelectedRow(40);
+    w.MnuRDelete->trigger();
+    w.MnuRInsert->trigger();
+    EXPECT_EQ(g.Rows(), 4);
+    g.setRows(101);
+    w.MnuRAdd->trigger();
+    EXPECT_EQ(g.Rows(), 101);
+}
+
+TEST_F(StepResponseWindow, ReadingTheTableReportsTheFirstBadCell)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    gDurataTest = 77;
+    fillTable(w, {{"0", "", "1.5"}, {"50", "0", "1.5"}, {"60", "0", "2.5"}});
+    ASSERT_TRUE(w.LeggiStepsOK());
+    EXPECT_EQ(w.NumSteps, 3);
+    EXPECT_EQ(gDurataTest, 10);
+    EXPECT_TRUE(boxes.calls().empty());
+
+    // A text typed into a formatted cell of a new row stays as typed and
+    // stops the reading at that row.
+    w.MnuRAdd->trigger();
+    w.ucGrid1->setData(4, 1, QStringLiteral("7O"));
+    EXPECT_EQ(w.ucGrid1->data(4, 1), QStringLiteral("7O"));
+    EXPECT_FALSE(w.LeggiStepsOK());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    EXPECT_EQ(gDurataTest, 10) << "a failed reading keeps the duration";
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Value of Step 3 Not Correct"));
+}
+
+TEST_F(StepResponseWindow, EnablingFollowsTheStatusAndQuestionsKeepTheTest)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.show();
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_TRUE(w.CmdNew->isEnabled());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_FALSE(w.CmdEdit->isVisible());
+    EXPECT_EQ(w.ucGrid1->ForeColor(), RGB(0, 0, 0));
+    EXPECT_TRUE(form<FrmGraf>().InterfaceEnabled());
+
+    // Nothing to report, nothing to stop or edit.
+    int32_t ev = EvReport;
+    GestisciEventoTest(w, ev);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Nothing to report"));
+    EXPECT_EQ(boxes.calls()[0].style, 16);
+    for (int32_t e : {int32_t(EvStop), int32_t(EvSequenceEnd), int32_t(EvEdit)}) {
+        GestisciEventoTest(w, e);
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+    }
+    EXPECT_EQ(boxes.calls().size(), 1u);
+
+    // Another test running refuses start and load.
+    gTipoTestInCorso = 2;
+    w.CmdStart->click();
+    w.CmdLoad->click();
+    ASSERT_EQ(boxes.calls().size(), 3u);
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Valve Signature Test already running"));
+    EXPECT_EQ(boxes.calls()[1].style, 48);
+    EXPECT_EQ(boxes.calls()[2].text, QStringLiteral("Valve Signature Test running"));
+    gTipoTestInCorso = 0;
+}
+
+TEST_F(StepResponseWindow, NewConfigurationGeneratesTheTableThroughTheGenerator)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.resize(760, 560);
+    w.show();
+    FrmStepGen &gen = form<FrmStepGen>();
+    const std::pair<QLineEdit *, const char *> fields[] = {
+        {gen.TStartPos, "10"}, {gen.TNSteps, "4"}, {gen.TEndPos, "90"}, {gen.TTRamp, "2"}, {gen.TCollTime, "5"}};
+    for (const auto &[box, text] : fields)
+        box->setText(QString::fromLatin1(text));
+    for (clsPar *p : {gen.m_pStartPos, gen.m_pStepNr, gen.m_pEndPos, gen.m_pRampTime, gen.m_pCollTime})
+        ASSERT_TRUE(p->ReadVal());
+    gen.CkAndeRit->setChecked(true);
+
+    // "New Test Configuration" shows the generator modally; "Generate" fills
+    // the table and hides it.
+    QTimer::singleShot(0, &gen, [&gen] { gen.CmdStepGenerate->click(); });
+    w.CmdNew->click();
+    EXPECT_FALSE(gen.isVisible());
+    ucGrid &g = *w.ucGrid1;
+    ASSERT_EQ(g.Rows(), 9);
+    EXPECT_EQ(w.NumSteps, 9);
+    const QStringList targets{"10.00", "30.00", "50.00", "70.00", "90.00", "70.00", "50.00", "30.00", "10.00"};
+    for (int r = 1; r <= 9; ++r)
+        EXPECT_EQ(g.data(r, 1), targets[r - 1]) << r;
+    EXPECT_EQ(g.data(1, 2), QStringLiteral("--"));
+    EXPECT_EQ(g.data(2, 2), QStringLiteral("2.00"));
+    EXPECT_EQ(g.data(9, 3), QStringLiteral("5.00"));
+    EXPECT_EQ(g.data(9, 0), QStringLiteral(" Step 8"));
+    EXPECT_TRUE(boxes.calls().empty()) << "a one-row table is replaced without a question";
+    ASSERT_TRUE(w.LeggiStepsOK());
+    EXPECT_EQ(gDurataTest, 5 + 5 + 8 * 7);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_generated.png"))));
+
+    // Again over a table of several rows: the overwrite question; No keeps it.
+    gen.CkAndeRit->setChecked(false);
+    boxes.answer(vbNo);
+    QTimer::singleShot(0, &gen, [&gen] { gen.CmdStepGenerate->click(); });
+    w.TempNew();
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Overwrite Previous Test Configuration?"));
+    EXPECT_EQ(g.Rows(), 9);
+    boxes.answer(vbYes);
+    QTimer::singleShot(0, &gen, [&gen] { gen.CmdStepGenerate->click(); });
+    w.TempNew();
+    EXPECT_EQ(g.Rows(), 5);
+    EXPECT_EQ(w.NumSteps, 5);
+    EXPECT_EQ(g.data(5, 1), QStringLiteral("90.00"));
+}
+
+TEST_F(StepResponseWindow, ClosingAWindowNeverShownDoesNothing)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.ChiudiForm();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+}
+
+// ------------------------------------------------------------ runs on the simulated positioner
+
+class StepRun : public TestWindowFixture {
+protected:
+    void TearDown() override
+    {
+        if (formLoaded<FrmStepResponse>())
+            form<FrmStepResponse>().Timer1->stop();
+        TestWindowFixture::TearDown();
+    }
+    // The main window on a QZ device in service at 50 %, and the step window
+    // shown with the table.
+    FrmStepResponse &open(const QList<QStringList> &rows)
+    {
+        now = 1000;
+        start(sim::Family::QZ, 3);
+        EXPECT_TRUE(gTestAbilitati);
+        FrmStepResponse &w = form<FrmStepResponse>();
+        ApriTest(1);
+        EXPECT_TRUE(w.isVisible());
+        fillTable(w, rows);
+        mark = device->requests.size();
+        return w;
+    }
+    // Runs the clock in 5 ms steps: the acquisition's exchange timer at
+    // each, the window's sequencer every 250 ms; until done() or the limit.
+    bool run(FrmStepResponse &w, const std::function<bool()> &done, double maxMs)
+    {
+        FrmGrafMng &m = form<FrmGrafMng>();
+        const double end = now + maxMs;
+        while (now < end) {
+            if (done())
+                return true;
+            now += 5;
+            if (m.m_bGrafRunning)
+                m.TimerProc_Timer();
+            if (int64_t(now) % 250 == 0 && w.Timer1->isActive())
+                w.Timer1_Timer();
+        }
+        return done();
+    }
+    // The data of every step command (152) received since the mark.
+    std::vector<Bytes> stepCommands() const
+    {
+        std::vector<Bytes> out;
+        for (size_t i = mark; i < device->requests.size(); ++i)
+            if (device->requests[i].command == 152)
+                out.push_back(device->requests[i].data);
+        return out;
+    }
+    // Set-point writes since the mark.
+    std::vector<int> setPoints() const
+    {
+        std::vector<int> out;
+        for (size_t i = mark; i < device->requests.size(); ++i) {
+            const auto &r = device->requests[i];
+            if (r.command == 130 && r.data.size() >= 6 && (r.data[0] << 8 | r.data[1]) == 129)
+                out.push_back(sim::getInt32(r.data.data() + 2));
+        }
+        return out;
+    }
+    // The requested positions held by the recorded samples: runs of at
+    // least three equal values (a ramp moves the value at every sample).
+    static std::vector<int32_t> requestedPlateaus()
+    {
+        std::vector<std::pair<int32_t, int>> runs;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        clsGraph &g = form<FrmGraf>().Grafico;
+        for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false) {
+            if (v.size() < 3)
+                continue;
+            if (runs.empty() || runs.back().first != v[2])
+                runs.emplace_back(v[2], 0);
+            ++runs.back().second;
+        }
+        std::vector<int32_t> out;
+        for (const auto &[value, length] : runs)
+            if (length >= 3)
+                out.push_back(value);
+        return out;
+    }
+    size_t mark = 0;
+};
+
+const QList<QStringList> kFourRows{{"20", "", "2"}, {"50", "1", "3"}, {"80", "0", "3"}, {"30", "2", "3"}};
+
+TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running) << (boxes.calls().empty() ? "" : boxes.calls()[0].text.toStdString());
+    EXPECT_EQ(gTipoTestInCorso, 1);
+    EXPECT_TRUE(w.CmdReset->isVisible());
+    EXPECT_FALSE(w.ucGrid1->Editable());
+    EXPECT_EQ(w.ucGrid1->ForeColor(), RGB(100, 100, 100));
+    EXPECT_FALSE(w.LbCycleCounter->isVisible());
+    EXPECT_FALSE(form<FrmGraf>().InterfaceEnabled());
+    EXPECT_FALSE(form<frmMain>().CmbCfg_Param(18)->isEnabled()) << "the mode list is locked during a test";
+    EXPECT_EQ(w.StatoSequenza(), ToStart);
+    EXPECT_EQ(device->serviceMode(), 4) << "switched to manual after the question";
+    EXPECT_EQ(setPoints(), std::vector<int>{2000});
+    EXPECT_FLOAT_EQ(w.PosizioneIniziale(), 20);
+    // 5 + 2 + 4 + 3 + 5 s.
+    EXPECT_EQ(gDurataTest, 19);
+
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_TRUE(w.CmdEdit->isVisible());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(form<frmMain>().CmbCfg_Param(18)->isEnabled()) << "and given back at the end";
+
+    // 50 % in 1 s over 30 %: 3.333 s per 100 %; 80 % at once; 30 % in 2 s over 50 %.
+    const std::vector<Bytes> expected{
+        {3, 0x13, 0x88, 0x01, 0x4D}, {3, 0x1F, 0x40, 0x00, 0x00}, {3, 0x0B, 0xB8, 0x01, 0x90}};
+    EXPECT_EQ(stepCommands(), expected) << "each sent once and acknowledged";
+
+    const QStringList log = logMessages(*w.ListEvents);
+    const QStringList expectedLog{QStringLiteral("Step Response Test Started"),
+                                  QStringLiteral("Test Duration: 19sec"),
+                                  QStringLiteral("Input Start:20.00"),
+                                  QStringLiteral("Moving to Start Position"),
+                                  QStringLiteral("Actuator Arrived in Start Position"),
+                                  QStringLiteral("Waiting"),
+                                  QStringLiteral("Moving to step 1"),
+                                  QStringLiteral("Moving to step 2"),
+                                  QStringLiteral("Moving to step 3"),
+                                  QStringLiteral("Graph Stopped"),
+                                  QStringLiteral("Analizing results"),
+                                  QStringLiteral("Step Response Test OK")};
+    EXPECT_EQ(log, expectedLog);
+    // The run's end analysed the recording: one results row per step.
+    EXPECT_EQ(w.ucGrid2->Rows(), 3);
+    EXPECT_EQ(w.ucGrid2->data(3, 0), QStringLiteral("Step 3"));
+    EXPECT_EQ(w.RisultatiStep[3].ReqPos, 3000);
+    EXPECT_TRUE(boxes.calls().size() == 1u && boxes.calls()[0].text.startsWith(QStringLiteral("System has to be")));
+    EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
+    // One requested-position plateau per row: the start point, then each step.
+    EXPECT_EQ(requestedPlateaus(), (std::vector<int32_t>{2000, 5000, 8000, 3000}));
+    ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_ended.png"))));
+}
+
+TEST_F(StepRun, StuckValveAbortsAfterTenSecondsWithOneMessage)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    device->valve.tauMs = 1e12; // the valve does not leave 50 %
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    const double started = now;
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 20000));
+    // Aborted at the first tick after 10 s without 1 % of movement.
+    EXPECT_GT(now - started, 10000);
+    EXPECT_LE(now - started, 10250);
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    int aborts = 0;
+    for (const MsgBoxCall &c : boxes.calls())
+        if (c.text == QStringLiteral("Actuator Unable to go to start position: Test Aborted")) {
+            ++aborts;
+            EXPECT_EQ(c.style, 16);
+        }
+    EXPECT_EQ(aborts, 1);
+    const QStringList log = logMessages(*w.ListEvents);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.back(), QStringLiteral("Step Response Aborted"));
+    EXPECT_FALSE(log.contains(QStringLiteral("Actuator Arrived in Start Position")));
+    EXPECT_TRUE(stepCommands().empty());
+    // The timer stops at its next tick; nothing more is asked.
+    run(
+        w, [] { return false; }, 2000);
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(aborts, 1);
+}
+
+TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CkCiclic->setChecked(true);
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    EXPECT_TRUE(w.LbCycleCounter->isVisible());
+    EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("1"));
+
+    // The second pass: start point again, counter 2, still running, no analysis.
+    ASSERT_TRUE(run(
+        w, [&w] { return w.LbCycleCounter->text() == QStringLiteral("2"); }, 60000));
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(gTipoTestInCorso, 1);
+    EXPECT_EQ(w.StatoSequenza(), ToStart);
+    EXPECT_EQ(setPoints(), (std::vector<int>{2000, 2000}));
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), 0) << "the first pass's curves are cleared";
+    // The log of the window starts again; the tests log keeps both passes.
+    QStringList log = logMessages(*w.ListEvents);
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(0, 4),
+              (QStringList{QStringLiteral("Step Response Test Started"), QStringLiteral("Test Duration: 19sec"),
+                           QStringLiteral("Input Start:20.00"), QStringLiteral("Moving to Start Position")}));
+    const QStringList all = logMessages(*form<FrmTestLog>().ListEvents);
+    EXPECT_EQ(all.count(QStringLiteral("Step Response Test Started")), 2);
+    EXPECT_EQ(all.count(QStringLiteral("Test Results Erased")), 1);
+
+    // Cleared during the second pass: it ends normally after it.
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StepCorrente() == 2; }, 60000));
+    w.CkCiclic->setChecked(false);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("2"));
+    log = logMessages(*w.ListEvents);
+    EXPECT_EQ(log.mid(log.size() - 3),
+              (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Analizing results"),
+                           QStringLiteral("Step Response Test OK")}));
+    EXPECT_EQ(stepCommands().size() >= 6, true);
+}
+
+// The analysis at the run's end measures the simulated valve (dead time
+// 150 ms, first-order lag of 400 ms): each time within one sample of the
+// closed form of the lag (the plateau begins at the first sample after the
+// step).
+TEST_F(StepRun, AnalysisOfARunMatchesTheSimulatedLag)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "3"}, {"60", "0", "4"}, {"30", "0", "4"}});
+    device->valve.deadTimeMs = 150;
+    device->valve.tauMs = 400;
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    // The sample interval of the recording.
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    clsGraph &g = form<FrmGraf>().Grafico;
+    ASSERT_TRUE(g.GetNextPoint(true, v, colour, 0));
+    const int32_t t0 = v[0];
+    ASSERT_TRUE(g.GetNextPoint(false, v, colour, 0));
+    const double dt = v[0] - t0;
+    const double db = w.m_BandaMorta;
+    const double theta = 150, tau = 400;
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const RisultatoStep &r = w.RisultatiStep[size_t(i)];
+        const double span = std::abs(w.DatiSteps[size_t(i)].Target - w.DatiSteps[size_t(i - 1)].Target) * 100;
+        EXPECT_NEAR(r.DeadT, theta + tau * std::log(span / (span - std::max(db, 1.0))), dt) << "dead band " << db;
+        EXPECT_NEAR(r.T63, theta + tau * std::log(1 / 0.37), dt);
+        EXPECT_NEAR(r.T86, theta + tau * std::log(1 / 0.14), dt);
+        if (db > 0) {
+            EXPECT_NEAR(r.TStep, std::max(theta + tau * std::log(span / db), double(r.T86) + dt), dt);
+        }
+        EXPECT_TRUE(r.RStepFound);
+        EXPECT_NEAR(r.RStep, w.DatiSteps[size_t(i)].Target * 100, 2);
+    }
+    EXPECT_EQ(w.ucGrid2->Rows(), 2);
+}
+
+// With an underdamped valve (damping 0.45, 12 rad/s) the overshoot is the
+// sampled peak past the target less the dead band.
+TEST_F(StepRun, OvershootOfARunIsTheSampledPeak)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "3"}, {"70", "0", "4"}, {"30", "0", "4"}});
+    device->valve.deadTimeMs = 150;
+    device->valve.zeta = 0.45;
+    device->valve.omegaN = 12;
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    for (int i = 1; i <= 2; ++i) {
+        SCOPED_TRACE(i);
+        const int32_t req = CLng(w.DatiSteps[size_t(i)].Target * 100);
+        const bool up = w.DatiSteps[size_t(i)].Target > w.DatiSteps[size_t(i - 1)].Target;
+        int32_t peak = 0;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        for (bool first = true; form<FrmGraf>().Grafico.GetNextPoint(first, v, colour, 0); first = false)
+            if (v.size() >= 3 && v[2] == req)
+                peak = std::max(peak, up ? v[1] - req : req - v[1]);
+        EXPECT_GT(peak, 500);
+        EXPECT_NEAR(w.RisultatiStep[size_t(i)].OverSh, (peak - w.m_BandaMorta) / 100.0, 1e-4);
+    }
+}
+
+TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CkCiclic->setChecked(true);
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StepCorrente() == 3; }, 60000));
+    // The device refuses the next set-point write, every try of it.
+    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, -1, 129});
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    device->clearFaults();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Not Started")));
+    const QStringList log = logMessages(*w.ListEvents);
+    ASSERT_GE(log.size(), 2);
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QStringList{QStringLiteral("Test Aborted"), QStringLiteral("Step Response Aborted")}));
+}
+
+TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CmdStart->click();
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StepCorrente() == 2; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Running);
+
+    // Exit answered No: the run goes on.
+    boxes.clear();
+    boxes.answer(vbNo);
+    w.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Step Response Test ?"));
+    EXPECT_EQ(boxes.calls()[0].style, 4);
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_TRUE(w.isVisible());
+    // What a running test refuses.
+    boxes.clear();
+    for (QPushButton *b : {w.CmdLoad, w.CmdSave, w.CmdSaveReport, w.CmdEdit})
+        b->click();
+    ASSERT_EQ(boxes.calls().size(), 4u);
+    for (const MsgBoxCall &c : boxes.calls()) {
+        EXPECT_EQ(c.text, QStringLiteral("Function Disabled, Test is Running"));
+        EXPECT_EQ(c.style, 48);
+    }
+    w.CmdStart->click();
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Step Response Test already running"));
+
+    // "Stop Test".
+    const size_t sentBefore = stepCommands().size();
+    w.CmdReset->click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    EXPECT_FALSE(w.CmdReset->isVisible());
+    EXPECT_TRUE(w.ucGrid1->Editable());
+    EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Step Response Aborted"));
+    run(
+        w, [] { return false; }, 5000);
+    EXPECT_EQ(stepCommands().size(), sentBefore) << "no step after the stop";
+    EXPECT_FALSE(w.Timer1->isActive());
+
+    // Exit now offers the device back in service, then hides the window.
+    boxes.clear();
+    boxes.answer(vbYes);
+    w.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(device->serviceMode(), 3);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(StepRun, EndedTestAsksBeforeClearingAndAnAnswerForAnEndedRunIsKept)
+{
+    FrmStepResponse &w = open(kFourRows);
+    {
+        ScriptedMsgBox boxes;
+        w.CmdStart->click();
+        ASSERT_TRUE(run(
+            w, [&w] { return w.TestStatus() == Ended; }, 60000));
+
+        // No: nothing changes; Yes: cleared and started again.
+        boxes.clear();
+        boxes.answer(vbNo);
+        w.CmdStart->click();
+        EXPECT_EQ(boxes.calls().back().text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 0);
+        boxes.answer(vbYes);
+        w.CmdStart->click();
+        EXPECT_EQ(w.TestStatus(), Running);
+        EXPECT_EQ(setPoints(), (std::vector<int>{2000, 2000}));
+        ASSERT_TRUE(run(
+            w, [&w] { return w.StepCorrente() == 3; }, 60000));
+    }
+
+    // Exit asked while the run reaches its end (the timer keeps ticking
+    // under the question): the Yes was for a running test, so the ended
+    // test stays.
+    const ReportHooks saved = reportHooks();
+    QStringList asked;
+    bool ranToEnd = false;
+    reportHooks().msgBox = [&](const QString &text, int, const QString &) {
+        asked << text;
+        if (asked.size() == 1)
+            ranToEnd = run(
+                w, [&w] { return w.TestStatus() == Ended; }, 60000);
+        return int(vbYes);
+    };
+    w.CmdEsc->click();
+    reportHooks() = saved;
+    EXPECT_TRUE(ranToEnd);
+    EXPECT_EQ(asked, QStringList{QStringLiteral("Stop Step Response Test ?")});
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Step Response Test OK"));
+}
+
+TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
+{
+    FrmStepResponse &w = open(kFourRows);
+    frmMain &m = form<frmMain>();
+    QComboBox *curve = m.CmbCfg_Param(26);
+    const int linear = curve->currentIndex();
+    int nonLinear = -1;
+    for (int i = 0; i < curve->count() && nonLinear < 0; ++i)
+        if (curve->itemData(i).toInt() != 0 && curve->itemData(i).toInt() != 15)
+            nonLinear = i;
+    ASSERT_GE(nonLinear, 0);
+
+    struct Case {
+        const char *what;
+        std::function<void()> prepare;
+        QList<int> answers; // to the questions, in order
+        QStringList boxes;  // every box shown, in order
+        bool manual;        // the device is left in manual mode
+    };
+    const QString manualQ = QStringLiteral("System has to be in Manual Mode, put it?");
+    const QString curveQ = QStringLiteral("Transfer Function not linear. Analysis will") + gCrLf +
+                           QStringLiteral(" not be done. Continue?");
+    const QList<Case> cases{
+        {"manual mode refused", [] {}, {vbNo}, {manualQ}, false},
+        {"curve not linear, No", [&] { curve->setCurrentIndex(nonLinear); }, {vbYes, vbNo}, {manualQ, curveQ}, true},
+        {"a bad cell",
+         [&] { w.ucGrid1->setData(3, 3, QStringLiteral("x")); },
+         {vbYes},
+         {manualQ, QStringLiteral("Value of Wait Time 2 Not correct")},
+         true},
+        {"a target the command cannot carry",
+         [&] { w.ucGrid1->setData(3, 1, QStringLiteral("400")); },
+         {vbYes},
+         {manualQ, QStringLiteral("Value of Step 2 Not Correct")},
+         true},
+        {"a negative wait",
+         [&] { w.ucGrid1->setData(2, 3, QStringLiteral("-1")); },
+         {vbYes},
+         {manualQ, QStringLiteral("Value of Wait Time 1 Not correct")},
+         true},
+        {"longer than the graph, No",
+         [&] { w.ucGrid1->setData(4, 3, QStringLiteral("900000")); },
+         {vbYes, vbNo},
+         {manualQ, QStringLiteral("Test Duration = 900016 sec. Graph Duration = ")},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fillTable(w, kFourRows);
+        curve->setCurrentIndex(linear);
+        device->setServiceMode(3);
+        m.RefreshAllVariabili();
+        c.prepare();
+        ScriptedMsgBox boxes;
+        for (int a : c.answers)
+            boxes.answer(a);
+        boxes.setDefaultAnswer(vbNo);
+        w.CmdStart->click();
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_TRUE(w.ucGrid1->Editable());
+        EXPECT_FALSE(w.CmdReset->isVisible());
+        EXPECT_EQ(w.StatoSequenza(), Idle);
+        EXPECT_TRUE(setPoints().empty());
+        ASSERT_EQ(boxes.calls().size(), size_t(c.boxes.size()));
+        for (int i = 0; i < c.boxes.size(); ++i)
+            EXPECT_TRUE(boxes.calls()[size_t(i)].text.startsWith(c.boxes[i]))
+                << boxes.calls()[size_t(i)].text.toStdString();
+        EXPECT_EQ(device->serviceMode(), c.manual ? 4 : 3);
+    }
+
+    // The start point write refused by the device.
+    fillTable(w, kFourRows);
+    ScriptedMsgBox boxes;
+    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 130, -1, 129});
+    w.CmdStart->click();
+    device->clearFaults();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Not Started")));
+    EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Test Aborted"));
+    EXPECT_EQ(w.StatoSequenza(), Idle);
+}
+
+TEST_F(StepRun, StartTargetFollowsTheOpenLimitOfTheMainWindow)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"90", "", "1"}, {"50", "1", "1"}});
+    frmMain &m = form<frmMain>();
+    m.TCfg_Param(78)->setText(QStringLiteral("80"));
+    m.CmbCfg_Param(80)->setCurrentIndex(1); // Limit
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(setPoints(), std::vector<int>{9000}) << "the table's start point is sent";
+    EXPECT_FLOAT_EQ(w.PosizioneIniziale(), 80) << "arrival is tested against the limit";
+    EXPECT_TRUE(logMessages(*w.ListEvents).contains(QStringLiteral("Input Start:80.00")));
+    w.CmdReset->click();
+}
+
+TEST_F(StepRun, StartPointAloneRecordsItsWaitAndSendsNoStep)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"30", "", "2"}});
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    EXPECT_EQ(gDurataTest, 7);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 30000));
+    EXPECT_EQ(w.TestStatus(), Ended);
+    EXPECT_TRUE(stepCommands().empty()) << "no row after the start point: nothing to send";
+    const QStringList log = logMessages(*w.ListEvents);
+    EXPECT_FALSE(log.filter(QStringLiteral("Moving to step")).size());
+    EXPECT_EQ(log.back(), QStringLiteral("Step Response Test OK"));
+}
+
+TEST_F(StepRun, EndedTestSavedThenOpenedAgainAsALoadedTest)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    const QString file = tempPath(QStringLiteral("step.txt"));
+    graphFileHooks().chooseFile = [&file](QFileDialog &) { return file; };
+    w.CmdStart->click();
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() == Ended; }, 60000));
+    w.TTestDescription->setPlainText(QStringLiteral("bench valve 7"));
+    w.CmdSave->click();
+    ASSERT_TRUE(QFile::exists(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromLatin1(f.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("#TESTTYPE= 1\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("#STEP= 0 20.00 -- 2.00\r\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("#STEP= 3 30.00 2.00 3.00\r\n")));
+
+    // "Edit Test Parameters" clears the ended test after the question.
+    boxes.clear();
+    w.CmdEdit->click();
+    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), 0);
+    EXPECT_TRUE(w.TTestDescription->toPlainText().isEmpty());
+    fillTable(w, {{"0", "", "1"}});
+
+    // "Open Test": the table, the notes and the recording come back.
+    w.CmdLoad->click();
+    EXPECT_EQ(w.TestStatus(), Loaded);
+    EXPECT_EQ(w.ucGrid1->Rows(), 4);
+    EXPECT_EQ(w.NumSteps, 4);
+    EXPECT_EQ(w.ucGrid1->data(1, 0), QStringLiteral(" Start Pos. "));
+    EXPECT_EQ(w.ucGrid1->data(1, 2), QStringLiteral("--"));
+    EXPECT_EQ(w.ucGrid1->data(4, 1), QStringLiteral("30.00"));
+    EXPECT_EQ(w.TTestDescription->toPlainText(), QStringLiteral("bench valve 7"));
+    EXPECT_GT(form<FrmGraf>().Grafico.NumPunti(), 100);
+    EXPECT_TRUE(w.CmdEdit->isVisible());
+    EXPECT_FALSE(w.ucGrid1->Editable());
+
+    // Exit from a loaded test clears it without a question, then offers
+    // the device back in service.
+    boxes.clear();
+    w.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(StepRun, RampBeyondTheCommandIsSentAtItsLimitWithAWarning)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"0", "", "1"}, {"10", "32.77", "1"}});
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [this] { return !stepCommands().empty(); }, 30000));
+    EXPECT_EQ(stepCommands().front(), (Bytes{3, 0x03, 0xE8, 0x7F, 0xFF}));
+    const QStringList log = logMessages(*w.ListEvents);
+    const auto warning = log.indexOf(QStringLiteral("Warning: Step Time set to max"));
+    ASSERT_GE(warning, 0);
+    EXPECT_EQ(log.value(warning + 1), QStringLiteral("Moving to step 1"));
+    EXPECT_EQ(w.TestStatus(), Running) << "the run goes on";
+    w.CmdReset->click();
+}
+
+} // namespace
