@@ -44,9 +44,12 @@ ClsRefresh::ClsRefresh() : builtFor_(gDeviceSWVersion)
     AddRefreshCmd(kCmdReadByte, GetParCode(39));
     m_IdxPressurize = AddRefreshCmd(kCmdReadLong, GetParCode(35));
     if (qzm) {
-        for (int32_t raw : {0, 2, 3, 4})
+        // The pressurization's extra read stays the sensor position (code
+        // 1) on this family too: code 127 is the inner loop's reading, and
+        // the position shown during a manual drive would otherwise wait for
+        // the regular pass through the list.
+        for (int32_t raw : {0, 2, 3, 4, 127})
             AddRefreshCmd(kCmdReadLong, raw);
-        m_IdxPressurize = AddRefreshCmd(kCmdReadLong, 127);
     }
     if (DeviceSWBuildAtLeast(1, 8, 2))
         AddRefreshCmd(kCmdReadByte, GetParCode(1001));

@@ -106,7 +106,7 @@ TEST_F(RefreshList, EntriesByFamilyAndFirmware)
         EXPECT_EQ(entries(l), expected);
         EXPECT_EQ(l.NumCmd(), 17);
         EXPECT_EQ(l.IdxCmd(), 16);
-        EXPECT_EQ(l.IdxPressurize(), 14);
+        EXPECT_EQ(l.IdxPressurize(), 9) << "the sensor position, as on QZ";
     }
 }
 
@@ -282,7 +282,7 @@ TEST_F(RefreshList, PressurizationAndSupplyStepRereadTheirEntries)
         l.SendRefreshCmd();
     sent.clear();
     l.SendRefreshCmd();
-    EXPECT_EQ(sent, std::vector<Exchange>({{3, 0}, {131, 127}, {33, 3}}));
+    EXPECT_EQ(sent, std::vector<Exchange>({{3, 0}, {131, 1}, {33, 3}}));
 }
 
 TEST_F(RefreshList, KnowsWhenAnotherDeviceIsConnected)

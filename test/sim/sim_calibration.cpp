@@ -15,6 +15,9 @@ constexpr int kTuneResultCode = 162;
 constexpr int kManualDriveCode = 128;
 constexpr int kLowerEndCode = 60;
 constexpr int kUpperEndCode = 61;
+// Set-points of the self tune's stroke phases, beyond the travel stops.
+constexpr double kPastLowStop = -20;
+constexpr double kPastHighStop = 120;
 constexpr uint8_t kAccessRestricted = 16;
 
 int clampRaw(double v) { return int(std::clamp(std::lround(v), 0L, 4095L)); }
@@ -175,14 +178,17 @@ void SimCalibration::update(SimDevice &d)
         const int raw = sensorReading(d.valve.positionAt(t));
         const int phase = tunePhase_++;
         switch (phase) {
+        // The stroke phases vent and fill the actuator fully, so the valve
+        // lands on its stops (asked past them) and the readings found there
+        // are the stroke's ends.
         case 0:
             if (stroke && !stuckValve)
-                d.valve.setSetPoint(0, t);
+                d.valve.setSetPoint(kPastLowStop, t);
             break;
         case 1:
             lowSeen_ = raw;
             if (stroke && !stuckValve)
-                d.valve.setSetPoint(100, t);
+                d.valve.setSetPoint(kPastHighStop, t);
             break;
         case 2:
             highSeen_ = raw;

@@ -21,8 +21,9 @@
 //
 // Self tune (0x2000, 0x2010, 0x2040 fast, 0x2030 control parameters only)
 // runs over device time: the result (code 162) rises 0..999; a tune with
-// a stroke drives the valve to 0 % and to 100 % and stores the sensor
-// readings found there in 60 and 61; the end is 1000 (status code + 1).
+// a stroke drives the valve onto its lower and its upper stop (actuator
+// fully vented, then fully filled) and stores the sensor readings found
+// there in 60 and 61; the end is 1000 (status code + 1).
 // A stuck valve ends it with -432 (status code + 0xF); writing 0 to the
 // register aborts it with -998.
 //

@@ -160,6 +160,37 @@ TEST(SimCalibration, SelfTuneStrokesTheValveAndStoresTheEnds)
     }
 }
 
+// The ends a tune stores are the readings at the valve's stops, also when
+// the valve lags and when its travel is short of the sensor's range.
+TEST(SimCalibration, SelfTuneStoresTheReadingsAtTheStops)
+{
+    struct Case {
+        int code;
+        double tauMs, travelMin, travelMax;
+    };
+    for (const Case &k : {Case{0x2000, 200, 0, 100}, Case{0x2040, 200, 0, 100}, Case{0x2010, 300, 10, 80},
+                          Case{0x2040, 250, 3, 97}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << k.code << std::dec << " tau " << k.tauMs << " stops "
+                                        << k.travelMin << ".." << k.travelMax);
+        Clock c;
+        sim::SimDevice d(sim::Family::QZM);
+        c.attach(d);
+        d.valve.tauMs = k.tauMs;
+        d.valve.travelMin = k.travelMin;
+        d.valve.travelMax = k.travelMax;
+        setMode(d, 0);
+        ASSERT_EQ(writeRegister(d, k.code), 0);
+        for (int step = 0; step < 200 && d.calibration->tuneRunning(); ++step) {
+            c.now += 100;
+            readLong(d, 162);
+        }
+        ASSERT_FALSE(d.calibration->tuneRunning());
+        EXPECT_EQ(readLong(d, 162), 1000);
+        EXPECT_EQ(readLong(d, 60), sim::sensorReading(k.travelMin));
+        EXPECT_EQ(readLong(d, 61), sim::sensorReading(k.travelMax));
+    }
+}
+
 TEST(SimCalibration, StuckValveFailsAndZeroAborts)
 {
     Clock c;

@@ -69,9 +69,24 @@ float getFloat(const uint8_t *p) { return std::bit_cast<float>(getInt32(p)); }
 
 static int code16(const SimRequest &r) { return (int(r.data[0]) << 8) | r.data[1]; }
 
+// Whether a fault applies to a request (its command and, for the parameter
+// commands 128 to 135, its device code).
+static bool matches(const SimFault &f, const SimRequest &req)
+{
+    if (f.command >= 0 && f.command != req.command)
+        return false;
+    return f.code < 0 || (req.command >= 128 && req.command <= 135 && req.data.size() >= 2 && code16(req) == f.code);
+}
+
 static void putCode(std::vector<uint8_t> &out, int code) { out.insert(out.end(), {uint8_t(code >> 8), uint8_t(code)}); }
 
 // --- Device ------------------------------------------------------------------
+
+QDateTime SimDevice::initialRtcBase()
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    return QDateTime(local.date(), local.time(), Qt::UTC);
+}
 
 SimDevice::SimDevice(Family family, const QString &firmwareVersion) : family_(family)
 {
@@ -322,15 +337,24 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
         // The request arrived damaged: communication error, longitudinal parity.
         return buildAnswer(req, SimAnswer{136, {}, false});
     }
-    SimAnswer a = dispatch(req);
+    // A refusal: the request is not carried out.
+    const auto refusal = std::find_if(faults_.begin(), faults_.end(), [&req](const SimFault &f) {
+        return f.kind == SimFault::Refused && matches(f, req);
+    });
+    SimAnswer a;
+    if (refusal != faults_.end()) {
+        a = SimAnswer{refusal->responseCode, {}, false};
+        if (refusal->count > 0 && --refusal->count == 0)
+            faults_.erase(refusal);
+    } else {
+        a = dispatch(req);
+    }
     if (a.silent)
         return {};
 
     // Faults that match this answer.
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->command >= 0 && it->command != req.command)
-            continue;
-        if (it->code >= 0 && !(req.command >= 128 && req.command <= 135 && req.data.size() >= 2 && code16(req) == it->code))
+        if (it->kind == SimFault::Refused || !matches(*it, req))
             continue;
         const SimFault f = *it;
         if (it->count > 0 && --it->count == 0)
@@ -363,6 +387,8 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
             bytes.resize(bytes.size() - std::min<size_t>(2, bytes.size()));
             return bytes;
         }
+        case SimFault::Refused:
+            break;
         }
         break;
     }
@@ -523,17 +549,49 @@ void SimDevice::installStandardHandlers()
             return SimAnswer{2, {}, false};
         return SimAnswer{0, std::vector<uint8_t>(r.data.begin(), r.data.begin() + 3), false};
     });
+    auto putRtc = [](std::vector<uint8_t> &out, const QDateTime &t) {
+        const QDate day = t.date();
+        out.push_back(uint8_t(day.day()));
+        out.push_back(uint8_t(day.month()));
+        out.push_back(uint8_t(day.year() - 1900));
+        putInt32(out, int32_t(uint32_t(t.time().msecsSinceStartOfDay()) * 32u));
+    };
+    setHandler(90, [putRtc](SimDevice &d, const SimRequest &) {
+        if (d.family() != Family::QZM)
+            return SimAnswer{64, {}, false};
+        SimAnswer a;
+        putRtc(a.payload, d.rtcNow());
+        putRtc(a.payload, d.rtcLastSet);
+        a.payload.push_back(0); // clock flags: running, set
+        return a;
+    });
+    setHandler(89, [](SimDevice &d, const SimRequest &r) {
+        if (d.family() != Family::QZM)
+            return SimAnswer{64, {}, false};
+        if (r.data.size() < 8)
+            return SimAnswer{5, {}, false};
+        const QDate day(1900 + r.data[3], r.data[2], r.data[1]);
+        const uint32_t t = uint32_t(getInt32(r.data.data() + 4)) / 32u;
+        if (!day.isValid() || t >= 86400000u)
+            return SimAnswer{2, {}, false};
+        const QDateTime set(day, QTime::fromMSecsSinceStartOfDay(int(t)), Qt::UTC);
+        d.rtcBase = set.addMSecs(-qint64(d.nowMs()));
+        d.rtcLastSet = set;
+        return SimAnswer{0, r.data, false};
+    });
     setHandler(50, [](SimDevice &d, const SimRequest &) {
         return SimAnswer{0, std::vector<uint8_t>(d.dynVarAssignment.begin(), d.dynVarAssignment.end()), false};
     });
     setHandler(51, [](SimDevice &d, const SimRequest &r) {
         if (r.data.size() < 4)
             return SimAnswer{5, {}, false};
-        for (int k = 0; k < 4; ++k) {
-            if (r.data[size_t(k)] > 7)
+        // Device variables 0 to 6; any other code is an invalid selection
+        // and changes nothing.
+        for (int k = 0; k < 4; ++k)
+            if (r.data[size_t(k)] > 6)
                 return SimAnswer{2, {}, false};
+        for (int k = 0; k < 4; ++k)
             d.dynVarAssignment[size_t(k)] = r.data[size_t(k)];
-        }
         return SimAnswer{0, std::vector<uint8_t>(r.data.begin(), r.data.begin() + 4), false};
     });
 

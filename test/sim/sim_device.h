@@ -18,6 +18,7 @@
 
 #include "sim/sim_valve.h"
 
+#include <QDateTime>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -58,6 +59,8 @@ struct SimFault {
         ResponseCode,  // the answer carries responseCode (payload kept for 0 and 8 only)
         Busy,          // response code 32 "Device is Busy", no payload
         CutFrame,      // the answer stops before its checksum
+        Refused,       // the device refuses the request with responseCode and
+                       // does not carry it out (the other kinds act first)
     };
     Kind kind = NoAnswer;
     uint8_t responseCode = 0;
@@ -206,6 +209,16 @@ public:
     std::array<uint8_t, 3> date{14, 12, 126}; // day, month, year - 1900
     std::array<uint8_t, 6> additionalStatus{};   // command 48 bytes 2..7
     std::array<uint8_t, 4> dynVarAssignment{0, 1, 2, 3};
+    // Real-time clock (QZM only; a QZ device answers commands 89 and 90
+    // with "Command Not Implemented"). The clock reads rtcBase plus the
+    // device time; the date and time are wall-clock values without a zone.
+    // Command 90 answers date, time of day (1/32 ms), the date and time it
+    // was last set and the clock flags (0); command 89 sets it and echoes
+    // the request.
+    QDateTime rtcBase = initialRtcBase();
+    QDateTime rtcLastSet = rtcBase;
+    QDateTime rtcNow() const { return rtcBase.addMSecs(qint64(nowMs())); }
+    static QDateTime initialRtcBase();
     float supplyPressure = 6.0f;    // bar
     float temperature = 25.0f;      // degrees C
     SimValve valve;

@@ -499,3 +499,70 @@ TEST_F(SimTest, FastCaptureEndsAfterItsSamplesUnlessRestarted)
     now += 1000;
     EXPECT_EQ(countFrames(), 5);
 }
+
+// A QZM device keeps a real-time clock, set with command 89 and read with
+// command 90 in the HART layout (date, time of day in 1/32 ms, the date and
+// time it was last set, flags); a QZ device has none.
+TEST(SimClock, QzmKeepsTheTimeItWasSetToAndQzHasNoClock)
+{
+    double now = 0;
+    sim::SimDevice qzm(sim::Family::QZM);
+    qzm.setClock([&] { return now; });
+    auto ask = [](sim::SimDevice &d, uint8_t cmd, const Bytes &data) {
+        return parse(d.feed(request(cmd, data, true)), cmd);
+    };
+    auto be32 = [](uint32_t v) { return Bytes{uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)}; };
+    const uint32_t lastSecond = (23u * 3600u + 59u * 60u + 59u) * 1000u * 32u;
+    Bytes set{1, 31, 12, 120};
+    for (uint8_t b : be32(lastSecond))
+        set.push_back(b);
+    set.insert(set.end(), {0, 0});
+    auto rec = ask(qzm, 89, set);
+    ASSERT_EQ(rec.ErrCode, 0);
+    EXPECT_EQ(Bytes(rec.Data.begin() + 2, rec.Data.begin() + 12), set) << "the request echoed";
+
+    now += 1500;
+    rec = ask(qzm, 90, {});
+    ASSERT_EQ(rec.ErrCode, 0);
+    ASSERT_EQ(rec.ByteCount, 17);
+    Bytes expected{1, 1, 121};
+    for (uint8_t b : be32(500u * 32u))
+        expected.push_back(b);
+    expected.insert(expected.end(), {31, 12, 120});
+    for (uint8_t b : be32(lastSecond))
+        expected.push_back(b);
+    expected.push_back(0);
+    EXPECT_EQ(Bytes(rec.Data.begin() + 2, rec.Data.begin() + 17), expected);
+
+    // Unset, the clock runs from the computer's date.
+    sim::SimDevice fresh(sim::Family::QZM);
+    rec = ask(fresh, 90, {});
+    ASSERT_EQ(rec.ErrCode, 0);
+    const QDate today = QDate::currentDate();
+    EXPECT_NEAR(QDate(1900 + rec.Data[4], rec.Data[3], rec.Data[2]).daysTo(today), 0, 1);
+
+    // A date that does not exist, or too few bytes: refused, clock kept.
+    Bytes bad = set;
+    bad[1] = 32;
+    EXPECT_EQ(ask(qzm, 89, bad).RespCode, 2);
+    EXPECT_EQ(ask(qzm, 89, {1, 1, 1}).RespCode, 5);
+    EXPECT_EQ(ask(qzm, 90, {}).Data[2], 1);
+
+    sim::SimDevice qz(sim::Family::QZ);
+    EXPECT_EQ(ask(qz, 90, {}).RespCode, 64);
+    EXPECT_EQ(ask(qz, 89, set).RespCode, 64);
+}
+
+// Command 51 takes device variables 0 to 6; another code is an invalid
+// selection and changes nothing.
+TEST_F(SimTest, DynamicVariableAssignmentRefusesUnknownVariables)
+{
+    ASSERT_EQ(ask(51, {0, 1, 4, 6}).ErrCode, 0);
+    EXPECT_EQ(ask(51, {0, 1, 7, 2}).RespCode, 2);
+    EXPECT_EQ(ask(51, {0, 1, 2}).RespCode, 5);
+    // A refusal on request: the request is not carried out.
+    dev.injectFault({sim::SimFault::Refused, 7, 51, 1});
+    EXPECT_EQ(ask(51, {0, 1, 2, 2}).RespCode, 7);
+    const auto rec = ask(50);
+    EXPECT_EQ((Bytes{rec.Data[2], rec.Data[3], rec.Data[4], rec.Data[5]}), (Bytes{0, 1, 4, 6}));
+}

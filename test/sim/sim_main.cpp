@@ -19,8 +19,9 @@
 // an earlier run) is replaced; any other file there is left alone and the
 // program refuses to start. The link is removed when the program ends.
 //
-// KIND is no-answer, checksum, other-command, busy, cut or code=N (answer
-// with response code N). A fault applies to every answer (or to those of
+// KIND is no-answer, checksum, other-command, busy, cut, code=N (answer
+// with response code N) or refuse=N (refuse with response code N without
+// carrying the request out). A fault applies to every answer (or to those of
 // COMMAND, and of a parameter command only to those of the device code
 // CODE) COUNT times, every time when COUNT is left out or 0. --events puts
 // N sample events (at most 32) into the device's event log, the oldest in
@@ -117,7 +118,7 @@ bool makeLink(const char *path, const char *pty)
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
                  "                [--graph 202|200|151]\n"
-                 "KIND: no-answer, checksum, other-command, busy, cut, code=N\n"
+                 "KIND: no-answer, checksum, other-command, busy, cut, code=N, refuse=N\n"
                  "%s",
                  sim::kValveOptionsUsage, sim::kValveOptionsHelp);
     std::exit(why ? 2 : 0);
@@ -151,6 +152,9 @@ sim::SimFault parseFault(const QString &text)
     else if (kind.startsWith(QLatin1String("code="))) {
         f.kind = sim::SimFault::ResponseCode;
         f.responseCode = uint8_t(number(kind.mid(5).toLocal8Bit().constData(), 0, 255, "bad response code"));
+    } else if (kind.startsWith(QLatin1String("refuse="))) {
+        f.kind = sim::SimFault::Refused;
+        f.responseCode = uint8_t(number(kind.mid(7).toLocal8Bit().constData(), 1, 255, "bad response code"));
     } else
         usage("unknown fault kind");
     if (parts.size() > 1)

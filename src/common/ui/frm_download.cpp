@@ -49,6 +49,12 @@ FrmDownload::FrmDownload(QWidget *parent) : QDialog(parent)
 
 void FrmDownload::CmdAbort_Click() { gAttDownload = false; }
 
+void FrmDownload::reject()
+{
+    if (!running_ && !pending_)
+        QDialog::reject();
+}
+
 void FrmDownload::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);

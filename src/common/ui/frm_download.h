@@ -35,6 +35,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Esc and the close box do nothing while the download runs: the window
+    // hides itself when it ends, and Abort is the way to stop it.
+    void reject() override;
     bool event(QEvent *e) override;
 
 private:

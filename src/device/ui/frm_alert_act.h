@@ -31,6 +31,8 @@ public:
     void CmdNo_Click();
 
 protected:
+    // Esc and the close box are No: the window is unloaded, nothing written.
+    void reject() override { CmdNo_Click(); }
     // Activation: the action's text and warning, focus on No.
     void showEvent(QShowEvent *e) override;
 };

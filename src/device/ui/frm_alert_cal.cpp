@@ -4,6 +4,7 @@
 #include "common/ui/res_icons.h"
 #include "device/ui/device_ui.h"
 #include "link/transaction.h"
+#include "mainwin/run_state.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/par_table.h"
@@ -54,7 +55,9 @@ void FrmAlertCal::CmdCalibration_Click()
     m.TCfg_Param(37)->clear();
     const int16_t num = NumAlertCal;
     bool ok = true;
-    if (num == 1 && mainServiceMode() != 0)
+    // The mode the device last reported: the service-mode list may not hold
+    // mode 0 at all.
+    if (num == 1 && gServiceMode != 0)
         ok = SendCommand(132, GetParCode(18), QStringLiteral("0"), 5);
     if (ok && SendCommand(130, GetParCode(50), m.TCfg_Param(50)->text(), 5)) {
         switch (num) {

@@ -30,4 +30,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Esc and the close box are Cancel: the window is unloaded, nothing written.
+    void reject() override { CmdCancel_Click(); }
 };

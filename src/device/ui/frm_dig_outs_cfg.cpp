@@ -299,7 +299,15 @@ void FrmDigOutsCfg::CkPressureSSD_Click()
             CkPressureSSD->setChecked(!on);
             return;
         }
-        SendCommand(132, 201, on ? QStringLiteral("1") : QStringLiteral("0"), kTries);
+        if (SendCommand(132, 201, on ? QStringLiteral("1") : QStringLiteral("0"), kTries))
+            return;
+        // The device kept its setting (the failure has been reported): the
+        // box goes back to it, and a read of it shows what the device holds.
+        {
+            EventBlock block;
+            CkPressureSSD->setChecked(!on);
+        }
+        SendCommand(133, 201, QString(), kTries);
     } catch (...) {
         ErroreInSub(QStringLiteral("CkPressureSSD_Click"));
     }

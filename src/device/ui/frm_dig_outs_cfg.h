@@ -56,6 +56,8 @@ public:
     // A click of the user on event box bit of output ind.
     void CckCfg_Param_Click(int16_t ind, int16_t bit);
     // A click of the user on the pressure safety shut-down.
+    // Asks, then writes code 201 at once. A write the device refuses puts
+    // the box back and reads the device's setting into it.
     void CkPressureSSD_Click();
     // The commit gesture on limit field k (1..3): the entry dialog.
     void TCfg_Param_72_74_MouseUp(int16_t k);

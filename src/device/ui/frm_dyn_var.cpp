@@ -2,6 +2,8 @@
 
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
+#include "link/cls_packet.h"
+#include "link/link_state.h"
 #include "link/transaction.h"
 
 #include <QGridLayout>
@@ -92,12 +94,33 @@ void frmDynVar::ReadAssignment()
 
 void frmDynVar::SendAssignment()
 {
-    // "01", then the codes of TV and QV: one digit each (a missing choice
-    // gives "-1", which the request refuses).
-    const QString data = QStringLiteral("01") + QString::number(CmbVar(2)->currentIndex()) +
-                         QString::number(CmbVar(3)->currentIndex());
+    // "01", then the codes of TV and QV: one digit each. A row left on
+    // "Select" has no code; the request would not be built, so nothing is
+    // sent and the status says what is missing.
+    const int tv = CmbVar(2)->currentIndex(), qv = CmbVar(3)->currentIndex();
+    if (tv < 0 || qv < 0) {
+        lbStatus->setText(QStringLiteral("Cfg Sent error: select ") +
+                          (tv < 0 && qv < 0 ? QStringLiteral("TV and QV")
+                                            : tv < 0 ? QStringLiteral("TV") : QStringLiteral("QV")));
+        return;
+    }
+    const QString data = QStringLiteral("01") + QString::number(tv) + QString::number(qv);
     lbStatus->setText(SendCommand(51, 0, data, kTries) ? QStringLiteral("Cfg Sent ok")
-                                                        : QStringLiteral("Cfg Sent error"));
+                                                        : QStringLiteral("Cfg Sent error: ") + FailureReason());
+}
+
+QString frmDynVar::FailureReason()
+{
+    if (gPortCom < 1)
+        return QStringLiteral("no device connected");
+    const clsPacket &pk = *gPacket;
+    if (pk.IsNoAnswer())
+        return QStringLiteral("no answer");
+    switch (pk.GetError()) {
+    case 1: return pk.GetResponseCodeMessage();
+    case 9: return QStringLiteral("request not built (error ") + QString::number(pk.GetErrorCode()) + QLatin1Char(')');
+    default: return QStringLiteral("link error ") + QString::number(pk.GetError());
+    }
 }
 
 void frmDynVar::MostraAssegnamento(std::span<const uint8_t> rxdata)

@@ -34,7 +34,9 @@ public:
 
     // Command 50; the answer reaches the window through MostraAssegnamento.
     void ReadAssignment();
-    // Command 51 with PV 0, SV 1 and the TV and QV chosen.
+    // Command 51 with PV 0, SV 1 and the TV and QV chosen. The status says
+    // why a send failed: a row not chosen (nothing sent), the device's
+    // refusal, no answer.
     void SendAssignment();
 
 protected:
@@ -42,6 +44,8 @@ protected:
 
 private:
     void InitCombos();
+    // Why the last exchange failed, in words.
+    static QString FailureReason();
     std::array<QString, 7> VarNames;
     bool loaded_ = false; // the first display reads the assignment
 };

@@ -132,9 +132,12 @@ void FrmSetupTune::CmdAbort_Click()
 {
     if (WriteCommandRegister(0))
         return; // the device ends the run and reports its result
-    if (MsgBoxMessage(QStringLiteral("The positioner did not confirm the abort. End the self tune here anyway ?"), 4,
-                      QStringLiteral("Self Tune")) == 6)
-        EndSetupTune(-998);
+    // The device did not take the abort and may still be tuning: the run
+    // stays followed (ABORT stays usable) until the device reports its end,
+    // and the page says so.
+    PictureExc->show();
+    TxtSetupTuneError->setPlainText(KindName() + QStringLiteral("abort not confirmed: ") + gCrLf +
+                                    QStringLiteral("the positioner may still be tuning; press ABORT again."));
 }
 
 void FrmSetupTune::Form_Activate()

@@ -37,8 +37,9 @@ public:
     void Form_Activate() override;
     // Asks through FrmAlertCal for the selected kind of self tune.
     void CmdStart_Click();
-    // Writes 0 to the command register; an abort the device did not confirm
-    // ends the run here only when the user says so.
+    // Writes 0 to the command register. An abort the device did not
+    // confirm leaves the run followed until the device reports its end, and
+    // the page says that the abort was not confirmed.
     void CmdAbort_Click();
     void CmdPrev_Click();
 

@@ -36,6 +36,12 @@ void WizardPage::addNavigation(QBoxLayout *layout, bool withNext)
     connect(CmdCancel, &QPushButton::clicked, this, deviceHandler("CmdCancel_Click", [this] { CmdCancel_Click(); }));
 }
 
+void WizardPage::reject()
+{
+    if (CmdCancel && CmdCancel->isEnabled())
+        CmdCancel->click();
+}
+
 void WizardPage::focusNext()
 {
     if (CmdNext && CmdNext->isEnabled())

@@ -23,6 +23,12 @@ public:
     virtual void Form_Deactivate() {}
     void CmdCancel_Click() { hide(); }
 
+    // Esc and the title-bar close box: what the page's own Cancel does,
+    // and only while Cancel is usable. While a self tune runs, and on the
+    // last page (which only Finish ends), they do nothing, so the page and
+    // its ABORT or Finish stay on screen.
+    void reject() override;
+
 protected:
     // The button row under the page (Next only where the page has one).
     void addNavigation(QBoxLayout *layout, bool withNext);

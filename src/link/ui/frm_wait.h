@@ -19,4 +19,10 @@ public:
     QPushButton *CmdAbort = nullptr;
 
     void CmdAbort_Click();
+
+protected:
+    // Esc and the close box do nothing: hiding the window would leave the
+    // operation running without its Abort; the operation hides it when it
+    // ends.
+    void reject() override {}
 };

@@ -1,12 +1,14 @@
 // The calibration and procedure confirmations and the manual
 // pressurization window, worked from the main window against the
 // simulated positioner.
+#include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/calib_fixture.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_pressurize_ab.h"
 #include "device/ui/frm_setup_pos_sens.h"
+#include "link/ui/frm_wait.h"
 #include "mainwin/ui/display_helpers.h"
 
 #include <QKeyEvent>
@@ -126,6 +128,9 @@ TEST_F(Alerts, SelfTuneConfirmationPutsTheDeviceIntoModeZeroFirst)
     EXPECT_EQ(device->serviceMode(), 0);
 
     // A refused mode write: no register write, no run.
+    device->setServiceMode(4);
+    m.RefreshAllVariabili();
+    device->requests.clear();
     device->injectFault({sim::SimFault::ResponseCode, 7, 132, -1});
     selfTune(8192);
     device->clearFaults();
@@ -191,6 +196,83 @@ TEST_F(Alerts, FixedActionsSaveRestoreAndPositionSensorAdjustment)
     EXPECT_FALSE(formLoaded<FrmAlertAct>());
     EXPECT_TRUE(writes().empty());
     (void)m;
+}
+
+void pressEsc(QWidget &w)
+{
+    QWidget *target = w.focusWidget() ? w.focusWidget() : &w;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+// Esc and the close box of the confirmations are their Cancel and No (the
+// window unloaded, nothing written); the waiting windows of a running
+// operation stay, with their Abort.
+TEST_F(Alerts, EscAndTheCloseBoxAreCancelAndNeverHideARunningOperation)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    for (const bool closeBox : {false, true}) {
+        SCOPED_TRACE(closeBox ? "close box" : "Esc");
+        m.CmdCalib_Click(4);
+        ASSERT_TRUE(formLoaded<FrmAlertCal>() && form<FrmAlertCal>().isVisible());
+        device->requests.clear();
+        closeBox ? (void)form<FrmAlertCal>().close() : pressEsc(form<FrmAlertCal>());
+        EXPECT_FALSE(formLoaded<FrmAlertCal>());
+        EXPECT_TRUE(writes().empty());
+
+        m.CmdRestore_Click();
+        ASSERT_TRUE(formLoaded<FrmAlertAct>() && form<FrmAlertAct>().isVisible());
+        closeBox ? (void)form<FrmAlertAct>().close() : pressEsc(form<FrmAlertAct>());
+        EXPECT_FALSE(formLoaded<FrmAlertAct>());
+        EXPECT_TRUE(writes().empty());
+
+        FrmWait &wait = form<FrmWait>();
+        wait.show();
+        closeBox ? (void)wait.close() : pressEsc(wait);
+        EXPECT_TRUE(wait.isVisible());
+        wait.hide();
+
+        // The download window while its download runs.
+        bool visibleAfter = false;
+        int downloads = 0;
+        const auto previous = downloadWindowHooks().download;
+        downloadWindowHooks().download = [&] {
+            ++downloads;
+            FrmDownload &d = form<FrmDownload>();
+            closeBox ? (void)d.close() : pressEsc(d);
+            visibleAfter = d.isVisible();
+        };
+        form<FrmDownload>().show();
+        for (int i = 0; i < 5 && downloads == 0; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(downloads, 1);
+        EXPECT_TRUE(visibleAfter);
+        EXPECT_FALSE(form<FrmDownload>().isVisible()) << "hidden by its own end";
+        downloadWindowHooks().download = previous;
+    }
+}
+
+// The polling of a QZM device reads its clock (command 90): the simulated
+// positioner answers it, so the main window shows the device's date and
+// time and nothing is reported.
+TEST_F(Alerts, PollingShowsTheClockOfAQzmDevice)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    device->rtcBase = QDateTime(QDate(2020, 12, 31), QTime(23, 59, 0), Qt::UTC);
+    boxes.clear();
+    device->requests.clear();
+    cycles([&] { return std::any_of(device->requests.begin(), device->requests.end(),
+                                    [](const sim::SimRequest &r) { return r.command == 90; }); },
+           40, 100);
+    EXPECT_FALSE(m.TxtDate->isHidden());
+    EXPECT_FALSE(m.CmdSendDate->isHidden());
+    EXPECT_EQ(m.TxtDate->text(), QStringLiteral("12/31/2020"));
+    EXPECT_TRUE(m.txtTime->text().startsWith(QStringLiteral("23:59:"))) << m.txtTime->text().toStdString();
+    EXPECT_TRUE(boxes.calls().empty());
 }
 
 TEST_F(Alerts, PressurizationDrivesTheValveAndEscLeavesModeFour)

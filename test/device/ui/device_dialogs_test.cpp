@@ -166,9 +166,36 @@ TEST_F(DeviceDialogs, DynamicVariablesReadAndSent)
     EXPECT_EQ(w.CmbVar(1)->currentText(), QStringLiteral("ReqPos"));
     EXPECT_EQ(w.CmbVar(2)->currentIndex(), -1);
 
-    // Nothing chosen for TV and QV: the request cannot be formed.
+    // Nothing chosen for TV or QV: nothing is sent, and the status says why.
+    const struct {
+        int tv, qv;
+        const char *status;
+    } missing[] = {{-1, -1, "Cfg Sent error: select TV and QV"},
+                   {2, -1, "Cfg Sent error: select QV"},
+                   {-1, 3, "Cfg Sent error: select TV"}};
+    for (const auto &c : missing) {
+        w.CmbVar(2)->setCurrentIndex(c.tv);
+        w.CmbVar(3)->setCurrentIndex(c.qv);
+        device->requests.clear();
+        w.CmdInvia->click();
+        EXPECT_EQ(w.lbStatus->text(), QString::fromLatin1(c.status));
+        EXPECT_TRUE(device->requests.empty());
+    }
+    EXPECT_EQ(w.lbActual(2)->text(), before[2]);
+
+    // A device that refuses, or does not answer: the status says so. A
+    // refused assignment is not taken.
+    w.CmbVar(2)->setCurrentIndex(5);
+    w.CmbVar(3)->setCurrentIndex(5);
+    device->injectFault({sim::SimFault::Refused, 2, 51, -1});
     w.CmdInvia->click();
-    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("Cfg Sent error"));
+    device->clearFaults();
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("Cfg Sent error: Invalid Selection"));
+    EXPECT_EQ(device->dynVarAssignment, (std::array<uint8_t, 4>{0, 1, 2, 3}));
+    device->injectFault({sim::SimFault::NoAnswer, 0, 51, -1});
+    w.CmdInvia->click();
+    device->clearFaults();
+    EXPECT_EQ(w.lbStatus->text(), QStringLiteral("Cfg Sent error: no answer"));
 
     w.CmbVar(2)->setCurrentIndex(4); // PA
     w.CmbVar(3)->setCurrentIndex(6); // TE

@@ -330,6 +330,51 @@ TEST_F(DigOutsOnline, SafetyShutDownAsksFirst)
     EXPECT_EQ(device->byteValue(201), 0);
 }
 
+// A write of the safety shut-down that the device refuses: the box shows
+// the device's setting again (read back after the refusal), both ways.
+TEST_F(DigOutsOnline, RefusedSafetyShutDownShowsTheDeviceSetting)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(2);
+    m.CmdDigitalOutputs_Click();
+    FrmDigOutsCfg &w = form<FrmDigOutsCfg>();
+    w.SetAbilitazioni(4, 2);
+    ASSERT_TRUE(w.CkPressureSSD->isEnabled());
+    for (const bool deviceOn : {false, true}) {
+        SCOPED_TRACE(deviceOn);
+        device->setByte(201, deviceOn ? 1 : 0);
+        {
+            EventBlock block;
+            w.CkPressureSSD->setChecked(deviceOn);
+        }
+        device->injectFault({sim::SimFault::Refused, 7, 132, 5});
+        device->requests.clear();
+        boxes.clear();
+        boxes.answer(vbYes);
+        w.CkPressureSSD->click();
+        device->clearFaults();
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ(boxes.calls()[0].text, deviceOn ? QStringLiteral("Switch the Pressure Safety Shut Down OFF ?")
+                                                  : QStringLiteral("Switch the Pressure Safety Shut Down ON ?"));
+        EXPECT_EQ(device->byteValue(201), deviceOn ? 1 : 0);
+        EXPECT_EQ(w.CkPressureSSD->isChecked(), deviceOn) << "the box shows the device's setting";
+        const std::vector<std::pair<int, int>> expected = {{132, 201}, {133, 201}};
+        EXPECT_EQ(seen(), expected);
+    }
+    // The read-back sets the box from the device, also when it differs
+    // from what the box showed before the click.
+    device->setByte(201, 1);
+    {
+        EventBlock block;
+        w.CkPressureSSD->setChecked(false);
+    }
+    device->injectFault({sim::SimFault::Refused, 7, 132, 5});
+    boxes.answer(vbYes);
+    w.CkPressureSSD->click();
+    device->clearFaults();
+    EXPECT_TRUE(w.CkPressureSSD->isChecked());
+}
+
 TEST_F(DigOutsOnline, LimitFieldOpensTheEntryDialog)
 {
     ScriptedMsgBox boxes;

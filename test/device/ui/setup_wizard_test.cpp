@@ -2,6 +2,7 @@
 // Finish, against the in-process simulated positioner and, end to end,
 // against nmqz-sim on a pseudo-terminal.
 #include "device/ui/calib_fixture.h"
+#include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_calibration.h"
 #include "device/ui/frm_setup_act_size.h"
@@ -13,6 +14,7 @@
 #include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_setup_tune.h"
 #include "mainwin/cls_refresh.h"
+#include "mainwin/run_state.h"
 #include "params/cal_messages.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/ui_state.h"
@@ -22,6 +24,7 @@
 #include "device/ui/frm_pressurize_ab.h"
 
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QProcess>
 
 namespace {
@@ -76,6 +79,54 @@ protected:
         shot(p5, "wizard_5_boost_type.png", picture);
         p5.CmdNext->click();
         EXPECT_TRUE(form<FrmSetupTune>().isVisible());
+    }
+    static FrmSetupTune &t() { return form<FrmSetupTune>(); }
+    // Page 2 with the pressurization window driving the valve at +5000:
+    // after each polling cycle (50 ms of device time) the page shows the
+    // sensor reading of the valve's present position, and the cycle read
+    // the sensor position (code 1).
+    void followManualDrive(sim::Family family)
+    {
+        ScriptedMsgBox boxes;
+        frmMain &m = begin(family, 4);
+        m.CmdCalib_Click(1);
+        FrmSetupIni &p1 = form<FrmSetupIni>();
+        p1.CmbCfg_Param_48->setCurrentIndex(1);
+        p1.CmdNext->click();
+        FrmSetupPosSens &p2 = form<FrmSetupPosSens>();
+        ASSERT_TRUE(p2.isVisible());
+        p2.CmdPosSensorAdjust->click();
+        form<FrmAlertAct>().CmdYes->click();
+        FrmPressurizeAB &p = form<FrmPressurizeAB>();
+        ASSERT_TRUE(p.isVisible());
+        ASSERT_EQ(device->serviceMode(), 2);
+        p.SliderPressurizeAB->setValue(5000);
+        p.CmdInvia->click();
+        int stale = 0, worst = 0;
+        for (int cycle = 0; cycle < 40; ++cycle) {
+            ASSERT_TRUE(gAttPressurizeAB);
+            now += 50;
+            device->requests.clear();
+            m.RefreshStdVariabili();
+            QCoreApplication::processEvents();
+            const int shown = p2.TCurrPosADCReading->text().toInt();
+            const int actual = sim::sensorReading(device->actualPosition());
+            worst = std::max(worst, std::abs(actual - shown));
+            stale += shown != actual;
+            EXPECT_GT(reads(1), 0) << "cycle " << cycle;
+        }
+        EXPECT_EQ(stale, 0) << "up to " << worst << " counts behind";
+        EXPECT_GT(p2.TCurrPosADCReading->text().toInt(), sim::sensorReading(90)) << "the valve moved";
+        p.CmdEsc_Click();
+    }
+    // Esc pressed and released where the keyboard focus of the page is.
+    static void pressEsc(QWidget &w)
+    {
+        QWidget *target = w.focusWidget() ? w.focusWidget() : &w;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
     }
     static void shot(QWidget &w, const char *name, bool take)
     {
@@ -251,23 +302,155 @@ TEST_F(SetupWizard, StuckValveFailsAndAbortLeavesStartUsable)
     EXPECT_TRUE(t.CmdStart->isEnabled());
     EXPECT_TRUE(t.CmdPrev->isEnabled());
 
-    // An abort the device does not confirm: asked, and Yes ends it here.
+    // An abort the device does not confirm: the device goes on tuning, so
+    // the page goes on following it and says the abort was not confirmed;
+    // a second abort that the device takes ends the run.
     startTune();
     ASSERT_TRUE(gAttSetupTune);
-    device->injectFault({sim::SimFault::ResponseCode, 7, 130, -1});
-    boxes.clear();
-    boxes.answer(vbYes);
+    cycles([] { return false; }, 3, 100);
+    device->injectFault({sim::SimFault::Refused, 7, 130, 5});
+    device->requests.clear();
     t.CmdAbort->click();
     device->clearFaults();
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text,
-              QStringLiteral("The positioner did not confirm the abort. End the self tune here anyway ?"));
-    EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("Self Tune"));
-    EXPECT_FALSE(gAttSetupTune);
+    EXPECT_EQ(writes(), (std::vector<W>{{130, 110, 0}}));
+    EXPECT_TRUE(device->calibration->tuneRunning());
+    EXPECT_TRUE(gAttSetupTune) << "still followed";
+    EXPECT_TRUE(t.CmdAbort->isEnabled());
+    EXPECT_FALSE(t.CmdStart->isEnabled());
+    EXPECT_FALSE(t.CmdCancel->isEnabled());
+    EXPECT_TRUE(t.PictureExc->isVisibleTo(&t));
+    EXPECT_EQ(t.TxtSetupTuneError->toPlainText(),
+              QStringLiteral("Self Tune abort not confirmed: \nthe positioner may still be tuning; press ABORT again."));
+    shot(t, "wizard_7_abort_not_confirmed.png", true);
+    const int before = t.ProgBarSetupTune->value();
+    device->requests.clear();
+    cycles([] { return false; }, 3, 100);
+    EXPECT_GT(t.ProgBarSetupTune->value(), before) << "the progress goes on";
+    EXPECT_GT(reads(162), 0);
+    t.CmdAbort->click();
+    runToEnd();
+    EXPECT_FALSE(device->calibration->tuneRunning());
+    EXPECT_EQ(t.TxtSetupTuneError->toPlainText(), QStringLiteral("Self Tune aborted: \nUser Abort (-998)"));
     EXPECT_TRUE(t.CmdStart->isEnabled());
-    EXPECT_TRUE(t.TxtSetupTuneError->toPlainText().isEmpty());
+
+    // Not confirmed, and then the device ends the run itself: completed.
+    startTune();
+    device->injectFault({sim::SimFault::Refused, 7, 130, 5});
+    t.CmdAbort->click();
+    device->clearFaults();
+    runToEnd();
+    EXPECT_TRUE(formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible());
+    EXPECT_EQ(form<FrmSetupEnd>().LabelTipoTune->text(), QStringLiteral("Self Tune completed."));
 }
 
+// A device already out of service (mode 0, which the service-mode list
+// does not offer) gets only the start code; any other mode is left first.
+TEST_F(SetupWizard, SelfTuneWritesModeZeroOnlyWhenTheDeviceIsInAnotherMode)
+{
+    ScriptedMsgBox boxes;
+    const struct {
+        uint8_t mode;
+        std::vector<W> writes;
+    } cases[] = {{0, {{130, 110, 8256}}}, {4, {{132, 109, 0}, {130, 110, 8256}}},
+                 {2, {{132, 109, 0}, {130, 110, 8256}}}};
+    frmMain &m = begin(sim::Family::QZM, 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        device->setServiceMode(c.mode);
+        m.RefreshAllVariabili();
+        ASSERT_EQ(gServiceMode, c.mode);
+        toSelfTunePage();
+        device->requests.clear();
+        startTune();
+        EXPECT_EQ(writes(), c.writes);
+        EXPECT_TRUE(gAttSetupTune);
+        EXPECT_TRUE(device->calibration->tuneRunning());
+        EXPECT_EQ(device->serviceMode(), 0);
+        t().CmdAbort->click();
+        runToEnd();
+        t().hide();
+    }
+}
+
+// Esc and the title-bar close box do what the page's Cancel does, and
+// nothing where Cancel is not usable: while a self tune runs (the page and
+// its ABORT stay) and on the last page (only Finish ends the wizard).
+TEST_F(SetupWizard, EscAndTheCloseBoxFollowTheCancelOfThePage)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = begin(sim::Family::QZM, 4);
+    device->calibration->fastTuneMs = 4000;
+    const std::vector<std::pair<const char *, std::function<WizardPage &()>>> pages = {
+        {"FrmSetupIni", [] () -> WizardPage & { return form<FrmSetupIni>(); }},
+        {"FrmSetupPosSens", [] () -> WizardPage & { return form<FrmSetupPosSens>(); }},
+        {"FrmSetupActSize", [] () -> WizardPage & { return form<FrmSetupActSize>(); }},
+        {"FrmSetupActType", [] () -> WizardPage & { return form<FrmSetupActType>(); }},
+        {"FrmSetupBoostType", [] () -> WizardPage & { return form<FrmSetupBoostType>(); }},
+        {"FrmSetupNSupplyPress", [] () -> WizardPage & { return form<FrmSetupNSupplyPress>(); }},
+        {"FrmSetupTune", [] () -> WizardPage & { return form<FrmSetupTune>(); }}};
+    // No run: every page ends the wizard as its Cancel does, writing nothing.
+    for (bool closeBox : {false, true}) {
+        for (const auto &[name, page] : pages) {
+            SCOPED_TRACE(std::string(name) + (closeBox ? " close box" : " Esc"));
+            m.CmdCalib_Click(1);
+            WizardPage &p = page();
+            OpenWizardPage(p, &form<FrmSetupIni>());
+            ASSERT_TRUE(p.isVisible());
+            device->requests.clear();
+            closeBox ? (void)p.close() : pressEsc(p);
+            EXPECT_FALSE(p.isVisible());
+            EXPECT_TRUE(writes().empty());
+            // The window system's activation notices of the pages shown and
+            // hidden here arrive before the next step.
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // A running tune: the page, ABORT and the run stay.
+    toSelfTunePage();
+    FrmSetupTune &tune = form<FrmSetupTune>();
+    startTune();
+    cycles([] { return false; }, 3, 100);
+    device->requests.clear();
+    pressEsc(tune);
+    EXPECT_TRUE(tune.isVisible());
+    EXPECT_FALSE(tune.close());
+    EXPECT_TRUE(tune.isVisible());
+    EXPECT_TRUE(gAttSetupTune);
+    EXPECT_TRUE(tune.CmdAbort->isEnabled());
+    EXPECT_TRUE(writes().empty());
+    shot(tune, "wizard_7_esc_while_running.png", true);
+
+    // The last page after the run: Esc and the close box leave it, and the
+    // device out of service, until Finish.
+    runToEnd();
+    FrmSetupEnd &end = form<FrmSetupEnd>();
+    ASSERT_TRUE(end.isVisible());
+    device->requests.clear();
+    pressEsc(end);
+    EXPECT_FALSE(end.close());
+    EXPECT_TRUE(end.isVisible());
+    EXPECT_TRUE(writes().empty());
+    EXPECT_EQ(device->serviceMode(), 0);
+    end.CmdFinish->click();
+    EXPECT_EQ(writes(), (std::vector<W>{{130, 110, 12304}, {132, 109, 3}}));
+    EXPECT_EQ(device->serviceMode(), 3);
+
+    // A failed run leaves Cancel usable: Esc ends the wizard.
+    device->setServiceMode(4);
+    m.RefreshAllVariabili();
+    device->calibration->stuckValve = true;
+    toSelfTunePage();
+    startTune();
+    runToEnd();
+    ASSERT_TRUE(tune.CmdCancel->isEnabled());
+    pressEsc(tune);
+    EXPECT_FALSE(tune.isVisible());
+}
+
+// On page 2 during a manual drive the sensor reading follows the valve in
+// every polling cycle on both families: the pressurization's extra read is
+// the sensor position (code 1).
 TEST_F(SetupWizard, AnOldResultNeverEndsANewRun)
 {
     ScriptedMsgBox boxes;
@@ -403,6 +586,10 @@ TEST_F(SetupWizard, OfflineEveryPageIsReachable)
     form<FrmSetupEnd>().CmdFinish->click();
     EXPECT_FALSE(formLoaded<FrmSetupEnd>());
 }
+
+TEST_F(SetupWizard, PositionReadingFollowsAManualDriveInEveryCycleOnQZ) { followManualDrive(sim::Family::QZ); }
+
+TEST_F(SetupWizard, PositionReadingFollowsAManualDriveInEveryCycleOnQZM) { followManualDrive(sim::Family::QZM); }
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
