@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -25,34 +26,48 @@ const QString kEndDesc = QStringLiteral("#END_DESC");
 // A failure of one line: why, for the user's message.
 struct LineError {
     QString reason;
+    qsizetype line = 0; // when the reader knows it better than the count of lines read
 };
 
 [[noreturn]] void bad(const QString &reason) { throw LineError{reason}; }
 
+// A line longer than this is no line of a graph file (a sample line is
+// under 200 bytes); it is refused as soon as it is seen, before any of it
+// is turned into text.
+constexpr qsizetype kMaxLineBytes = 65536;
+// Words a key line may have (the test sections count them in 16 bits).
+constexpr qsizetype kMaxKeyWords = 32767;
+
+char16_t unitAt(QStringView v, qsizetype i) { return v[i].unicode(); }
+char16_t unitAt(QByteArrayView v, qsizetype i) { return static_cast<unsigned char>(v[i]); }
+QString textOf(QStringView v) { return v.toString(); }
+QString textOf(QByteArrayView v) { return fromCp1252(v.toByteArray()); }
+
 // The line split at runs of blanks as DividiParole does: word 0 is the
 // text before the first blank, a trailing blank adds an empty word.
 // Returns false for more than kMaxWords words.
-bool splitWords(QStringView line, std::array<QStringView, kMaxWords> &w, int &count)
+template <typename View>
+bool splitWords(View line, std::array<View, kMaxWords> &w, int &count)
 {
     count = 0;
     const qsizetype n = line.size();
     qsizetype start = 0;
     for (;;) {
         qsizetype i = start;
-        while (i < n && line[i] != u' ')
+        while (i < n && unitAt(line, i) != u' ')
             ++i;
         if (count == kMaxWords)
             return false;
-        w[size_t(count++)] = line.mid(start, i - start);
+        w[size_t(count++)] = line.sliced(start, i - start);
         if (i == n)
             return true;
-        while (i < n && line[i] == u' ')
+        while (i < n && unitAt(line, i) == u' ')
             ++i;
         start = i;
         if (start == n) {
             if (count == kMaxWords)
                 return false;
-            w[size_t(count++)] = QStringView();
+            w[size_t(count++)] = View();
             return true;
         }
     }
@@ -60,21 +75,24 @@ bool splitWords(QStringView line, std::array<QStringView, kMaxWords> &w, int &co
 
 // A 32-bit integer word; plain digits are read directly, anything else as
 // a number to round (either decimal separator).
-int32_t longWord(QStringView w)
+int32_t longWordText(QStringView w);
+
+template <typename View>
+int32_t longWord(View w)
 {
     if (w.isEmpty())
         bad(QStringLiteral("Line too short"));
     qsizetype i = 0;
     bool neg = false;
-    if (w[0] == u'-' || w[0] == u'+') {
-        neg = w[0] == u'-';
+    if (unitAt(w, 0) == u'-' || unitAt(w, 0) == u'+') {
+        neg = unitAt(w, 0) == u'-';
         ++i;
     }
     if (i < w.size() && w.size() - i <= 10) {
         int64_t v = 0;
         qsizetype j = i;
         for (; j < w.size(); ++j) {
-            const char16_t c = w[j].unicode();
+            const char16_t c = unitAt(w, j);
             if (c < u'0' || c > u'9')
                 break;
             v = v * 10 + (c - u'0');
@@ -82,10 +100,16 @@ int32_t longWord(QStringView w)
         if (j == w.size()) {
             v = neg ? -v : v;
             if (v < INT32_MIN || v > INT32_MAX)
-                bad(QStringLiteral("Number out of range: ") + w.toString());
+                bad(QStringLiteral("Number out of range: ") + textOf(w));
             return int32_t(v);
         }
     }
+    return longWordText(textOf(w));
+}
+
+// A word that is not plain digits: read as a number and rounded.
+int32_t longWordText(QStringView w)
+{
     const QString s = w.toString();
     if (!IsNumeric(s, true))
         bad(QStringLiteral("Not a number: ") + s);
@@ -281,43 +305,73 @@ private:
     qsizetype i_ = 0;
 };
 
-// Reads the file a line at a time (CR LF, LF or CR end a line), so a long
-// recording is never held whole as text.
-class FileSource : public LineSource {
+// The lines of a file's bytes (CR LF, LF or CR end a line), as views into
+// them: a sample line is read from its bytes, never turned into text. A
+// line longer than kMaxLineBytes is refused here, with its number.
+class ByteLines {
 public:
-    explicit FileSource(const QString &path) : f_(path) {}
-    bool open() { return f_.open(QIODevice::ReadOnly); }
-    QString errorString() const { return f_.errorString(); }
-    bool next(QString &line) override
+    explicit ByteLines(const QByteArray &b) : b_(b) {}
+    bool next(QByteArrayView &line)
     {
-        if (pending_.isEmpty()) {
-            if (f_.atEnd())
-                return false;
-            QByteArray b = f_.readLine();
-            if (b.endsWith('\n'))
-                b.chop(1);
-            if (b.endsWith('\r'))
-                b.chop(1);
-            if (!b.contains('\r')) {
-                line = fromCp1252(b);
-                return true;
-            }
-            for (const QByteArray &part : b.split('\r'))
-                pending_ << fromCp1252(part);
-        }
-        line = pending_.takeFirst();
+        const qsizetype size = b_.size();
+        if (at_ >= size)
+            return false;
+        const char *base = b_.constData();
+        const char *start = base + at_;
+        const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(size - at_)));
+        const char *end = lf ? lf : base + size;
+        if (const auto *cr = static_cast<const char *>(std::memchr(start, '\r', size_t(end - start))))
+            end = cr;
+        ++lineNo_;
+        if (end - start > kMaxLineBytes)
+            throw LineError{QStringLiteral("Line longer than %1 characters").arg(kMaxLineBytes), lineNo_};
+        line = QByteArrayView(start, end - start);
+        at_ = end - base;
+        if (at_ < size && b_[at_] == '\r' && at_ + 1 < size && b_[at_ + 1] == '\n')
+            at_ += 2;
+        else if (at_ < size)
+            at_ += 1;
         return true;
     }
-    void rewind() override
+    void rewind()
     {
-        pending_.clear();
-        f_.seek(0);
+        at_ = 0;
+        lineNo_ = 0;
     }
 
 private:
-    QFile f_;
-    QStringList pending_;
+    const QByteArray &b_;
+    qsizetype at_ = 0;
+    qsizetype lineNo_ = 0;
 };
+
+// The byte lines as text, for the header scan.
+class ByteSource : public LineSource {
+public:
+    explicit ByteSource(const QByteArray &b) : lines_(b) {}
+    bool next(QString &line) override
+    {
+        QByteArrayView v;
+        if (!lines_.next(v))
+            return false;
+        line = textOf(v);
+        return true;
+    }
+    void rewind() override { lines_.rewind(); }
+
+private:
+    ByteLines lines_;
+};
+
+// Every line of the bytes as text.
+QStringList textLines(const QByteArray &bytes)
+{
+    QStringList out;
+    ByteLines lines(bytes);
+    for (QByteArrayView v; lines.next(v);)
+        out << textOf(v);
+    return out;
+}
 
 void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType, qsizetype &n)
 {
@@ -366,29 +420,46 @@ int32_t graphBreakTime(double timeInterval) { return timeInterval > 0 ? CLng(4 *
 
 namespace {
 
+// A value that does not fit what it is stored into is refused, so a file
+// can never load as infinity, wrap around or fail later in the window.
+double within(double v, double lo, double hi, const QString &l)
+{
+    if (!(v >= lo && v <= hi))
+        bad(QStringLiteral("Number out of range: ") + l);
+    return v;
+}
+
 void readKeyLine(const QString &l, GraphFileData &d)
 {
+    // Percentages are kept as single-precision 0.01 % units; a period gives
+    // a break time of four periods in whole ms (a 32-bit integer); dates
+    // are day serials of years 100 to 9999.
+    constexpr double kPercent = 3.4e36;
+    constexpr double kPeriod = 536870911.0;
+    constexpr double kFirstDay = -657434.0, kLastDay = 2958466.0;
     auto is = [&](const char *key) { return l.startsWith(QLatin1String(key)); };
     auto num = [&](const char *key) { return numberWord(firstValueWord(l, QLatin1String(key))); };
     auto lng = [&](const char *key) { return longWord(firstValueWord(l, QLatin1String(key))); };
+    auto pct = [&](const char *key) { return within(num(key), -kPercent, kPercent, l) * 100; };
+    auto int16 = [&](const char *key) { return int32_t(within(lng(key), INT16_MIN, INT16_MAX, l)); };
     if (is("#CURVECOLOR=")) {
         std::array<QStringView, kMaxWords> w;
         int count = 0;
-        if (!splitWords(l, w, count) || count != 4)
+        if (!splitWords(QStringView(l), w, count) || count != 4)
             return;
         const int32_t n = longWord(w[1]);
         if (n < 1 || n > 6)
             return;
         d.curveColors[size_t(n)] = {true, longWord(w[2]), longWord(w[3])};
     } else if (is("#ACTTYPE=")) {
-        d.actType = int16_t(std::clamp<int32_t>(lng("#ACTTYPE="), INT16_MIN, INT16_MAX));
+        d.actType = int16_t(int16("#ACTTYPE="));
     } else if (is("#TSAMP=")) {
-        d.timeInterval = num("#TSAMP=");
+        d.timeInterval = within(num("#TSAMP="), -kPeriod, kPeriod, l);
         d.hasTimeInterval = true;
     } else if (is("#SDATE=")) {
-        d.startDateTime = num("#SDATE=");
+        d.startDateTime = within(num("#SDATE="), kFirstDay, kLastDay, l);
     } else if (is("#EDATE=")) {
-        d.endDateTime = num("#EDATE=");
+        d.endDateTime = within(num("#EDATE="), kFirstDay, kLastDay, l);
     } else if (is("#TAG=")) {
         d.tag = valueText(l, QStringLiteral("#TAG="));
     } else if (is("#SERIAL=")) {
@@ -398,33 +469,34 @@ void readKeyLine(const QString &l, GraphFileData &d)
     } else if (is("#MSG=")) {
         d.msg = valueText(l, QStringLiteral("#MSG="));
     } else if (is("#DEADBAND=")) {
-        d.deadBand = num("#DEADBAND=") * 100;
+        d.deadBand = pct("#DEADBAND=");
     } else if (is("#LIMINF=")) {
-        d.limInf = num("#LIMINF=") * 100;
+        d.limInf = pct("#LIMINF=");
     } else if (is("#LIMSUP=")) {
-        d.limSup = num("#LIMSUP=") * 100;
+        d.limSup = pct("#LIMSUP=");
     } else if (is("#QEXINFEN=")) {
         d.qExitInfEnabled = lng("#QEXINFEN=") != 0;
     } else if (is("#QEXSUPEN=")) {
         d.qExitSupEnabled = lng("#QEXSUPEN=") != 0;
     } else if (is("#QEXINF=")) {
-        d.qExitInf = num("#QEXINF=") * 100;
+        d.qExitInf = pct("#QEXINF=");
     } else if (is("#QEXSUP=")) {
-        d.qExitSup = num("#QEXSUP=") * 100;
+        d.qExitSup = pct("#QEXSUP=");
     } else if (is("#OPTINF=")) {
-        d.optionInf = lng("#OPTINF=");
+        d.optionInf = int16("#OPTINF=");
     } else if (is("#OPTSUP=")) {
-        d.optionSup = lng("#OPTSUP=");
+        d.optionSup = int16("#OPTSUP=");
     } else if (is("#TRCURVE=")) {
-        d.transferCurve = lng("#TRCURVE=");
+        d.transferCurve = int16("#TRCURVE=");
     } else if (is("#TESTTYPE=")) {
         d.testType = lng("#TESTTYPE=");
     }
 }
 
-void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
+template <typename View>
+void readSampleLine(View l, bool layoutB, GraphFileData &d)
 {
-    std::array<QStringView, kMaxWords> words;
+    std::array<View, kMaxWords> words;
     int count = 0;
     if (!splitWords(l, words, count))
         bad(QStringLiteral("More than 20 numbers"));
@@ -468,23 +540,47 @@ GraphFileLoadError lineError(const QString &reason, const QString &shown, qsizet
             QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(reason, shown).arg(line), int(line)};
 }
 
-bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
-                 const QString &fileName, const std::function<QStringList()> &allLines)
+// Whether a line holds nothing but blanks (what trimming text removes).
+bool isBlankLine(QByteArrayView l)
+{
+    for (const char c : l) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b != ' ' && (b < 0x09 || b > 0x0D) && b != 0xA0)
+            return false;
+    }
+    return true;
+}
+
+// Words of a line as DividiParole counts them: one, and one more for each
+// run of blanks.
+qsizetype wordCount(QByteArrayView l)
+{
+    qsizetype n = 1;
+    for (qsizetype i = 0; i < l.size(); ++i)
+        if (l[i] == ' ' && (i == 0 || l[i - 1] != ' '))
+            ++n;
+    return n;
+}
+
+bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
+                const QString &fileName)
 {
     const QString shown = QFileInfo(fileName).fileName();
     GraphFileData d;
-    qsizetype n = 0;        // lines read
-    qsizetype blankAt = 0;  // first of the empty lines not yet followed by another line
-    qsizetype nonEmpty = 0; // lines with something on them
+    qsizetype n = 0;       // lines read
+    qsizetype blankAt = 0; // first of the empty lines not yet followed by another line
     try {
         int16_t idFormat = 0, idDevice = 0, actType = 2;
-        prescan(src, idFormat, idDevice, actType, n);
+        {
+            ByteSource head(bytes);
+            prescan(head, idFormat, idDevice, actType, n);
+        }
         n = 0;
         d.idFormat = idFormat;
         d.family = familyOfDevice(idDevice);
         if (idFormat == 0) {
             // A probe values file of the position graphs.
-            const QStringList lines = allLines();
+            const QStringList lines = textLines(bytes);
             bool any = false;
             for (const QString &l : lines)
                 any = any || !l.trimmed().isEmpty();
@@ -517,13 +613,17 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
         }
         d.actType = 2; // a file without "#ACTTYPE=" shows a double-effect actuator
         const bool b = d.layoutB();
-        src.rewind();
-        QString l;
-        while (src.next(l)) {
+        // Room for a sample on every line at once, so the vectors never grow.
+        const auto lineEnds = size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1;
+        d.values.reserve(lineEnds * GraphFileData::kStride);
+        d.colours.reserve(lineEnds);
+        ByteLines lines(bytes);
+        QByteArrayView l;
+        while (lines.next(l)) {
             ++n;
             // Empty lines at the end (an editor's last line end) are no
             // samples; one followed by anything else is a damaged line.
-            if (l.trimmed().isEmpty()) {
+            if (isBlankLine(l)) {
                 if (blankAt == 0)
                     blankAt = n;
                 continue;
@@ -532,25 +632,27 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
                 n = blankAt;
                 bad(QStringLiteral("Empty line"));
             }
-            ++nonEmpty;
-            if (l.startsWith(kStartDesc)) {
+            if (l.startsWith("#START_DESC")) {
                 QStringList desc;
-                while (src.next(l)) {
+                while (lines.next(l)) {
                     ++n;
-                    if (l.startsWith(kEndDesc))
+                    if (l.startsWith("#END_DESC"))
                         break;
-                    desc << (l.startsWith(QLatin1Char('\\')) ? l.mid(1) : l);
+                    desc << textOf(l.startsWith('\\') ? l.sliced(1) : l);
                 }
                 d.description = desc.join(QStringLiteral("\r\n"));
                 continue;
             }
-            if (l.startsWith(QLatin1Char('#')))
-                readKeyLine(l, d);
-            else
+            if (l.startsWith('#')) {
+                if (wordCount(l) > kMaxKeyWords)
+                    bad(QStringLiteral("More than %1 words").arg(kMaxKeyWords));
+                readKeyLine(textOf(l), d);
+            } else {
                 readSampleLine(l, b, d);
+            }
         }
     } catch (const LineError &e) {
-        err = lineError(e.reason, shown, n);
+        err = lineError(e.reason, shown, e.line > 0 ? e.line : n);
         return false;
     } catch (const VbError &e) {
         err = lineError(e.description, shown, n);
@@ -562,7 +664,7 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
         // a file both do not read as that test is refused before its
         // window reads anything, so no window shows a section it did not
         // read with a loaded graph.
-        const QStringList all = allLines();
+        const QStringList all = textLines(bytes);
         if (d.testType != testType || LeggiSezioneTest(all, testType, nullptr) != testType) {
             err = {GraphFileLoadError::WrongTest,
                    QStringLiteral("File ") + shown + QStringLiteral(" is not a ") + NomeTipoTest(testType) +
@@ -590,23 +692,27 @@ bool parseGraphFile(const QStringList &lines, int32_t testType, GraphFileData &o
                QStringLiteral("File ") + QFileInfo(fileName).fileName() + QStringLiteral(" Not exists"), 0};
         return false;
     }
-    ListSource src(lines);
-    return parseSource(src, testType, out, err, fileName, [&] { return lines; });
+    QByteArray bytes;
+    for (const QString &l : lines) {
+        bytes += toCp1252(l);
+        bytes += "\r\n";
+    }
+    return parseBytes(bytes, testType, out, err, fileName);
 }
 
 bool loadGraphFile(const QString &path, int32_t testType, GraphFileData &out, GraphFileLoadError &err)
 {
-    FileSource src(path);
-    if (!src.open() || QFileInfo(path).size() == 0) {
+    // The whole file is read at once (a million samples are about 50 MB)
+    // and checked before anything of it is handed back.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) {
         err = {GraphFileLoadError::NotOpen,
                QStringLiteral("File ") + QFileInfo(path).fileName() + QStringLiteral(" Not exists"), 0};
         return false;
     }
-    return parseSource(src, testType, out, err, path, [&] {
-        QStringList lines;
-        readTextFileLines(path, lines);
-        return lines;
-    });
+    const QByteArray bytes = f.readAll();
+    f.close();
+    return parseBytes(bytes, testType, out, err, path);
 }
 
 void graphSamplesFromCurveSet(clsDataGraph &set, GraphFileData &data)
