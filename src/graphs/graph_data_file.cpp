@@ -493,8 +493,10 @@ void readKeyLine(const QString &l, GraphFileData &d)
     }
 }
 
+// Reads one sample into slot n of the values and colours, which the
+// caller has sized (zero-filled) for every line of the file.
 template <typename View>
-void readSampleLine(View l, bool layoutB, GraphFileData &d)
+void readSampleLine(View l, bool layoutB, GraphFileData &d, size_t n)
 {
     std::array<View, kMaxWords> words;
     int count = 0;
@@ -509,16 +511,14 @@ void readSampleLine(View l, bool layoutB, GraphFileData &d)
     const int need = layoutB ? 11 : 7;
     if (count <= need)
         bad(QStringLiteral("Line too short"));
-    const size_t at = d.values.size();
-    d.values.resize(at + GraphFileData::kStride, 0);
-    int32_t *v = d.values.data() + at;
+    int32_t *v = d.values.data() + n * GraphFileData::kStride;
     const int nv = layoutB ? 10 : 6;
     for (int k = 0; k < nv; ++k)
         v[k] = longWord(w(k + 1));
     const int32_t colour = longWord(w(nv + 1));
     if (colour < 0 || colour > 255)
         bad(QStringLiteral("Colour byte %1 out of range").arg(colour));
-    d.colours.push_back(uint8_t(colour));
+    d.colours[n] = uint8_t(colour);
     if (!layoutB) {
         // Once a sample carries the digital-input column the file has it;
         // a later line without it reads 0 there, so that nothing read is
@@ -613,10 +613,12 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
         }
         d.actType = 2; // a file without "#ACTTYPE=" shows a double-effect actuator
         const bool b = d.layoutB();
-        // Room for a sample on every line at once, so the vectors never grow.
+        // A slot for a sample on every line at once, so the vectors never
+        // grow; cut to the samples read at the end.
         const auto lineEnds = size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1;
-        d.values.reserve(lineEnds * GraphFileData::kStride);
-        d.colours.reserve(lineEnds);
+        d.values.resize(lineEnds * GraphFileData::kStride);
+        d.colours.resize(lineEnds);
+        size_t samples = 0;
         ByteLines lines(bytes);
         QByteArrayView l;
         while (lines.next(l)) {
@@ -648,9 +650,11 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
                     bad(QStringLiteral("More than %1 words").arg(kMaxKeyWords));
                 readKeyLine(textOf(l), d);
             } else {
-                readSampleLine(l, b, d);
+                readSampleLine(l, b, d, samples++);
             }
         }
+        d.values.resize(samples * GraphFileData::kStride);
+        d.colours.resize(samples);
     } catch (const LineError &e) {
         err = lineError(e.reason, shown, e.line > 0 ? e.line : n);
         return false;
