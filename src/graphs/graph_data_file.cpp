@@ -613,11 +613,14 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
         }
         d.actType = 2; // a file without "#ACTTYPE=" shows a double-effect actuator
         const bool b = d.layoutB();
-        // A slot for a sample on every line at once, so the vectors never
-        // grow; cut to the samples read at the end.
+        // A slot for a sample on every line at once, so the vectors do not
+        // grow a line at a time; cut to the samples read at the end. A
+        // sample line holds at least 7 numbers with their blanks, so a file
+        // of empty lines does not size them for samples it cannot hold.
         const auto lineEnds = size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1;
-        d.values.resize(lineEnds * GraphFileData::kStride);
-        d.colours.resize(lineEnds);
+        const size_t room = std::min(lineEnds, size_t(bytes.size()) / 32 + 16);
+        d.values.resize(room * GraphFileData::kStride);
+        d.colours.resize(room);
         size_t samples = 0;
         ByteLines lines(bytes);
         QByteArrayView l;
@@ -650,6 +653,10 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
                     bad(QStringLiteral("More than %1 words").arg(kMaxKeyWords));
                 readKeyLine(textOf(l), d);
             } else {
+                if (samples == d.colours.size()) {
+                    d.colours.resize(samples * 2);
+                    d.values.resize(samples * 2 * GraphFileData::kStride);
+                }
                 readSampleLine(l, b, d, samples++);
             }
         }
