@@ -8,6 +8,7 @@
 #include "params/text_helpers.h"
 #include "platform/nm_conv.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -305,50 +306,73 @@ private:
     qsizetype i_ = 0;
 };
 
-// The lines of a file's bytes (CR LF, LF or CR end a line), as views into
-// them: a sample line is read from its bytes, never turned into text. A
-// line longer than kMaxLineBytes is refused here, with its number.
+// The lines of a file (CR LF, LF or CR end a line), read a block at a time
+// into one buffer and handed out as views into it (valid until the next
+// call): a sample line is read from its bytes, never turned into text, and
+// the file is never held whole. A line longer than kMaxLineBytes is
+// refused as soon as that many bytes hold no line end, with its number.
 class ByteLines {
 public:
-    explicit ByteLines(const QByteArray &b) : b_(b) {}
+    explicit ByteLines(QIODevice &dev) : dev_(dev) { dev_.seek(0); }
     bool next(QByteArrayView &line)
     {
-        const qsizetype size = b_.size();
-        if (at_ >= size)
-            return false;
-        const char *base = b_.constData();
-        const char *start = base + at_;
-        const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(size - at_)));
-        const char *end = lf ? lf : base + size;
-        if (const auto *cr = static_cast<const char *>(std::memchr(start, '\r', size_t(end - start))))
-            end = cr;
-        ++lineNo_;
-        if (end - start > kMaxLineBytes)
-            throw LineError{QStringLiteral("Line longer than %1 characters").arg(kMaxLineBytes), lineNo_};
-        line = QByteArrayView(start, end - start);
-        at_ = end - base;
-        if (at_ < size && b_[at_] == '\r' && at_ + 1 < size && b_[at_ + 1] == '\n')
-            at_ += 2;
-        else if (at_ < size)
-            at_ += 1;
-        return true;
+        for (;;) {
+            const char *start = buf_.constData() + at_;
+            const qsizetype avail = buf_.size() - at_;
+            const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(avail)));
+            const char *end = lf ? lf : start + avail;
+            if (const auto *cr = static_cast<const char *>(std::memchr(start, '\r', size_t(end - start))))
+                end = cr;
+            // A line is complete at its end byte; a CR last in the buffer
+            // waits for the next block to see whether an LF follows.
+            const bool complete = end < start + avail && (*end == '\n' || end + 1 < start + avail || eof_);
+            if (complete || (eof_ && avail > 0)) {
+                ++lineNo_;
+                if (end - start > kMaxLineBytes)
+                    throw LineError{QStringLiteral("Line longer than %1 characters").arg(kMaxLineBytes), lineNo_};
+                line = QByteArrayView(start, end - start);
+                qsizetype used = end - start;
+                if (end < start + avail)
+                    used += (*end == '\r' && end + 1 < start + avail && end[1] == '\n') ? 2 : 1;
+                at_ += used;
+                return true;
+            }
+            if (eof_)
+                return false;
+            if (end - start > kMaxLineBytes)
+                throw LineError{QStringLiteral("Line longer than %1 characters").arg(kMaxLineBytes), lineNo_ + 1};
+            buf_.remove(0, at_);
+            at_ = 0;
+            const qsizetype had = buf_.size();
+            buf_.resize(had + kBlock);
+            const qint64 got = dev_.read(buf_.data() + had, kBlock);
+            buf_.resize(had + std::max<qint64>(got, 0));
+            if (got <= 0)
+                eof_ = true;
+        }
     }
     void rewind()
     {
+        dev_.seek(0);
+        buf_.clear();
         at_ = 0;
+        eof_ = false;
         lineNo_ = 0;
     }
 
 private:
-    const QByteArray &b_;
+    static constexpr qsizetype kBlock = 1 << 20;
+    QIODevice &dev_;
+    QByteArray buf_;
     qsizetype at_ = 0;
+    bool eof_ = false;
     qsizetype lineNo_ = 0;
 };
 
 // The byte lines as text, for the header scan.
 class ByteSource : public LineSource {
 public:
-    explicit ByteSource(const QByteArray &b) : lines_(b) {}
+    explicit ByteSource(QIODevice &dev) : lines_(dev) {}
     bool next(QString &line) override
     {
         QByteArrayView v;
@@ -363,11 +387,11 @@ private:
     ByteLines lines_;
 };
 
-// Every line of the bytes as text.
-QStringList textLines(const QByteArray &bytes)
+// Every line of the file as text.
+QStringList textLines(QIODevice &dev)
 {
     QStringList out;
-    ByteLines lines(bytes);
+    ByteLines lines(dev);
     for (QByteArrayView v; lines.next(v);)
         out << textOf(v);
     return out;
@@ -562,7 +586,24 @@ qsizetype wordCount(QByteArrayView l)
     return n;
 }
 
-bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
+// The samples a file may hold, from the line length of its first block
+// (doubled later when more come): a slot a line, but no more than a sample
+// line of 32 bytes would give, so a file of empty lines does not size the
+// vectors for samples it cannot hold.
+size_t roomForSamples(QIODevice &dev)
+{
+    dev.seek(0);
+    const QByteArray first = dev.read(1 << 20);
+    dev.seek(0);
+    const auto ends = size_t(std::count(first.cbegin(), first.cend(), '\n'));
+    const auto size = size_t(dev.size());
+    const size_t lines = first.size() < qsizetype(size) && !first.isEmpty()
+                             ? size_t(double(ends) * double(size) / double(first.size()) * 1.05)
+                             : ends;
+    return std::min(lines + 16, size / 32 + 16);
+}
+
+bool parseDevice(QIODevice &dev, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
                 const QString &fileName)
 {
     const QString shown = QFileInfo(fileName).fileName();
@@ -572,7 +613,7 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
     try {
         int16_t idFormat = 0, idDevice = 0, actType = 2;
         {
-            ByteSource head(bytes);
+            ByteSource head(dev);
             prescan(head, idFormat, idDevice, actType, n);
         }
         n = 0;
@@ -580,7 +621,7 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
         d.family = familyOfDevice(idDevice);
         if (idFormat == 0) {
             // A probe values file of the position graphs.
-            const QStringList lines = textLines(bytes);
+            const QStringList lines = textLines(dev);
             bool any = false;
             for (const QString &l : lines)
                 any = any || !l.trimmed().isEmpty();
@@ -614,15 +655,12 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
         d.actType = 2; // a file without "#ACTTYPE=" shows a double-effect actuator
         const bool b = d.layoutB();
         // A slot for a sample on every line at once, so the vectors do not
-        // grow a line at a time; cut to the samples read at the end. A
-        // sample line holds at least 7 numbers with their blanks, so a file
-        // of empty lines does not size them for samples it cannot hold.
-        const auto lineEnds = size_t(std::count(bytes.cbegin(), bytes.cend(), '\n')) + 1;
-        const size_t room = std::min(lineEnds, size_t(bytes.size()) / 32 + 16);
+        // grow a line at a time; cut to the samples read at the end.
+        const size_t room = roomForSamples(dev);
         d.values.resize(room * GraphFileData::kStride);
         d.colours.resize(room);
         size_t samples = 0;
-        ByteLines lines(bytes);
+        ByteLines lines(dev);
         QByteArrayView l;
         while (lines.next(l)) {
             ++n;
@@ -675,7 +713,7 @@ bool parseBytes(const QByteArray &bytes, int32_t testType, GraphFileData &out, G
         // a file both do not read as that test is refused before its
         // window reads anything, so no window shows a section it did not
         // read with a loaded graph.
-        const QStringList all = textLines(bytes);
+        const QStringList all = textLines(dev);
         if (d.testType != testType || LeggiSezioneTest(all, testType, nullptr) != testType) {
             err = {GraphFileLoadError::WrongTest,
                    QStringLiteral("File ") + shown + QStringLiteral(" is not a ") + NomeTipoTest(testType) +
@@ -708,22 +746,22 @@ bool parseGraphFile(const QStringList &lines, int32_t testType, GraphFileData &o
         bytes += toCp1252(l);
         bytes += "\r\n";
     }
-    return parseBytes(bytes, testType, out, err, fileName);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parseDevice(buffer, testType, out, err, fileName);
 }
 
 bool loadGraphFile(const QString &path, int32_t testType, GraphFileData &out, GraphFileLoadError &err)
 {
-    // The whole file is read at once (a million samples are about 50 MB)
-    // and checked before anything of it is handed back.
+    // Read a block at a time and checked whole before anything of it is
+    // handed back.
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly) || f.size() == 0) {
         err = {GraphFileLoadError::NotOpen,
                QStringLiteral("File ") + QFileInfo(path).fileName() + QStringLiteral(" Not exists"), 0};
         return false;
     }
-    const QByteArray bytes = f.readAll();
-    f.close();
-    return parseBytes(bytes, testType, out, err, path);
+    return parseDevice(f, testType, out, err, path);
 }
 
 void graphSamplesFromCurveSet(clsDataGraph &set, GraphFileData &data)
