@@ -343,9 +343,15 @@ public:
                 throw LineError{QStringLiteral("Line longer than %1 characters").arg(kMaxLineBytes), lineNo_ + 1};
             buf_.remove(0, at_);
             at_ = 0;
+            // A block, or what is left of a smaller file.
+            const qint64 want = std::min<qint64>(kBlock, dev_.size() - dev_.pos());
+            if (want <= 0) {
+                eof_ = true;
+                continue;
+            }
             const qsizetype had = buf_.size();
-            buf_.resize(had + kBlock);
-            const qint64 got = dev_.read(buf_.data() + had, kBlock);
+            buf_.resize(had + qsizetype(want));
+            const qint64 got = dev_.read(buf_.data() + had, want);
             buf_.resize(had + std::max<qint64>(got, 0));
             if (got <= 0)
                 eof_ = true;
@@ -593,7 +599,7 @@ qsizetype wordCount(QByteArrayView l)
 size_t roomForSamples(QIODevice &dev)
 {
     dev.seek(0);
-    const QByteArray first = dev.read(1 << 20);
+    const QByteArray first = dev.read(std::min<qint64>(dev.size(), 1 << 20));
     dev.seek(0);
     const auto ends = size_t(std::count(first.cbegin(), first.cend(), '\n'));
     const auto size = size_t(dev.size());
