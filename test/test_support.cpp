@@ -4,6 +4,8 @@
 #include "mainwin/run_state.h"
 
 #include <QDir>
+#include <cerrno>
+#include <cstring>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -113,3 +115,81 @@ bool pdfPagePicture(const QString &pdf, int page, const QString &name)
                                                 QStringLiteral("-singlefile"), pdf, picture});
     return !out.isNull() && QFile::exists(picture + QStringLiteral(".png"));
 }
+
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+SmallFsRun onSmallFilesystem(const QString &dir, int sizeKb, const std::function<QString()> &check)
+{
+    if (geteuid() != 0)
+        return {QStringLiteral("mounting a small tmpfs needs the superuser"), {}};
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {QStringLiteral("no pipe"), {}};
+    const QByteArray where = QFile::encodeName(dir);
+    const QByteArray options = "size=" + QByteArray::number(sizeKb) + "k";
+    const pid_t pid = fork();
+    if (pid < 0)
+        return {QStringLiteral("fork failed"), {}};
+    if (pid == 0) {
+        close(fds[0]);
+        QByteArray out;
+        if (unshare(CLONE_NEWNS) != 0)
+            out = "S" + QByteArray("no mount namespace of our own: ") + strerror(errno);
+        else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            out = "S" + QByteArray("mounts cannot be made private: ") + strerror(errno);
+        else if (mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) != 0)
+            out = "S" + QByteArray("tmpfs cannot be mounted: ") + strerror(errno);
+        else
+            out = "F" + check().toUtf8();
+        for (qsizetype at = 0; at < out.size();) {
+            const ssize_t w = write(fds[1], out.constData() + at, size_t(out.size() - at));
+            if (w <= 0)
+                break;
+            at += w;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray in;
+    char buf[4096];
+    for (ssize_t r; (r = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        in.append(buf, r);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (in.isEmpty())
+        return {{}, QStringLiteral("the check's process ended without an answer (status %1)").arg(status)};
+    if (in[0] == 'S')
+        return {QString::fromUtf8(in.mid(1)), {}};
+    return {{}, QString::fromUtf8(in.mid(1))};
+}
+
+void fillFilesystem(const QString &dir)
+{
+    QFile f(QDir(dir).filePath(QStringLiteral("filler")));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return;
+    const QByteArray block(4096, 'f');
+    while (f.write(block) == block.size()) {
+    }
+    const QByteArray byte(1, 'f');
+    while (f.write(byte) == 1) {
+    }
+}
+#else
+SmallFsRun onSmallFilesystem(const QString &, int, const std::function<QString()> &)
+{
+    return {QStringLiteral("small filesystems are mounted on Linux only"), {}};
+}
+void fillFilesystem(const QString &) {}
+#endif

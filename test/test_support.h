@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 
 // Every test runs with a fresh run state, its own settings store and its
@@ -56,3 +57,23 @@ int pdfPictureCount(const QString &pdf);
 bool pdfFirstPagePicture(const QString &pdf, const QString &name);
 // Page page (1 the first) of the PDF as the review picture pictures/<name>.png.
 bool pdfPagePicture(const QString &pdf, int page, const QString &name);
+
+// A real small filesystem for the full-disk tests. check runs in a child
+// process with a mount namespace of its own, where a tmpfs of sizeKb kB is
+// mounted on dir (an existing empty folder), so nothing of it is seen
+// outside and it goes with the child. skipped holds why it could not run
+// (not the superuser, mounts refused in a container); else failure holds
+// what check returned (empty: it passed).
+struct SmallFsRun {
+    QString skipped;
+    QString failure;
+};
+SmallFsRun onSmallFilesystem(const QString &dir, int sizeKb, const std::function<QString()> &check);
+// Fills the filesystem that holds dir to its last byte with a filler file.
+void fillFilesystem(const QString &dir);
+#define NMQZ_SMALL_FS_RUN(run)                                                                                    \
+    do {                                                                                                          \
+        if (!(run).skipped.isEmpty())                                                                             \
+            GTEST_SKIP() << "skipped: " << (run).skipped.toStdString();                                          \
+        EXPECT_TRUE((run).failure.isEmpty()) << (run).failure.toStdString();                                      \
+    } while (0)

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -25,12 +26,40 @@ void setProgramFolderForTest(const QString &folder) { gFolderOverride = folder; 
 
 QString besideProgram(const QString &name) { return QDir(programFolder()).filePath(name); }
 
+namespace {
+
+// The store holds the password hashes: only its user may read or write
+// it. Made so before the store writes (the store's rewrite keeps the
+// file's rights), and taken back to that when it was made wider.
+void keepPrivate(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return;
+    constexpr QFile::Permissions kOwner = QFile::ReadOwner | QFile::WriteOwner;
+    QFile f(fileName);
+    if (!f.exists()) {
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwner))
+            f.close();
+        return;
+    }
+    const QFile::Permissions p = f.permissions();
+    if (p & ~(kOwner | QFile::ReadUser | QFile::WriteUser))
+        f.setPermissions(kOwner);
+}
+
+} // namespace
+
 std::unique_ptr<QSettings> appSettings()
 {
-    if (!gSettingsFolder.isEmpty())
-        return std::make_unique<QSettings>(QDir(gSettingsFolder).filePath(QStringLiteral("FarlinkQZ.ini")),
-                                           QSettings::IniFormat);
-    return std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ"));
+    std::unique_ptr<QSettings> s =
+        !gSettingsFolder.isEmpty()
+            ? std::make_unique<QSettings>(QDir(gSettingsFolder).filePath(QStringLiteral("FarlinkQZ.ini")),
+                                          QSettings::IniFormat)
+            : std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ"));
+    if (QFileInfo(s->fileName()).isAbsolute()) // a file, not a registry path
+        keepPrivate(s->fileName());
+    return s;
 }
 
 void setSettingsFolderForTest(const QString &folder) { gSettingsFolder = folder; }

@@ -3,6 +3,7 @@
 #include "common/cp1252.h"
 #include "common/hooks.h"
 #include "common/run_state_reset.h"
+#include "common/text_file.h"
 #include "common/vb.h"
 
 #include <QDateTime>
@@ -112,14 +113,16 @@ static void appendToLogFile(const QString &line)
 {
     if (gFileLog.isEmpty())
         throw VbError(vb::ErrPathNotFound);
+    // Unbuffered and whole or not at all: a line reported as logged is in
+    // the file, and a full disk leaves no torn line behind.
     QFile f(gFileLog);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
         throw VbError(vb::ErrPathFile, vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (") + gFileLog +
                                            QStringLiteral(": ") + f.errorString() + QStringLiteral(")"));
-    const QByteArray bytes = toCp1252(line + gCrLf);
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw VbError(vb::ErrDiskFull, vbErrorDescription(vb::ErrDiskFull) + QStringLiteral(" (") + gFileLog +
-                                           QStringLiteral(": ") + f.errorString() + QStringLiteral(")"));
+    const TextFileResult r = appendBytesWhole(f, toCp1252(line + gCrLf));
+    if (!r.ok)
+        throw VbError(vb::ErrDiskFull, vbErrorDescription(vb::ErrDiskFull) + QStringLiteral(" (") + r.error +
+                                           QStringLiteral(")"));
 }
 
 void SegnalaErrore(const QString &text, int32_t style, const QString &title, bool toFile, bool toEventLog,

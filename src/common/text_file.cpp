@@ -2,21 +2,51 @@
 
 #include "common/cp1252.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+// The message for the user: the file and the reason.
+TextFileResult failed(const QString &path, const QString &reason)
+{
+    return {false, QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason};
+}
+
+// Writes all of bytes; a short write is followed by another, so that a full
+// disk comes back as its error and not as a short count without a reason.
+bool writeAll(QFileDevice &f, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const qint64 w = f.write(bytes.constData() + done, bytes.size() - done);
+        if (w <= 0)
+            return false;
+        done += w;
+    }
+    return f.flush() && f.error() == QFileDevice::NoError;
+}
+
+} // namespace
 
 TextFileResult writeBinaryFile(const QString &path, const QByteArray &bytes)
 {
+    // Unbuffered, so a failed write is seen at the write and not first at
+    // the flush inside commit (which Qt does not report); every step is
+    // checked, and a failure before commit removes the temporary file.
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return {false, f.errorString()};
-    if (f.write(bytes) != bytes.size()) {
-        const QString e = f.errorString();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(path, f.errorString());
+    if (!writeAll(f, bytes)) {
+        const TextFileResult r = failed(path, f.errorString());
         f.cancelWriting();
-        return {false, e};
+        return r;
     }
     if (!f.commit())
-        return {false, f.errorString()};
+        return failed(path, f.errorString());
     return {true, {}};
 }
 
@@ -32,15 +62,26 @@ TextFileResult writeTextFileLines(const QString &path, const QStringList &lines)
     return writeTextFile(path, text);
 }
 
+TextFileResult appendBytesWhole(QFile &f, const QByteArray &bytes)
+{
+    const qint64 before = f.size();
+    if (writeAll(f, bytes))
+        return {true, {}};
+    const QString reason = f.errorString();
+    // Take back what part of it reached the file, so no torn line stays.
+    f.resize(before);
+    f.seek(before);
+    return failed(f.fileName(), reason);
+}
+
 TextFileResult appendTextLine(const QString &path, const QString &line)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        return {false, f.errorString()};
-    const QByteArray b = toCp1252(line + QStringLiteral("\r\n"));
-    if (f.write(b) != b.size())
-        return {false, f.errorString()};
-    return {true, {}};
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+        return failed(path, f.errorString());
+    const TextFileResult r = appendBytesWhole(f, toCp1252(line + QStringLiteral("\r\n")));
+    f.close();
+    return r;
 }
 
 bool readTextFile(const QString &path, QString &text, QString *error)
@@ -57,26 +98,40 @@ bool readTextFile(const QString &path, QString &text, QString *error)
 
 bool readTextFileLines(const QString &path, QStringList &lines, QString *error)
 {
-    QString text;
-    if (!readTextFile(path, text, error))
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
         return false;
-    lines.clear();
-    QString cur;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r') {
-            lines << cur;
-            cur.clear();
-            if (i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            lines << cur;
-            cur.clear();
-        } else {
-            cur += c;
-        }
     }
-    if (!cur.isEmpty())
-        lines << cur;
+    const QByteArray bytes = f.readAll();
+    f.close();
+    // Every line's length is checked on the bytes first, so a file with a
+    // huge line is refused at once, before any of it becomes text.
+    QList<std::pair<qsizetype, qsizetype>> spans;
+    const char *base = bytes.constData();
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0; at < size;) {
+        const auto *lf = static_cast<const char *>(std::memchr(base + at, '\n', size_t(size - at)));
+        const char *end = lf ? lf : base + size;
+        if (const auto *cr = static_cast<const char *>(std::memchr(base + at, '\r', size_t(end - (base + at)))))
+            end = cr;
+        const qsizetype len = (end - base) - at;
+        if (len > kMaxTextLine) {
+            if (error)
+                *error = QStringLiteral("line %1 is longer than %2 characters").arg(spans.size() + 1).arg(kMaxTextLine);
+            return false;
+        }
+        spans.append({at, len});
+        at += len;
+        if (at < size && base[at] == '\r' && at + 1 < size && base[at + 1] == '\n')
+            at += 2;
+        else if (at < size)
+            ++at;
+    }
+    lines.clear();
+    lines.reserve(spans.size());
+    for (const auto &[at, len] : spans)
+        lines << fromCp1252(QByteArray::fromRawData(base + at, len));
     return true;
 }

@@ -7,9 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+class QFile;
+
 struct TextFileResult {
     bool ok = false;
-    QString error; // the reason, for the user's message, when not ok
+    QString error; // when not ok, the message for the user: "<file>: <reason>"
 };
 
 // Writes the lines, each followed by CR LF.
@@ -18,8 +20,17 @@ TextFileResult writeTextFileLines(const QString &path, const QStringList &lines)
 TextFileResult writeTextFile(const QString &path, const QString &text);
 TextFileResult writeBinaryFile(const QString &path, const QByteArray &bytes);
 // Appends one line and CR LF (log files), creating the file when absent.
+// The line reaches the file whole or not at all.
 TextFileResult appendTextLine(const QString &path, const QString &line);
+// Appends bytes to an open file whole or not at all: a write that fails
+// part of the way is cut back off the file (best open Unbuffered, so the
+// failure is seen here and not at a later flush).
+TextFileResult appendBytesWhole(QFile &f, const QByteArray &bytes);
 
-// Reads a whole text file; lines end at CR LF, LF or CR (none is kept).
+// Lines of the tool's text files are short; a longer one is no such file.
+inline constexpr qsizetype kMaxTextLine = 65536;
+
+// Reads a whole text file; lines end at CR LF, LF or CR (none is kept). A
+// line longer than kMaxTextLine fails the read (error names the line).
 bool readTextFileLines(const QString &path, QStringList &lines, QString *error = nullptr);
 bool readTextFile(const QString &path, QString &text, QString *error = nullptr);

@@ -295,7 +295,51 @@ bool lineWords(const QString &line, int lineNo, const QString &fileName, QString
                           .arg(*w);
             return false;
         }
+        // The value is kept as a single; one beyond it is refused here, with
+        // its line, instead of failing the load without a word.
+        try {
+            if (!w->isEmpty())
+                ValPuntoSingle(*w);
+        } catch (const VbError &e) {
+            r.ok = false;
+            r.errorNumber = e.number;
+            r.error = QStringLiteral("%1 (file %2, line %3: \"%4\" is out of range)")
+                          .arg(vbErrorDescription(e.number), fileName)
+                          .arg(lineNo)
+                          .arg(*w);
+            return false;
+        }
     }
+    return true;
+}
+
+// Only the first maxLines lines are read; each must be a short line (a
+// table line is two numbers), so a huge line is refused from its bytes
+// before any of it becomes text. Returns the bytes of those lines.
+bool firstLines(const QByteArray &bytes, int maxLines, const QString &fileName, QByteArray &head, FileRead &r)
+{
+    constexpr qsizetype kMaxLine = 4096;
+    qsizetype at = 0;
+    for (int line = 1; line <= maxLines && at < bytes.size(); ++line) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r' && end - at <= kMaxLine)
+            ++end;
+        if (end - at > kMaxLine) {
+            r.ok = false;
+            r.errorNumber = vb::ErrTypeMismatch;
+            r.error = QStringLiteral("%1 (file %2, line %3: longer than %4 characters)")
+                          .arg(vbErrorDescription(vb::ErrTypeMismatch), fileName)
+                          .arg(line)
+                          .arg(kMaxLine);
+            return false;
+        }
+        at = end;
+        if (at < bytes.size() && bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')
+            at += 2;
+        else if (at < bytes.size())
+            ++at;
+    }
+    head = bytes.left(at);
     return true;
 }
 
@@ -304,7 +348,10 @@ bool lineWords(const QString &line, int lineNo, const QString &fileName, QString
 FileRead parseCurveTable(const QByteArray &bytes, const QString &fileName)
 {
     FileRead r;
-    const QStringList lines = fileLines(bytes);
+    QByteArray head;
+    if (!firstLines(bytes, kPoints, fileName, head, r))
+        return r;
+    const QStringList lines = fileLines(head);
     for (int i = 0; i < lines.size() && i < kPoints; ++i) {
         QString w1, w2;
         if (!lineWords(lines[i], i + 1, fileName, w1, w2, r)) {
@@ -319,7 +366,10 @@ FileRead parseCurveTable(const QByteArray &bytes, const QString &fileName)
 FileRead parseTheoreticalCurve(const QByteArray &bytes, const QString &fileName)
 {
     FileRead r;
-    const QStringList lines = fileLines(bytes);
+    QByteArray head;
+    if (!firstLines(bytes, kMaxTheoreticalPoints, fileName, head, r))
+        return r;
+    const QStringList lines = fileLines(head);
     for (int i = 0; i < lines.size() && i < kMaxTheoreticalPoints; ++i) {
         QString w1, w2;
         if (!lineWords(lines[i], i + 1, fileName, w1, w2, r)) {

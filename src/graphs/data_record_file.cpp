@@ -1,6 +1,6 @@
 #include "graphs/data_record_file.h"
 
-#include "common/app_paths.h"
+#include "common/text_file.h"
 #include "common/vb.h"
 
 #include <QDir>
@@ -49,7 +49,7 @@ QString dataRecordPath(const QString &name)
     const QString n = name.trimmed();
     if (QDir::isAbsolutePath(n))
         return n;
-    return QDir::cleanPath(QDir(programFolder()).filePath(n));
+    return QDir::cleanPath(QDir::current().filePath(n));
 }
 
 DataRecordFile::DataRecordFile() : clock_(monotonicSeconds) {}
@@ -58,8 +58,10 @@ bool DataRecordFile::open(const QString &path, QString &error)
 {
     close();
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error = file_.errorString();
+    // Unbuffered: each record goes to the file at its write, so a full disk
+    // is seen at that record and the record can be taken back whole.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        error = QDir::toNativeSeparators(path) + QStringLiteral(": ") + file_.errorString();
         return false;
     }
     start_ = clock_();
@@ -73,8 +75,9 @@ bool DataRecordFile::write(const std::array<float, 8> &devVar, QString &error)
         return false;
     }
     const QByteArray bytes = (dataRecordLine(elapsed(), devVar) + QStringLiteral("\r\n")).toLatin1();
-    if (file_.write(bytes) != bytes.size() || !file_.flush()) {
-        error = file_.errorString();
+    const TextFileResult r = appendBytesWhole(file_, bytes);
+    if (!r.ok) {
+        error = r.error;
         return false;
     }
     return true;

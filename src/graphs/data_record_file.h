@@ -1,7 +1,8 @@
 // The data recording file: one CSV line per record of the polled device
 // variables, every field followed by ", ", "." as the decimal point
 // whatever the regional settings. Each record is flushed to the file as it
-// is written, so a crash loses nothing already recorded.
+// is written, so a crash loses nothing already recorded; a record that
+// cannot be written whole (a full disk) leaves no part of it in the file.
 #pragma once
 
 #include <QFile>
@@ -18,7 +19,7 @@ inline constexpr int32_t kDataRecMaxRecords = 50000;
 // variables 3, 4 and 5 as "0.00".
 QString dataRecordLine(double elapsedSeconds, const std::array<float, 8> &devVar);
 
-// A relative name lives in the tool's data folder (beside the program).
+// A relative name lives in the working folder the program was started from.
 QString dataRecordPath(const QString &name);
 
 // The open recording: elapsed time from a monotonic clock (seconds, double
@@ -33,7 +34,8 @@ public:
     // Creates or empties the file and starts the elapsed time. False with
     // error filled when it cannot be opened (nothing recorded then).
     bool open(const QString &path, QString &error);
-    // Writes and flushes one record; False when it cannot be written.
+    // Writes one record whole; False with error ("<file>: <reason>") when it
+    // cannot, and then nothing of that record is in the file.
     bool write(const std::array<float, 8> &devVar, QString &error);
     void close();
     bool isOpen() const { return file_.isOpen(); }

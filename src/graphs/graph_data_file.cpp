@@ -8,11 +8,13 @@
 #include "params/text_helpers.h"
 #include "platform/nm_conv.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -25,34 +27,48 @@ const QString kEndDesc = QStringLiteral("#END_DESC");
 // A failure of one line: why, for the user's message.
 struct LineError {
     QString reason;
+    qsizetype line = 0; // when the reader knows it better than the count of lines read
 };
 
 [[noreturn]] void bad(const QString &reason) { throw LineError{reason}; }
 
+// A line longer than this is no line of a graph file (a sample line is
+// under 200 bytes); it is refused as soon as it is seen, before any of it
+// is turned into text.
+constexpr qsizetype kMaxLineBytes = 65536;
+// Words a key line may have (the test sections count them in 16 bits).
+constexpr qsizetype kMaxKeyWords = 32767;
+
+char16_t unitAt(QStringView v, qsizetype i) { return v[i].unicode(); }
+char16_t unitAt(QByteArrayView v, qsizetype i) { return static_cast<unsigned char>(v[i]); }
+QString textOf(QStringView v) { return v.toString(); }
+QString textOf(QByteArrayView v) { return fromCp1252(v.toByteArray()); }
+
 // The line split at runs of blanks as DividiParole does: word 0 is the
 // text before the first blank, a trailing blank adds an empty word.
 // Returns false for more than kMaxWords words.
-bool splitWords(QStringView line, std::array<QStringView, kMaxWords> &w, int &count)
+template <typename View>
+bool splitWords(View line, std::array<View, kMaxWords> &w, int &count)
 {
     count = 0;
     const qsizetype n = line.size();
     qsizetype start = 0;
     for (;;) {
         qsizetype i = start;
-        while (i < n && line[i] != u' ')
+        while (i < n && unitAt(line, i) != u' ')
             ++i;
         if (count == kMaxWords)
             return false;
-        w[size_t(count++)] = line.mid(start, i - start);
+        w[size_t(count++)] = line.sliced(start, i - start);
         if (i == n)
             return true;
-        while (i < n && line[i] == u' ')
+        while (i < n && unitAt(line, i) == u' ')
             ++i;
         start = i;
         if (start == n) {
             if (count == kMaxWords)
                 return false;
-            w[size_t(count++)] = QStringView();
+            w[size_t(count++)] = View();
             return true;
         }
     }
@@ -60,21 +76,24 @@ bool splitWords(QStringView line, std::array<QStringView, kMaxWords> &w, int &co
 
 // A 32-bit integer word; plain digits are read directly, anything else as
 // a number to round (either decimal separator).
-int32_t longWord(QStringView w)
+int32_t longWordText(QStringView w);
+
+template <typename View>
+int32_t longWord(View w)
 {
     if (w.isEmpty())
         bad(QStringLiteral("Line too short"));
     qsizetype i = 0;
     bool neg = false;
-    if (w[0] == u'-' || w[0] == u'+') {
-        neg = w[0] == u'-';
+    if (unitAt(w, 0) == u'-' || unitAt(w, 0) == u'+') {
+        neg = unitAt(w, 0) == u'-';
         ++i;
     }
     if (i < w.size() && w.size() - i <= 10) {
         int64_t v = 0;
         qsizetype j = i;
         for (; j < w.size(); ++j) {
-            const char16_t c = w[j].unicode();
+            const char16_t c = unitAt(w, j);
             if (c < u'0' || c > u'9')
                 break;
             v = v * 10 + (c - u'0');
@@ -82,10 +101,16 @@ int32_t longWord(QStringView w)
         if (j == w.size()) {
             v = neg ? -v : v;
             if (v < INT32_MIN || v > INT32_MAX)
-                bad(QStringLiteral("Number out of range: ") + w.toString());
+                bad(QStringLiteral("Number out of range: ") + textOf(w));
             return int32_t(v);
         }
     }
+    return longWordText(textOf(w));
+}
+
+// A word that is not plain digits: read as a number and rounded.
+int32_t longWordText(QStringView w)
+{
     const QString s = w.toString();
     if (!IsNumeric(s, true))
         bad(QStringLiteral("Not a number: ") + s);
@@ -281,43 +306,102 @@ private:
     qsizetype i_ = 0;
 };
 
-// Reads the file a line at a time (CR LF, LF or CR end a line), so a long
-// recording is never held whole as text.
-class FileSource : public LineSource {
+// The lines of a file (CR LF, LF or CR end a line), read a block at a time
+// into one buffer and handed out as views into it (valid until the next
+// call): a sample line is read from its bytes, never turned into text, and
+// the file is never held whole. A line longer than kMaxLineBytes is
+// refused as soon as that many bytes hold no line end, with its number.
+class ByteLines {
 public:
-    explicit FileSource(const QString &path) : f_(path) {}
-    bool open() { return f_.open(QIODevice::ReadOnly); }
-    QString errorString() const { return f_.errorString(); }
-    bool next(QString &line) override
+    explicit ByteLines(QIODevice &dev) : dev_(dev) { dev_.seek(0); }
+    bool next(QByteArrayView &line)
     {
-        if (pending_.isEmpty()) {
-            if (f_.atEnd())
-                return false;
-            QByteArray b = f_.readLine();
-            if (b.endsWith('\n'))
-                b.chop(1);
-            if (b.endsWith('\r'))
-                b.chop(1);
-            if (!b.contains('\r')) {
-                line = fromCp1252(b);
+        for (;;) {
+            const char *start = buf_.constData() + at_;
+            const qsizetype avail = buf_.size() - at_;
+            const auto *lf = static_cast<const char *>(std::memchr(start, '\n', size_t(avail)));
+            const char *end = lf ? lf : start + avail;
+            if (const auto *cr = static_cast<const char *>(std::memchr(start, '\r', size_t(end - start))))
+                end = cr;
+            // A line is complete at its end byte; a CR last in the buffer
+            // waits for the next block to see whether an LF follows.
+            const bool complete = end < start + avail && (*end == '\n' || end + 1 < start + avail || eof_);
+            if (complete || (eof_ && avail > 0)) {
+                ++lineNo_;
+                if (end - start > kMaxLineBytes)
+                    throw LineError{QStringLiteral("Line longer than %1 characters").arg(kMaxLineBytes), lineNo_};
+                line = QByteArrayView(start, end - start);
+                qsizetype used = end - start;
+                if (end < start + avail)
+                    used += (*end == '\r' && end + 1 < start + avail && end[1] == '\n') ? 2 : 1;
+                at_ += used;
                 return true;
             }
-            for (const QByteArray &part : b.split('\r'))
-                pending_ << fromCp1252(part);
+            if (eof_)
+                return false;
+            if (end - start > kMaxLineBytes)
+                throw LineError{QStringLiteral("Line longer than %1 characters").arg(kMaxLineBytes), lineNo_ + 1};
+            buf_.remove(0, at_);
+            at_ = 0;
+            // A block, or what is left of a smaller file.
+            const qint64 want = std::min<qint64>(kBlock, dev_.size() - dev_.pos());
+            if (want <= 0) {
+                eof_ = true;
+                continue;
+            }
+            const qsizetype had = buf_.size();
+            buf_.resize(had + qsizetype(want));
+            const qint64 got = dev_.read(buf_.data() + had, want);
+            buf_.resize(had + std::max<qint64>(got, 0));
+            if (got <= 0)
+                eof_ = true;
         }
-        line = pending_.takeFirst();
-        return true;
     }
-    void rewind() override
+    void rewind()
     {
-        pending_.clear();
-        f_.seek(0);
+        dev_.seek(0);
+        buf_.clear();
+        at_ = 0;
+        eof_ = false;
+        lineNo_ = 0;
     }
 
 private:
-    QFile f_;
-    QStringList pending_;
+    static constexpr qsizetype kBlock = 1 << 20;
+    QIODevice &dev_;
+    QByteArray buf_;
+    qsizetype at_ = 0;
+    bool eof_ = false;
+    qsizetype lineNo_ = 0;
 };
+
+// The byte lines as text, for the header scan.
+class ByteSource : public LineSource {
+public:
+    explicit ByteSource(QIODevice &dev) : lines_(dev) {}
+    bool next(QString &line) override
+    {
+        QByteArrayView v;
+        if (!lines_.next(v))
+            return false;
+        line = textOf(v);
+        return true;
+    }
+    void rewind() override { lines_.rewind(); }
+
+private:
+    ByteLines lines_;
+};
+
+// Every line of the file as text.
+QStringList textLines(QIODevice &dev)
+{
+    QStringList out;
+    ByteLines lines(dev);
+    for (QByteArrayView v; lines.next(v);)
+        out << textOf(v);
+    return out;
+}
 
 void prescan(LineSource &src, int16_t &IdFormat, int16_t &IdDevice, int16_t &actType, qsizetype &n)
 {
@@ -366,29 +450,46 @@ int32_t graphBreakTime(double timeInterval) { return timeInterval > 0 ? CLng(4 *
 
 namespace {
 
+// A value that does not fit what it is stored into is refused, so a file
+// can never load as infinity, wrap around or fail later in the window.
+double within(double v, double lo, double hi, const QString &l)
+{
+    if (!(v >= lo && v <= hi))
+        bad(QStringLiteral("Number out of range: ") + l);
+    return v;
+}
+
 void readKeyLine(const QString &l, GraphFileData &d)
 {
+    // Percentages are kept as single-precision 0.01 % units; a period gives
+    // a break time of four periods in whole ms (a 32-bit integer); dates
+    // are day serials of years 100 to 9999.
+    constexpr double kPercent = 3.4e36;
+    constexpr double kPeriod = 536870911.0;
+    constexpr double kFirstDay = -657434.0, kLastDay = 2958466.0;
     auto is = [&](const char *key) { return l.startsWith(QLatin1String(key)); };
     auto num = [&](const char *key) { return numberWord(firstValueWord(l, QLatin1String(key))); };
     auto lng = [&](const char *key) { return longWord(firstValueWord(l, QLatin1String(key))); };
+    auto pct = [&](const char *key) { return within(num(key), -kPercent, kPercent, l) * 100; };
+    auto int16 = [&](const char *key) { return int32_t(within(lng(key), INT16_MIN, INT16_MAX, l)); };
     if (is("#CURVECOLOR=")) {
         std::array<QStringView, kMaxWords> w;
         int count = 0;
-        if (!splitWords(l, w, count) || count != 4)
+        if (!splitWords(QStringView(l), w, count) || count != 4)
             return;
         const int32_t n = longWord(w[1]);
         if (n < 1 || n > 6)
             return;
         d.curveColors[size_t(n)] = {true, longWord(w[2]), longWord(w[3])};
     } else if (is("#ACTTYPE=")) {
-        d.actType = int16_t(std::clamp<int32_t>(lng("#ACTTYPE="), INT16_MIN, INT16_MAX));
+        d.actType = int16_t(int16("#ACTTYPE="));
     } else if (is("#TSAMP=")) {
-        d.timeInterval = num("#TSAMP=");
+        d.timeInterval = within(num("#TSAMP="), -kPeriod, kPeriod, l);
         d.hasTimeInterval = true;
     } else if (is("#SDATE=")) {
-        d.startDateTime = num("#SDATE=");
+        d.startDateTime = within(num("#SDATE="), kFirstDay, kLastDay, l);
     } else if (is("#EDATE=")) {
-        d.endDateTime = num("#EDATE=");
+        d.endDateTime = within(num("#EDATE="), kFirstDay, kLastDay, l);
     } else if (is("#TAG=")) {
         d.tag = valueText(l, QStringLiteral("#TAG="));
     } else if (is("#SERIAL=")) {
@@ -398,33 +499,36 @@ void readKeyLine(const QString &l, GraphFileData &d)
     } else if (is("#MSG=")) {
         d.msg = valueText(l, QStringLiteral("#MSG="));
     } else if (is("#DEADBAND=")) {
-        d.deadBand = num("#DEADBAND=") * 100;
+        d.deadBand = pct("#DEADBAND=");
     } else if (is("#LIMINF=")) {
-        d.limInf = num("#LIMINF=") * 100;
+        d.limInf = pct("#LIMINF=");
     } else if (is("#LIMSUP=")) {
-        d.limSup = num("#LIMSUP=") * 100;
+        d.limSup = pct("#LIMSUP=");
     } else if (is("#QEXINFEN=")) {
         d.qExitInfEnabled = lng("#QEXINFEN=") != 0;
     } else if (is("#QEXSUPEN=")) {
         d.qExitSupEnabled = lng("#QEXSUPEN=") != 0;
     } else if (is("#QEXINF=")) {
-        d.qExitInf = num("#QEXINF=") * 100;
+        d.qExitInf = pct("#QEXINF=");
     } else if (is("#QEXSUP=")) {
-        d.qExitSup = num("#QEXSUP=") * 100;
+        d.qExitSup = pct("#QEXSUP=");
     } else if (is("#OPTINF=")) {
-        d.optionInf = lng("#OPTINF=");
+        d.optionInf = int16("#OPTINF=");
     } else if (is("#OPTSUP=")) {
-        d.optionSup = lng("#OPTSUP=");
+        d.optionSup = int16("#OPTSUP=");
     } else if (is("#TRCURVE=")) {
-        d.transferCurve = lng("#TRCURVE=");
+        d.transferCurve = int16("#TRCURVE=");
     } else if (is("#TESTTYPE=")) {
         d.testType = lng("#TESTTYPE=");
     }
 }
 
-void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
+// Reads one sample into slot n of the values and colours, which the
+// caller has sized (zero-filled) for every line of the file.
+template <typename View>
+void readSampleLine(View l, bool layoutB, GraphFileData &d, size_t n)
 {
-    std::array<QStringView, kMaxWords> words;
+    std::array<View, kMaxWords> words;
     int count = 0;
     if (!splitWords(l, words, count))
         bad(QStringLiteral("More than 20 numbers"));
@@ -437,16 +541,14 @@ void readSampleLine(const QString &l, bool layoutB, GraphFileData &d)
     const int need = layoutB ? 11 : 7;
     if (count <= need)
         bad(QStringLiteral("Line too short"));
-    const size_t at = d.values.size();
-    d.values.resize(at + GraphFileData::kStride, 0);
-    int32_t *v = d.values.data() + at;
+    int32_t *v = d.values.data() + n * GraphFileData::kStride;
     const int nv = layoutB ? 10 : 6;
     for (int k = 0; k < nv; ++k)
         v[k] = longWord(w(k + 1));
     const int32_t colour = longWord(w(nv + 1));
     if (colour < 0 || colour > 255)
         bad(QStringLiteral("Colour byte %1 out of range").arg(colour));
-    d.colours.push_back(uint8_t(colour));
+    d.colours[n] = uint8_t(colour);
     if (!layoutB) {
         // Once a sample carries the digital-input column the file has it;
         // a later line without it reads 0 there, so that nothing read is
@@ -468,23 +570,64 @@ GraphFileLoadError lineError(const QString &reason, const QString &shown, qsizet
             QStringLiteral("Error Loading Graph\r\n%1 (file \"%2\", line %3)").arg(reason, shown).arg(line), int(line)};
 }
 
-bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
-                 const QString &fileName, const std::function<QStringList()> &allLines)
+// Whether a line holds nothing but blanks (what trimming text removes).
+bool isBlankLine(QByteArrayView l)
+{
+    for (const char c : l) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b != ' ' && (b < 0x09 || b > 0x0D) && b != 0xA0)
+            return false;
+    }
+    return true;
+}
+
+// Words of a line as DividiParole counts them: one, and one more for each
+// run of blanks.
+qsizetype wordCount(QByteArrayView l)
+{
+    qsizetype n = 1;
+    for (qsizetype i = 0; i < l.size(); ++i)
+        if (l[i] == ' ' && (i == 0 || l[i - 1] != ' '))
+            ++n;
+    return n;
+}
+
+// The samples a file may hold, from the line length of its first block
+// (doubled later when more come): a slot a line, but no more than a sample
+// line of 32 bytes would give, so a file of empty lines does not size the
+// vectors for samples it cannot hold.
+size_t roomForSamples(QIODevice &dev)
+{
+    dev.seek(0);
+    const QByteArray first = dev.read(std::min<qint64>(dev.size(), 1 << 20));
+    dev.seek(0);
+    const auto ends = size_t(std::count(first.cbegin(), first.cend(), '\n'));
+    const auto size = size_t(dev.size());
+    const size_t lines = first.size() < qsizetype(size) && !first.isEmpty()
+                             ? size_t(double(ends) * double(size) / double(first.size()) * 1.05)
+                             : ends;
+    return std::min(lines + 16, size / 32 + 16);
+}
+
+bool parseDevice(QIODevice &dev, int32_t testType, GraphFileData &out, GraphFileLoadError &err,
+                const QString &fileName)
 {
     const QString shown = QFileInfo(fileName).fileName();
     GraphFileData d;
-    qsizetype n = 0;        // lines read
-    qsizetype blankAt = 0;  // first of the empty lines not yet followed by another line
-    qsizetype nonEmpty = 0; // lines with something on them
+    qsizetype n = 0;       // lines read
+    qsizetype blankAt = 0; // first of the empty lines not yet followed by another line
     try {
         int16_t idFormat = 0, idDevice = 0, actType = 2;
-        prescan(src, idFormat, idDevice, actType, n);
+        {
+            ByteSource head(dev);
+            prescan(head, idFormat, idDevice, actType, n);
+        }
         n = 0;
         d.idFormat = idFormat;
         d.family = familyOfDevice(idDevice);
         if (idFormat == 0) {
             // A probe values file of the position graphs.
-            const QStringList lines = allLines();
+            const QStringList lines = textLines(dev);
             bool any = false;
             for (const QString &l : lines)
                 any = any || !l.trimmed().isEmpty();
@@ -517,13 +660,19 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
         }
         d.actType = 2; // a file without "#ACTTYPE=" shows a double-effect actuator
         const bool b = d.layoutB();
-        src.rewind();
-        QString l;
-        while (src.next(l)) {
+        // A slot for a sample on every line at once, so the vectors do not
+        // grow a line at a time; cut to the samples read at the end.
+        const size_t room = roomForSamples(dev);
+        d.values.resize(room * GraphFileData::kStride);
+        d.colours.resize(room);
+        size_t samples = 0;
+        ByteLines lines(dev);
+        QByteArrayView l;
+        while (lines.next(l)) {
             ++n;
             // Empty lines at the end (an editor's last line end) are no
             // samples; one followed by anything else is a damaged line.
-            if (l.trimmed().isEmpty()) {
+            if (isBlankLine(l)) {
                 if (blankAt == 0)
                     blankAt = n;
                 continue;
@@ -532,25 +681,33 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
                 n = blankAt;
                 bad(QStringLiteral("Empty line"));
             }
-            ++nonEmpty;
-            if (l.startsWith(kStartDesc)) {
+            if (l.startsWith("#START_DESC")) {
                 QStringList desc;
-                while (src.next(l)) {
+                while (lines.next(l)) {
                     ++n;
-                    if (l.startsWith(kEndDesc))
+                    if (l.startsWith("#END_DESC"))
                         break;
-                    desc << (l.startsWith(QLatin1Char('\\')) ? l.mid(1) : l);
+                    desc << textOf(l.startsWith('\\') ? l.sliced(1) : l);
                 }
                 d.description = desc.join(QStringLiteral("\r\n"));
                 continue;
             }
-            if (l.startsWith(QLatin1Char('#')))
-                readKeyLine(l, d);
-            else
-                readSampleLine(l, b, d);
+            if (l.startsWith('#')) {
+                if (wordCount(l) > kMaxKeyWords)
+                    bad(QStringLiteral("More than %1 words").arg(kMaxKeyWords));
+                readKeyLine(textOf(l), d);
+            } else {
+                if (samples == d.colours.size()) {
+                    d.colours.resize(samples * 2);
+                    d.values.resize(samples * 2 * GraphFileData::kStride);
+                }
+                readSampleLine(l, b, d, samples++);
+            }
         }
+        d.values.resize(samples * GraphFileData::kStride);
+        d.colours.resize(samples);
     } catch (const LineError &e) {
-        err = lineError(e.reason, shown, n);
+        err = lineError(e.reason, shown, e.line > 0 ? e.line : n);
         return false;
     } catch (const VbError &e) {
         err = lineError(e.description, shown, n);
@@ -562,7 +719,7 @@ bool parseSource(LineSource &src, int32_t testType, GraphFileData &out, GraphFil
         // a file both do not read as that test is refused before its
         // window reads anything, so no window shows a section it did not
         // read with a loaded graph.
-        const QStringList all = allLines();
+        const QStringList all = textLines(dev);
         if (d.testType != testType || LeggiSezioneTest(all, testType, nullptr) != testType) {
             err = {GraphFileLoadError::WrongTest,
                    QStringLiteral("File ") + shown + QStringLiteral(" is not a ") + NomeTipoTest(testType) +
@@ -590,23 +747,27 @@ bool parseGraphFile(const QStringList &lines, int32_t testType, GraphFileData &o
                QStringLiteral("File ") + QFileInfo(fileName).fileName() + QStringLiteral(" Not exists"), 0};
         return false;
     }
-    ListSource src(lines);
-    return parseSource(src, testType, out, err, fileName, [&] { return lines; });
+    QByteArray bytes;
+    for (const QString &l : lines) {
+        bytes += toCp1252(l);
+        bytes += "\r\n";
+    }
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return parseDevice(buffer, testType, out, err, fileName);
 }
 
 bool loadGraphFile(const QString &path, int32_t testType, GraphFileData &out, GraphFileLoadError &err)
 {
-    FileSource src(path);
-    if (!src.open() || QFileInfo(path).size() == 0) {
+    // Read a block at a time and checked whole before anything of it is
+    // handed back.
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) {
         err = {GraphFileLoadError::NotOpen,
                QStringLiteral("File ") + QFileInfo(path).fileName() + QStringLiteral(" Not exists"), 0};
         return false;
     }
-    return parseSource(src, testType, out, err, path, [&] {
-        QStringList lines;
-        readTextFileLines(path, lines);
-        return lines;
-    });
+    return parseDevice(f, testType, out, err, path);
 }
 
 void graphSamplesFromCurveSet(clsDataGraph &set, GraphFileData &data)

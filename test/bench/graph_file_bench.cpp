@@ -2,7 +2,9 @@
 // samples) and loading a long recording (1,000,000 samples).
 #include "graphs/graph_data_file.h"
 
+#include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -52,5 +54,54 @@ void BM_GraphFileLoad(benchmark::State &state)
     }
 }
 BENCHMARK(BM_GraphFileLoad)->Arg(30000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Ten single loads of a 1,000,000-sample file (about 48 MB), each from a
+// fresh data set as the window does: the median and the slowest one.
+void BM_GraphFileLoad1MTenTimes(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath("g1m.txt");
+        saveGraphFile(p, makeData(1000000), 0);
+        return p;
+    }();
+    for (auto _ : state) {
+        GraphFileData d;
+        GraphFileLoadError err;
+        if (!loadGraphFile(path, 0, d, err) || d.sampleCount() != 1000000)
+            state.SkipWithError("the file did not load");
+        benchmark::DoNotOptimize(d.values.data());
+    }
+}
+BENCHMARK(BM_GraphFileLoad1MTenTimes)
+    ->Iterations(1)
+    ->Repetitions(10)
+    ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
+    ->Unit(benchmark::kMillisecond);
+
+// A file of one 50 MB line (a header, then one huge sample line): refused.
+void BM_GraphFileRefuseHugeLine(benchmark::State &state)
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString p = dir.filePath("huge.txt");
+        QFile f(p);
+        f.open(QIODevice::WriteOnly);
+        f.write("#NMVER x\r\n#IDDEVICE= 5\r\n#IDFORMAT= 1\r\n");
+        QByteArray numbers;
+        numbers.reserve(50000000);
+        while (numbers.size() < 50000000)
+            numbers += " 1";
+        f.write(numbers);
+        return p;
+    }();
+    for (auto _ : state) {
+        GraphFileData d;
+        GraphFileLoadError err;
+        if (loadGraphFile(path, 0, d, err))
+            state.SkipWithError("the file loaded");
+    }
+}
+BENCHMARK(BM_GraphFileRefuseHugeLine)->Unit(benchmark::kMillisecond);
 
 } // namespace

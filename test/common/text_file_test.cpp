@@ -94,3 +94,136 @@ TEST_F(TextFile, FailedRewriteOverADirectoryNameKeepsEverything)
     EXPECT_TRUE(QFileInfo(target).isDir());
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 0);
 }
+
+#ifdef Q_OS_UNIX
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+} // namespace
+
+TEST_F(TextFile, SaveOnAFullDiskKeepsTheOldFileAndNamesTheReason)
+{
+    // A real 64 kB filesystem filled to its last byte; a small save (it
+    // fits in the write buffer) and large ones.
+    const QString mnt = tempPath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    const SmallFsRun run = onSmallFilesystem(mnt, 64, [&]() -> QString {
+        const QString f = QDir(mnt).filePath(QStringLiteral("valve.qzk"));
+        const QByteArray old("old 1\r\nold 2\r\n");
+        if (!writeBinaryFile(f, old).ok)
+            return QStringLiteral("the old file could not be written");
+        fillFilesystem(mnt);
+        QString out;
+        for (const int size : {100, 12000, 40000}) {
+            const TextFileResult r = writeBinaryFile(f, QByteArray(size, 'n'));
+            const QString at = QStringLiteral("[%1 bytes] ").arg(size);
+            if (r.ok)
+                out += at + QStringLiteral("reported as saved; ");
+            if (!r.error.contains(QStringLiteral("No space left on device")) || !r.error.contains(f))
+                out += at + QStringLiteral("message \"%1\"; ").arg(r.error);
+            if (fileBytes(f) != old)
+                out += at + QStringLiteral("old file now holds %1 bytes; ").arg(fileBytes(f).size());
+            const QStringList left = QDir(mnt).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            if (left != QStringList({QStringLiteral("filler"), QStringLiteral("valve.qzk")}))
+                out += at + QStringLiteral("files left: %1; ").arg(left.join(u','));
+        }
+        return out;
+    });
+    NMQZ_SMALL_FS_RUN(run);
+}
+
+TEST_F(TextFile, SmallSaveOverTheFileSizeLimitKeepsTheOldFile)
+{
+    // Where no filesystem can be mounted, a file size limit fails a small
+    // write the same way: only when the written bytes reach the file.
+    const QString f = tempPath(QStringLiteral("valve.qzk"));
+    const QByteArray old("old 1\r\nold 2\r\n");
+    ASSERT_TRUE(writeBinaryFile(f, old).ok);
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 50;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const TextFileResult r = writeBinaryFile(f, QByteArray(100, 'n'));
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(f) && r.error.contains(QStringLiteral("File too large"))) << r.error.toStdString();
+    EXPECT_EQ(fileBytes(f), old);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("valve.qzk")});
+}
+
+TEST_F(TextFile, AppendOnAFullDiskKeepsEveryReportedLineAndNoTornOne)
+{
+    const QString mnt = tempPath(QStringLiteral("small"));
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    const SmallFsRun run = onSmallFilesystem(mnt, 64, [&]() -> QString {
+        const QString log = QDir(mnt).filePath(QStringLiteral("NMQZ.log"));
+        // 4000 bytes: the file's last page has room for one line more.
+        QByteArray expected(3998, 'o');
+        expected += "\r\n";
+        if (!writeBinaryFile(log, expected).ok)
+            return QStringLiteral("the log could not be started");
+        fillFilesystem(mnt);
+        TextFileResult r;
+        int written = 0;
+        for (int i = 0; i < 200; ++i) {
+            const QString line = QStringLiteral("message %1 ").arg(i, 4, 10, QLatin1Char('0')).leftJustified(58, u'.');
+            r = appendTextLine(log, line);
+            if (!r.ok)
+                break;
+            ++written;
+            expected += line.toLatin1() + "\r\n";
+        }
+        QString out;
+        if (r.ok)
+            out += QStringLiteral("every append reported as written on a full disk; ");
+        if (!r.error.contains(QStringLiteral("No space left on device")) || !r.error.contains(log))
+            out += QStringLiteral("message \"%1\"; ").arg(r.error);
+        if (fileBytes(log) != expected)
+            out += QStringLiteral("%1 lines reported, file holds %2 bytes instead of %3; ")
+                       .arg(written)
+                       .arg(fileBytes(log).size())
+                       .arg(expected.size());
+        return out;
+    });
+    NMQZ_SMALL_FS_RUN(run);
+}
+
+TEST_F(TextFile, AppendToAFullDeviceSaysWhy)
+{
+    // /dev/full fails every write with "No space left on device" on any
+    // Linux machine, containers included.
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "skipped: this system has no /dev/full";
+    const TextFileResult r = appendTextLine(QStringLiteral("/dev/full"), QStringLiteral("a line"));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.error, QStringLiteral("/dev/full: No space left on device"));
+}
+#endif
+
+TEST_F(TextFile, HugeLineFailsTheReadAndNamesTheLine)
+{
+    // Configuration, probe values and ini files are read through this: a
+    // 50 MB line is refused from its bytes, before it becomes text.
+    const QString f = tempPath(QStringLiteral("huge.qzk"));
+    QByteArray bytes = "a = 1\r\nb = 2\r\n";
+    bytes += QByteArray(50'000'000, '9');
+    ASSERT_TRUE(writeBinaryFile(f, bytes).ok);
+    QStringList lines{QStringLiteral("before")};
+    QString why;
+    EXPECT_FALSE(readTextFileLines(f, lines, &why));
+    EXPECT_EQ(why, QStringLiteral("line 3 is longer than 65536 characters"));
+    EXPECT_EQ(lines, QStringList{QStringLiteral("before")});
+    // The longest line allowed still reads.
+    ASSERT_TRUE(writeBinaryFile(f, QByteArray(65536, 'x') + "\r\nend").ok);
+    ASSERT_TRUE(readTextFileLines(f, lines));
+    EXPECT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1], QStringLiteral("end"));
+}

@@ -361,6 +361,34 @@ TEST(CurveEditorTest, CurveTableFileShapes)
     EXPECT_FLOAT_EQ(r.theoretical[100].second, 50.5f);
 }
 
+TEST(CurveEditorTest, ValuesBeyondASingleAndHugeLinesAreRefusedWithTheirLine)
+{
+    const QByteArray huge(50'000'000, '5');
+    const struct Case {
+        const char *what;
+        QByteArray bytes;
+        int line;
+    } cases[] = {
+        {"y beyond a single", "0 0\r\n50 1e39\r\n100 100\r\n", 2},
+        {"x beyond a single", "0 0\r\n10 10\r\n-1e40 5\r\n", 3},
+        {"one 50 MB number", "0 0\r\n" + huge + "\r\n", 2},
+        {"one 50 MB line without an end", huge, 1},
+    };
+    for (const Case &c : cases) {
+        for (const bool theoretical : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (theoretical ? " (theoretical curve)" : " (curve table)"));
+            const FileRead r = theoretical ? parseTheoreticalCurve(c.bytes, QStringLiteral("t.tbl"))
+                                           : parseCurveTable(c.bytes, QStringLiteral("t.tbl"));
+            EXPECT_FALSE(r.ok);
+            EXPECT_TRUE(r.lines.empty() && r.theoretical.empty());
+            EXPECT_TRUE(r.error.contains("t.tbl")) << r.error.toStdString();
+            EXPECT_TRUE(r.error.contains(QStringLiteral("line %1").arg(c.line))) << r.error.toStdString();
+        }
+    }
+    // The largest single still loads.
+    EXPECT_TRUE(parseCurveTable("50 3.4e38\r\n", QStringLiteral("t.tbl")).ok);
+}
+
 TEST(CurvePlotTest, DrawsGridCurveLevelsAndLabels)
 {
     LocaleScope c(QLocale::c());

@@ -4,6 +4,7 @@
 #include "graphs/data_record_file.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 
@@ -27,9 +28,17 @@ TEST_F(DataRecordFileTest, LineUsesPointUnderACommaLocale)
     EXPECT_TRUE(dataRecordLine(86400.25, {}).startsWith("86400.250, "));
 }
 
-TEST_F(DataRecordFileTest, RelativeNameLivesInTheDataFolder)
+TEST_F(DataRecordFileTest, RelativeNameLivesInTheWorkingFolder)
 {
-    EXPECT_EQ(dataRecordPath("./DataRec.csv"), QDir::cleanPath(programFolder() + "/DataRec.csv"));
+    // The folder the user started the program from, not the program's own.
+    const QString work = tempPath("work");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
+    const QString rel = dataRecordPath("./DataRec.csv");
+    QDir::setCurrent(saved);
+    EXPECT_EQ(rel, QDir::cleanPath(QDir(work).canonicalPath() + "/DataRec.csv"));
+    EXPECT_NE(rel, QDir::cleanPath(programFolder() + "/DataRec.csv"));
     const QString abs = tempPath("x.csv");
     EXPECT_EQ(dataRecordPath(abs), abs);
 }
@@ -52,6 +61,68 @@ TEST_F(DataRecordFileTest, EachRecordIsOnDiskAndTimeIsFromTheClock)
     EXPECT_FALSE(f.write({}, err2));
     EXPECT_FALSE(f.open(tempPath("no/such/folder/x.csv"), err2));
     EXPECT_FALSE(err2.isEmpty());
+}
+
+TEST_F(DataRecordFileTest, FullDiskKeepsWholeRecordsAndSaysWhy)
+{
+    // A real 64 kB filesystem, filled while the recording runs: every
+    // record reported as written is in the file whole, and the one that
+    // did not fit leaves nothing of itself.
+    const QString mnt = tempPath("small");
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    const SmallFsRun run = onSmallFilesystem(mnt, 64, [&]() -> QString {
+        const QString path = QDir(mnt).filePath("rec.csv");
+        double now = 0;
+        DataRecordFile f;
+        f.setClock([&] { return now; });
+        QString error;
+        if (!f.open(path, error))
+            return "not opened: " + error;
+        QByteArray expected;
+        const std::array<float, 8> v{12.5f, 50.25f, 3, 4, 5, 6, 0, 0};
+        for (int i = 0; i < 70; ++i) { // 70 records of 51 bytes: the first page nearly full
+            now += 0.05;
+            if (!f.write(v, error))
+                return "record before the disk was filled: " + error;
+            expected += (dataRecordLine(now, v) + "\r\n").toLatin1();
+        }
+        fillFilesystem(mnt);
+        bool failed = false;
+        for (int i = 0; i < 200 && !failed; ++i) {
+            now += 0.05;
+            if (f.write(v, error))
+                expected += (dataRecordLine(now, v) + "\r\n").toLatin1();
+            else
+                failed = true;
+        }
+        f.close();
+        QString out;
+        if (!failed)
+            out += "every record reported as written on a full disk; ";
+        if (error != path + ": No space left on device")
+            out += "message \"" + error + "\"; ";
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray got = in.readAll();
+        if (got != expected)
+            out += QString("file holds %1 bytes, %2 reported; last bytes \"%3\"")
+                       .arg(got.size())
+                       .arg(expected.size())
+                       .arg(QString::fromLatin1(got.right(20)));
+        return out;
+    });
+    NMQZ_SMALL_FS_RUN(run);
+}
+
+TEST_F(DataRecordFileTest, RecordOnAFullDeviceSaysWhy)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "skipped: this system has no /dev/full";
+    DataRecordFile f;
+    QString error;
+    ASSERT_TRUE(f.open("/dev/full", error)) << error.toStdString();
+    EXPECT_FALSE(f.write({}, error));
+    EXPECT_EQ(error, "/dev/full: No space left on device");
 }
 
 } // namespace

@@ -326,6 +326,76 @@ TEST_F(GraphDataFile, DamagedFilesChangeNothing)
     EXPECT_EQ(err.message, "File none.txt Not exists");
 }
 
+TEST_F(GraphDataFile, ValuesBeyondTheirFieldAreRefusedWithFileAndLine)
+{
+    // Each value would otherwise load as infinity, wrap around, or fail
+    // only when the window takes it.
+    const char *cases[] = {"#TSAMP= 1e300",      "#TSAMP= -1e300",    "#DEADBAND= 1e40",  "#LIMINF= -1e40",
+                           "#LIMSUP= 1e39",      "#QEXINF= 1e40",     "#QEXSUP= 1e40",    "#OPTINF= 70000",
+                           "#OPTSUP= -40000",    "#TRCURVE= 32768",   "#SDATE= 1e300",    "#EDATE= -1e20"};
+    for (const char *c : cases) {
+        GraphFileData d;
+        d.tag = "unchanged";
+        GraphFileLoadError err;
+        EXPECT_FALSE(parseGraphFile(header() << "#TAG= HOSTILE" << c << " 0  1  2  3  4  5  0 ", 0, d, err,
+                                    "/d/hostile.txt"))
+            << c;
+        EXPECT_EQ(err.kind, GraphFileLoadError::BadLine) << c;
+        EXPECT_EQ(err.line, 5) << c;
+        EXPECT_TRUE(err.message.contains("hostile.txt") && err.message.contains("line 5")) << err.message.toStdString();
+        EXPECT_EQ(d.tag, "unchanged");
+    }
+    // The edges still load, and save again as they were read.
+    GraphFileData d;
+    GraphFileLoadError err;
+    ASSERT_TRUE(parseGraphFile(header() << "#OPTINF= 32767" << "#OPTSUP= -32768" << "#DEADBAND= 100.00"
+                                        << "#TSAMP= 1000000.00" << " 0  1  2  3  4  5  0 ",
+                               0, d, err))
+        << err.message.toStdString();
+    EXPECT_EQ(d.optionInf, 32767);
+    EXPECT_EQ(d.optionSup, -32768);
+    EXPECT_TRUE(graphFileLines(d, 0).contains("#DEADBAND= 100.00"));
+}
+
+TEST_F(GraphDataFile, OverLongLinesAndKeyLinesOfTooManyWordsAreRefused)
+{
+    // A 50 MB line (one number, 25 million numbers, a huge sample line
+    // after a good header) is refused at that line; so is a key line of
+    // more words than a test section can count.
+    const QByteArray good = "#NMVER x\r\n#IDDEVICE= 5\r\n#IDFORMAT= 1\r\n 0  1  2  3  4  5  0 \r\n";
+    QByteArray manyWords = "#TESTTYPE= 1";
+    for (int i = 0; i < 33000; ++i)
+        manyWords += " 1";
+    const QByteArray hugeNumber(50'000'000, '7');
+    const QByteArray numbers = QByteArray(" 1").repeated(25'000'000);
+    const struct Case {
+        const char *what;
+        QByteArray bytes;
+        int line;
+    } cases[] = {
+        {"one huge number", hugeNumber, 1},
+        {"25 million numbers", numbers, 1},
+        {"a huge sample line after a header", good + numbers + "\r\n", 5},
+        {"a key line of 33001 words", good + manyWords + "\r\n", 5},
+    };
+    for (const Case &c : cases) {
+        const QString path = tempPath("huge.txt");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(c.bytes), c.bytes.size());
+        }
+        GraphFileData d;
+        d.tag = "unchanged";
+        GraphFileLoadError err;
+        EXPECT_FALSE(loadGraphFile(path, 1, d, err)) << c.what;
+        EXPECT_EQ(err.kind, GraphFileLoadError::BadLine) << c.what;
+        EXPECT_EQ(err.line, c.line) << c.what;
+        EXPECT_TRUE(err.message.contains("huge.txt")) << err.message.toStdString();
+        EXPECT_EQ(d.tag, "unchanged");
+    }
+}
+
 TEST_F(GraphDataFile, CurveSetSamplesRoundTrip)
 {
     clsDataGraph set;

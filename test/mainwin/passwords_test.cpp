@@ -203,4 +203,26 @@ TEST_F(Passwords, SharedPasswordGivesTheLowerLevelAndNewPasswordsAreHashed)
         EXPECT_FALSE(v.contains(QStringLiteral("TopLevel")) || v == QStringLiteral("11111"));
 }
 
+TEST_F(Passwords, StoreOfTheHashesIsReadableByItsUserOnly)
+{
+    // A fresh store, and one that already exists readable by everyone.
+    constexpr QFile::Permissions kOwner = QFile::ReadOwner | QFile::WriteOwner;
+    for (const bool existsWide : {false, true}) {
+        SCOPED_TRACE(existsWide ? "existing 0644 store" : "new store");
+        const QString file = appSettings()->fileName();
+        QFile::remove(file);
+        if (existsWide) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("[Config]\r\nOther=1\r\n");
+            f.close();
+            ASSERT_TRUE(f.setPermissions(kOwner | QFile::ReadGroup | QFile::ReadOther | QFile::ReadUser));
+        }
+        ImpostaPassword(1, QStringLiteral("12345"));
+        ASSERT_TRUE(QFile::exists(file));
+        EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), kOwner);
+        EXPECT_EQ(LivelloPassword(QStringLiteral("12345")), 1);
+    }
+}
+
 } // namespace

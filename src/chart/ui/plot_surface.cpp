@@ -1,5 +1,6 @@
 #include "chart/ui/plot_surface.h"
 
+#include "common/text_file.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/vb_color.h"
 
@@ -12,7 +13,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QSaveFile>
 #include <algorithm>
 #include <cmath>
 
@@ -255,12 +255,8 @@ void PlotSurface::copyToClipboard()
 
 bool PlotSurface::SavePicture(const QString &path)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bmpData()) < 0)
-        return false;
-    return f.commit();
+    // Through the checked writer: a full disk keeps the old picture whole.
+    return writeBinaryFile(path, bmpData()).ok;
 }
 
 void PlotSurface::BeginBusy()

@@ -11,6 +11,7 @@
 #include "mainwin/ui/activities.h"
 #include "params/text_helpers.h"
 
+#include <QEvent>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,6 +95,13 @@ void FrmCfgRec::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     AggiornaVista();
+}
+
+void FrmCfgRec::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow())
+        AggiornaVista();
 }
 
 bool FrmCfgRec::VerificaFileRec()

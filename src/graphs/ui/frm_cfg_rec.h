@@ -74,6 +74,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    // Activated again while it records, it shows the status as of now.
+    void changeEvent(QEvent *e) override;
 
 private:
     int16_t m_Stato = RecIdle;

@@ -136,7 +136,11 @@ bool SalvaGrafico(FrmGraf &w, int32_t TestType)
     return r.ok;
 }
 
-bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
+namespace {
+
+// Asks for a file and reads and checks all of it; nothing of the window
+// changes here, so a cancelled dialog or a damaged file leaves it as it was.
+bool chooseAndReadGraphFile(FrmGraf &w, int16_t nSet, int32_t TestType, GraphFileData &d)
 {
     const QString name = ChooseGraphFile(w, GetFiltroFileGrafico(int16_t(w.swVersion().Family), TestType), QString(), false);
     if (name.isEmpty())
@@ -149,7 +153,6 @@ bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
         MsgBoxMessage(QStringLiteral("File ") + name + QStringLiteral(" Not exists"), vbExclamation, QString());
         return false;
     }
-    GraphFileData d;
     GraphFileLoadError err;
     if (!loadGraphFile(name, TestType, d, err)) {
         const int16_t style = err.kind == GraphFileLoadError::BadLine ? vbCritical : vbExclamation;
@@ -160,6 +163,16 @@ bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
                       style, QString());
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
+{
+    GraphFileData d;
+    if (!chooseAndReadGraphFile(w, nSet, TestType, d))
+        return false;
     applyGraphFileData(w, d, nSet, TestType);
     return true;
 }
@@ -173,10 +186,14 @@ void SalvaImmagine(FrmGraf &w)
 
 void GraphCompare(FrmGraf &w)
 {
+    // The earlier comparison goes only once the new file has loaded.
+    GraphFileData d;
+    if (!chooseAndReadGraphFile(w, CurveSetCompare, 0, d))
+        return;
     w.Grafico.CurveSet(CurveSetCompare)->Clear();
     w.Grafico.CopyCurveSet(CurveSetCompare, CurveSetLive);
     w.Grafico.SetTimeOffset(100, CurveSetCompare);
-    CaricaGrafico(w, CurveSetCompare, 0);
+    applyGraphFileData(w, d, CurveSetCompare, 0);
 }
 
 void InstallGraphFileMenu(FrmGraf &w)

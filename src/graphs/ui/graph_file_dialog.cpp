@@ -40,6 +40,15 @@ QString ChooseGraphFile(QWidget &parent, const QString &filter, const QString &n
 {
     QFileDialog d(&parent);
     d.setNameFilters(dialogFilters(filter));
+    QList<QStringList> patterns;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 1; i < parts.size(); i += 2) {
+        QStringList p;
+        for (const QString &one : parts[i].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            p << one.trimmed();
+        patterns << p;
+    }
+    setExactFilterPatterns(d, patterns);
     d.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     d.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // VerificaNuovoFile asks about an existing file; the dialog asks nothing.

@@ -433,7 +433,7 @@ static bool writeReport(frmMain &m, const QString &name, bool append, const QStr
         m.ScriviReportRtf(w);
         const TextFileResult r = append ? w.append(name) : w.save(name);
         if (!r.ok)
-            throw VbError(vb::ErrPathFile, QStringLiteral("Path/File access error\n%1: %2").arg(name, r.error));
+            throw VbError(vb::ErrPathFile, QStringLiteral("Path/File access error\n%1").arg(r.error));
         return true;
     } catch (...) {
         ErroreInSub(procName);

@@ -214,7 +214,7 @@ bool SalvaParametriQZ(const QString &fileName)
     try {
         const TextFileResult r = writeTextFileLines(fileName, BuildConfigFileLines(CollectConfigFileValues()));
         if (!r.ok)
-            throw VbError(vb::ErrPathFile, QStringLiteral("Path/File access error\n%1: %2").arg(fileName, r.error));
+            throw VbError(vb::ErrPathFile, QStringLiteral("Path/File access error\n%1").arg(r.error));
         return true;
     } catch (...) {
         ErroreInSub(QStringLiteral("SalvaParametriQZ"));

@@ -7,8 +7,10 @@
 #include "common/vb.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "mainwin/run_state.h"
+#include "params/text_helpers.h"
 #include "sim/sim_port_backend.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -125,9 +127,17 @@ TEST_F(FrmCfgRecTest, OverwriteIsAskedAndNoChangesNothing)
 
 TEST_F(FrmCfgRecTest, RelativeNameAndUnwritableFile)
 {
+    // The default name lands in the working folder the program started in.
+    const QString work = tempPath("work");
+    ASSERT_TRUE(QDir().mkpath(work));
+    const QString saved = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work));
     w().TFileRec->setText("./DataRec.csv");
-    ASSERT_TRUE(w().StartRec());
-    EXPECT_EQ(w().RecordPath(), QDir::cleanPath(programFolder() + "/DataRec.csv"));
+    const bool started = w().StartRec();
+    QDir::setCurrent(saved);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(w().RecordPath(), QDir::cleanPath(QDir(work).canonicalPath() + "/DataRec.csv"));
+    EXPECT_TRUE(QFile::exists(QDir(work).filePath("DataRec.csv")));
     w().StopRec();
 
     boxes.clear();
@@ -180,6 +190,39 @@ TEST_F(FrmCfgRecTest, ChangeTakesOnlyAnExistingFile)
     w().CmdChange_Click();
     EXPECT_EQ(w().TFileRec->text(), existing);
     EXPECT_FALSE(gAttFileDialog);
+}
+
+TEST_F(FrmCfgRecTest, FullDiskStopsTheRecordingWithTheReason)
+{
+    if (!QFile::exists("/dev/full"))
+        GTEST_SKIP() << "skipped: this system has no /dev/full";
+    w().TFileRec->setText("/dev/full");
+    ASSERT_TRUE(w().StartRec());
+    boxes.clear();
+    w().TimerRec_Timer();
+    EXPECT_EQ(w().State(), FrmCfgRec::RecStopped);
+    EXPECT_FALSE(w().TimerRec->isActive());
+    EXPECT_EQ(w().NumRecords(), 0);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.anyContains("/dev/full: No space left on device")) << boxes.calls()[0].text.toStdString();
+}
+
+TEST_F(FrmCfgRecTest, ActivatedWhileRecordingShowsTheStatusOfNow)
+{
+    double now = 0;
+    frmCfgRecHooks().clock = [&] { return now; };
+    w().TFileRec->setText(tempPath("act.csv"));
+    w().OptionRec = 1;
+    ASSERT_TRUE(w().StartRec());
+    w().show();
+    EXPECT_EQ(w().TTimeRec->text(), FormatOreMinSecText(0));
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    now = 3723.4; // 1 h 2 min 3 s later, no tick in between
+    QApplication::setActiveWindow(&w());
+    EXPECT_EQ(w().TTimeRec->text(), FormatOreMinSecText(3723));
+    w().StopRec();
 }
 
 // Two seconds at 50 ms while the dynamic variables are polled from the

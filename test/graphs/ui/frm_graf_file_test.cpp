@@ -5,11 +5,17 @@
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_file.h"
+#include "graphs/ui/graph_file_dialog.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QListView>
 
 namespace {
 
@@ -130,6 +136,133 @@ TEST_F(FrmGrafFileTest, CompareLoadsSetOneAndKeepsTheWindow)
     EXPECT_FLOAT_EQ(w().m_LimSup, 9000);
     EXPECT_EQ(form<FrmGrafMng>().m_TimeInterval, period);
     EXPECT_EQ(w().Grafico.CurveSet(0)->NumPunti(), 5);
+}
+
+TEST_F(FrmGrafFileTest, HostileHeaderIsRefusedBeforeTheWindowChanges)
+{
+    const char *cases[] = {"#TSAMP= 1e300", "#DEADBAND= 1e40", "#OPTINF= 70000", "#EDATE= 1e300"};
+    for (const char *c : cases) {
+        SCOPED_TRACE(c);
+        fill();
+        w().m_Tag = "keep";
+        const double period = form<FrmGrafMng>().m_TimeInterval;
+        const int before = w().Grafico.CurveSet(0)->NumPunti();
+        const QString path = tempPath("hostile.txt");
+        ASSERT_TRUE(writeTextFileLines(path, {"#IDDEVICE= 5", "#IDFORMAT= 1", "#TAG= HOSTILE", c, " 0  1  2  3  4  5  0 "})
+                        .ok);
+        offered = path;
+        boxes.clear();
+        EXPECT_FALSE(CaricaGrafico(w(), 0, 0));
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_TRUE(boxes.anyContains("hostile.txt") && boxes.anyContains("line 4")) << boxes.calls()[0].text.toStdString();
+        EXPECT_FALSE(boxes.anyContains("Overflow"));
+        EXPECT_EQ(w().m_Tag, "keep");
+        EXPECT_EQ(form<FrmGrafMng>().m_TimeInterval, period);
+        EXPECT_EQ(w().Grafico.CurveSet(0)->NumPunti(), before);
+    }
+}
+
+TEST_F(FrmGrafFileTest, CompareKeepsTheEarlierComparisonUntilANewOneLoads)
+{
+    const QString first = tempPath("cmp.txt");
+    ASSERT_TRUE(writeTextFileLines(first, {"#IDDEVICE= 5", "#IDFORMAT= 1", "#TSAMP= 31.2", " 0  1  2  3  4  5  0 ",
+                                           " 31  1  2  3  4  5  1 "})
+                    .ok);
+    const QString damaged = tempPath("damaged.txt");
+    ASSERT_TRUE(writeTextFileLines(damaged, {"#IDDEVICE= 5", "#IDFORMAT= 1", " 0  1  2  3  4  5  0 ", " 0  x "}).ok);
+    const QString second = tempPath("cmp2.txt");
+    ASSERT_TRUE(writeTextFileLines(second, {"#IDDEVICE= 5", "#IDFORMAT= 1", " 0  1  2  3  4  5  0 "}).ok);
+    fill();
+    offered = first;
+    GraphCompare(w());
+    ASSERT_EQ(w().Grafico.CurveSet(1)->NumPunti(), 2);
+
+    offered = QString(); // cancelled
+    GraphCompare(w());
+    EXPECT_EQ(w().Grafico.CurveSet(1)->NumPunti(), 2);
+
+    offered = damaged;
+    GraphCompare(w());
+    EXPECT_TRUE(boxes.anyContains("damaged.txt"));
+    EXPECT_EQ(w().Grafico.CurveSet(1)->NumPunti(), 2);
+
+    offered = second;
+    GraphCompare(w());
+    EXPECT_EQ(w().Grafico.CurveSet(1)->NumPunti(), 1);
+}
+
+// The names the open dialog lists in its folder under the selected filter,
+// read from the dialog's own view once its model has loaded the folder.
+QStringList listedFiles(QFileDialog &d, const QString &dir)
+{
+    auto *view = d.findChild<QListView *>(QStringLiteral("listView"));
+    if (!view)
+        return {QStringLiteral("<no list view>")};
+    QStringList names;
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        names.clear();
+        QAbstractItemModel *m = view->model();
+        const QModelIndex root = view->rootIndex();
+        for (int r = 0; r < m->rowCount(root); ++r)
+            if (m->index(r, 0, root).flags() & Qt::ItemIsEnabled)
+                names << m->index(r, 0, root).data().toString();
+    } while (t.elapsed() < 3000 && (names.isEmpty() || QDir(d.directory()) != QDir(dir)));
+    // A last round for files that arrive after the first ones.
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    names.clear();
+    QAbstractItemModel *m = view->model();
+    for (int r = 0; r < m->rowCount(view->rootIndex()); ++r)
+        if (m->index(r, 0, view->rootIndex()).flags() & Qt::ItemIsEnabled) // listed and choosable
+            names << m->index(r, 0, view->rootIndex()).data().toString();
+    names.sort();
+    return names;
+}
+
+TEST_F(FrmGrafFileTest, LoadDialogListsTheSavedGraphsItsFilterNames)
+{
+    const QString dir = tempPath("saved");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QStringList all = {"QZ Graph 2026_01_02 10_00_00.txt", "QZ Graph .txt", "QZ Step Resp Test 2026_01_02.txt",
+                             "QZ Valve Signature Test 1.txt", "QZ Wave Test 1.txt", "MZ Graph 1.txt",
+                             "QZxGraph.txt", "Gr1.txt", "QZ", "notes.txt"};
+    for (const QString &n : all) {
+        QFile f(QDir(dir).filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const struct Case {
+        int16_t family;
+        int32_t testType;
+        QStringList listed;
+    } cases[] = {
+        {FamilyQZ, 0, {"QZ Graph .txt", "QZ Graph 2026_01_02 10_00_00.txt"}},
+        {FamilyQZ, 1, {"QZ Step Resp Test 2026_01_02.txt"}},
+        {FamilyQZ, 2, {"QZ Valve Signature Test 1.txt"}},
+        {FamilyQZ, 3, {"QZ Wave Test 1.txt"}},
+        {FamilyQZM, 0, {"MZ Graph 1.txt"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(GetFiltroFileGrafico(c.family, c.testType).toStdString());
+        QStringList listed, listedAll;
+        graphFileHooks().chooseFile = [&](QFileDialog &d) {
+            d.setDirectory(dir);
+            listed = listedFiles(d, dir);
+            d.selectNameFilter(d.nameFilters().value(1));
+            listedAll = listedFiles(d, dir);
+            return QString();
+        };
+        ChooseGraphFile(w(), GetFiltroFileGrafico(c.family, c.testType), QString(), false);
+        EXPECT_EQ(listed, c.listed);
+        // "Txt Format (*.txt)" lists every text file.
+        QStringList txt;
+        for (const QString &n : all)
+            if (n.endsWith(".txt"))
+                txt << n;
+        txt.sort();
+        EXPECT_EQ(listedAll, txt);
+    }
 }
 
 TEST_F(FrmGrafFileTest, SaveImageWritesABitmap)
