@@ -113,9 +113,11 @@ public:
         pump();
     }
 
+    bool keepsAlive = true;
+
     void pump()
     {
-        if (depth_ == 0 || pumping_ || !onGuiThread())
+        if (!keepsAlive || depth_ == 0 || pumping_ || !onGuiThread())
             return;
         if (!cursorSet_ && clock_.elapsed() >= kBusyCursorAfterMs && qobject_cast<QGuiApplication *>(qApp)) {
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
@@ -187,5 +189,7 @@ BusyScope::BusyScope() { theWait().begin(); }
 BusyScope::~BusyScope() { theWait().end(); }
 
 void keepWindowsAlive() { theWait().jobKeepAlive(); }
+
+void setExchangeWaitKeepsAlive(bool on) { theWait().keepsAlive = on; }
 
 int exchangeWaitPumpCount() { return theWait().pumps(); }

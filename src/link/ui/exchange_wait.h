@@ -26,6 +26,11 @@ public:
 // exchange it does nothing.
 void keepWindowsAlive();
 
+// Off, the wait neither repaints nor holds anything: every exchange blocks
+// the windows for its whole length (benchmarks measure the difference).
+// On by default.
+void setExchangeWaitKeepsAlive(bool on);
+
 // How many times the wait let the windows paint and answer the window
 // system (tests).
 int exchangeWaitPumpCount();
