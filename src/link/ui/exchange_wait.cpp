@@ -11,7 +11,10 @@
 #include <QPointer>
 #include <QThread>
 
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -189,6 +192,28 @@ BusyScope::BusyScope() { theWait().begin(); }
 BusyScope::~BusyScope() { theWait().end(); }
 
 void keepWindowsAlive() { theWait().jobKeepAlive(); }
+
+void runKeepingWindowsAlive(const std::function<void()> &work)
+{
+    BusyScope busy;
+    std::atomic<bool> done{false};
+    std::exception_ptr failure;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done.store(true, std::memory_order_release);
+    });
+    while (!done.load(std::memory_order_acquire)) {
+        QThread::msleep(5);
+        keepWindowsAlive();
+    }
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
 
 void setExchangeWaitKeepsAlive(bool on) { theWait().keepsAlive = on; }
 

@@ -4,6 +4,8 @@
 // and why it cannot re-enter: docs/architecture.md, "The exchange wait".
 #pragma once
 
+#include <functional>
+
 // Installs the wait handler in the port library (the program does this at
 // start-up). Installing twice does nothing.
 void installExchangeWait();
@@ -25,6 +27,12 @@ public:
 // few milliseconds ago; cheap to call often. Outside a BusyScope or an
 // exchange it does nothing.
 void keepWindowsAlive();
+
+// Runs work on a helper thread while this thread keeps the windows alive
+// inside a BusyScope; returns when work has ended and rethrows what it
+// threw. Only for window-free work that touches no state of the program
+// (reading and checking a file into plain data).
+void runKeepingWindowsAlive(const std::function<void()> &work);
 
 // Off, the wait neither repaints nor holds anything: every exchange blocks
 // the windows for its whole length (benchmarks measure the difference).

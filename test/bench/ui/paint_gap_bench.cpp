@@ -11,7 +11,11 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "graphs/graph_data_file.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "graphs/ui/graph_file_dialog.h"
 #include "link/cls_packet.h"
 #include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
@@ -21,16 +25,22 @@
 #include "mainwin/ui/startup.h"
 #include "platform/port_library.h"
 #include "sim/sim_port_backend.h"
+#include "valvetests/step_recording.h"
+#include "valvetests/ui/step_analysis_run.h"
+#include "valvetests/ui/step_report.h"
+#include "valvetests/ui/uc_grid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -48,8 +58,18 @@ public:
         maxGap = 0;
         over100 = 0;
         paints = 0;
-        last_ = clock_.elapsed();
+        last_ = phaseStart_ = clock_.elapsed();
         update();
+    }
+    // Lets the probe paint once more, so a gap still open when a job
+    // ends is counted.
+    void endPhase()
+    {
+        const int before = paints;
+        QElapsedTimer t;
+        t.start();
+        while (paints == before && t.elapsed() < 2000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     qint64 maxGap = 0;
     int over100 = 0;
@@ -62,8 +82,18 @@ protected:
         const qint64 gap = now - last_;
         last_ = now;
         maxGap = std::max(maxGap, gap);
-        if (gap > 100)
+        if (gap > 100) {
             ++over100;
+            // NMQZ_GAP_TRACE=1 names the windows shown when a long gap ended.
+            if (qEnvironmentVariableIntValue("NMQZ_GAP_TRACE")) {
+                QStringList shown;
+                for (QWidget *w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w != this)
+                        shown << QString::fromLatin1(w->metaObject()->className());
+                std::fprintf(stderr, "gap %lld ms ending %lld ms into the phase; shown: %s\n", gap, now - phaseStart_,
+                             qPrintable(shown.join(QLatin1Char(' '))));
+            }
+        }
         ++paints;
         QPainter(this).fillRect(rect(), (paints & 1) ? Qt::white : Qt::gray);
         QMetaObject::invokeMethod(this, [this] { update(); }, Qt::QueuedConnection);
@@ -72,6 +102,7 @@ protected:
 private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
+    qint64 phaseStart_ = 0;
 };
 
 // Runs the event loop for ms milliseconds (the program idles between
@@ -129,6 +160,7 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
         // Without the wait's keep-alive every wait blocks, as it used to.
         setExchangeWaitKeepsAlive(withWait);
         const bool started = Main();
+        probe.endPhase();
         report(state, "download", probe);
         if (!started || gPortCom != 1) {
             state.SkipWithError("start-up failed");
@@ -170,6 +202,90 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
     setSettingsFolderForTest(QString());
 }
 
+// The two long jobs on the user-interface thread: the step response report
+// of a 100-step test and the load of a 1,000,000-sample graph file.
+void BM_PaintGapsInLongJobs(benchmark::State &state)
+{
+    const bool withWait = state.range(0) != 0;
+    QTemporaryDir dir;
+    resetRunStateForTest();
+    setProgramFolderForTest(dir.path());
+    setSettingsFolderForTest(dir.path());
+    ScriptedMsgBox boxes;
+    setExchangeWaitKeepsAlive(withWait);
+
+    // The recording and analysis of 100 steps, as the report benchmark.
+    constexpr int kRows = 101;
+    StepTable steps{};
+    std::vector<steprec::Plateau> plateaus;
+    for (int i = 0; i < kRows; ++i) {
+        const float target = float(20 + (i * 37) % 61);
+        steps[size_t(i)].Target = target;
+        steps[size_t(i)].WaitTime = 6;
+        plateaus.push_back({int32_t(target * 100), 5940});
+    }
+    FrmGraf &g = form<FrmGraf>();
+    steprec::fillChart(g.Grafico, steprec::makeSamples(plateaus, steprec::ValveModel{150, 400}, 20));
+    StepResults results{};
+    int32_t n = kRows;
+    ucGrid grid;
+    StepAnalysisWindow w{steps, n, results, grid, 50, {}, {}};
+    if (EseguiAnalisiStep(w) != StepAnalysisOutcome::Done) {
+        state.SkipWithError("analysis failed");
+        return;
+    }
+    const StepReportSource src{steps, n, grid, QStringLiteral("benchmark")};
+
+    // A long recording in a graph file.
+    GraphFileData big;
+    big.nmVersion = "NMQZ bench";
+    big.family = FamilyQZ;
+    big.timeInterval = 31.2;
+    constexpr size_t kSamples = 1000000;
+    big.values.resize(kSamples * GraphFileData::kStride);
+    big.colours.resize(kSamples);
+    for (size_t i = 0; i < kSamples; ++i) {
+        int32_t *v = big.values.data() + i * GraphFileData::kStride;
+        v[0] = int32_t(i * 31);
+        v[1] = int32_t(i % 10000);
+        v[2] = 10000 - v[1];
+        v[4] = 6000;
+        v[5] = 5000;
+    }
+    const QString bigFile = dir.filePath(QStringLiteral("long.grf"));
+    if (!saveGraphFile(bigFile, big, 0).ok) {
+        state.SkipWithError("graph file not written");
+        return;
+    }
+    graphFileHooks().chooseFile = [bigFile](QFileDialog &) { return bigFile; };
+
+    GapProbe probe;
+    probe.show();
+    g.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        probe.startPhase();
+        QApplication::processEvents();
+        if (!SaveTestReportStep(dir.filePath(QStringLiteral("report.rtf")), src))
+            state.SkipWithError("report not written");
+        probe.endPhase();
+        report(state, "report", probe);
+
+        probe.startPhase();
+        QApplication::processEvents();
+        if (!CaricaGrafico(g, 0, 0))
+            state.SkipWithError("graph file not loaded");
+        probe.endPhase();
+        report(state, "load_1M", probe);
+    }
+    setExchangeWaitKeepsAlive(true);
+    unloadAllForms();
+    resetRunStateForTest();
+    setProgramFolderForTest(QString());
+    setSettingsFolderForTest(QString());
+}
+
 } // namespace
 
+BENCHMARK(BM_PaintGapsInLongJobs)->ArgNames({"wait"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_PaintGapsOnHartModem)->ArgNames({"wait"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
