@@ -72,6 +72,8 @@ bool isHeld(QEvent::Type t)
 
 // Between two keep-alive calls of a long job.
 constexpr int kJobPumpMs = 15;
+// An exchange keeps the windows alive once it has waited this long.
+constexpr int kFirstPumpAfterMs = 30;
 // An exchange shorter than this does not switch the cursor.
 constexpr int kBusyCursorAfterMs = 100;
 
@@ -79,7 +81,13 @@ class ExchangeWait final : public QObject, public PortWaitHandler {
 public:
     void exchangeStarted() override { begin(); }
     void exchangeEnded() override { end(); }
-    void keepAlive() override { pump(); }
+    // An answer that comes within a few milliseconds (the direct link) is
+    // read at once: the windows are kept alive only once the wait lasts.
+    void keepAlive() override
+    {
+        if (clock_.isValid() && clock_.elapsed() >= kFirstPumpAfterMs)
+            pump();
+    }
 
     void begin()
     {
