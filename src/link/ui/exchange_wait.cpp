@@ -73,7 +73,7 @@ bool isHeld(QEvent::Type t)
 // Between two keep-alive calls of a long job.
 constexpr int kJobPumpMs = 15;
 // An exchange keeps the windows alive once it has waited this long.
-constexpr int kFirstPumpAfterMs = 30;
+constexpr int kFirstPumpAfterMs = 60;
 // An exchange shorter than this does not switch the cursor.
 constexpr int kBusyCursorAfterMs = 100;
 
