@@ -145,6 +145,9 @@ void clsPacket::Complete(int16_t cmd, const QString &pollingaddress, bool flglon
 
 void clsPacket::SendRec(int16_t cmd, QString pollingaddress, bool flglongaddress)
 {
+    // Never a second exchange on a packet while one waits for its answer.
+    if (portExchangeInProgress())
+        return;
     if (portHandle_ < 0) {
         SetError(11);
         SetErrorCode(1);

@@ -9,6 +9,7 @@
 #include "link/link_hooks.h"
 #include "link/link_state.h"
 #include "link/serial_wrapper.h"
+#include "platform/port_library.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -73,6 +74,10 @@ void RiapriPorta()
 bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t retries, int16_t refresh)
 {
     if (gPortCom < 1 || !gPacket)
+        return false;
+    // The shared packet holds the exchange that waits: a transaction asked
+    // for meanwhile fails without touching it.
+    if (portExchangeInProgress())
         return false;
     auto &h = transactionHooks();
     callHook(h.setComando, QString::number(cmd));

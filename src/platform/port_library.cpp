@@ -21,13 +21,14 @@
 
 namespace {
 
-struct LinkTiming {
-    int firstByteMs;
-    int gapMs;
-    int overallMs;
-};
+using LinkTiming = PortWaits;
 constexpr LinkTiming kHartTiming{1000, 100, 3000};
 constexpr LinkTiming kRs232Timing{300, 30, 600};
+constexpr int kHartBaud = 1200;
+constexpr int kRs232Baud = 57600;
+
+PortWaitHandler *gWaitHandler = nullptr;
+int gExchangeDepth = 0;
 constexpr int kMaxPorts = 101;
 
 const QString kPortsGroup = QStringLiteral("Ports");
@@ -122,7 +123,7 @@ public:
         pty_ = isPseudoTerminal(path);
         mode_ = mode;
         const bool hart = mode == PortLinkMode::HartModem;
-        bool ok = port->setBaudRate(hart ? 1200 : 57600);
+        bool ok = port->setBaudRate(hart ? kHartBaud : kRs232Baud);
         ok = port->setDataBits(QSerialPort::Data8) && ok;
         ok = port->setParity(QSerialPort::OddParity) && ok;
         ok = port->setStopBits(QSerialPort::OneStop) && ok;
@@ -183,15 +184,28 @@ public:
             const qint64 now = clock.elapsed();
             qint64 wait = got.empty() ? timing.firstByteMs - now : lastByteAt + timing.gapMs - now;
             wait = std::min<qint64>(wait, timing.overallMs - now);
-            if (wait <= 0)
+            if (wait <= 0) {
+                // A keep-alive call may have outlasted the wait while the
+                // answer came in: what the port holds is still looked at.
+                if (port_->bytesAvailable() == 0)
+                    port_->waitForReadyRead(0);
+                const QByteArray rest = port_->readAll();
+                got.insert(got.end(), rest.begin(), rest.end());
+                if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
+                    return deliver(got, n, rx, rxCount, capacity);
+                if (int(got.size()) > capacity)
+                    return deliver(got, int(got.size()), rx, rxCount, capacity);
                 break;
-            if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(int(wait))) {
+            }
+            const int slice = int(std::min<qint64>(wait, kPortKeepAliveMs));
+            if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
                 if (portFailed()) {
                     // The device went away: what arrived goes out with
                     // the port's failure.
                     deliver(got, -1, rx, rxCount, capacity);
                     return lose();
                 }
+                portKeepAlive();
                 continue; // the loop re-checks the waits
             }
             const QByteArray chunk = port_->readAll();
@@ -262,8 +276,13 @@ private:
         clock.start();
         while (port_->bytesToWrite() > 0) {
             const qint64 left = timeoutMs - clock.elapsed();
-            if (left <= 0 || !port_->waitForBytesWritten(int(left)))
-                return port_->bytesToWrite() == 0;
+            if (left <= 0)
+                return false;
+            if (!port_->waitForBytesWritten(int(std::min<qint64>(left, kPortKeepAliveMs)))) {
+                if (portFailed())
+                    return false;
+                portKeepAlive();
+            }
         }
         return true;
     }
@@ -275,12 +294,16 @@ private:
     {
         if (pty_)
             return;
+        // Most of the request's time on the line is waited with the
+        // program kept alive; its end in one piece.
+        const int wireMs = int(static_cast<int64_t>(txLen) * 11 * 1000 / kHartBaud);
+        portWaitFor(wireMs - kPortRtsGuardMs);
 #ifdef Q_OS_UNIX
         if (port_->handle() >= 0 && ::tcdrain(port_->handle()) == 0)
             return;
 #endif
         // 11 bits a byte at 1200 baud.
-        QThread::msleep(static_cast<unsigned long>(txLen) * 11 * 1000 / 1200 + 1);
+        QThread::msleep(static_cast<unsigned long>(std::min(wireMs, kPortRtsGuardMs) + 1));
     }
 
     std::unique_ptr<QSerialPort> port_;
@@ -295,7 +318,29 @@ std::unique_ptr<PortBackend> &backendSlot()
     return slot;
 }
 
-const RunStateReset resetPortLibrary([] { setPortBackend(nullptr); });
+const RunStateReset resetPortLibrary([] {
+    setPortBackend(nullptr);
+    gWaitHandler = nullptr;
+});
+
+// Marks an exchange under way for its length and tells the wait handler.
+class ExchangeScope {
+public:
+    ExchangeScope()
+    {
+        ++gExchangeDepth;
+        if (gWaitHandler)
+            gWaitHandler->exchangeStarted();
+    }
+    ~ExchangeScope()
+    {
+        if (gWaitHandler)
+            gWaitHandler->exchangeEnded();
+        --gExchangeDepth;
+    }
+    ExchangeScope(const ExchangeScope &) = delete;
+    ExchangeScope &operator=(const ExchangeScope &) = delete;
+};
 
 } // namespace
 
@@ -314,6 +359,39 @@ PortBackend &portBackend()
         slot = std::make_unique<SerialPortBackend>();
     return *slot;
 }
+
+PortWaits portWaits(PortLinkMode mode)
+{
+    return mode == PortLinkMode::HartModem ? kHartTiming : kRs232Timing;
+}
+
+void setPortWaitHandler(PortWaitHandler *handler) { gWaitHandler = handler; }
+
+PortWaitHandler *portWaitHandler() { return gWaitHandler; }
+
+void portKeepAlive()
+{
+    if (gWaitHandler)
+        gWaitHandler->keepAlive();
+}
+
+void portWaitFor(int ms)
+{
+    if (ms <= 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return;
+        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, kPortKeepAliveMs)));
+        if (clock.elapsed() < ms)
+            portKeepAlive();
+    }
+}
+
+bool portExchangeInProgress() { return gExchangeDepth > 0; }
 
 QString portDevicePath(int32_t portNumber)
 {
@@ -393,6 +471,10 @@ int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *
     *rxCount = 0;
     if (!tx || !rx || txLen < 0 || txLen > 255 || limit < 0 || limit > 200)
         return PortBadArgument;
+    // A second exchange must never reach the port while one waits.
+    if (gExchangeDepth > 0)
+        return PortTimeout;
+    ExchangeScope scope;
     int32_t count = 0;
     const int32_t r = portBackend().sendReceive(tx, txLen, rx, &count, limit + 1);
     *rxCount = std::clamp<int32_t>(count, 0, limit + 1);

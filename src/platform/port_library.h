@@ -51,6 +51,21 @@
 // a closed port raises no further events, so nothing spins on a dead line,
 // and later exchanges give 4 until the port is set up again.
 //
+// Keeping the program alive. A HART modem exchange lasts a few hundred
+// milliseconds, a silent device a second per try. None of the library's
+// waits blocks for more than kPortKeepAliveMs at a time: between slices it
+// calls the installed PortWaitHandler's keepAlive (the windows install one
+// that repaints; see docs/architecture.md). The serial port's one fixed
+// wait, the request's own time on the line before RTS drops, is waited in
+// slices too, up to its last kPortRtsGuardMs. On a pseudo-terminal the
+// line is instant; the simulated positioner, paced to a baud rate, adds
+// the request's wire time to its answer, so the whole time a user waits
+// is still spent inside these waits.
+//
+// An exchange never starts inside another: ESendReceiveCom called while
+// one waits (from something the keep-alive ran) gives 2 with nothing
+// received and touches neither the port nor the open exchange.
+//
 // Results: 0 success; 2 the wait ended without a complete answer; 3 more
 // bytes arrived than fit; 4 no port is open; 5 the port number has no
 // device (not configured and not found); 6 the port could not be opened
@@ -89,6 +104,38 @@ int32_t EClosePort();
 // before the preambles included; 0 while the frame is not complete. A
 // frame whose byte count is above 200 is never complete.
 int frameCompleteLength(const uint8_t *bytes, int len);
+
+// The waits of a link mode (first byte, gap after the last byte, overall).
+struct PortWaits {
+    int firstByteMs;
+    int gapMs;
+    int overallMs;
+};
+PortWaits portWaits(PortLinkMode mode);
+
+// Longest single blocking wait of the library between two keep-alive calls.
+constexpr int kPortKeepAliveMs = 10;
+// The end of a request's time on the line is waited in one piece, so that
+// RTS drops on time even when a keep-alive call takes a while.
+constexpr int kPortRtsGuardMs = 30;
+
+// What runs while an exchange waits. Only one handler; not owned.
+class PortWaitHandler {
+public:
+    virtual ~PortWaitHandler() = default;
+    virtual void exchangeStarted() {}
+    // Called at least every kPortKeepAliveMs while the exchange waits.
+    virtual void keepAlive() {}
+    virtual void exchangeEnded() {}
+};
+void setPortWaitHandler(PortWaitHandler *handler);
+PortWaitHandler *portWaitHandler();
+// Backends call this while they wait for the line.
+void portKeepAlive();
+// Waits ms milliseconds in slices, calling portKeepAlive between them.
+void portWaitFor(int ms);
+// Whether an exchange is under way.
+bool portExchangeInProgress();
 
 // What sits behind the library: the serial port, or a simulated device in
 // tests. Arguments are checked by the library before they reach a backend.

@@ -9,7 +9,7 @@
 //            [--travel MIN:MAX] [--friction BAR]
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
 //            [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]
-//            [--graph 202|200|151]
+//            [--graph 202|200|151] [--baud N] [--turnaround MS]
 //
 // The valve options (dead time, lags, travel stops, friction) are in
 // sim_options.h; --help describes them.
@@ -29,18 +29,21 @@
 // the firmware answers (by default the one of its family and version).
 // --tune-ms sets how long a self tune (and a fast one) runs, --stuck-valve
 // makes the valve stick so that a self tune fails, --mode sets the service
-// mode the device starts in.
+// mode the device starts in. --baud paces what the device sends to the
+// line's speed (sim_wire.h), --turnaround adds its reply delay.
 #include "sim/sim_calibration.h"
 #include "sim/sim_device.h"
 #include "sim/sim_event_log.h"
 #include "sim/sim_graph.h"
 #include "sim/sim_options.h"
+#include "sim/sim_wire.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +52,7 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -117,10 +121,10 @@ bool makeLink(const char *path, const char *pty)
                  "                [--link PATH] %s\n"
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
-                 "                [--graph 202|200|151]\n"
+                 "                [--graph 202|200|151] %s\n"
                  "KIND: no-answer, checksum, other-command, busy, cut, code=N, refuse=N\n"
-                 "%s",
-                 sim::kValveOptionsUsage, sim::kValveOptionsHelp);
+                 "%s%s",
+                 sim::kValveOptionsUsage, sim::kWireOptionsUsage, sim::kValveOptionsHelp, sim::kWireOptionsHelp);
     std::exit(why ? 2 : 0);
 }
 
@@ -186,6 +190,21 @@ bool writeAll(int fd, const uint8_t *p, size_t n)
     return true;
 }
 
+// Sends bytes at the line's pace: byte i is complete at start + (i + 1)
+// byte times. Unpaced, all at once.
+bool writePaced(int fd, const uint8_t *p, size_t n, const sim::WirePace &pace,
+                std::chrono::steady_clock::time_point start)
+{
+    if (!pace.paced())
+        return writeAll(fd, p, n);
+    for (size_t i = 0; i < n; ++i) {
+        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(pace.bytesMs(int(i) + 1) * 1000)));
+        if (!writeAll(fd, p + i, 1))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -205,6 +224,7 @@ int main(int argc, char **argv)
     bool stuck = false;
     int mode = -1;
     int graphCommand = 0;
+    sim::WirePace pace;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         auto value = [&]() -> const char * {
@@ -230,6 +250,10 @@ int main(int argc, char **argv)
             status = number(value(), 0, 255, "status must be 0 to 255");
         } else if (sim::isValveOption(a)) {
             valveOptions.emplace_back(a, QString::fromLocal8Bit(value()));
+        } else if (sim::isWireOption(a)) {
+            const QString why = sim::applyWireOption(pace, a, QString::fromLocal8Bit(value()));
+            if (!why.isEmpty())
+                usage(why.toLocal8Bit().constData());
         } else if (a == QLatin1String("--link")) {
             linkPath = value();
             if (linkPath.isEmpty())
@@ -326,7 +350,7 @@ int main(int argc, char **argv)
             // Frames the device sends by itself (a streaming command).
             const std::vector<uint8_t> out = device.takeOutput();
             if (!out.empty())
-                writeAll(master, out.data(), out.size());
+                writePaced(master, out.data(), out.size(), pace, std::chrono::steady_clock::now());
             continue;
         }
         if (!(p.revents & POLLIN)) {
@@ -340,9 +364,14 @@ int main(int argc, char **argv)
             ::usleep(10000);
             continue;
         }
+        // Paced, the request took its own time on the line before the
+        // device saw its end; the answer follows the turnaround.
+        const auto requestEnd = std::chrono::steady_clock::now() +
+                                std::chrono::microseconds(int64_t(pace.bytesMs(int(n)) * 1000));
         const std::vector<uint8_t> answer = device.feed(buf, int(n));
         if (!answer.empty())
-            writeAll(master, answer.data(), answer.size());
+            writePaced(master, answer.data(), answer.size(), pace,
+                       requestEnd + std::chrono::milliseconds(pace.paced() ? pace.turnaroundMs : 0));
     }
     removeLink();
     ::close(master);

@@ -1,6 +1,9 @@
 #include "sim/sim_port_backend.h"
 
+#include <QElapsedTimer>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace sim {
@@ -48,6 +51,8 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
         close();
         return PortLost;
     }
+    QElapsedTimer clock;
+    clock.start();
     std::vector<uint8_t> got;
     if (txLen > 0)
         leftover_.clear();
@@ -59,6 +64,16 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
     }
     const int frame = frameCompleteLength(got.data(), int(got.size()));
     const int n = frame > 0 ? frame : int(got.size());
+    if (pace.paced()) {
+        // When the last byte handed over would have arrived; without a
+        // complete frame, when the library's wait would have given up.
+        const PortWaits waits = portWaits(mode_);
+        const double answerAt = pace.bytesMs(txLen) + (txLen > 0 ? pace.turnaroundMs : 0);
+        const double doneAt = frame > 0 ? answerAt + pace.bytesMs(std::min(n, int(capacity)))
+                              : got.empty() ? pace.bytesMs(txLen) + waits.firstByteMs
+                                            : answerAt + pace.bytesMs(n) + waits.gapMs;
+        portWaitFor(int(std::ceil(doneAt)) - int(clock.elapsed()));
+    }
     const int copied = std::min(n, int(capacity));
     if (copied > 0)
         std::memcpy(rx, got.data(), size_t(copied));

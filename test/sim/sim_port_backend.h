@@ -1,12 +1,13 @@
 // The simulated positioner behind the port library, in-process: tests
 // install it with setPortBackend and every exchange of the tool reaches the
 // simulated device without a serial port. Like the serial port, an exchange
-// delivers one complete frame; the bytes after it are kept for a following
+// delivers one complete frame (paced to the line's speed when asked); the bytes after it are kept for a following
 // receive-only call (nothing to send) and dropped before a new request.
 #pragma once
 
 #include "platform/port_library.h"
 #include "sim/sim_device.h"
+#include "sim/sim_wire.h"
 
 #include <memory>
 #include <vector>
@@ -22,6 +23,11 @@ public:
     int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) override;
     int32_t close() override;
 
+    // Paced to a baud rate, an exchange lasts as long as on the line (the
+    // request's bytes, the turnaround, the answer's bytes; a silent device
+    // the link mode's first-byte wait), waited in slices with the port
+    // library's keep-alive between them, as the serial port does.
+    WirePace pace;
     // The result the next set-ups give (0: open as usual).
     int32_t setupResult = 0;
     // The device went away (an adapter pulled): an exchange on the open

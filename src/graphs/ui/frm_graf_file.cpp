@@ -9,6 +9,7 @@
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_about.h"
 
@@ -154,7 +155,16 @@ bool chooseAndReadGraphFile(FrmGraf &w, int16_t nSet, int32_t TestType, GraphFil
         return false;
     }
     GraphFileLoadError err;
-    if (!loadGraphFile(name, TestType, d, err)) {
+    bool loaded = false;
+    if (TestType == 0) {
+        // A plain graph file is read into plain data on a helper thread
+        // while the windows keep painting (a million samples take a while).
+        runKeepingWindowsAlive([&] { loaded = loadGraphFile(name, TestType, d, err); });
+    } else {
+        // A test's file also fills the test window's fields as it is read.
+        loaded = loadGraphFile(name, TestType, d, err);
+    }
+    if (!loaded) {
         const int16_t style = err.kind == GraphFileLoadError::BadLine ? vbCritical : vbExclamation;
         MsgBoxMessage(err.kind == GraphFileLoadError::WrongTest
                           ? QStringLiteral("File ") + name + QStringLiteral(" is not a ") + NomeTipoTest(TestType) +

@@ -15,6 +15,7 @@
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "link/ui/download.h"
+#include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
@@ -108,6 +109,7 @@ void reportStartupDownload(int32_t port)
 
 void InstallStartup()
 {
+    installExchangeWait();
     installAnswerDecoder();
     InstallParamsWindows();
     InstallActivities(form<frmMain>());

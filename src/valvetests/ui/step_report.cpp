@@ -6,6 +6,7 @@
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
+#include "link/ui/exchange_wait.h"
 #include "mainwin/ui/frm_main.h"
 #include "valvetests/step_results.h"
 #include "valvetests/ui/frm_rtf.h"
@@ -54,6 +55,7 @@ QString NomeFileReportCfg(const QString &reportName)
 void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
 {
     FrmGraf &g = form<FrmGraf>();
+    BusyScope busy; // the windows keep painting while the report is made
     // Header, notes and the step table.
     TestWindow::ScriviIntestazioneReport(r, QStringLiteral("Step Response Test"));
     r.InsertText(QStringLiteral("Test Configuration:") + lines(2));
@@ -64,6 +66,7 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
     r.InsertText(QStringLiteral("Main Graph:") + lines(3));
     g.Grafico.ZoomAll(30000);
     r.InsertChartPicture();
+    keepWindowsAlive();
     pagina(r);
 
     // Two steps a page.
@@ -74,8 +77,10 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
         r.SetBold(false);
         r.InsertRtf(RtfTableGroup(TabellaSingoloRisultato(src.ucGrid2, i)));
         r.InsertText(kCrLf);
+        keepWindowsAlive();
         ZoomSuStepGrafico(src.steps, src.numSteps, i);
         r.InsertChartPicture();
+        keepWindowsAlive();
         if (!primo)
             pagina(r);
         primo = !primo;
@@ -83,6 +88,7 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
     if (!primo)
         pagina(r);
 
+    keepWindowsAlive();
     titolo(r, QStringLiteral("Results Table"));
     r.InsertText(lines(3));
     r.InsertRtf(RtfTableGroup(TabellaRisultati(src.ucGrid2, src.numSteps)));

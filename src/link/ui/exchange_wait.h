@@ -1,0 +1,44 @@
+// Keeps the windows alive while a device exchange waits for its answer and
+// while a long job runs: they repaint and answer the window system, the
+// busy cursor shows, and nothing else of the program runs meanwhile. How
+// and why it cannot re-enter: docs/architecture.md, "The exchange wait".
+#pragma once
+
+#include <functional>
+
+// Installs the wait handler in the port library (the program does this at
+// start-up). Installing twice does nothing.
+void installExchangeWait();
+void uninstallExchangeWait();
+
+// A long job on the user-interface thread (a report, a large file load):
+// for the scope's length the busy cursor shows and keepWindowsAlive()
+// repaints; clicks, keys, window closes and timers wait until the outermost
+// scope (or exchange) ends, then run in the order made.
+class BusyScope {
+public:
+    BusyScope();
+    ~BusyScope();
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
+
+// Repaints and answers the window system if the last time was more than a
+// few milliseconds ago; cheap to call often. Outside a BusyScope or an
+// exchange it does nothing.
+void keepWindowsAlive();
+
+// Runs work on a helper thread while this thread keeps the windows alive
+// inside a BusyScope; returns when work has ended and rethrows what it
+// threw. Only for window-free work that touches no state of the program
+// (reading and checking a file into plain data).
+void runKeepingWindowsAlive(const std::function<void()> &work);
+
+// Off, the wait neither repaints nor holds anything: every exchange blocks
+// the windows for its whole length (benchmarks measure the difference).
+// On by default.
+void setExchangeWaitKeepsAlive(bool on);
+
+// How many times the wait let the windows paint and answer the window
+// system (tests).
+int exchangeWaitPumpCount();

@@ -1,0 +1,193 @@
+// The simulated positioner at the line's speed: in process behind the port
+// library and as the nmqz-sim program. A paced exchange waits in slices
+// with the keep-alive between them, and no second exchange reaches the
+// port or the shared packet while one waits.
+#include "common/app_paths.h"
+#include "link/cls_packet.h"
+#include "link/serial_wrapper.h"
+#include "link/transaction.h"
+#include "mainwin/run_state.h"
+#include "platform/port_library.h"
+#include "sim/sim_port_backend.h"
+#include "sim/sim_process.h"
+#include "sim/sim_wire.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Command 0 in a short frame to polling address 0, with the two trailing
+// zero bytes the tool sends.
+std::vector<uint8_t> identityRequest()
+{
+    return {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, uint8_t(0x02 ^ 0x80), 0x00, 0x00};
+}
+
+// Counts the keep-alive calls and runs a test's action inside them.
+struct RecordingWait : PortWaitHandler {
+    int started = 0, ended = 0, alive = 0;
+    std::function<void()> during;
+    void reset() { started = ended = alive = 0; }
+    void exchangeStarted() override { ++started; }
+    void exchangeEnded() override { ++ended; }
+    void keepAlive() override
+    {
+        ++alive;
+        if (during) {
+            auto f = std::move(during);
+            during = nullptr;
+            f();
+        }
+    }
+};
+
+struct PacedSimTest : NmqzTest {
+    sim::SimPortBackend *backend = nullptr;
+    std::shared_ptr<sim::SimDevice> device = std::make_shared<sim::SimDevice>();
+    RecordingWait wait;
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        auto b = std::make_unique<sim::SimPortBackend>(device);
+        backend = b.get();
+        setPortBackend(std::move(b));
+        setPortWaitHandler(&wait);
+    }
+    void TearDown() override
+    {
+        setPortWaitHandler(nullptr);
+        gPacket.reset();
+        setPortBackend(nullptr);
+        NmqzTest::TearDown();
+    }
+};
+
+} // namespace
+
+// Unpaced, an answer is there at once and nothing waits; paced at the
+// modem's speed the same answer comes after a wait spent in keep-alive
+// slices, and a silent device is waited for as long as the library would.
+TEST_F(PacedSimTest, PacedExchangeWaitsInKeepAliveSlices)
+{
+    const auto req = identityRequest();
+    uint8_t rx[201] = {};
+    int32_t count = 0;
+    for (int mode : {0, 1}) {
+        ASSERT_EQ(mode ? ESetupPortHart(1) : ESetupPort(1), PortOk);
+        wait.reset();
+        ASSERT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk);
+        const int unpacedAlive = wait.alive;
+        const int unpacedCount = count;
+
+        backend->pace = {1200, 20};
+        wait.reset();
+        ASSERT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk) << mode;
+        EXPECT_EQ(count, unpacedCount) << "the same answer, paced";
+        EXPECT_EQ(unpacedAlive, 0) << "an unpaced answer waits for nothing";
+        EXPECT_GT(wait.alive, 1) << "a paced exchange keeps the program alive while it waits";
+        EXPECT_EQ(wait.started, 1);
+        EXPECT_EQ(wait.ended, 1);
+        backend->pace = {};
+    }
+
+    // Silent: the whole first-byte wait is spent in slices as well.
+    backend->pace = {1200, 0};
+    sim::SimFault silent;
+    silent.kind = sim::SimFault::NoAnswer;
+    silent.count = 1;
+    device->injectFault(silent);
+    wait.reset();
+    EXPECT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortTimeout);
+    EXPECT_EQ(count, 0);
+    EXPECT_GT(wait.alive, 1);
+}
+
+// Whatever runs while an exchange waits cannot start another one: the
+// port library refuses a nested exchange without reaching the device, and
+// a transaction asked for meanwhile fails without touching the shared
+// packet, whose own exchange then completes as if nothing had happened.
+TEST_F(PacedSimTest, NoSecondExchangeWhileOneWaits)
+{
+    gModCom = 1;
+    gPortCom = 1;
+    gCmdInCorso = true;
+    gPacket = std::make_unique<clsPacket>();
+    ApriPorta();
+    ASSERT_EQ(gPortHandle, 0);
+    backend->pace = {1200, 20};
+
+    int nestedResult = -1, nestedCount = -1, exchangesInside = -1;
+    bool nestedTransaction = true;
+    wait.during = [&] {
+        exchangesInside = backend->exchanges;
+        const auto req = identityRequest();
+        uint8_t rx[201] = {};
+        int32_t count = 7;
+        nestedResult = ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200);
+        nestedCount = count;
+        nestedTransaction = EseguiTransazione(0, 0, QString(), 3, 0);
+        EXPECT_EQ(backend->exchanges, exchangesInside) << "a nested exchange reached the device";
+    };
+    EXPECT_TRUE(EseguiTransazione(0, 0, QString(), 3, 0));
+    EXPECT_EQ(nestedResult, PortTimeout);
+    EXPECT_EQ(nestedCount, 0);
+    EXPECT_FALSE(nestedTransaction);
+    EXPECT_EQ(gPacket->GetError(), 0) << "the outer exchange's answer was spoilt";
+    EXPECT_EQ(gPacket->GetCommand(), 0);
+    EXPECT_FALSE(portExchangeInProgress());
+}
+
+#if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
+
+// nmqz-sim --baud: described by --help, a bad value refused, and a HART
+// modem exchange through the serial port library against it gets the
+// device's answer after a wait spent in keep-alive slices.
+TEST_F(PacedSimTest, SimulatorProgramPacesItsAnswers)
+{
+    QProcess help;
+    help.start(QStringLiteral(NMQZ_SIM_PROGRAM), {QStringLiteral("--help")});
+    ASSERT_TRUE(help.waitForFinished(10000));
+    const QString text = QString::fromLocal8Bit(help.readAllStandardError());
+    for (const char *option : {"--baud N", "--turnaround MS", "11 bits a byte"})
+        EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
+
+    const struct {
+        const char *option, *value, *why;
+    } refusals[] = {
+        {"--baud", "100", "baud must be 300 to 115200"},
+        {"--baud", "fast", "baud must be 300 to 115200"},
+        {"--turnaround", "-5", "turnaround must be 0 to 10000 ms"},
+    };
+    for (const auto &r : refusals) {
+        QProcess refused;
+        refused.start(QStringLiteral(NMQZ_SIM_PROGRAM), {QLatin1String(r.option), QLatin1String(r.value)});
+        ASSERT_TRUE(refused.waitForFinished(10000));
+        EXPECT_EQ(refused.exitCode(), 2) << r.option << " " << r.value;
+        EXPECT_TRUE(QString::fromLocal8Bit(refused.readAllStandardError()).contains(QLatin1String(r.why)))
+            << r.option << " " << r.value;
+    }
+
+    setPortBackend(nullptr); // the serial port
+    QProcess sim;
+    const QString path =
+        startSimOnPort(sim, {QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--turnaround"),
+                             QStringLiteral("30")},
+                       42);
+    ASSERT_FALSE(path.isEmpty()) << qPrintable(sim.errorString());
+    ASSERT_EQ(ESetupPortHart(42), PortOk);
+    const auto req = identityRequest();
+    uint8_t rx[201] = {};
+    int32_t count = 0;
+    wait.reset();
+    EXPECT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk);
+    EXPECT_GT(count, 20) << "the identity answer";
+    EXPECT_GT(wait.alive, 1) << "the paced answer was waited for in slices";
+    EClosePort();
+    sim.terminate();
+    sim.waitForFinished(10000);
+}
+
+#endif
