@@ -34,6 +34,7 @@
 namespace {
 
 constexpr uint32_t kColoreErrore = RGB(255, 50, 50);
+constexpr int32_t kAckTimeOutMs = 2000; // a step command's acknowledgement
 
 QPushButton *textButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -621,10 +622,13 @@ void FrmStepResponse::SequenzaStep()
             form<FrmGrafMng>().StartGrafico(false);
             m_Stato = GraphStarted;
             m_TimeStamp = GetTickCount();
+            AvviaSorveglianza();
             MostraInfoTest(*this);
         }
         break;
     case GraphStarted:
+        if (DispositivoPerso())
+            break;
         if (ElapsedMs(m_TimeStamp) > 2000) {
             if (NumSteps < 2) {
                 // Only the start point: nothing to send.
@@ -641,6 +645,8 @@ void FrmStepResponse::SequenzaStep()
         }
         break;
     case Stepping:
+        if (DispositivoPerso())
+            break;
         if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime)) {
             m_TimeStamp = GetTickCount();
             ++m_StepCorrente;
@@ -656,6 +662,29 @@ void FrmStepResponse::SequenzaStep()
         }
         break;
     }
+}
+
+bool FrmStepResponse::DispositivoPerso()
+{
+    if (CampioniFermi()) {
+        AbbandonaRun(kMsgCampioniPersi);
+        return true;
+    }
+    if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() && ElapsedMs(m_TempoComando) > kAckTimeOutMs) {
+        AbbandonaRun(QStringLiteral("Step command not acknowledged: Test Aborted"));
+        return true;
+    }
+    return false;
+}
+
+void FrmStepResponse::AbbandonaRun(const QString &text)
+{
+    // Idle first: no later tick repeats the message while it is shown.
+    m_Stato = Idle;
+    form<FrmGrafMng>().StopGrafico();
+    SegnalaDispositivoPerso(text);
+    if (m_TestStatus == Running)
+        InviaEvento(EvStop);
 }
 
 void FrmStepResponse::FineSequenza()
@@ -682,6 +711,7 @@ bool FrmStepResponse::CostruisciFrameStep(int16_t &step)
     if (v.rampCapped)
         AggiungiEventoTest(QStringLiteral("Warning: Step Time set to max"));
     const auto payload = PayloadComandoStep(v);
+    m_TempoComando = GetTickCount();
     if (!InviaComandoTest(kTestCodeStep, payload))
         return false;
     m_TargetPrecedente = s.Target;

@@ -122,6 +122,10 @@ private:
     void FermaTest();
     void InterrompiTest();
     void RiavviaCiclo();
+    // The device-loss checks of a recording run: samples that stopped, or
+    // a step command left unacknowledged; True when the run was aborted.
+    bool DispositivoPerso();
+    void AbbandonaRun(const QString &text);
 
     // Filled by the analysis, report and debug modules.
     void GeneraReport();
@@ -141,6 +145,7 @@ private:
     SequencerState m_Stato = Idle;
     int16_t m_StepCorrente = 0;
     uint32_t m_TimeStamp = 0;
+    uint32_t m_TempoComando = 0; // when the last step command was handed to the acquisition
     float m_TargetPrecedente = 0;
     float m_PosIniziale = 0;
 };

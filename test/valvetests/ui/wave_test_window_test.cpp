@@ -327,6 +327,49 @@ INSTANTIATE_TEST_SUITE_P(States, WaveStopTest, ::testing::Values(1, 2, 3));
 
 // The device refuses the wave command: without its acknowledgement the run
 // never ends well; 2 s after sending it the run is aborted.
+// A device that vanishes after acknowledging the wave: the samples stop
+// arriving, and the run ends aborted in words instead of "Freq Test OK"
+// over a flat recording. The next run asks for manual mode again.
+TEST_F(WaveTest, DeviceLostAfterTheAcknowledgementAbortsTheRunInWords)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    FrmTestFreq &w = open(3);
+    w.TFreq->setText(QStringLiteral("1"));
+    w.TNrCicli->setText(QStringLiteral("10"));
+    w.TStartTime->setText(QStringLiteral("0"));
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3 && form<FrmGrafMng>().TestCommandOk(); }));
+    tick(w, 8);
+    ASSERT_GT(form<FrmGraf>().Grafico.NumPunti(), 0);
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+    ASSERT_TRUE(tickUntil(
+        w, [&] { return w.TestStatus() != Running; }, 60));
+    device->clearFaults();
+    const QString words = QStringLiteral("No samples from the device: Test Aborted");
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    const QStringList l = log(w);
+    EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
+    ASSERT_GE(l.size(), 4);
+    EXPECT_EQ(l.mid(l.size() - 4),
+              (QStringList{words, "Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_TRUE(boxes.anyContains(words));
+    boxes.clear();
+    w.CmdSaveReport->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Nothing to report"));
+
+    boxes.clear();
+    w.CmdStart->click();
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
+    w.CmdReset->click();
+}
+
 TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
 {
     ScriptedMsgBox boxes;
