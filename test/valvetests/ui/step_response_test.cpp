@@ -177,7 +177,7 @@ TEST_F(StepResponseWindow, FlexMenuOffersWhatTheRowAllows)
     g.setSelectedRow(2);
     w.MnuRInsert->trigger();
     EXPECT_EQ(g.Rows(), 4);
-    EXPECT_EQ(g.data(2, 1), QStringLiteral("0.00")) << "an empty formatted cell shows zero once drawn";
+    EXPECT_EQ(g.data(2, 1), QString()) << "an empty formatted cell is drawn as zero but stays empty";
     EXPECT_EQ(g.data(3, 1), QStringLiteral("50.00"));
     EXPECT_EQ(g.data(4, 0), QStringLiteral(" Step 3"));
     w.MnuRAdd->trigger();
@@ -218,6 +218,23 @@ TEST_F(StepResponseWindow, ReadingTheTableReportsTheFirstBadCell)
     EXPECT_EQ(boxes.calls()[0].style, 16);
     EXPECT_EQ(gDurataTest, 10) << "a failed reading keeps the duration";
     EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Value of Step 3 Not Correct"));
+}
+
+// An emptied target cell is drawn as "0.00" but is no number when the
+// table is read for a run: the valve is never sent to 0 % nobody asked for.
+TEST_F(StepResponseWindow, EmptyTargetCellIsNotReadAsZero)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.resize(760, 520);
+    w.show();
+    fillTable(w, {{"20", "--", "2"}, {"60", "0", "4"}, {"", "0", "4"}});
+    w.ucGrid1->Redraw();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.ucGrid1->data(3, 1), QString());
+    EXPECT_FALSE(w.LeggiStepsOK());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Value of Step 2 Not Correct"));
 }
 
 TEST_F(StepResponseWindow, EnablingFollowsTheStatusAndQuestionsKeepTheTest)
