@@ -321,6 +321,11 @@ void FrmStepResponse::RicominciaDaCapo(int32_t &evento, bool ask)
 {
     if (ask && !ChiediCancellazione())
         return;
+    if (evento == EvLoad) {
+        // The results go only once a new file has loaded.
+        ApriAlPosto();
+        return;
+    }
     DeleteResults();
     m_TestStatus = Notstarted;
     // Through InviaEvento: an error in the new status's handler is reported
@@ -373,6 +378,7 @@ bool FrmStepResponse::CaricaTest()
     FrmGraf &g = form<FrmGraf>();
     if (!CaricaGrafico(g, 0, TestStepResponse))
         return false;
+    m_FileCaricato = true;
     MostraInfoTest(*this);
     if (g.Grafico.NumPunti() < 101)
         return false;

@@ -72,7 +72,7 @@ public:
     void PulisciAnalisi(bool bMsgTrCurve = false);
     // Opens a recorded step test; True when loaded with enough samples to
     // analyse.
-    bool CaricaTest();
+    bool CaricaTest() override;
     // Shows the step generator, after confirming when results are shown.
     void TempNew();
     // Header row and one data row; the column widths and captions.

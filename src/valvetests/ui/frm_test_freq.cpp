@@ -497,6 +497,7 @@ bool FrmTestFreq::CaricaTest()
     }
     if (!loaded)
         return false;
+    m_FileCaricato = true;
     MostraInfoTest(*this);
     return form<FrmGraf>().Grafico.NumPunti() >= 101;
 }

@@ -142,6 +142,7 @@ bool FrmValveSignature::CaricaTest()
     FrmGraf &g = form<FrmGraf>();
     if (!CaricaGrafico(g, 0, TestValveSignature))
         return false;
+    m_FileCaricato = true;
     MostraInfoTest(*this);
     return g.Grafico.NumPunti() > 100;
 }

@@ -77,7 +77,7 @@ private:
     void MostraParametri();
     bool LeggiParametri();
     void SalvaTest();
-    bool CaricaTest();
+    bool CaricaTest() override;
     void CreaReport();
 
     // The run.

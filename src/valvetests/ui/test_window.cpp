@@ -229,9 +229,22 @@ void TestWindow::Ricomincia(int32_t &evento, bool ask)
 {
     if (ask && !ChiediCancellazione())
         return;
+    if (evento == EvLoad) {
+        ApriAlPosto();
+        return;
+    }
     CancellaTest();
     m_TestStatus = Notstarted;
     GestisciEventoTest(*this, evento);
+}
+
+void TestWindow::ApriAlPosto()
+{
+    m_FileCaricato = false;
+    if (CaricaTest())
+        m_TestStatus = Loaded;
+    else if (m_FileCaricato)
+        m_TestStatus = Notstarted;
 }
 
 void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }

@@ -174,8 +174,19 @@ protected:
     void CancellaTest();
     // Clears the shown test (after "This will delete actual test results,
     // continue?" when ask is set), returns to Notstarted and hands the
-    // event to that status.
+    // event to that status. "Open Test" is the exception: the shown test
+    // goes only once a new file has loaded (ApriAlPosto).
     void Ricomincia(int32_t &evento, bool ask);
+    // "Open Test" over a shown test: the file dialog and the load; a
+    // cancelled dialog or a refused file keeps the shown test as it was. A
+    // loaded file becomes the shown test (Loaded, or Notstarted when it
+    // holds too few samples to review).
+    void ApriAlPosto();
+    // The window's file load (the graph data file dialog, the recording and
+    // the window's section); True when the loaded test can be reviewed. A
+    // load sets m_FileCaricato once the file replaced the shown recording.
+    virtual bool CaricaTest() { return false; }
+    bool m_FileCaricato = false;
 
     // One sequencer step of the window.
     virtual void Timer1_Tick() {}

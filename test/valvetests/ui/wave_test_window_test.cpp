@@ -738,6 +738,58 @@ TEST_F(WaveTest, SectionReaderCases)
     EXPECT_FLOAT_EQ(w.GetWaveAmplitude(), 20.0f);
 }
 
+// "Open Test" over an ended run: the run's results go only when a new
+// file has loaded. A cancelled dialog, or a file refused as another test's,
+// leaves the ended run as it was.
+TEST_F(WaveTest, OpenOverAnEndedRunKeepsItUntilANewFileLoads)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    recordedRun(w);
+    FrmGraf &g = form<FrmGraf>();
+    const QString wave = tempPath(QStringLiteral("wave.txt"));
+    fileDialogAnswers(wave);
+    w.CmdSave->click();
+    ASSERT_TRUE(QFile::exists(wave));
+    // The same recording marked as a valve signature: refused here.
+    const QString other = tempPath(QStringLiteral("signature.txt"));
+    {
+        QByteArray bytes = fileBytes(wave);
+        bytes.replace("#TESTTYPE= 3", "#TESTTYPE= 2");
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // A run ended meanwhile, with other inputs than the saved one.
+    boxes.setDefaultAnswer(vbYes);
+    w.TFreq->setText(QStringLiteral("2"));
+    w.CmdStart->click();
+    ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    const int32_t points = g.Grafico.NumPunti();
+    const double end = g.m_EndDateTime;
+    const QString freq = w.TFreq->text();
+    ASSERT_GT(points, 0);
+
+    for (const QString &choice : {QString(), other}) {
+        SCOPED_TRACE(choice.toStdString());
+        fileDialogAnswers(choice);
+        boxes.clear();
+        w.CmdLoad->click();
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_EQ(g.Grafico.NumPunti(), points);
+        EXPECT_NEAR(g.m_EndDateTime, end, 1e-6);
+        EXPECT_EQ(w.TFreq->text(), freq);
+    }
+
+    fileDialogAnswers(wave);
+    w.CmdLoad->click();
+    EXPECT_EQ(w.TestStatus(), Loaded);
+    EXPECT_EQ(w.TFreq->text(), QStringLiteral("1.0"));
+}
+
 // A recorded run saved, loaded back and reported; loads that fail.
 TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
 {
