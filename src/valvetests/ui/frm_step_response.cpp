@@ -622,10 +622,7 @@ void FrmStepResponse::SequenzaStep()
         break;
     case Settling:
         if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[0].StepTime)) {
-            FrmGraf &g = form<FrmGraf>();
-            g.CmdNormalView_Click();
-            g.Grafico.ZoomAll(double(gDurataTest) * 1000);
-            form<FrmGrafMng>().StartGrafico(false);
+            AvviaRegistrazione();
             m_Stato = GraphStarted;
             m_TimeStamp = GetTickCount();
             AvviaSorveglianza();
@@ -668,6 +665,17 @@ void FrmStepResponse::SequenzaStep()
         }
         break;
     }
+}
+
+void FrmStepResponse::AvviaRegistrazione()
+{
+    // The recording starts first: it empties the chart, so that the view
+    // and the zoom redraw an empty chart instead of the previous pass's
+    // samples (this is the sequencer's heaviest tick).
+    form<FrmGrafMng>().StartGrafico(false);
+    FrmGraf &g = form<FrmGraf>();
+    g.CmdNormalView_Click();
+    g.Grafico.ZoomAll(double(gDurataTest) * 1000);
 }
 
 bool FrmStepResponse::DispositivoPerso()

@@ -97,6 +97,9 @@ public:
     int16_t StepCorrente() const { return m_StepCorrente; }
     float PosizioneIniziale() const { return m_PosIniziale; }
     bool Editabile() const { return m_Editabile; }
+    // The tick that starts the recording: the acquisition started (the
+    // chart emptied), the normal view, the zoom to the test's duration.
+    void AvviaRegistrazione();
 
 protected:
     // One sequencer tick (SequenzaStep), then the state to the debug panel.
