@@ -498,9 +498,13 @@ void GridStore::paintCells()
             x += w;
             if (x > W)
                 break;
-            if (!cl.Format.isEmpty())
-                cl.Text = FormatCellText(cl.Text, cl.Format);
-            drawCellText(int(left + 2), int(y + 2), int(left + w - 2), int(y + h - 2), cl.Text, cl.Align, text);
+            // A number is kept as shown in the cell's format; an empty cell
+            // shows zero but stays empty, so that reading the table for a
+            // run reports it instead of taking it for zero.
+            const QString shown = cl.Format.isEmpty() ? cl.Text : FormatCellText(cl.Text, cl.Format);
+            if (!cl.Text.isEmpty())
+                cl.Text = shown;
+            drawCellText(int(left + 2), int(y + 2), int(left + w - 2), int(y + h - 2), shown, cl.Align, text);
         }
         y += h;
         if (y > H)

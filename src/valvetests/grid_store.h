@@ -228,8 +228,8 @@ protected:
     int32_t selectedRow_ = 0;
     int32_t selectedCol_ = 0;
     GridRect cellRect_;
-    int32_t colUnderResize_ = 0;
-    int32_t rowUnderResize_ = 0;
+    int32_t colUnderResize_ = -1; // no border under the pointer until a move finds one
+    int32_t rowUnderResize_ = -1;
     bool resizeInProgress_ = false;
     int32_t resizeLeft_ = 0;
     int32_t resizeTop_ = 0;

@@ -65,16 +65,10 @@ bool StepAnalysis::CurvaGraficoLineare(int16_t transferCurve) { return transferC
 
 void StepAnalysis::AzzeraRisultati()
 {
-    for (int i = 0; i < kMaxStepRows - 1; ++i) {
-        RisultatoStep &r = results_[size_t(i)];
-        r.ReqPos = -1;
-        r.DeadT = -1;
-        r.OverSh = 0;
-        r.TStep = -1;
-        r.T63 = -1;
-        r.T86 = -1;
-        r.Error = -1;
-    }
+    // Every row the table can hold, the last one too: a row a shorter
+    // recording does not reach shows nothing of an earlier analysis.
+    for (RisultatoStep &r : results_)
+        r = RisultatoStep{};
 }
 
 void StepAnalysis::CalcolaPosizioniAttese()

@@ -351,7 +351,8 @@ TEST(GridStore, DeleteRowKeepsTheOldLastRowAsASpareRow)
     // The spare row reads as it was left.
     EXPECT_EQ(g.data(3, 1), QStringLiteral("r3c1"));
     g.AddRow();
-    EXPECT_EQ(g.data(3, 1), QStringLiteral("0.00")); // empty and formatted: shown as zero
+    // Empty and formatted: drawn as zero, but still empty when read.
+    EXPECT_EQ(g.data(3, 1), QString());
     EXPECT_EQ(g.FldWidth(3, 1), 70);
     EXPECT_EQ(g.cell(3, 1).Format, QStringLiteral("0.00"));
     EXPECT_EQ(g.FldTooltip(3, 1), QStringLiteral("tip"));

@@ -513,3 +513,34 @@ TEST_F(StepAnalysisTest, TheAnalysisLeavesNoSavedIteratorPosition)
         EXPECT_EQ(b.res[size_t(i)].T63, first[size_t(i)].T63);
     }
 }
+
+namespace {
+
+// Every row of the results is reset before an analysis, the last of the
+// 101 rows too: a second analysis on a shorter recording shows nothing of
+// the first for the rows it does not reach.
+TEST_F(StepAnalysisTest, ResetClearsEveryRowTheTableCanHold)
+{
+    Bench b;
+    for (RisultatoStep &r : b.res)
+        r = RisultatoStep{5000, 4990, true, 190, 1.5f, 960, 560, 960, 10, 1200, 0.9f};
+    b.a.AzzeraRisultati();
+    const RisultatoStep fresh{};
+    for (size_t i = 0; i < b.res.size(); ++i) {
+        SCOPED_TRACE(i);
+        const RisultatoStep &r = b.res[i];
+        EXPECT_EQ(r.ReqPos, fresh.ReqPos);
+        EXPECT_EQ(r.RStep, fresh.RStep);
+        EXPECT_EQ(r.RStepFound, fresh.RStepFound);
+        EXPECT_EQ(r.DeadT, fresh.DeadT);
+        EXPECT_EQ(r.OverSh, fresh.OverSh);
+        EXPECT_EQ(r.TStep, fresh.TStep);
+        EXPECT_EQ(r.T63, fresh.T63);
+        EXPECT_EQ(r.T86, fresh.T86);
+        EXPECT_EQ(r.Error, fresh.Error);
+        EXPECT_EQ(r.RStepTime, fresh.RStepTime);
+        EXPECT_EQ(r.Gz, fresh.Gz);
+    }
+}
+
+} // namespace

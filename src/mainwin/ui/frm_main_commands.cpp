@@ -104,6 +104,10 @@ void frmMain::InstallCommands()
     trigger(MnuStatusRec, "MnuStatusRec_Click", &frmMain::MnuStatusRec_Click);
     trigger(MnuStartStopRec, "MnuStartStopRec_Click", &frmMain::MnuStartStopRec_Click);
     trigger(MnuExit, "MnuExit_Click", &frmMain::MnuExit_Click);
+    // The Test menu opens the same windows as the three test buttons.
+    trigger(MnuTestSR, "MnuTestSR_Click", &frmMain::CmdStepTest_Click);
+    trigger(MnuTestVS, "MnuTestVS_Click", &frmMain::CmdVS_Click);
+    trigger(MnuTestFreq, "MnuTestFreq_Click", &frmMain::CmdTestFreq_Click);
     trigger(MnuInfo, "MnuInfo_Click", &frmMain::MnuInfo_Click);
     InstallFastCapture();
 }

@@ -54,6 +54,24 @@ template <class T> bool askToClose()
     return formLoaded<T>() && form<T>().isVisible();
 }
 
+// The test window's own exit, for the program's exit: its questions
+// (results not saved, a run to stop, the device back in service). True
+// when the window keeps what the user chose to keep: it is still shown, or
+// holds a run or its results.
+template <class T> bool askToExit()
+{
+    if (!formLoaded<T>())
+        return false;
+    T &w = form<T>();
+    if (!w.Attivato())
+        return false;
+    w.InviaEvento(EvExit);
+    if (!formLoaded<T>())
+        return false;
+    T &after = form<T>();
+    return after.isVisible() || after.TestStatus() == Running || after.TestStatus() == Ended;
+}
+
 } // namespace
 
 void frmMain::MnuSistemaMisura_Click(int16_t Index)
@@ -90,7 +108,18 @@ void frmMain::MnuStatusRec_Click()
     showModeless(w);
 }
 
-void frmMain::MnuExit_Click() { StartActivity(ActExit); }
+void frmMain::MnuExit_Click()
+{
+    // As the close box: every test window is asked first (results not
+    // saved, a device left out of manual mode); one that stays open keeps
+    // the program running.
+    const bool step = askToExit<FrmStepResponse>();
+    const bool signature = askToExit<FrmValveSignature>();
+    const bool wave = askToExit<FrmTestFreq>();
+    if (step || signature || wave)
+        return;
+    StartActivity(ActExit);
+}
 
 void frmMain::MnuInfo_Click()
 {

@@ -142,8 +142,24 @@ void FrmStepGen::VerificaRampa()
 
 void FrmStepGen::m_pRampTime_ReqToEdit() { m_pRampTime->setLimSup(MaxRampaGeneratore()); }
 
+bool FrmStepGen::LeggiCampi()
+{
+    // Each field checked as its editor checks it; the ramp against the
+    // largest the other three allow.
+    for (clsPar *p : {m_pStartPos, m_pStepNr, m_pEndPos})
+        if (!p->ReadVal())
+            return false;
+    m_pRampTime->setLimSup(MaxRampaGeneratore());
+    return m_pRampTime->ReadVal() && m_pCollTime->ReadVal();
+}
+
 void FrmStepGen::CmdStepGenerate_Click()
 {
+    // What the fields show is what the table is made from: a typed value
+    // counts as one entered through the editor, and a field that is wrong
+    // stops the generation with its message.
+    if (!LeggiCampi())
+        return;
     const StepGenResult r = StepGenerateHook ? StepGenerateHook() : StepGenResult::Declined;
     if (r != StepGenResult::Refused)
         accept();

@@ -71,6 +71,9 @@ public:
     // Marks the ramp field red and disables "Generate" while the ramp is
     // above the limit.
     void VerificaRampa();
+    // Reads the five fields into their values; False (after the field's
+    // message) when one is not a number or out of its limits.
+    bool LeggiCampi();
     void CmdStepGenerate_Click();
 
     // The generator's part of a loaded step section: the texts of the keys

@@ -34,6 +34,7 @@
 namespace {
 
 constexpr uint32_t kColoreErrore = RGB(255, 50, 50);
+constexpr int32_t kAckTimeOutMs = 2000; // a step command's acknowledgement
 
 QPushButton *textButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -320,6 +321,11 @@ void FrmStepResponse::RicominciaDaCapo(int32_t &evento, bool ask)
 {
     if (ask && !ChiediCancellazione())
         return;
+    if (evento == EvLoad) {
+        // The results go only once a new file has loaded.
+        ApriAlPosto();
+        return;
+    }
     DeleteResults();
     m_TestStatus = Notstarted;
     // Through InviaEvento: an error in the new status's handler is reported
@@ -372,6 +378,7 @@ bool FrmStepResponse::CaricaTest()
     FrmGraf &g = form<FrmGraf>();
     if (!CaricaGrafico(g, 0, TestStepResponse))
         return false;
+    m_FileCaricato = true;
     MostraInfoTest(*this);
     if (g.Grafico.NumPunti() < 101)
         return false;
@@ -615,16 +622,16 @@ void FrmStepResponse::SequenzaStep()
         break;
     case Settling:
         if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[0].StepTime)) {
-            FrmGraf &g = form<FrmGraf>();
-            g.CmdNormalView_Click();
-            g.Grafico.ZoomAll(double(gDurataTest) * 1000);
-            form<FrmGrafMng>().StartGrafico(false);
+            AvviaRegistrazione();
             m_Stato = GraphStarted;
             m_TimeStamp = GetTickCount();
+            AvviaSorveglianza();
             MostraInfoTest(*this);
         }
         break;
     case GraphStarted:
+        if (DispositivoPerso())
+            break;
         if (ElapsedMs(m_TimeStamp) > 2000) {
             if (NumSteps < 2) {
                 // Only the start point: nothing to send.
@@ -641,6 +648,8 @@ void FrmStepResponse::SequenzaStep()
         }
         break;
     case Stepping:
+        if (DispositivoPerso())
+            break;
         if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime)) {
             m_TimeStamp = GetTickCount();
             ++m_StepCorrente;
@@ -656,6 +665,40 @@ void FrmStepResponse::SequenzaStep()
         }
         break;
     }
+}
+
+void FrmStepResponse::AvviaRegistrazione()
+{
+    // The recording starts first: it empties the chart, so that the view
+    // and the zoom redraw an empty chart instead of the previous pass's
+    // samples (this is the sequencer's heaviest tick).
+    form<FrmGrafMng>().StartGrafico(false);
+    FrmGraf &g = form<FrmGraf>();
+    g.CmdNormalView_Click();
+    g.Grafico.ZoomAll(double(gDurataTest) * 1000);
+}
+
+bool FrmStepResponse::DispositivoPerso()
+{
+    if (CampioniFermi()) {
+        AbbandonaRun(kMsgCampioniPersi);
+        return true;
+    }
+    if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() && ElapsedMs(m_TempoComando) > kAckTimeOutMs) {
+        AbbandonaRun(QStringLiteral("Step command not acknowledged: Test Aborted"));
+        return true;
+    }
+    return false;
+}
+
+void FrmStepResponse::AbbandonaRun(const QString &text)
+{
+    // Idle first: no later tick repeats the message while it is shown.
+    m_Stato = Idle;
+    form<FrmGrafMng>().StopGrafico();
+    SegnalaDispositivoPerso(text);
+    if (m_TestStatus == Running)
+        InviaEvento(EvStop);
 }
 
 void FrmStepResponse::FineSequenza()
@@ -682,6 +725,7 @@ bool FrmStepResponse::CostruisciFrameStep(int16_t &step)
     if (v.rampCapped)
         AggiungiEventoTest(QStringLiteral("Warning: Step Time set to max"));
     const auto payload = PayloadComandoStep(v);
+    m_TempoComando = GetTickCount();
     if (!InviaComandoTest(kTestCodeStep, payload))
         return false;
     m_TargetPrecedente = s.Target;

@@ -72,7 +72,7 @@ public:
     void PulisciAnalisi(bool bMsgTrCurve = false);
     // Opens a recorded step test; True when loaded with enough samples to
     // analyse.
-    bool CaricaTest();
+    bool CaricaTest() override;
     // Shows the step generator, after confirming when results are shown.
     void TempNew();
     // Header row and one data row; the column widths and captions.
@@ -97,6 +97,9 @@ public:
     int16_t StepCorrente() const { return m_StepCorrente; }
     float PosizioneIniziale() const { return m_PosIniziale; }
     bool Editabile() const { return m_Editabile; }
+    // The tick that starts the recording: the acquisition started (the
+    // chart emptied), the normal view, the zoom to the test's duration.
+    void AvviaRegistrazione();
 
 protected:
     // One sequencer tick (SequenzaStep), then the state to the debug panel.
@@ -122,6 +125,10 @@ private:
     void FermaTest();
     void InterrompiTest();
     void RiavviaCiclo();
+    // The device-loss checks of a recording run: samples that stopped, or
+    // a step command left unacknowledged; True when the run was aborted.
+    bool DispositivoPerso();
+    void AbbandonaRun(const QString &text);
 
     // Filled by the analysis, report and debug modules.
     void GeneraReport();
@@ -141,6 +148,7 @@ private:
     SequencerState m_Stato = Idle;
     int16_t m_StepCorrente = 0;
     uint32_t m_TimeStamp = 0;
+    uint32_t m_TempoComando = 0; // when the last step command was handed to the acquisition
     float m_TargetPrecedente = 0;
     float m_PosIniziale = 0;
 };

@@ -259,6 +259,7 @@ void FrmTestFreq::sequenceStep()
             g.CmbUmDeltaReload();
             form<FrmGrafMng>().StartGrafico(false);
             m_TempoRif = GetTickCount();
+            AvviaSorveglianza();
         }
         break;
     case 3: {
@@ -272,6 +273,14 @@ void FrmTestFreq::sequenceStep()
                 int32_t ev = EvStop;
                 GestisciEventoTest(*this, ev);
             }
+        } else if (CampioniFermi()) {
+            // The device went away after it acknowledged: the recording
+            // would go on flat, so the run ends aborted.
+            m_Stato = 0;
+            form<FrmGrafMng>().StopGrafico();
+            SegnalaDispositivoPerso(kMsgCampioniPersi);
+            int32_t ev = EvStop;
+            GestisciEventoTest(*this, ev);
         } else if (elapsed > int64_t(gDurataTest) * 1000) {
             m_Stato = 0;
             int32_t ev = EvSequenceEnd;
@@ -488,6 +497,7 @@ bool FrmTestFreq::CaricaTest()
     }
     if (!loaded)
         return false;
+    m_FileCaricato = true;
     MostraInfoTest(*this);
     return form<FrmGraf>().Grafico.NumPunti() >= 101;
 }

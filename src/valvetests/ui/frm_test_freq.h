@@ -87,7 +87,7 @@ private:
     // Aborts the running wave test; True when there was one.
     bool AnnullaTest();
     void SalvaTest();
-    bool CaricaTest();
+    bool CaricaTest() override;
     void CreaReport();
     void chiudi(bool offerService);
     void sequenceStep();

@@ -142,6 +142,7 @@ bool FrmValveSignature::CaricaTest()
     FrmGraf &g = form<FrmGraf>();
     if (!CaricaGrafico(g, 0, TestValveSignature))
         return false;
+    m_FileCaricato = true;
     MostraInfoTest(*this);
     return g.Grafico.NumPunti() > 100;
 }
@@ -335,8 +336,28 @@ bool FrmValveSignature::CostruisciFrameValvola()
 
 void FrmValveSignature::Timer1_Tick()
 {
-    EseguiSequenza();
+    // While recording (from the test command to the last pause) the
+    // samples must keep arriving.
+    if (m_Stato >= 7 && m_Stato <= 14 && CampioniFermi())
+        AbbandonaRun(kMsgCampioniPersi);
+    else
+        EseguiSequenza();
     LbProcState->setText(QString::number(m_Stato));
+}
+
+void FrmValveSignature::AbbandonaRun(const QString &text)
+{
+    SegnalaDispositivoPerso(text);
+    if (m_Stato != 0)
+        InterrompiTest();
+}
+
+bool FrmValveSignature::PollingSenzaRisposta()
+{
+    if (form<FrmGrafMng>().m_bGrafRunning || !DispositivoMuto())
+        return false;
+    AbbandonaRun(kMsgDispositivoMuto);
+    return true;
 }
 
 void FrmValveSignature::EseguiSequenza()
@@ -376,6 +397,7 @@ void FrmValveSignature::PausaInizio()
     g.Grafico.ZoomAll(double(gDurataTest) * 1200);
     g.Grafico.CurveSet(0)->SetActualColor(m_ColoreAndata);
     form<FrmGrafMng>().StartGrafico(false);
+    AvviaSorveglianza();
     Stamp();
 }
 
@@ -452,7 +474,7 @@ void FrmValveSignature::AttesaArrivo(float target, uint32_t windowMs, const QStr
 {
     const int32_t stato = m_Stato;
     CicloPolling();
-    if (m_Stato != stato || !Arrivato(target, windowMs))
+    if (m_Stato != stato || PollingSenzaRisposta() || !Arrivato(target, windowMs))
         return; // stopped during the polling cycle, or not there yet
     Stamp();
     AggiungiEventoTest(evento);
@@ -473,8 +495,10 @@ void FrmValveSignature::SequenzaAutomatica()
     CmdForce->hide();
     switch (m_Stato) {
     case 3:
-        if (AttesaCorsa())
+        if (AttesaCorsa()) {
+            AvviaSorveglianza();
             m_Stato = 4;
+        }
         break;
     case 4: AttesaArrivo(m_PosIniziale, 10000, QStringLiteral("Actuator Arrived in Start Position"), 5); break;
     case 5: PausaInizio(); break;
@@ -510,12 +534,14 @@ void FrmValveSignature::SequenzaForzata()
 {
     switch (m_Stato) {
     case 3:
-        if (AttesaCorsa())
+        if (AttesaCorsa()) {
+            AvviaSorveglianza();
             m_Stato = 4;
+        }
         break;
     case 4:
         CicloPolling();
-        if (m_Stato != 4)
+        if (m_Stato != 4 || PollingSenzaRisposta())
             break;
         MostraForza(QStringLiteral("Force Start Position OK"));
         if (OKPOsition()) {

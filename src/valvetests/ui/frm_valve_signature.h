@@ -77,7 +77,7 @@ private:
     void MostraParametri();
     bool LeggiParametri();
     void SalvaTest();
-    bool CaricaTest();
+    bool CaricaTest() override;
     void CreaReport();
 
     // The run.
@@ -87,6 +87,12 @@ private:
     bool InviaPosizioneFinale();
     bool InviaPosizione(float target, const clsPar &input);
     bool CostruisciFrameValvola();
+    // The run ends aborted because its device was lost: the words, then
+    // the stop.
+    void AbbandonaRun(const QString &text);
+    // After a polling cycle while not recording: True (the run aborted)
+    // when the device has not answered for the silence time.
+    bool PollingSenzaRisposta();
     void EseguiSequenza();
     void SequenzaAutomatica();
     void SequenzaForzata();

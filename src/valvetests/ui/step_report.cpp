@@ -75,7 +75,9 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
         r.SetBold(true);
         r.InsertText((primo ? QString() : lines(5)) + QStringLiteral("Step Nr.  ") + QString::number(i) + lines(2));
         r.SetBold(false);
-        r.InsertRtf(RtfTableGroup(TabellaSingoloRisultato(src.ucGrid2, i)));
+        // The heading's bold ends before the table (a table group takes
+        // the character format in force).
+        r.InsertRtf(QStringLiteral("\\b0 ") + RtfTableGroup(TabellaSingoloRisultato(src.ucGrid2, i)));
         r.InsertText(kCrLf);
         keepWindowsAlive();
         ZoomSuStepGrafico(src.steps, src.numSteps, i);

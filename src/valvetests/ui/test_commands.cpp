@@ -16,11 +16,13 @@
 bool gManualeDaTest = false;
 std::array<uint8_t, 6> gLongAddr{};
 bool gLongAddrOk = false;
+bool gDispositivoPerso = false;
 
 static RunStateReset resetTestCommands([] {
     gManualeDaTest = false;
     gLongAddr.fill(0);
     gLongAddrOk = false;
+    gDispositivoPerso = false;
 });
 
 namespace {
@@ -34,12 +36,13 @@ constexpr int16_t kTries = 5;
 bool ImpostaManuale()
 {
     gManualeDaTest = false;
-    if (GetCmbCfgParamValue(kParModo) == kModoManuale)
+    if (GetCmbCfgParamValue(kParModo) == kModoManuale && !gDispositivoPerso)
         return true;
     if (MsgBoxMessage(QStringLiteral("System has to be in Manual Mode, put it?"), vbYesNo, QString()) != vbYes)
         return false;
     if (SendCommand(kCmdWriteByte, GetParCode(kParModo), QString::number(kModoManuale), kTries)) {
         gManualeDaTest = true;
+        gDispositivoPerso = false;
         return true;
     }
     MsgBoxMessage(QStringLiteral("Impossible put system in manual mode"), vbCritical, QString());

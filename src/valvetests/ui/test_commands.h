@@ -11,6 +11,7 @@
 extern bool gManualeDaTest;              // this module switched the device to manual mode
 extern std::array<uint8_t, 6> gLongAddr; // the device long address the test command uses
 extern bool gLongAddrOk;                 // gLongAddr has been read
+extern bool gDispositivoPerso;           // a run ended because its device was lost: the mode shown may be stale
 
 // The device's service mode values (program parameter 18).
 constexpr int16_t kModoInServizio = 3;
@@ -22,7 +23,8 @@ constexpr uint8_t kTestCodeValveSignature = 2;
 constexpr uint8_t kTestCodeStep = 3;
 
 // Makes sure the device is in manual mode, asking the user first; True
-// when it is.
+// when it is. After a run that lost its device the mode shown is not
+// trusted: the question is asked and manual mode written again.
 bool ImpostaManuale();
 // After a test: offers to put the device back in service when
 // ImpostaManuale switched it and it is still not in service; then the live

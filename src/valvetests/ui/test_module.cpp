@@ -15,6 +15,8 @@
 
 #include <QLocale>
 
+const QString kMsgSelfTuneInCorso = QStringLiteral("Self Tune running: Test not started until it ends");
+
 int32_t gDurataTest = 0;
 float gUltimaPosTest = 0;
 
@@ -105,6 +107,12 @@ void GestisciEventoTest(TestWindow &frm, int32_t &evento)
     if (evento == EvStart && !gTestAbilitati) {
         MsgBoxMessage(QStringLiteral("Test execution not available in this QZ Sw version!"), vbCritical,
                       QStringLiteral("\""));
+        return;
+    }
+    if (evento == EvStart && gAttSetupTune && frm.TestStatus() != Running) {
+        // A test moves the valve: it never runs beside a self-tune, which
+        // moves it too and measures what it sees.
+        MsgBoxMessage(kMsgSelfTuneInCorso, vbExclamation, QString());
         return;
     }
     switch (frm.TestStatus()) {

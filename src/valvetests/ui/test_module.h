@@ -22,7 +22,9 @@ void MostraTestAttivo();
 // True while a test runs (gTipoTestInCorso not 0).
 bool TestInCorso();
 // Hands one event to the window's handler for its status, then updates the
-// window's controls. A start on a device without tests is refused first.
+// window's controls. A start on a device without tests is refused first,
+// and so is a start while a self-tune runs (kMsgSelfTuneInCorso).
+extern const QString kMsgSelfTuneInCorso;
 void GestisciEventoTest(TestWindow &frm, int32_t &evento);
 // Copies the recorded test's header (dead band, dates, identity, notes)
 // from the live trend window into the test window.

@@ -4,9 +4,13 @@
 #include "common/ui/file_dialog.h"
 #include "common/ui/forms.h"
 #include "common/ui/res_icons.h"
+#include "common/util.h"
 #include "common/vb.h"
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/cls_packet.h"
+#include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
@@ -16,6 +20,7 @@
 #include "platform/nm_conv.h"
 #include "valvetests/ui/frm_rtf.h"
 #include "valvetests/ui/frm_test_log.h"
+#include "valvetests/ui/test_commands.h"
 #include "valvetests/ui/test_module.h"
 
 #include <QApplication>
@@ -224,9 +229,22 @@ void TestWindow::Ricomincia(int32_t &evento, bool ask)
 {
     if (ask && !ChiediCancellazione())
         return;
+    if (evento == EvLoad) {
+        ApriAlPosto();
+        return;
+    }
     CancellaTest();
     m_TestStatus = Notstarted;
     GestisciEventoTest(*this, evento);
+}
+
+void TestWindow::ApriAlPosto()
+{
+    m_FileCaricato = false;
+    if (CaricaTest())
+        m_TestStatus = Loaded;
+    else if (m_FileCaricato)
+        m_TestStatus = Notstarted;
 }
 
 void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }
@@ -293,7 +311,49 @@ void TestWindow::SegnalaTestInCorso(const QString &suffix)
 
 void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
-void TestWindow::CicloPolling() { RunPollingCycle(); }
+const QString kMsgCampioniPersi = QStringLiteral("No samples from the device: Test Aborted");
+const QString kMsgDispositivoMuto = QStringLiteral("Device not answering: Test Aborted");
+
+namespace {
+// How long a run waits without a sample or an answer before it counts its
+// device as lost.
+constexpr double kSilenzioMs = 3000;
+} // namespace
+
+void TestWindow::CicloPolling()
+{
+    RunPollingCycle();
+    if (!(gPacket && gPacket->IsNoAnswer()))
+        m_UltimaRisposta = GetTickCount();
+}
+
+void TestWindow::AvviaSorveglianza()
+{
+    m_UltimoCampione = m_UltimaRisposta = GetTickCount();
+    m_ContatoreCampioni = formLoaded<FrmGrafMng>() ? form<FrmGrafMng>().m_Acq.m_LastCounter : 0;
+}
+
+bool TestWindow::CampioniFermi()
+{
+    FrmGrafMng &m = form<FrmGrafMng>();
+    if (!m.m_bGrafRunning)
+        return true;
+    if (m.m_Acq.m_LastCounter != m_ContatoreCampioni) {
+        m_ContatoreCampioni = m.m_Acq.m_LastCounter;
+        m_UltimoCampione = GetTickCount();
+        return false;
+    }
+    return ElapsedMs(m_UltimoCampione) > std::max(kSilenzioMs, 5 * m.m_TimeInterval);
+}
+
+bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > kSilenzioMs; }
+
+void TestWindow::SegnalaDispositivoPerso(const QString &text)
+{
+    gDispositivoPerso = true;
+    AggiungiEventoTest(text);
+    MsgBoxMessage(text, vbCritical, QString());
+}
 
 void TestWindow::FunzioneDisabilitata()
 {

@@ -174,8 +174,19 @@ protected:
     void CancellaTest();
     // Clears the shown test (after "This will delete actual test results,
     // continue?" when ask is set), returns to Notstarted and hands the
-    // event to that status.
+    // event to that status. "Open Test" is the exception: the shown test
+    // goes only once a new file has loaded (ApriAlPosto).
     void Ricomincia(int32_t &evento, bool ask);
+    // "Open Test" over a shown test: the file dialog and the load; a
+    // cancelled dialog or a refused file keeps the shown test as it was. A
+    // loaded file becomes the shown test (Loaded, or Notstarted when it
+    // holds too few samples to review).
+    void ApriAlPosto();
+    // The window's file load (the graph data file dialog, the recording and
+    // the window's section); True when the loaded test can be reviewed. A
+    // load sets m_FileCaricato once the file replaced the shown recording.
+    virtual bool CaricaTest() { return false; }
+    bool m_FileCaricato = false;
 
     // One sequencer step of the window.
     virtual void Timer1_Tick() {}
@@ -191,8 +202,26 @@ protected:
     // 18) and the login level: a run locks its controls, its end gives
     // them back.
     static void AggiornaStatoPrincipale();
-    // One polling cycle of the main window (refreshes gActPosition).
-    static void CicloPolling();
+    // One polling cycle of the main window (refreshes gActPosition); notes
+    // whether the device answered it (DispositivoMuto).
+    void CicloPolling();
+
+    // The device-loss watch of a run. AvviaSorveglianza at the start of a
+    // run's waiting or recording; then, on the sequencer's ticks:
+    // - CampioniFermi while the run records: True when the acquisition no
+    //   longer runs or no new sample arrived for the silence time (3 s, and
+    //   at least five sample periods);
+    // - DispositivoMuto while the run polls: True when no polling cycle has
+    //   been answered for the silence time.
+    // A run that finds its device lost ends aborted through
+    // SegnalaDispositivoPerso, never as a finished test.
+    void AvviaSorveglianza();
+    bool CampioniFermi();
+    bool DispositivoMuto() const;
+    // The words of a lost device: to the window's log and as an error box
+    // (style 16); the next run asks for manual mode again (the device may
+    // have restarted meanwhile).
+    static void SegnalaDispositivoPerso(const QString &text);
     // "Function Disabled, Test is Running" (style 48).
     static void FunzioneDisabilitata();
     // "Nothing to report" (style 16).
@@ -226,4 +255,11 @@ private:
     QWidget *buildGeneralPage();
 
     bool m_TickInCorso = false;
+    int64_t m_ContatoreCampioni = 0; // the acquisition's sample counter at the last change
+    uint32_t m_UltimoCampione = 0;   // when the counter last changed (tick count)
+    uint32_t m_UltimaRisposta = 0;   // when a polling cycle was last answered (tick count)
 };
+
+// The words a run uses when it ends because its device was lost.
+extern const QString kMsgCampioniPersi;   // samples stopped arriving
+extern const QString kMsgDispositivoMuto; // polling cycles unanswered

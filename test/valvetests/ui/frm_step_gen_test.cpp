@@ -133,16 +133,49 @@ TEST_F(FrmStepGenTest, GeneratedTargets)
     EXPECT_EQ(grid->data(1, 1), "");
 }
 
-TEST_F(FrmStepGenTest, GenerateUsesTheCheckedValuesNotTheFieldTexts)
+// What a field shows is what Generate uses: typed values count as entered
+// through the editor, and a field that is not a number or out of its limits
+// stops the generation with its message.
+TEST_F(FrmStepGenTest, GenerateUsesWhatTheFieldsShow)
 {
-    ScriptedMsgBox boxes;
     FrmStepGen &g = gen();
-    enter(g.TNSteps, g.m_pStepNr, "4");
-    g.TNSteps->setText("50"); // typed, never checked
-    g.TCollTime->setText("abc");
-    g.CmdStepGenerate->click();
-    EXPECT_EQ(grid->Rows(), 5);
-    EXPECT_EQ(column(3), QStringList(5, "5.00"));
+    {
+        ScriptedMsgBox boxes;
+        g.TStartPos->setText("30");
+        g.TNSteps->setText("2");
+        g.TEndPos->setText("60");
+        g.TTRamp->setText("2");
+        g.CmdStepGenerate->click();
+        EXPECT_TRUE(boxes.calls().empty());
+        EXPECT_EQ(grid->Rows(), 3);
+        EXPECT_EQ(column(1), (QStringList{"30.00", "45.00", "60.00"}));
+        EXPECT_EQ(column(3), QStringList(3, "5.00"));
+        EXPECT_EQ(grid->data(2, 2), "2.00");
+        EXPECT_EQ(g.TStartPos->text(), "30.00");
+    }
+    struct Case {
+        QLineEdit *box;
+        const char *text;
+        QString message;
+    };
+    const Case cases[] = {
+        {g.TCollTime, "abc", "Wait Time [sec] is not a numeric value"},
+        {g.TNSteps, "500", "Number Of Steps out of limits"},
+        {g.TEndPos, "-1", "End Point out of limits"},
+        {g.TTRamp, "1000", "Step Ramp Time [sec] out of limits"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        g.InizializzaCampi();
+        const QStringList targets = column(1);
+        ScriptedMsgBox boxes;
+        c.box->setText(c.text);
+        g.CmdStepGenerate->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.message);
+        EXPECT_EQ(column(1), targets) << "nothing generated";
+        EXPECT_EQ(c.box->text(), c.text) << "the field keeps what was typed";
+    }
 }
 
 TEST_F(FrmStepGenTest, OverwriteQuestionAndTooLongTables)

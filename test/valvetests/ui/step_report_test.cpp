@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -142,6 +143,27 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
     }
     for (int page = 1; page <= 3; ++page)
         pdfPagePicture(pdf, page, QStringLiteral("step_report_page%1").arg(page));
+}
+
+// Headings are bold, tables are not: the last bold switch before every
+// table of the report turns bold off.
+TEST_F(StepReportTest, TablesAreNotBold)
+{
+    ScriptedMsgBox boxes;
+    const QString path = tempPath(QStringLiteral("steps_bold.rtf"));
+    ASSERT_TRUE(SaveTestReportStep(path, src));
+    const QString rtf = readAll(path);
+    const QRegularExpression boldSwitch(QStringLiteral("\\\\b(0?)(?![a-z])"));
+    int tables = 0;
+    for (qsizetype at = rtf.indexOf(QStringLiteral("{\\trgaph")); at >= 0;
+         at = rtf.indexOf(QStringLiteral("{\\trgaph"), at + 1)) {
+        ++tables;
+        QString last;
+        for (auto it = boldSwitch.globalMatch(rtf.left(at)); it.hasNext();)
+            last = it.next().captured(0);
+        EXPECT_EQ(last, QStringLiteral("\\b0")) << "table " << tables << ": " << rtf.mid(at - 60, 80).toStdString();
+    }
+    EXPECT_GE(tables, 4);
 }
 
 TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)

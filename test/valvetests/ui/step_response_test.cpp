@@ -177,7 +177,7 @@ TEST_F(StepResponseWindow, FlexMenuOffersWhatTheRowAllows)
     g.setSelectedRow(2);
     w.MnuRInsert->trigger();
     EXPECT_EQ(g.Rows(), 4);
-    EXPECT_EQ(g.data(2, 1), QStringLiteral("0.00")) << "an empty formatted cell shows zero once drawn";
+    EXPECT_EQ(g.data(2, 1), QString()) << "an empty formatted cell is drawn as zero but stays empty";
     EXPECT_EQ(g.data(3, 1), QStringLiteral("50.00"));
     EXPECT_EQ(g.data(4, 0), QStringLiteral(" Step 3"));
     w.MnuRAdd->trigger();
@@ -218,6 +218,23 @@ TEST_F(StepResponseWindow, ReadingTheTableReportsTheFirstBadCell)
     EXPECT_EQ(boxes.calls()[0].style, 16);
     EXPECT_EQ(gDurataTest, 10) << "a failed reading keeps the duration";
     EXPECT_EQ(boxes.calls().back().text, QStringLiteral("Value of Step 3 Not Correct"));
+}
+
+// An emptied target cell is drawn as "0.00" but is no number when the
+// table is read for a run: the valve is never sent to 0 % nobody asked for.
+TEST_F(StepResponseWindow, EmptyTargetCellIsNotReadAsZero)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = form<FrmStepResponse>();
+    w.resize(760, 520);
+    w.show();
+    fillTable(w, {{"20", "--", "2"}, {"60", "0", "4"}, {"", "0", "4"}});
+    w.ucGrid1->Redraw();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.ucGrid1->data(3, 1), QString());
+    EXPECT_FALSE(w.LeggiStepsOK());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Value of Step 2 Not Correct"));
 }
 
 TEST_F(StepResponseWindow, EnablingFollowsTheStatusAndQuestionsKeepTheTest)
@@ -921,6 +938,66 @@ TEST_F(StepRun, RampBeyondTheCommandIsSentAtItsLimitWithAWarning)
     EXPECT_EQ(log.value(warning + 1), QStringLiteral("Moving to step 1"));
     EXPECT_EQ(w.TestStatus(), Running) << "the run goes on";
     w.CmdReset->click();
+}
+
+// A device that goes silent mid-run: the recording stops receiving
+// samples, or a step command is never acknowledged. Either way the run ends
+// aborted, said in the log and in a box, and is not offered as a finished
+// test; the next run asks for manual mode again.
+class StepRunLost : public StepRun {
+protected:
+    void lose(const sim::SimFault &fault, const QString &words)
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        FrmStepResponse &w = open({{"20", "", "2"}, {"60", "0", "4"}, {"30", "0", "4"}, {"32", "0", "4"}});
+        w.CmdStart->click();
+        ASSERT_EQ(w.TestStatus(), Running);
+        ASSERT_TRUE(run(
+            w, [&w] { return w.StepCorrente() == 2; }, 60000));
+        device->injectFault(fault);
+        ASSERT_TRUE(run(
+            w, [&w] { return w.TestStatus() != Running; }, 30000));
+        device->clearFaults();
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_EQ(w.StatoSequenza(), Idle);
+        EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+        EXPECT_TRUE(w.ucGrid1->Editable());
+        const QStringList log = logMessages(*w.ListEvents);
+        ASSERT_GE(log.size(), 2);
+        EXPECT_EQ(log.mid(log.size() - 2), (QStringList{words, QStringLiteral("Step Response Aborted")}));
+        EXPECT_FALSE(log.contains(QStringLiteral("Step Response Test OK")));
+        EXPECT_FALSE(log.contains(QStringLiteral("Analizing results")));
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ(boxes.calls().back().text, words);
+        EXPECT_EQ(boxes.calls().back().style, 16);
+        // Not a finished test: nothing to report.
+        boxes.clear();
+        w.CmdSaveReport->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Nothing to report"));
+
+        // The device is back (still in manual mode): a new run asks again.
+        boxes.clear();
+        w.CmdStart->click();
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
+        EXPECT_EQ(w.TestStatus(), Running);
+        w.CmdReset->click();
+        form<FrmGrafMng>().StopGrafico();
+    }
+};
+
+TEST_F(StepRunLost, SilentDeviceStopsTheSamplesAndAbortsTheRun)
+{
+    lose(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1}, QStringLiteral("No samples from the device: Test Aborted"));
+}
+
+TEST_F(StepRunLost, UnacknowledgedStepCommandAbortsTheRun)
+{
+    lose(sim::SimFault{sim::SimFault::NoAnswer, 0, 152, -1},
+         QStringLiteral("Step command not acknowledged: Test Aborted"));
 }
 
 } // namespace

@@ -141,6 +141,26 @@ TEST_F(UcGridTest, ReleaseOnADataCellSelectsItAndOpensTheEditor)
     EXPECT_EQ(events.last(), QStringLiteral("MouseUp 1 0 175 50"));
 }
 
+// The first press on a fresh resizable grid, with no move over it before
+// (a touch, a window brought up under the pointer), selects: no border is
+// under the pointer until a move finds one.
+TEST_F(UcGridTest, FirstPressOnAFreshGridSelectsInsteadOfResizing)
+{
+    table();
+    ASSERT_TRUE(grid->Sizable());
+    EXPECT_EQ(grid->ColUnderResize(), -1);
+    EXPECT_EQ(grid->RowUnderResize(), -1);
+    const int32_t width = grid->FldWidth(0, 0);
+    press(at(2, 2));
+    EXPECT_FALSE(grid->ResizeInProgress());
+    move(at(3, 3), Qt::LeftButton);
+    release(at(2, 2));
+    EXPECT_EQ(grid->FldWidth(0, 0), width);
+    EXPECT_EQ(grid->SelectedRow(), 2);
+    EXPECT_EQ(grid->SelectedCol(), 2);
+    EXPECT_TRUE(editorShown());
+}
+
 TEST_F(UcGridTest, ReleaseOutsideCellsOrOnHeadersOpensNoEditor)
 {
     table();

@@ -501,6 +501,57 @@ TEST_F(ValveSignatureTest, AutomaticRunLogsEveryStepSendsTheFrameAndEndsInTheSig
     EXPECT_TRUE(g.isVisible());
 }
 
+// A device that stops answering ends the run aborted in words, whether the
+// run polls for the valve's position (before the recording) or records;
+// it never carries on to "Sent Test parameters" when the device returns.
+// Each new run asks for manual mode again.
+TEST_F(ValveSignatureTest, DeviceLostEndsTheRunAbortedAndTheNextRunAsksAgain)
+{
+    struct Case {
+        const char *what;
+        int32_t stato; // the device goes silent once the sequence is here
+        QString words;
+        bool stuck; // the valve does not move (a silent device looks the same)
+    };
+    const Case cases[] = {
+        {"waiting for the start position", 4, QStringLiteral("Device not answering: Test Aborted"), true},
+        {"recording toward the final position", 9, QStringLiteral("No samples from the device: Test Aborted"), false},
+    };
+    const double tau = link->device->valve.tauMs;
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    link->device->valve.reset(50, now);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        link->device->valve.tauMs = c.stuck ? 1e12 : tau;
+        start("20", "80", "4.0");
+        ASSERT_EQ(w().TestStatus(), Running);
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
+        FrmValveSignature &f = w();
+        ASSERT_TRUE(runUntil([&] { return f.Stato() == c.stato; }, 60000));
+        const QStringList before = messages(f.ListEvents);
+        link->device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+        // Away 10 s, then back: the run has ended meanwhile.
+        run(10000);
+        link->device->clearFaults();
+        run(10000);
+        EXPECT_EQ(f.TestStatus(), Notstarted);
+        EXPECT_EQ(f.Stato(), 0);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+        const QStringList m = messages(f.ListEvents);
+        ASSERT_GE(m.size(), 2);
+        EXPECT_EQ(m.mid(m.size() - 2), (QStringList{c.words, QStringLiteral("Valve Signature Aborted")}));
+        EXPECT_EQ(m.count(QStringLiteral("Sent Test parameters")),
+                  before.count(QStringLiteral("Sent Test parameters")));
+        EXPECT_FALSE(m.contains(QStringLiteral("Valve Signature Test OK")));
+        EXPECT_TRUE(boxes.anyContains(c.words));
+        EXPECT_EQ(link->device->serviceMode(), 4) << "the device kept its manual mode";
+    }
+}
+
 TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTwoSeconds)
 {
     ScriptedMsgBox boxes;

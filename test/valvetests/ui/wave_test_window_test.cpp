@@ -327,6 +327,49 @@ INSTANTIATE_TEST_SUITE_P(States, WaveStopTest, ::testing::Values(1, 2, 3));
 
 // The device refuses the wave command: without its acknowledgement the run
 // never ends well; 2 s after sending it the run is aborted.
+// A device that vanishes after acknowledging the wave: the samples stop
+// arriving, and the run ends aborted in words instead of "Freq Test OK"
+// over a flat recording. The next run asks for manual mode again.
+TEST_F(WaveTest, DeviceLostAfterTheAcknowledgementAbortsTheRunInWords)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    FrmTestFreq &w = open(3);
+    w.TFreq->setText(QStringLiteral("1"));
+    w.TNrCicli->setText(QStringLiteral("10"));
+    w.TStartTime->setText(QStringLiteral("0"));
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3 && form<FrmGrafMng>().TestCommandOk(); }));
+    tick(w, 8);
+    ASSERT_GT(form<FrmGraf>().Grafico.NumPunti(), 0);
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+    ASSERT_TRUE(tickUntil(
+        w, [&] { return w.TestStatus() != Running; }, 60));
+    device->clearFaults();
+    const QString words = QStringLiteral("No samples from the device: Test Aborted");
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(gTipoTestInCorso, 0);
+    EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+    const QStringList l = log(w);
+    EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
+    ASSERT_GE(l.size(), 4);
+    EXPECT_EQ(l.mid(l.size() - 4),
+              (QStringList{words, "Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_TRUE(boxes.anyContains(words));
+    boxes.clear();
+    w.CmdSaveReport->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Nothing to report"));
+
+    boxes.clear();
+    w.CmdStart->click();
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
+    w.CmdReset->click();
+}
+
 TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
 {
     ScriptedMsgBox boxes;
@@ -693,6 +736,58 @@ TEST_F(WaveTest, SectionReaderCases)
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Amplitude out of limits"));
     EXPECT_FLOAT_EQ(w.GetWaveAmplitude(), 20.0f);
+}
+
+// "Open Test" over an ended run: the run's results go only when a new
+// file has loaded. A cancelled dialog, or a file refused as another test's,
+// leaves the ended run as it was.
+TEST_F(WaveTest, OpenOverAnEndedRunKeepsItUntilANewFileLoads)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    recordedRun(w);
+    FrmGraf &g = form<FrmGraf>();
+    const QString wave = tempPath(QStringLiteral("wave.txt"));
+    fileDialogAnswers(wave);
+    w.CmdSave->click();
+    ASSERT_TRUE(QFile::exists(wave));
+    // The same recording marked as a valve signature: refused here.
+    const QString other = tempPath(QStringLiteral("signature.txt"));
+    {
+        QByteArray bytes = fileBytes(wave);
+        bytes.replace("#TESTTYPE= 3", "#TESTTYPE= 2");
+        QFile f(other);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    // A run ended meanwhile, with other inputs than the saved one.
+    boxes.setDefaultAnswer(vbYes);
+    w.TFreq->setText(QStringLiteral("2"));
+    w.CmdStart->click();
+    ASSERT_TRUE(tickUntil(w, [&] { return w.TestStatus() != Running; }));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    const int32_t points = g.Grafico.NumPunti();
+    const double end = g.m_EndDateTime;
+    const QString freq = w.TFreq->text();
+    ASSERT_GT(points, 0);
+
+    for (const QString &choice : {QString(), other}) {
+        SCOPED_TRACE(choice.toStdString());
+        fileDialogAnswers(choice);
+        boxes.clear();
+        w.CmdLoad->click();
+        ASSERT_FALSE(boxes.calls().empty());
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_EQ(g.Grafico.NumPunti(), points);
+        EXPECT_NEAR(g.m_EndDateTime, end, 1e-6);
+        EXPECT_EQ(w.TFreq->text(), freq);
+    }
+
+    fileDialogAnswers(wave);
+    w.CmdLoad->click();
+    EXPECT_EQ(w.TestStatus(), Loaded);
+    EXPECT_EQ(w.TFreq->text(), QStringLiteral("1.0"));
 }
 
 // A recorded run saved, loaded back and reported; loads that fail.

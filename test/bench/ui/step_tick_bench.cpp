@@ -1,0 +1,71 @@
+// The step response sequencer's heaviest tick: the one that starts the
+// recording (normal view, zoom to the test's duration, the acquisition
+// started: chart cleared and redrawn, the first poll) and shows the test's
+// header. Target: 5 ms of the tool's own work a tick (the tick is 250 ms).
+// No port is open, so the first poll costs only its attempt; the chart
+// holds a previous pass of a cyclic run (a few minutes of samples) and the
+// live trend window is shown at a working size.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "mainwin/run_state.h"
+#include "params/sw_version.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/test_module.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Fills the live chart with n samples of a step run, 31.2 ms apart.
+void previousPass(FrmGraf &g, int n)
+{
+    std::vector<int32_t> v(6, 0);
+    for (int i = 0; i < n; ++i) {
+        v[0] = int32_t(std::lround(i * 31.2));
+        v[1] = 2000 + int32_t(3000 * (1 - std::exp(-double(i % 400) / 40.0)));
+        v[2] = 5000;
+        v[3] = 1500;
+        v[4] = -500;
+        v[5] = 0;
+        g.AddPoint(v);
+    }
+}
+
+void BM_StepRecordingStartTick(benchmark::State &state)
+{
+    ScriptedMsgBox boxes;
+    QString text = QStringLiteral("QZN_2.4.000 H");
+    ConvertStringSWVersion(text, gDeviceSWVersion);
+    gTipoGrafico = 2;
+    gTipoTestInCorso = 1;
+    FrmGraf &g = form<FrmGraf>();
+    g.resize(1400, 900);
+    g.show();
+    FrmStepResponse &w = form<FrmStepResponse>();
+    QApplication::processEvents();
+    FrmGrafMng &m = form<FrmGrafMng>();
+    gDurataTest = 19;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.StopGrafico();
+        previousPass(g, 6000);
+        g.Grafico.RefreshView();
+        state.ResumeTiming();
+        // What the tick does.
+        w.AvviaRegistrazione();
+        MostraInfoTest(w);
+    }
+    m.StopGrafico();
+    gTipoTestInCorso = 0;
+    g.hide();
+    unloadAllForms();
+}
+
+} // namespace
+
+BENCHMARK(BM_StepRecordingStartTick)->Unit(benchmark::kMillisecond);

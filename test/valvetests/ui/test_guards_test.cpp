@@ -1,0 +1,186 @@
+// What keeps a valve test from colliding with the rest of the tool: no
+// test starts while a self-tune moves the valve, the main window's Exit
+// asks what each test window's own exit asks, and the Test menu opens the
+// same windows as the three test buttons. Against the in-process simulated
+// positioner with a test clock.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
+#include "support/test_window_fixture.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_commands.h"
+#include "valvetests/ui/test_module.h"
+
+#include <functional>
+
+namespace {
+
+class TestGuards : public TestWindowFixture {
+protected:
+    void TearDown() override
+    {
+        for (TestWindow *w : windows())
+            w->Timer1->stop();
+        activityHooks().endProgram = nullptr;
+        TestWindowFixture::TearDown();
+    }
+    static std::vector<TestWindow *> windows()
+    {
+        std::vector<TestWindow *> out;
+        if (formLoaded<FrmStepResponse>())
+            out.push_back(&form<FrmStepResponse>());
+        if (formLoaded<FrmValveSignature>())
+            out.push_back(&form<FrmValveSignature>());
+        if (formLoaded<FrmTestFreq>())
+            out.push_back(&form<FrmTestFreq>());
+        return out;
+    }
+    // Requests that move the valve or change its mode since index from:
+    // parameter writes (130, 132) and test commands (152).
+    size_t movingRequests(size_t from) const
+    {
+        size_t n = 0;
+        for (size_t i = from; i < device->requests.size(); ++i) {
+            const int c = device->requests[i].command;
+            n += (c == 130 || c == 132 || c == 152) ? 1 : 0;
+        }
+        return n;
+    }
+    // A short wave run (3 Hz, one cycle, no delay) to its end, the device
+    // switched to manual mode by the run.
+    void waveRunToEnd(FrmTestFreq &w)
+    {
+        w.TFreq->setText(QStringLiteral("3"));
+        w.TNrCicli->setText(QStringLiteral("1"));
+        w.TStartTime->setText(QStringLiteral("0"));
+        w.CmdStart->click();
+        ASSERT_EQ(w.TestStatus(), Running);
+        for (int i = 0; i < 400 && w.TestStatus() == Running; ++i) {
+            now += 250;
+            FrmGrafMng &m = form<FrmGrafMng>();
+            if (m.m_bGrafRunning) {
+                m.TimerProc_Timer();
+                m.TimerProc->stop();
+            }
+            w.Timer1_Timer();
+        }
+        ASSERT_EQ(w.TestStatus(), Ended);
+    }
+};
+
+TEST_F(TestGuards, NoTestStartsWhileASelfTuneRuns)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    gTestAbilitati = true;
+    StartActivity(ActSelfTune);
+    ASSERT_TRUE(gAttSetupTune);
+    const std::vector<std::function<TestWindow &()>> open{
+        []() -> TestWindow & { return form<FrmStepResponse>(); },
+        []() -> TestWindow & { return form<FrmValveSignature>(); },
+        []() -> TestWindow & { return form<FrmTestFreq>(); },
+    };
+    for (const auto &get : open) {
+        TestWindow &w = get();
+        SCOPED_TRACE(w.objectName().toStdString());
+        w.show();
+        const size_t mark = device->requests.size();
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        w.CmdStart->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Self Tune running: Test not started until it ends"));
+        EXPECT_EQ(boxes.calls()[0].style, 48);
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+        EXPECT_EQ(gTipoTestInCorso, 0);
+        EXPECT_EQ(movingRequests(mark), 0u);
+        EXPECT_EQ(device->serviceMode(), 3);
+        w.hide();
+    }
+    StopActivity(ActSelfTune);
+
+    // Once the tune is over the test starts as before.
+    FrmTestFreq &w = form<FrmTestFreq>();
+    w.show();
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    w.CmdStart->click();
+    EXPECT_EQ(w.TestStatus(), Running);
+    w.CmdReset->click();
+}
+
+TEST_F(TestGuards, MainWindowExitAsksTheTestWindowsQuestionsFirst)
+{
+    now = 1000;
+    frmMain &m = start(sim::Family::QZ, 3);
+    gTestAbilitati = true;
+    int ended = 0;
+    activityHooks().endProgram = [&ended] { ++ended; };
+    FrmTestFreq &w = form<FrmTestFreq>();
+    w.show();
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        waveRunToEnd(w);
+    }
+    ASSERT_EQ(device->serviceMode(), 4);
+
+    // No to the results question: the program keeps running.
+    {
+        ScriptedMsgBox boxes;
+        boxes.answer(vbNo);
+        m.MnuExit->trigger();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_FALSE(gAttUscita);
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_TRUE(w.isVisible());
+    }
+    // Yes, then Yes to the service question: the device goes back in
+    // service and the exit goes on.
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    m.MnuExit->trigger();
+    ASSERT_GE(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(device->serviceMode(), 3);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_TRUE(gAttUscita);
+    StopActivity(ActExit);
+}
+
+TEST_F(TestGuards, TestMenuOpensTheTestWindows)
+{
+    now = 1000;
+    frmMain &m = start(sim::Family::QZ, 3);
+    struct Case {
+        QAction *entry;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {m.MnuTestSR, [] { return formLoaded<FrmStepResponse>() && form<FrmStepResponse>().isVisible(); }},
+        {m.MnuTestVS, [] { return formLoaded<FrmValveSignature>() && form<FrmValveSignature>().isVisible(); }},
+        {m.MnuTestFreq, [] { return formLoaded<FrmTestFreq>() && form<FrmTestFreq>().isVisible(); }},
+    };
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.entry->objectName().toStdString());
+        ASSERT_FALSE(c.shown());
+        c.entry->trigger();
+        EXPECT_TRUE(c.shown());
+    }
+    // Each opened the one window: the others were closed on the way.
+    EXPECT_FALSE(form<FrmStepResponse>().isVisible());
+    EXPECT_FALSE(form<FrmValveSignature>().isVisible());
+}
+
+} // namespace
