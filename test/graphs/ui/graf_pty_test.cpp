@@ -1,6 +1,7 @@
 // The live graph's block acquisition through the real serial port path:
 // nmqz-sim on a pseudo-terminal, the exchange timer run by the event loop
 // for 10 s, then a stop. No sample may be lost.
+#include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
@@ -16,6 +17,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -95,6 +99,111 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
             previous = v[0];
         }
         EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
+
+        ClosePort();
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        unloadAllForms();
+    }
+}
+
+// nmqz-sim killed during the live trend and started again on the same
+// --link path 3 s later (the shortest outage that shows the message; the
+// soak benchmark has the 10 s ones). The window says "Communication Lost"
+// and the event log has a line; during the outage the port is tried about
+// once a second; once the program is back the trend goes on into the same
+// chart: one gap, times a whole number of periods apart and rising, no
+// sample twice. About 9 s a family.
+TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
+{
+    struct Case {
+        const char *family, *version, *graph;
+    };
+    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200"}, Case{"QZM", "QZM_2.2.011 H", "202"}}) {
+        SCOPED_TRACE(c.family);
+        const QString linkPath = tempPath(QStringLiteral("sim-link-") + QString::fromLatin1(c.family));
+        const QStringList args{QStringLiteral("--family"),  QString::fromLatin1(c.family),
+                               QStringLiteral("--version"), QString::fromLatin1(c.version),
+                               QStringLiteral("--graph"),   QString::fromLatin1(c.graph),
+                               QStringLiteral("--link"),    linkPath};
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        QStringList events;
+        reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
+        gModCom = 0;
+        gPortCom = kPort;
+        gTipoGrafico = 2;
+        gPacket = std::make_unique<clsPacket>();
+        ApriPorta();
+        ASSERT_EQ(gPortHandle, 0);
+        QString text = QString::fromLatin1(c.version);
+        ConvertStringSWVersion(text, gDeviceSWVersion);
+        gDeviceSWVersion.SubKind = 0;
+        installGrafMng();
+
+        FrmGrafMng &m = form<FrmGrafMng>();
+        FrmGraf &g = form<FrmGraf>();
+        const QString title = g.windowTitle();
+        m.Init();
+        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+        m.m_Acq.m_bLongAddrOk = true;
+        m.TRate->setText(QStringLiteral("2"));
+        m.StartGrafico(true);
+        auto runFor = [](qint64 ms, const std::function<bool()> &done = {}) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms && !(done && done()))
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            return t.elapsed();
+        };
+        runFor(2000);
+        const int before = g.Grafico.NumPunti();
+        ASSERT_GT(before, 20);
+
+        sim.kill();
+        ASSERT_TRUE(sim.waitForFinished(5000));
+        const int64_t polls = m.m_Acq.m_Polls;
+        const int64_t setups = m.m_Acq.m_PortSetups;
+        runFor(3000);
+        EXPECT_TRUE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title + QStringLiteral(" - Communication Lost"));
+        EXPECT_EQ(events.count(QStringLiteral("Live graph: Communication Lost")), 1) << qPrintable(events.join('|'));
+        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+        // Port calls over the 3 s: the exchange that failed, then at most a
+        // set-up a second.
+        EXPECT_LE(m.m_Acq.m_Polls - polls, 2);
+        EXPECT_LE(m.m_Acq.m_PortSetups - setups, 4);
+        EXPECT_EQ(g.Grafico.NumPunti(), before);
+
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        const qint64 resumeMs = runFor(8000, [&] { return g.Grafico.NumPunti() > before + 10; });
+        std::printf("[ %s resumed %lld ms after the restart ]\n", c.family, static_cast<long long>(resumeMs));
+        EXPECT_FALSE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title);
+        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+        EXPECT_GT(g.Grafico.NumPunti(), before + 10);
+        runFor(1000);
+        m.StopGrafico();
+
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        int32_t previous = -1;
+        int gaps = 0;
+        for (bool first = true; g.Grafico.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
+            if (previous >= 0) {
+                const double periods = (v[0] - previous) / 31.2;
+                ASSERT_GE(periods, 0.9);
+                ASSERT_NEAR(periods, std::floor(periods + 0.5), 0.1);
+                if (periods > 1.5)
+                    ++gaps;
+            }
+            previous = v[0];
+        }
+        EXPECT_EQ(gaps, 1);
+        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+        EXPECT_GT(m.m_Acq.m_GapSamples, 3000 / 31.2 - 5);
 
         ClosePort();
         gPacket.reset();
