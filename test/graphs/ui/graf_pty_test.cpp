@@ -1,8 +1,10 @@
 // The live graph's block acquisition through the real serial port path:
 // nmqz-sim on a pseudo-terminal, the exchange timer run by the event loop
 // for 10 s, then a stop. No sample may be lost.
+#include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <cmath>
 #include <cstdio>
@@ -211,6 +214,101 @@ TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
         sim.waitForFinished(2000);
         unloadAllForms();
     }
+}
+
+// Resident memory of this process, kB (0 when unknown).
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Soak, outside the default suite (run with --gtest_also_run_disabled_tests;
+// NMQZ_SOAK_MINUTES sets the length, 30 by default): the live trend at
+// rate 1 on QZM through nmqz-sim and a CSV recording once a second, with
+// three outages of 10 s (the program killed and started again on the same
+// --link path). Prints samples kept, lost and missed in the outages, rows
+// written, resume times and memory before and after.
+TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
+{
+    const int minutes =
+        qEnvironmentVariableIsSet("NMQZ_SOAK_MINUTES") ? qEnvironmentVariableIntValue("NMQZ_SOAK_MINUTES") : 30;
+    const qint64 totalMs = qint64(minutes) * 60000;
+    const QString linkPath = tempPath(QStringLiteral("soak-link"));
+    const QStringList args{QStringLiteral("--family"),      QStringLiteral("QZM"),    QStringLiteral("--version"),
+                           QStringLiteral("QZM_2.2.011 H"), QStringLiteral("--link"), linkPath};
+    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+    gModCom = 0;
+    gPortCom = kPort;
+    gTipoGrafico = 2;
+    gPacket = std::make_unique<clsPacket>();
+    ApriPorta();
+    ASSERT_EQ(gPortHandle, 0);
+    QString text = QStringLiteral("QZM_2.2.011 H");
+    ConvertStringSWVersion(text, gDeviceSWVersion);
+    gDeviceSWVersion.SubKind = 0;
+    installGrafMng();
+    FrmGrafMng &m = form<FrmGrafMng>();
+    FrmGraf &g = form<FrmGraf>();
+    m.Init();
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
+    m.TRate->setText(QStringLiteral("1"));
+    g.Grafico.MaxPunti(200000);
+
+    FrmCfgRec &rec = form<FrmCfgRec>();
+    const QString csv = tempPath(QStringLiteral("soak.csv"));
+    rec.TFileRec->setText(csv);
+    rec.TFreqRec->setText(QStringLiteral("1000"));
+    ASSERT_TRUE(rec.StartRec());
+
+    const long memBefore = residentKb();
+    m.StartGrafico(true);
+    QElapsedTimer t;
+    t.start();
+    auto runUntil = [&](qint64 at, const std::function<bool()> &done = {}) {
+        while (t.elapsed() < at && !(done && done()))
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    std::vector<qint64> resumeMs;
+    for (int k = 1; k <= 3; ++k) {
+        runUntil(totalMs * k / 4);
+        sim.kill();
+        sim.waitForFinished(5000);
+        runUntil(t.elapsed() + 10000);
+        const int points = g.Grafico.NumPunti();
+        const bool lost = m.m_Acq.m_bLinkLost;
+        const int rows = rec.NumRecords();
+        QElapsedTimer r; // from the program's start
+        r.start();
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        runUntil(t.elapsed() + 30000, [&] { return !m.m_Acq.m_bLinkLost && g.Grafico.NumPunti() > points; });
+        resumeMs.push_back(r.elapsed());
+        EXPECT_TRUE(lost) << k;
+        std::printf("[ outage %d: lost shown %d, rows during outage %d, resumed after %lld ms ]\n", k, int(lost),
+                    rec.NumRecords() - rows, static_cast<long long>(r.elapsed()));
+    }
+    runUntil(totalMs);
+    m.StopGrafico();
+    rec.StopRec();
+    const long memAfter = residentKb();
+    std::printf("[ soak %d min: samples kept %d, lost %d, missed in outages %d, link losses %d, rows %d, "
+                "memory %ld kB before, %ld kB after ]\n",
+                minutes, g.Grafico.NumPunti(), m.m_Acq.m_LostTotal, m.m_Acq.m_GapSamples, m.m_Acq.m_LinkLosses,
+                rec.NumRecords(), memBefore, memAfter);
+    EXPECT_EQ(m.m_Acq.m_LinkLosses, 3);
+    ClosePort();
+    gPacket.reset();
+    sim.kill();
+    sim.waitForFinished(2000);
+    unloadAllForms();
 }
 
 } // namespace
