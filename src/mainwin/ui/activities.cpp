@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProcess>
 
@@ -31,6 +32,11 @@ ActivityHooks &activityHooks()
 static const RunStateReset reset_activityHooks([] { activityHooks() = {}; });
 
 namespace {
+
+// Fast capture: frames read in one graph timer tick at most, and the time
+// within which a receive counts as finding its frame already buffered, ms.
+constexpr int kMaxFramesPerTick = 32;
+constexpr qint64 kFrameBufferedMs = 3;
 
 // The main window whose timers are connected.
 QPointer<frmMain> &installedWindow()
@@ -270,7 +276,22 @@ void TimerGraf_Timer()
     if (!gAttGrafico)
         return;
     try {
-        const int r = w.RunGraph(2);
+        int r = w.RunGraph(2);
+        // The device streams a sample every 31.2 ms, faster than this timer
+        // ticks: the frames that arrived since the last tick are read now,
+        // so the chart keeps up with the device. A receive that found its
+        // frame already in (returned at once) shows a backlog and another
+        // is read; one that had to wait, or found none, ends the tick. These
+        // extra receives report nothing: the next tick's receive reports a
+        // stream that has ended, as before.
+        for (int k = 0; k < kMaxFramesPerTick && r == 0 && gAttGrafico && gPacket; ++k) {
+            QElapsedTimer wait;
+            wait.start();
+            gPacket->ClearAll();
+            gPacket->SendRec(160, QString(), true);
+            if (!gPacket || gPacket->GetError() != 0 || wait.elapsed() > kFrameBufferedMs)
+                break;
+        }
         // No answer ends the capture like the time-out: also a silent
         // device on the direct link (library result 1) and a port that
         // failed.

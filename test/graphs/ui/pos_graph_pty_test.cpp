@@ -30,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <cstdio>
 #include <functional>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -225,6 +226,32 @@ TEST_F(PosGraphPtyTest, PositionTrendDrawsPastTheRestartAndSavesIt)
     g.MnuSaveGraf->trigger();
     EXPECT_TRUE(fileBytes(image).startsWith("BM"));
     EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+}
+
+// The position trend keeps up with the device's stream (a sample every
+// 31.2 ms, read by a 60 ms timer): after 6 s the newest sample shown is
+// nearly as old as the capture, not half of it.
+TEST_F(PosGraphPtyTest, PositionTrendKeepsUpWithTheStream)
+{
+    ScriptedMsgBox boxes;
+    gTipoGrafico = 1;
+    FrmGrafV1 &g = form<FrmGrafV1>();
+    g.show();
+    QElapsedTimer t;
+    t.start();
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    runUntil([] { return false; }, 6000);
+    const double elapsed = double(t.elapsed());
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    int32_t newest = -1;
+    for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false)
+        newest = v[0];
+    g.CmdStartGraf->click();
+    std::printf("[ newest sample %d ms after %.0f ms ]\n", newest, elapsed);
+    EXPECT_GT(double(newest), 0.8 * elapsed);
+    EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty()) << qPrintable(g.LbErrRunGraph->text());
 }
 
 } // namespace
