@@ -6,8 +6,11 @@
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
 #include "common/vb.h"
+#include "graphs/ui/frm_graf_fix.h"
+#include "graphs/ui/frm_graf_v1.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
+#include "link/serial_wrapper.h"
 #include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/fast_capture.h"
@@ -16,11 +19,14 @@
 #include "platform/process_priority.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QProcess>
+#include <QTimer>
 
 ActivityHooks &activityHooks()
 {
@@ -37,6 +43,8 @@ namespace {
 // within which a receive counts as finding its frame already buffered, ms.
 constexpr int kMaxFramesPerTick = 32;
 constexpr qint64 kFrameBufferedMs = 3;
+// Pace of the tries to start a capture again after the device went silent.
+constexpr int kCaptureRetryMs = 1000;
 
 // The main window whose timers are connected.
 QPointer<frmMain> &installedWindow()
@@ -269,6 +277,70 @@ void TimerRefresh_Timer()
     setEnabled(mainWindow().TimerRefresh, true);
 }
 
+namespace {
+
+// A capture that ended because the device went silent and could not be
+// started again while its window still asks for one (the position trend
+// started and not stopped, the fixed graph's "Ciclic"): the window says so
+// and the start is tried again once a second until the device answers.
+bool gCaptureResumePending = false;
+const RunStateReset resetCaptureResume([] { gCaptureResumePending = false; });
+
+bool captureWanted()
+{
+    if (gTipoGrafico == 1)
+        return formLoaded<FrmGrafV1>() && form<FrmGrafV1>().bGraphRunning;
+    if (gTipoGrafico == 0 && formLoaded<FrmGrafFix>()) {
+        auto *cyclic = form<FrmGrafFix>().findChild<QCheckBox *>(QStringLiteral("CkContinuo"));
+        return cyclic && cyclic->checkState() == Qt::Checked;
+    }
+    return false;
+}
+
+QLabel *captureErrLabel()
+{
+    QWidget *w =
+        gTipoGrafico == 0 ? static_cast<QWidget *>(&form<FrmGrafFix>()) : static_cast<QWidget *>(&form<FrmGrafV1>());
+    return w->findChild<QLabel *>(QStringLiteral("LbErrRunGraph"));
+}
+
+void retryCapture()
+{
+    if (!gCaptureResumePending)
+        return;
+    if (gAttGrafico || !captureWanted()) {
+        gCaptureResumePending = false;
+        return;
+    }
+    // A port that failed is set up again, quietly, once a try.
+    if (gPortHandle < 0 && !gCmdInCorso)
+        ApriPorta(false);
+    if (gPortHandle >= 0 && !gCmdInCorso)
+        StartGraficoSeAbilitato();
+    if (gAttGrafico) {
+        gCaptureResumePending = false;
+        SegnalaErrore(QStringLiteral("Fast capture: communication restored"), vbInformation, gTitolo, false, true,
+                      false);
+        return;
+    }
+    if (QLabel *l = captureErrLabel())
+        l->setText(QStringLiteral("Communication Lost"));
+    QTimer::singleShot(kCaptureRetryMs, &mainWindow(), [] { retryCapture(); });
+}
+
+void captureLost()
+{
+    if (QLabel *l = captureErrLabel())
+        l->setText(QStringLiteral("Communication Lost"));
+    if (gCaptureResumePending)
+        return;
+    gCaptureResumePending = true;
+    SegnalaErrore(QStringLiteral("Fast capture: Communication Lost"), vbExclamation, gTitolo, false, true, false);
+    QTimer::singleShot(kCaptureRetryMs, &mainWindow(), [] { retryCapture(); });
+}
+
+} // namespace
+
 void TimerGraf_Timer()
 {
     frmMain &w = mainWindow();
@@ -302,6 +374,8 @@ void TimerGraf_Timer()
         } else {
             StopActivity(ActLiveGraph);
             StartGraficoSeAbilitato();
+            if (!gAttGrafico && captureWanted())
+                captureLost();
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("TimerGraf_Timer"));
