@@ -39,10 +39,6 @@ static const RunStateReset reset_activityHooks([] { activityHooks() = {}; });
 
 namespace {
 
-// Fast capture: frames read in one graph timer tick at most, and the time
-// within which a receive counts as finding its frame already buffered, ms.
-constexpr int kMaxFramesPerTick = 32;
-constexpr qint64 kFrameBufferedMs = 3;
 // Pace of the tries to start a capture again after the device went silent.
 constexpr int kCaptureRetryMs = 1000;
 
@@ -349,20 +345,19 @@ void TimerGraf_Timer()
         return;
     try {
         int r = w.RunGraph(2);
+        if (r == 0)
+            FastCaptureFrameRead();
         // The device streams a sample every 31.2 ms, faster than this timer
-        // ticks: the frames that arrived since the last tick are read now,
-        // so the chart keeps up with the device. A receive that found its
-        // frame already in (returned at once) shows a backlog and another
-        // is read; one that had to wait, or found none, ends the tick. These
-        // extra receives report nothing: the next tick's receive reports a
-        // stream that has ended, as before.
-        for (int k = 0; k < kMaxFramesPerTick && r == 0 && gAttGrafico && gPacket; ++k) {
-            QElapsedTimer wait;
-            wait.start();
+        // ticks: the frames it sent since the capture started beyond the
+        // ones read are read now, so the chart keeps up with the device.
+        // These extra receives report nothing: a stream that ended is
+        // reported by the next tick's receive, as before.
+        for (int k = FastCaptureBacklog(); k > 0 && r == 0 && gAttGrafico && gPacket; --k) {
             gPacket->ClearAll();
             gPacket->SendRec(160, QString(), true);
-            if (!gPacket || gPacket->GetError() != 0 || wait.elapsed() > kFrameBufferedMs)
+            if (!gPacket || gPacket->GetError() != 0)
                 break;
+            FastCaptureFrameRead();
         }
         // No answer ends the capture like the time-out: also a silent
         // device on the direct link (library result 1) and a port that
@@ -372,8 +367,19 @@ void TimerGraf_Timer()
             callHook(pendingWindowHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {
+            // A port that failed (the device gone) is not restarted here: the
+            // start's command would only meet the closed port; the tries
+            // below set it up again first, quietly.
+            const bool portFailed = gPacket && gPacket->IsPortFailure();
             StopActivity(ActLiveGraph);
-            StartGraficoSeAbilitato();
+            if (portFailed && captureWanted()) {
+                ClosePort();
+                gPortHandle = -1;
+                if (gPacket)
+                    gPacket->SetPortHandle(gPortHandle);
+            } else {
+                StartGraficoSeAbilitato();
+            }
             if (!gAttGrafico && captureWanted())
                 captureLost();
         }

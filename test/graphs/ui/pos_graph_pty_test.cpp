@@ -293,6 +293,7 @@ TEST_F(PosGraphPtyTest, PositionTrendResumesAfterTheSimulatorIsKilledAndStartedA
     EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
     EXPECT_EQ(g.LbErrRunGraph->text(), QStringLiteral("Communication Lost"));
     EXPECT_EQ(events.count(QStringLiteral("Fast capture: Communication Lost")), 1) << qPrintable(events.join('|'));
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
 
     ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
     appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
