@@ -6,11 +6,8 @@
 #include "common/ui/forms.h"
 #include "common/ui/vb_color.h"
 #include "common/vb.h"
-#include "graphs/ui/frm_graf_fix.h"
-#include "graphs/ui/frm_graf_v1.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
-#include "link/serial_wrapper.h"
 #include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/fast_capture.h"
@@ -19,14 +16,10 @@
 #include "platform/process_priority.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QElapsedTimer>
-#include <QLabel>
 #include <QPointer>
 #include <QProcess>
-#include <QTimer>
 
 ActivityHooks &activityHooks()
 {
@@ -38,9 +31,6 @@ ActivityHooks &activityHooks()
 static const RunStateReset reset_activityHooks([] { activityHooks() = {}; });
 
 namespace {
-
-// Pace of the tries to start a capture again after the device went silent.
-constexpr int kCaptureRetryMs = 1000;
 
 // The main window whose timers are connected.
 QPointer<frmMain> &installedWindow()
@@ -273,70 +263,6 @@ void TimerRefresh_Timer()
     setEnabled(mainWindow().TimerRefresh, true);
 }
 
-namespace {
-
-// A capture that ended because the device went silent and could not be
-// started again while its window still asks for one (the position trend
-// started and not stopped, the fixed graph's "Ciclic"): the window says so
-// and the start is tried again once a second until the device answers.
-bool gCaptureResumePending = false;
-const RunStateReset resetCaptureResume([] { gCaptureResumePending = false; });
-
-bool captureWanted()
-{
-    if (gTipoGrafico == 1)
-        return formLoaded<FrmGrafV1>() && form<FrmGrafV1>().bGraphRunning;
-    if (gTipoGrafico == 0 && formLoaded<FrmGrafFix>()) {
-        auto *cyclic = form<FrmGrafFix>().findChild<QCheckBox *>(QStringLiteral("CkContinuo"));
-        return cyclic && cyclic->checkState() == Qt::Checked;
-    }
-    return false;
-}
-
-QLabel *captureErrLabel()
-{
-    QWidget *w =
-        gTipoGrafico == 0 ? static_cast<QWidget *>(&form<FrmGrafFix>()) : static_cast<QWidget *>(&form<FrmGrafV1>());
-    return w->findChild<QLabel *>(QStringLiteral("LbErrRunGraph"));
-}
-
-void retryCapture()
-{
-    if (!gCaptureResumePending)
-        return;
-    if (gAttGrafico || !captureWanted()) {
-        gCaptureResumePending = false;
-        return;
-    }
-    // A port that failed is set up again, quietly, once a try.
-    if (gPortHandle < 0 && !gCmdInCorso)
-        ApriPorta(false);
-    if (gPortHandle >= 0 && !gCmdInCorso)
-        StartGraficoSeAbilitato();
-    if (gAttGrafico) {
-        gCaptureResumePending = false;
-        SegnalaErrore(QStringLiteral("Fast capture: communication restored"), vbInformation, gTitolo, false, true,
-                      false);
-        return;
-    }
-    if (QLabel *l = captureErrLabel())
-        l->setText(QStringLiteral("Communication Lost"));
-    QTimer::singleShot(kCaptureRetryMs, &mainWindow(), [] { retryCapture(); });
-}
-
-void captureLost()
-{
-    if (QLabel *l = captureErrLabel())
-        l->setText(QStringLiteral("Communication Lost"));
-    if (gCaptureResumePending)
-        return;
-    gCaptureResumePending = true;
-    SegnalaErrore(QStringLiteral("Fast capture: Communication Lost"), vbExclamation, gTitolo, false, true, false);
-    QTimer::singleShot(kCaptureRetryMs, &mainWindow(), [] { retryCapture(); });
-}
-
-} // namespace
-
 void TimerGraf_Timer()
 {
     frmMain &w = mainWindow();
@@ -344,21 +270,7 @@ void TimerGraf_Timer()
     if (!gAttGrafico)
         return;
     try {
-        int r = w.RunGraph(2);
-        if (r == 0)
-            FastCaptureFrameRead();
-        // The device streams a sample every 31.2 ms, faster than this timer
-        // ticks: the frames it sent since the capture started beyond the
-        // ones read are read now, so the chart keeps up with the device.
-        // These extra receives report nothing: a stream that ended is
-        // reported by the next tick's receive, as before.
-        for (int k = FastCaptureBacklog(); k > 0 && r == 0 && gAttGrafico && gPacket; --k) {
-            gPacket->ClearAll();
-            gPacket->SendRec(160, QString(), true);
-            if (!gPacket || gPacket->GetError() != 0)
-                break;
-            FastCaptureFrameRead();
-        }
+        const int r = w.RunGraph(2);
         // No answer ends the capture like the time-out: also a silent
         // device on the direct link (library result 1) and a port that
         // failed.
@@ -367,21 +279,8 @@ void TimerGraf_Timer()
             callHook(pendingWindowHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {
-            // A port that failed (the device gone) is not restarted here: the
-            // start's command would only meet the closed port; the tries
-            // below set it up again first, quietly.
-            const bool portFailed = gPacket && gPacket->IsPortFailure();
             StopActivity(ActLiveGraph);
-            if (portFailed && captureWanted()) {
-                ClosePort();
-                gPortHandle = -1;
-                if (gPacket)
-                    gPacket->SetPortHandle(gPortHandle);
-            } else {
-                StartGraficoSeAbilitato();
-            }
-            if (!gAttGrafico && captureWanted())
-                captureLost();
+            StartGraficoSeAbilitato();
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("TimerGraf_Timer"));

@@ -19,22 +19,12 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QTimer>
-#include <algorithm>
 
 int32_t gErrRunGraph = 0;
 
 namespace {
 
 const RunStateReset resetErrRunGraph([] { gErrRunGraph = 0; });
-
-constexpr double kStreamPeriodMs = 2 * 15.6;
-constexpr int kMaxBacklog = 32;
-QElapsedTimer gStreamClock; // since the capture started
-int64_t gFramesRead = 0;    // frames received since then
-const RunStateReset resetStream([] {
-    gStreamClock.invalidate();
-    gFramesRead = 0;
-});
 
 // The error label of a position graph window, found by name.
 template <class W> QLabel *errLabel()
@@ -87,11 +77,8 @@ void StartGrafico()
             if (QLabel *l = errLabel<FrmGrafV1>())
                 l->clear();
         }
-        if (SendCommand(150, 1, QStringLiteral("1"), 5)) {
-            gStreamClock.start();
-            gFramesRead = 0;
+        if (SendCommand(150, 1, QStringLiteral("1"), 5))
             StartActivity(ActLiveGraph);
-        }
     } catch (...) {
         ErroreInSub(QStringLiteral("StartGrafico"));
     }
@@ -114,16 +101,6 @@ void StopGrafico()
         return;
     if (SendCommand(150, 1, QStringLiteral("2"), 5))
         StopActivity(ActLiveGraph);
-}
-
-void FastCaptureFrameRead() { ++gFramesRead; }
-
-int FastCaptureBacklog()
-{
-    if (!gStreamClock.isValid())
-        return 0;
-    const auto sent = int64_t(double(gStreamClock.elapsed()) / kStreamPeriodMs) + 1;
-    return int(std::clamp<int64_t>(sent - gFramesRead - 1, 0, kMaxBacklog));
 }
 
 void InstallFastCapture() { InstallFrmGrafFix(); }

@@ -18,13 +18,6 @@ void StartGrafico();
 void StartGraficoSeAbilitato();
 void StopGrafico();
 
-// The stream's pace as read: a good receive counts one frame; the backlog
-// is the frames the device sent since the capture started (one per
-// 31.2 ms of this clock) beyond those read, less one kept in hand, at most
-// 32, never below 0.
-void FastCaptureFrameRead();
-int FastCaptureBacklog();
-
 // Connects the fixed position graph's window (done by the main window when
 // it is made).
 void InstallFastCapture();

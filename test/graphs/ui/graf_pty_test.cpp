@@ -260,7 +260,6 @@ TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
     m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
     m.m_Acq.m_bLongAddrOk = true;
     m.TRate->setText(QStringLiteral("1"));
-    g.Grafico.MaxPunti(200000);
 
     FrmCfgRec &rec = form<FrmCfgRec>();
     const QString csv = tempPath(QStringLiteral("soak.csv"));
@@ -270,6 +269,7 @@ TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
 
     const long memBefore = residentKb();
     m.StartGrafico(true);
+    g.Grafico.MaxPunti(200000); // the whole soak on the chart
     QElapsedTimer t;
     t.start();
     auto runUntil = [&](qint64 at, const std::function<bool()> &done = {}) {
@@ -281,19 +281,19 @@ TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
         runUntil(totalMs * k / 4);
         sim.kill();
         sim.waitForFinished(5000);
-        runUntil(t.elapsed() + 10000);
-        const int points = g.Grafico.NumPunti();
-        const bool lost = m.m_Acq.m_bLinkLost;
         const int rows = rec.NumRecords();
+        runUntil(t.elapsed() + 10000);
+        const bool lost = m.m_Acq.m_bLinkLost;
+        const int rowsInOutage = rec.NumRecords() - rows;
         QElapsedTimer r; // from the program's start
         r.start();
         ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
         appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-        runUntil(t.elapsed() + 30000, [&] { return !m.m_Acq.m_bLinkLost && g.Grafico.NumPunti() > points; });
+        runUntil(t.elapsed() + 30000, [&] { return !m.m_Acq.m_bLinkLost; });
         resumeMs.push_back(r.elapsed());
         EXPECT_TRUE(lost) << k;
         std::printf("[ outage %d: lost shown %d, rows during outage %d, resumed after %lld ms ]\n", k, int(lost),
-                    rec.NumRecords() - rows, static_cast<long long>(r.elapsed()));
+                    rowsInOutage, static_cast<long long>(r.elapsed()));
     }
     runUntil(totalMs);
     m.StopGrafico();

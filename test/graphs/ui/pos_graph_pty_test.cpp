@@ -4,7 +4,6 @@
 // the position trend keeps drawing through the device's restart at 9 s,
 // and the File menus write values that load back unchanged and a bitmap.
 #include "chart/ui/plot_surface.h"
-#include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_cfg_graf.h"
@@ -31,7 +30,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
-#include <cstdio>
 #include <functional>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -227,94 +225,6 @@ TEST_F(PosGraphPtyTest, PositionTrendDrawsPastTheRestartAndSavesIt)
     g.MnuSaveGraf->trigger();
     EXPECT_TRUE(fileBytes(image).startsWith("BM"));
     EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
-}
-
-// The position trend keeps up with the device's stream (a sample every
-// 31.2 ms, read by a 60 ms timer): after 6 s the newest sample shown is
-// nearly as old as the capture, not half of it.
-TEST_F(PosGraphPtyTest, PositionTrendKeepsUpWithTheStream)
-{
-    ScriptedMsgBox boxes;
-    gTipoGrafico = 1;
-    FrmGrafV1 &g = form<FrmGrafV1>();
-    g.show();
-    QElapsedTimer t;
-    t.start();
-    g.CmdStartGraf->click();
-    ASSERT_TRUE(gAttGrafico);
-    runUntil([] { return false; }, 6000);
-    const double elapsed = double(t.elapsed());
-    std::vector<int32_t> v;
-    uint8_t colour = 0;
-    int32_t newest = -1;
-    for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false)
-        newest = v[0];
-    g.CmdStartGraf->click();
-    std::printf("[ newest sample %d ms after %.0f ms ]\n", newest, elapsed);
-    EXPECT_GT(double(newest), 0.8 * elapsed);
-    EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty()) << qPrintable(g.LbErrRunGraph->text());
-}
-
-// nmqz-sim killed during the position trend and started again on the same
-// --link path 3 s later: the window says "Communication Lost", the event
-// log has a line, the start is tried about once a second, and once the
-// program is back the trend goes on by itself ("Stop" all along).
-TEST_F(PosGraphPtyTest, PositionTrendResumesAfterTheSimulatorIsKilledAndStartedAgain)
-{
-    ScriptedMsgBox boxes;
-    QStringList events;
-    reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
-    // The fixture's program gives way to one on a --link path.
-    ClosePort();
-    sim.kill();
-    sim.waitForFinished(2000);
-    const QString linkPath = tempPath(QStringLiteral("pos-link"));
-    const QStringList args{QStringLiteral("--family"),      QStringLiteral("QZ"),     QStringLiteral("--version"),
-                           QStringLiteral("QZN_1.5.000 H"), QStringLiteral("--link"), linkPath};
-    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
-    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-    ApriPorta();
-    ASSERT_EQ(gPortHandle, 0);
-    ASSERT_TRUE(SendCommand(0, 0, QString(), 3));
-
-    gTipoGrafico = 1;
-    FrmGrafV1 &g = form<FrmGrafV1>();
-    g.show();
-    g.CmdStartGraf->click();
-    ASSERT_TRUE(gAttGrafico);
-    runUntil([] { return false; }, 1500);
-    const int before = g.Grafico.NumPunti();
-    ASSERT_GT(before, 20);
-
-    sim.kill();
-    ASSERT_TRUE(sim.waitForFinished(5000));
-    runUntil([] { return false; }, 4000);
-    EXPECT_FALSE(gAttGrafico);
-    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
-    EXPECT_EQ(g.LbErrRunGraph->text(), QStringLiteral("Communication Lost"));
-    EXPECT_EQ(events.count(QStringLiteral("Fast capture: Communication Lost")), 1) << qPrintable(events.join('|'));
-    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
-
-    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
-    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-    QElapsedTimer t;
-    t.start();
-    runUntil([&] { return gAttGrafico && g.Grafico.NumPunti() > before + 20; }, 10000);
-    std::printf("[ position trend resumed %lld ms after the restart ]\n", static_cast<long long>(t.elapsed()));
-    EXPECT_TRUE(gAttGrafico);
-    EXPECT_GT(g.Grafico.NumPunti(), before + 20);
-    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
-    EXPECT_EQ(events.count(QStringLiteral("Fast capture: communication restored")), 1);
-    // The chart's times keep rising through the outage.
-    std::vector<int32_t> v;
-    uint8_t colour = 0;
-    int32_t previous = -1;
-    for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false) {
-        EXPECT_GT(v[0], previous);
-        previous = v[0];
-    }
-    g.CmdStartGraf->click();
-    EXPECT_FALSE(gAttGrafico);
 }
 
 } // namespace
