@@ -166,6 +166,9 @@ TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
 
         sim.kill();
         ASSERT_TRUE(sim.waitForFinished(5000));
+        // Killed, the program leaves its link behind; its terminal's number
+        // may go to another test's program at once, so the link goes too.
+        QFile::remove(linkPath);
         const int64_t polls = m.m_Acq.m_Polls;
         const int64_t setups = m.m_Acq.m_PortSetups;
         runFor(3000);
@@ -285,6 +288,7 @@ TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
         runUntil(totalMs * k / 4);
         sim.kill();
         sim.waitForFinished(5000);
+        QFile::remove(linkPath);
         const int rows = rec.NumRecords();
         runUntil(t.elapsed() + 10000);
         const bool lost = m.m_Acq.m_bLinkLost;
