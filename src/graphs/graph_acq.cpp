@@ -2,12 +2,16 @@
 
 #include "common/vb.h"
 #include "link/cls_packet.h"
+#include "link/link_state.h"
 #include "link/serial_wrapper.h"
 #include "params/features.h"
 #include "params/sw_version.h"
 #include "platform/nm_conv.h"
+#include "platform/port_library.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
+#include <cmath>
 
 // Sample record handed to the live window (Valori, 11 values):
 //   0 time in ms from the start of the acquisition
@@ -108,16 +112,77 @@ void GraphAcquisition::GetLongAddress()
     m_bLongAddrOk = true;
 }
 
+int64_t GraphAcquisition::NowMs() const
+{
+    if (m_Clock)
+        return m_Clock();
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+void GraphAcquisition::RestartSupervision()
+{
+    m_bLinkLost = false;
+    m_LastReplyMs = NowMs();
+    m_ResyncSilentMs = 0;
+}
+
 void GraphAcquisition::RichiediDatiGrafico()
 {
     if (m_bBusy)
         return;
+    if (m_LastReplyMs < 0)
+        m_LastReplyMs = NowMs();
+    if (m_bLinkLost) {
+        tryWhileLost();
+        return;
+    }
     for (int k = 0; k < kMaxPollsPerCall; ++k) {
         m_bEmptyBlock = false;
         pollOnce();
         if (!m_bEmptyBlock || (m_Sink && !m_Sink->PollAgain()))
             break;
     }
+    superviseLink();
+}
+
+void GraphAcquisition::superviseLink()
+{
+    if (m_bLinkLost || (!m_bPortFailed && NowMs() - m_LastReplyMs < kGraphLinkLostMs))
+        return;
+    m_bLinkLost = true;
+    ++m_LinkLosses;
+    m_NextTryMs = NowMs() + kGraphRetryMs;
+    if (m_Sink)
+        m_Sink->LinkLost();
+}
+
+void GraphAcquisition::tryWhileLost()
+{
+    const int64_t t = NowMs();
+    if (t < m_NextTryMs)
+        return;
+    m_NextTryMs = t + kGraphRetryMs;
+    if (m_bPortFailed) {
+        // The library closed the port when its device went away: set it up
+        // again (the path may be back), quietly, once a try.
+        ++m_PortSetups;
+        ClosePort();
+        if (SetupPort(gPortCom) != 0) {
+            ClosePort();
+            return;
+        }
+        m_bPortFailed = false;
+        gPortHandle = 0;
+        if (gPacket)
+            gPacket->SetPortHandle(gPortHandle);
+    }
+    m_bEmptyBlock = false;
+    pollOnce();
 }
 
 void GraphAcquisition::pollOnce()
@@ -136,7 +201,9 @@ void GraphAcquisition::SendFrame(std::span<const uint8_t> frame, int len, int16_
     m_ExpectedCmd = expectedCmd;
     resetRxFrame(m_Rx);
     int32_t count = 0;
-    SendReceiveCom(frame, std::clamp<int>(len, 0, int(frame.size())), m_Rx.RxBuf, count, kReplyLimit);
+    m_LastResult = SendReceiveCom(frame, std::clamp<int>(len, 0, int(frame.size())), m_Rx.RxBuf, count, kReplyLimit);
+    if (m_LastResult == PortLost || m_LastResult == PortNotOpen)
+        m_bPortFailed = true;
     m_Rx.RxCount = count;
     if (m_Sink)
         m_Sink->ShowTxFrame(frame, len);
@@ -183,6 +250,14 @@ void GraphAcquisition::ElaboraRisposta()
 
 void GraphAcquisition::DecodificaDatiGrafico(const HartFrameRec &rx)
 {
+    const int64_t t = NowMs();
+    if (m_bLinkLost) {
+        m_bLinkLost = false;
+        m_ResyncSilentMs = std::max<int64_t>(1, t - m_LastReplyMs);
+        if (m_Sink)
+            m_Sink->LinkRestored();
+    }
+    m_LastReplyMs = t;
     if (m_Sink)
         m_Sink->LinkAlive();
     switch (rx.Cmd) {
@@ -209,6 +284,14 @@ void GraphAcquisition::decodeBlock(int cmd)
         m_CounterByte = data[2];
         if (c < m_LastCounter)
             c += (m_LastCounter - c + 255) / 256 * 256;
+        // After a lost link the counter may have wrapped any number of
+        // times: take the wrap nearest to what the silence lasted.
+        const bool afterLoss = m_ResyncSilentMs > 0 && m_LastCounter > 0 && m_TimeInterval > 0;
+        if (afterLoss) {
+            const double expected = double(m_LastCounter) + double(m_ResyncSilentMs) / m_TimeInterval;
+            c += 256 * std::max(0, int32_t(std::floor((expected - double(c)) / 256.0 + 0.5)));
+        }
+        m_ResyncSilentMs = 0;
 
         // Records: as announced, but no more than the byte count holds.
         int32_t n = data[3];
@@ -222,7 +305,9 @@ void GraphAcquisition::decodeBlock(int cmd)
         int32_t d = c - m_LastCounter;
         int32_t lost = 0;
         if (d > n) {
-            if (m_LastCounter > 0) {
+            if (afterLoss) {
+                m_GapSamples += d - n;
+            } else if (m_LastCounter > 0) {
                 lost = d - n;
                 m_LostLast = lost;
                 m_LostTotal += lost;
@@ -238,6 +323,9 @@ void GraphAcquisition::decodeBlock(int cmd)
             m_TimeOffset = CLng(double(c - n) * m_TimeInterval);
 
         if (d == 0) {
+            // The counter is kept also without a new record, so that samples
+            // lost before this block are not counted again by the next one.
+            m_LastCounter = c;
             m_bEmptyBlock = true;
             if (m_Sink)
                 m_Sink->BlockDecoded(false);
@@ -301,6 +389,13 @@ void GraphAcquisition::decodeBlock(int cmd)
         if (m_Sink)
             m_Sink->DecoderError();
     }
+}
+
+void GraphAcquisition::ChangePeriod(double period)
+{
+    if (m_LastCounter > 0 && m_TimeInterval > 0 && period != m_TimeInterval)
+        m_TimeOffset = CLng(double(m_TimeOffset) + double(m_LastCounter - 1) * (period - m_TimeInterval));
+    m_TimeInterval = period;
 }
 
 void GraphAcquisition::ResetContatori()

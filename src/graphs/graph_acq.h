@@ -11,6 +11,16 @@
 // yet, times them from the start of the acquisition and counts the samples
 // that were overwritten in the device before they could be polled.
 //
+// Link supervision: a poll that gets no decodable answer for
+// kGraphLinkLostMs, or a port that failed, puts the acquisition into the
+// lost state (the sink is told once). While lost it tries once a second:
+// a failed port is set up again, then one poll goes out; the first block
+// decoded afterwards ends the lost state. The device's 8-bit counter alone
+// cannot tell how often it wrapped during the silence, so that block's
+// counter is placed with the host's clock (the wrap nearest to the samples
+// the silence lasted); the samples of the outage are a gap in the chart,
+// counted apart from the losses of normal polling.
+//
 // This object holds the protocol state of the acquisition manager window
 // (FrmGrafMng) and needs no window: what it produces (samples, read-outs,
 // the link-alive signal, the manual move) goes to a GraphAcqSink.
@@ -21,12 +31,17 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 // Device sampling tick: the sample period is the rate multiplier times this.
 constexpr double kGraphTickMs = 15.6;
 // Boxes of the points-per-frame read-out (blocks of 0 to 7 records).
 constexpr int kGraphNpBoxes = 8;
+// Silence after which the link counts as lost, and the pace of the tries
+// (port set-up and one poll) while it is lost, ms.
+constexpr int64_t kGraphLinkLostMs = 1500;
+constexpr int64_t kGraphRetryMs = 1000;
 
 // What the acquisition hands out. Every member is called on the UI thread
 // from inside RichiediDatiGrafico / ElaboraRisposta.
@@ -49,6 +64,9 @@ public:
     // Whether a block without new samples may be polled again at once
     // (False once the acquisition was stopped meanwhile).
     virtual bool PollAgain() { return true; }
+    // The link went silent or its port failed; the device answers again.
+    virtual void LinkLost() {}
+    virtual void LinkRestored() {}
 };
 
 class GraphAcquisition {
@@ -103,8 +121,28 @@ public:
     // Polls exchanged so far (diagnostics and tests).
     int64_t m_Polls = 0;
 
+    // ---- link supervision
+    // Monotonic clock in ms (tests put their own clock here).
+    std::function<int64_t()> m_Clock;
+    bool m_bLinkLost = false;     // no answer for kGraphLinkLostMs, or the port failed
+    bool m_bPortFailed = false;   // the port library closed the port (device or adapter gone)
+    int64_t m_LastReplyMs = -1;   // clock of the last decoded block; -1 none since the start
+    int64_t m_NextTryMs = 0;      // while lost: clock of the next try
+    int64_t m_ResyncSilentMs = 0; // silence before the block now decoded after a loss
+    int32_t m_GapSamples = 0;     // samples the device took while the link was lost
+    int32_t m_LinkLosses = 0;     // times the link was lost
+    int64_t m_PortSetups = 0;     // port set-up tries while lost
+    int32_t m_LastResult = 0;     // port library result of the last exchange
+    // Supervision from now on, as after a good answer (start and resume).
+    void RestartSupervision();
+    int64_t NowMs() const;
+
     // Counters and read-outs back to zero (TNp(6) and TNp(7) keep theirs).
     void ResetContatori();
+    // The device samples at period from its next sample on (a resume at a
+    // new rate): the counter is kept and the time base moved so that the
+    // next sample's time follows the newest one's by period.
+    void ChangePeriod(double period);
 
     // The poll command the device is asked with now: 202, else 200, else 151.
     static int16_t GraphPollCommand();
@@ -117,6 +155,8 @@ public:
 private:
     void pollOnce();
     void decodeBlock(int cmd);
+    void superviseLink();
+    void tryWhileLost();
 
     GraphAcqSink *m_Sink = nullptr;
 };

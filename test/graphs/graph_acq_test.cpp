@@ -187,6 +187,26 @@ TEST_F(GraphAcqTest, CounterExtensionTimingAndLossTable)
     }
 }
 
+// A device whose counter moves on by one a poll but that announces no
+// record: each poll loses that one sample, counted once, and no block
+// counts as a rate event.
+TEST_F(GraphAcqTest, LossBeforeEmptyBlocksIsCountedOnce)
+{
+    acq.m_TimeInterval = 31.2;
+    acq.m_LastCounter = 100;
+    for (int k = 1; k <= 50; ++k)
+        receive(200, answer(200, block(200, false, uint8_t(100 + k), 0)));
+    EXPECT_EQ(acq.m_LostTotal, 50);
+    EXPECT_EQ(acq.m_LostMax, 1);
+    EXPECT_EQ(acq.m_LostEvents, 0);
+    EXPECT_EQ(acq.m_LastCounter, 150);
+    EXPECT_TRUE(sink.samples.empty());
+    // A block with records afterwards counts only what it missed itself.
+    receive(200, answer(200, block(200, false, 153, 2)));
+    EXPECT_EQ(acq.m_LostTotal, 51);
+    EXPECT_EQ(sink.samples.size(), 2u);
+}
+
 TEST_F(GraphAcqTest, RecordLayoutsByCommandAndFamily)
 {
     struct Case {

@@ -152,6 +152,7 @@ bool FrmCfgRec::StartRec()
     TNumRec->setText(QStringLiteral("0"));
     PrgBarRec->setValue(0);
     m_Stato = RecRunning;
+    m_bCommLost = false;
     return true;
 }
 
@@ -179,6 +180,20 @@ bool FrmCfgRec::SalvaFileRec()
 
 void FrmCfgRec::TimerRec_Timer()
 {
+    // While the link is lost the device variables are old: no row is
+    // written (the time column shows the gap), and the status says why.
+    if (!gCommOk) {
+        if (!m_bCommLost) {
+            m_bCommLost = true;
+            SegnalaErrore(QStringLiteral("Data Record: Communication Lost"), vbExclamation, kTitle, false, true, false);
+        }
+        TDescStatusRec->setText(QStringLiteral("Communication Lost"));
+        return;
+    }
+    if (m_bCommLost) {
+        m_bCommLost = false;
+        AggiornaStato();
+    }
     if (!SalvaFileRec()) {
         StopRec();
         AggiornaVista();
@@ -242,9 +257,10 @@ void FrmCfgRec::AggiornaStato()
 {
     if (m_Stato == RecRunning)
         TTimeRec->setText(FormatOreMinSecText(std::floor(m_File.elapsed())));
-    TDescStatusRec->setText(m_Stato == RecRunning   ? QStringLiteral("Recording in progress")
-                            : m_Stato == RecStopped ? QStringLiteral("Recording stopped")
-                                                    : QString());
+    TDescStatusRec->setText(m_Stato == RecRunning && m_bCommLost ? QStringLiteral("Communication Lost")
+                            : m_Stato == RecRunning              ? QStringLiteral("Recording in progress")
+                            : m_Stato == RecStopped              ? QStringLiteral("Recording stopped")
+                                                                 : QString());
     TNumRec->setText(QString::number(m_NumRec));
     PrgBarRec->setValue(m_NumRec);
 }

@@ -80,6 +80,7 @@ protected:
 private:
     int16_t m_Stato = RecIdle;
     int32_t m_NumRec = 0;
+    bool m_bCommLost = false; // rows are held back: the link is lost
     QString m_Path;
     DataRecordFile m_File;
 };

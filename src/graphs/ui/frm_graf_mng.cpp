@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kProcIntervalMs = 5;
+constexpr int kLostIntervalMs = 100;
 constexpr int kRateTestIntervalMs = 3000;
 constexpr double kStartZoomMs = 30000;
 
@@ -206,6 +207,39 @@ void FrmGrafMng::LinkAlive()
     t->start();
 }
 
+void FrmGrafMng::LinkLost()
+{
+    FrmGraf &g = form<FrmGraf>();
+    if (m_TitleBeforeLoss.isEmpty())
+        m_TitleBeforeLoss = g.windowTitle();
+    g.setWindowTitle(m_TitleBeforeLoss + QStringLiteral(" - ") + kGraphCommLost);
+    // The read-outs keep the last values, greyed: they are old.
+    g.VisualizzaNumeriGrafico(false);
+    gCommOk = false;
+    SegnalaErrore(QStringLiteral("Live graph: ") + kGraphCommLost, vbExclamation, gTitolo, false, true, false);
+    // While lost the acquisition tries once a second: the timer need not
+    // tick every 5 ms.
+    TimerProc->setInterval(kLostIntervalMs);
+}
+
+void FrmGrafMng::LinkRestored()
+{
+    ShowLinkWorking();
+    SegnalaErrore(QStringLiteral("Live graph: communication restored"), vbInformation, gTitolo, false, true, false);
+}
+
+void FrmGrafMng::ShowLinkWorking()
+{
+    TimerProc->setInterval(kProcIntervalMs);
+    if (m_TitleBeforeLoss.isEmpty())
+        return;
+    FrmGraf &g = form<FrmGraf>();
+    g.setWindowTitle(m_TitleBeforeLoss);
+    m_TitleBeforeLoss.clear();
+    if (m_bGrafRunning)
+        g.VisualizzaNumeriGrafico(true);
+}
+
 void FrmGrafMng::DecoderError() { setNumber(Terr, int64_t(Val(Terr->text())) + 1); }
 
 void FrmGrafMng::EseguiMovimento()
@@ -329,6 +363,7 @@ void FrmGrafMng::StopGrafico()
     g.Grafico.StopGraf();
     g.AggiornaStatoComandi();
     SetStartCaptions(QStringLiteral("Start"));
+    ShowLinkWorking();
     g.VisualizzaNumeriGrafico(false);
     TmrGraphTest->stop();
 }
@@ -367,6 +402,9 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     // The first poll's samples go with the chart's clearing below; decoded
     // as a first block they count no loss against an earlier acquisition.
     m_Acq.m_LastCounter = 0;
+    m_Acq.m_GapSamples = 0;
+    m_Acq.RestartSupervision();
+    ShowLinkWorking();
     RichiediDatiGrafico();
     m_Acq.m_LastCounter = 0;
 
@@ -405,9 +443,12 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
     m_Acq.m_LostEvents = 0;
     m_bGrafRunning = true;
 
+    // The resume's poll goes on from the counter of the last block, so no
+    // sample is added twice; only the time base follows the new period.
+    m_Acq.RestartSupervision();
+    ShowLinkWorking();
     RichiediDatiGrafico();
-    m_Acq.m_LastCounter = 0;
-    m_TimeInterval = period;
+    m_Acq.ChangePeriod(period);
 
     if (bStartTime)
         g.Grafico.ZoomStartTime(kStartZoomMs);

@@ -113,6 +113,10 @@ private:
     void EseguiMovimento() override;
     void ShowTxFrame(std::span<const uint8_t> frame, int len) override;
     bool PollAgain() override { return m_bGrafRunning; }
+    void LinkLost() override;
+    void LinkRestored() override;
+    // The live window's caption and read-outs back to a working link.
+    void ShowLinkWorking();
 
     void RichiediDatiGrafico();
     void ResetContatori();
@@ -123,7 +127,11 @@ private:
     void resume(bool bStartTime, std::optional<uint8_t> rate);
 
     int32_t m_TimeOutCount = 0;
+    QString m_TitleBeforeLoss; // the live window's caption while "Communication Lost" is added to it
 };
+
+// The live window's caption suffix and the event-log lines of a lost link.
+inline const QString kGraphCommLost = QStringLiteral("Communication Lost");
 
 // Connects the raw frame parser's counters and one-shot checksum fault to
 // this window's fields (frameRxHooks), creating the window when the

@@ -149,6 +149,7 @@ TEST_F(FrmCfgRecTest, RelativeNameAndUnwritableFile)
 
 TEST_F(FrmCfgRecTest, StopsAfter50000RecordsOnAFastClock)
 {
+    gCommOk = true; // a device answers
     double now = 0;
     frmCfgRecHooks().clock = [&] { return now; };
     const QString path = tempPath("cap.csv");
@@ -167,6 +168,43 @@ TEST_F(FrmCfgRecTest, StopsAfter50000RecordsOnAFastClock)
     const QStringList lines = fileLines(path);
     ASSERT_EQ(lines.size(), 50000);
     EXPECT_TRUE(lines.last().startsWith("2500.000, ")) << lines.last().toStdString();
+}
+
+// While the link is lost no row is written: the time column shows the
+// gap, the status says "Communication Lost" and the event log has one
+// line; the rows go on once the device answers again.
+TEST_F(FrmCfgRecTest, WritesNoRowWhileTheLinkIsLost)
+{
+    QStringList events;
+    reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
+    double now = 0;
+    frmCfgRecHooks().clock = [&] { return now; };
+    const QString path = tempPath("gap.csv");
+    w().TFileRec->setText(path);
+    w().OptionRec = 1;
+    ASSERT_TRUE(w().StartRec());
+    auto run = [&](bool commOk, int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            gCommOk = commOk;
+            now += 1.0;
+            w().TimerRec_Timer();
+        }
+    };
+    run(true, 3);
+    run(false, 10);
+    EXPECT_EQ(w().NumRecords(), 3);
+    EXPECT_EQ(w().TDescStatusRec->text(), "Communication Lost");
+    w().AggiornaVista();
+    EXPECT_EQ(w().TDescStatusRec->text(), "Communication Lost");
+    EXPECT_EQ(events, QStringList{"Data Record: Communication Lost"});
+    run(true, 2);
+    EXPECT_EQ(w().TDescStatusRec->text(), "Recording in progress");
+    EXPECT_EQ(w().State(), FrmCfgRec::RecRunning);
+    w().StopRec();
+    QStringList times;
+    for (const QString &l : fileLines(path))
+        times << l.section(',', 0, 0);
+    EXPECT_EQ(times, (QStringList{"1.000", "2.000", "3.000", "14.000", "15.000"}));
 }
 
 TEST_F(FrmCfgRecTest, ChangeTakesOnlyAnExistingFile)

@@ -38,8 +38,10 @@ protected:
     }
     void TearDown() override
     {
-        if (formLoaded<FrmGrafMng>())
+        if (formLoaded<FrmGrafMng>()) {
             form<FrmGrafMng>().StopGrafico();
+            form<FrmGrafMng>().m_Acq.m_Clock = nullptr;
+        }
         link.reset();
         NmqzTest::TearDown();
     }
@@ -56,6 +58,7 @@ protected:
         FrmGrafMng &m = form<FrmGrafMng>();
         m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
         m.m_Acq.m_bLongAddrOk = true;
+        m.m_Acq.m_Clock = [this] { return int64_t(now); };
         return m;
     }
     // The exchange timer's ticks, one every stepMs of device time.
@@ -432,6 +435,112 @@ TEST_F(GrafMngTest, ResumeKeepsTheChartAndTimesTheFirstBlockWithTheOldPeriod)
     now += 40;
     m.ContinuaGrafico();
     EXPECT_GT(m.m_Acq.m_LastCounter, 0);
+}
+
+// A rate raise after losses resumes from the counter of the last block:
+// every sample reaches the chart once, the times keep rising and, from the
+// resume on, step by the new period.
+TEST_F(GrafMngTest, RateRaiseResumesWithoutRepeatingSamples)
+{
+    FrmGrafMng &m = connect(sim::Family::QZM, "QZM_2.2.011 H");
+    gTGraph232 = 2;
+    m.TRate->setText(QStringLiteral("2"));
+    m.StartGrafico();
+    tick(20, 1000);
+    tick(600, 600 * 12); // 19 samples a poll, 7 records: loss events
+    ASSERT_GT(m.m_Acq.m_LostEvents, 10);
+    tick(20, 100);
+    const size_t before = chartSamples().size();
+    const long takenBefore = link->device->graph->samplesTaken();
+    m.TmrGraphTest_Timer();
+    ASSERT_EQ(m.TRate->text(), QStringLiteral("3"));
+    tick(20, 3000);
+    const auto samples = chartSamples();
+    ASSERT_GT(samples.size(), before + 50);
+    for (size_t k = 1; k < samples.size(); ++k)
+        ASSERT_GT(samples[k][0], samples[k - 1][0]) << k;
+    for (size_t k = before; k < samples.size(); ++k)
+        ASSERT_NEAR(samples[k][0] - samples[k - 1][0], 3 * 15.6, 1.0) << k;
+    // The samples after the resume are the device's new ones, each once.
+    EXPECT_EQ(long(samples.size() - before), link->device->graph->samplesTaken() - takenBefore);
+    EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+}
+
+// The link lost during the live trend: a port that failed (the device
+// gone) and a device that stays silent on an open port. Within 2 s the
+// window's caption says "Communication Lost" and the event log has a line;
+// while lost the port is tried once a second; once the device answers the
+// trend goes on by itself into the same chart, the outage a gap, the
+// times from the device's counter, no sample twice.
+TEST_F(GrafMngTest, LinkLostIsShownThrottledAndResumedIntoTheSameChart)
+{
+    for (const bool portGone : {true, false}) {
+        SCOPED_TRACE(portGone ? "port gone" : "no answer");
+        FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+        FrmGraf &g = form<FrmGraf>();
+        const QString title = g.windowTitle();
+        m.TRate->setText(QStringLiteral("1"));
+        m.StartGrafico();
+        tick(20, 2000);
+        const size_t before = chartSamples().size();
+        ASSERT_GT(before, 100u);
+
+        if (portGone)
+            link->port->gone = true;
+        else
+            link->device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+        const int setups = link->port->setups;
+        const int exchanges = link->port->exchanges;
+        tick(20, 1980);
+        EXPECT_TRUE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title + QStringLiteral(" - Communication Lost"));
+        EXPECT_FALSE(g.LbActPosition->isEnabled()) << "the read-outs show that they are old";
+        EXPECT_EQ(link->events.count(QStringLiteral("Live graph: Communication Lost")), 1)
+            << qPrintable(link->events.join('|'));
+        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+        tick(20, 8000);
+        // 10 s away: at most one try a second (a set-up of the failed port,
+        // or one poll of the silent device), besides the ones that found
+        // the loss.
+        if (portGone) {
+            EXPECT_LE(link->port->setups - setups, 10);
+            EXPECT_GE(link->port->setups - setups, 7);
+            EXPECT_LE(link->port->exchanges - exchanges, 2);
+        } else {
+            EXPECT_EQ(link->port->setups, setups);
+            EXPECT_LE(link->port->exchanges - exchanges, 1500 / 20 + 10);
+        }
+        EXPECT_EQ(link->events.count(QStringLiteral("Live graph: Communication Lost")), 1);
+        EXPECT_EQ(chartSamples().size(), before);
+
+        link->port->gone = false;
+        link->device->clearFaults();
+        tick(20, 1100);
+        EXPECT_FALSE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title);
+        EXPECT_TRUE(g.LbActPosition->isEnabled());
+        EXPECT_EQ(link->events.count(QStringLiteral("Live graph: communication restored")), 1);
+        tick(20, 3000);
+        const auto samples = chartSamples();
+        ASSERT_GT(samples.size(), before + 150);
+        // Times step by the period everywhere, the gap by a whole number
+        // of periods: the device's counter, not the time of the answer.
+        size_t gaps = 0;
+        for (size_t k = 1; k < samples.size(); ++k) {
+            const double step = samples[k][0] - samples[k - 1][0];
+            ASSERT_GT(step, 0) << k;
+            const double periods = step / 15.6;
+            ASSERT_NEAR(periods, std::floor(periods + 0.5), 0.1) << k;
+            if (step > 20)
+                ++gaps;
+        }
+        EXPECT_EQ(gaps, 1u);
+        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+        EXPECT_GT(m.m_Acq.m_GapSamples, 500);
+        EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+        m.StopGrafico();
+        link->events.clear();
+    }
 }
 
 // The panel's read-outs after hand-made blocks of the device: a counter

@@ -189,6 +189,9 @@ TEST_F(HistoricGraph, FastCaptureSamplesFeedIt)
     gTipoGrafico = 1;
     StartGrafico();
     ASSERT_TRUE(gAttGrafico);
+    // The receives below are the test's own: the graph timer, armed by the
+    // start, must not add one when a slow first run lets it fire inside them.
+    form<frmMain>().TimerGraf->stop();
     FrmGrafSlow &g = form<FrmGrafSlow>();
     g.GraficoSlow.Clear();
     now = 200;

@@ -1,7 +1,10 @@
 // The live graph's block acquisition through the real serial port path:
 // nmqz-sim on a pseudo-terminal, the exchange timer run by the event loop
 // for 10 s, then a stop. No sample may be lost.
+#include "common/app_paths.h"
+#include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
@@ -15,7 +18,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <cmath>
+#include <cstdio>
+#include <functional>
 #include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -102,6 +109,214 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
         sim.waitForFinished(2000);
         unloadAllForms();
     }
+}
+
+// nmqz-sim killed during the live trend and started again on the same
+// --link path 3 s later (the shortest outage that shows the message; the
+// soak benchmark has the 10 s ones). The window says "Communication Lost"
+// and the event log has a line; during the outage the port is tried about
+// once a second; once the program is back the trend goes on into the same
+// chart: one gap, times a whole number of periods apart and rising, no
+// sample twice. About 9 s a family.
+TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
+{
+    struct Case {
+        const char *family, *version, *graph;
+    };
+    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200"}, Case{"QZM", "QZM_2.2.011 H", "202"}}) {
+        SCOPED_TRACE(c.family);
+        const QString linkPath = tempPath(QStringLiteral("sim-link-") + QString::fromLatin1(c.family));
+        const QStringList args{QStringLiteral("--family"),  QString::fromLatin1(c.family),
+                               QStringLiteral("--version"), QString::fromLatin1(c.version),
+                               QStringLiteral("--graph"),   QString::fromLatin1(c.graph),
+                               QStringLiteral("--link"),    linkPath};
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        QStringList events;
+        reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
+        gModCom = 0;
+        gPortCom = kPort;
+        gTipoGrafico = 2;
+        gPacket = std::make_unique<clsPacket>();
+        ApriPorta();
+        ASSERT_EQ(gPortHandle, 0);
+        QString text = QString::fromLatin1(c.version);
+        ConvertStringSWVersion(text, gDeviceSWVersion);
+        gDeviceSWVersion.SubKind = 0;
+        installGrafMng();
+
+        FrmGrafMng &m = form<FrmGrafMng>();
+        FrmGraf &g = form<FrmGraf>();
+        const QString title = g.windowTitle();
+        m.Init();
+        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+        m.m_Acq.m_bLongAddrOk = true;
+        m.TRate->setText(QStringLiteral("2"));
+        m.StartGrafico(true);
+        auto runFor = [](qint64 ms, const std::function<bool()> &done = {}) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms && !(done && done()))
+                QApplication::processEvents(QEventLoop::AllEvents, 5);
+            return t.elapsed();
+        };
+        runFor(2000);
+        const int before = g.Grafico.NumPunti();
+        ASSERT_GT(before, 20);
+
+        sim.kill();
+        ASSERT_TRUE(sim.waitForFinished(5000));
+        // Killed, the program leaves its link behind; its terminal's number
+        // may go to another test's program at once, so the link goes too.
+        QFile::remove(linkPath);
+        const int64_t polls = m.m_Acq.m_Polls;
+        const int64_t setups = m.m_Acq.m_PortSetups;
+        runFor(3000);
+        EXPECT_TRUE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title + QStringLiteral(" - Communication Lost"));
+        // Once, or twice when an answer the program sent just before it was
+        // killed is read late on a loaded machine.
+        EXPECT_GE(events.count(QStringLiteral("Live graph: Communication Lost")), 1) << qPrintable(events.join('|'));
+        EXPECT_LE(events.count(QStringLiteral("Live graph: Communication Lost")), 2) << qPrintable(events.join('|'));
+        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+        // Port calls over the 3 s: the exchanges that found the loss, then
+        // at most a try a second (it was about 170 polls a second).
+        EXPECT_LE(m.m_Acq.m_Polls - polls, 8);
+        EXPECT_LE(m.m_Acq.m_PortSetups - setups, 4);
+        // At most the one block of that late answer.
+        EXPECT_LE(g.Grafico.NumPunti(), before + 7);
+
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        const qint64 resumeMs = runFor(8000, [&] { return g.Grafico.NumPunti() > before + 10; });
+        std::printf("[ %s resumed %lld ms after the restart ]\n", c.family, static_cast<long long>(resumeMs));
+        EXPECT_FALSE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title);
+        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+        EXPECT_GT(g.Grafico.NumPunti(), before + 10);
+        runFor(1000);
+        m.StopGrafico();
+
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        int32_t previous = -1;
+        int gaps = 0;
+        for (bool first = true; g.Grafico.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
+            if (previous >= 0) {
+                const double periods = (v[0] - previous) / 31.2;
+                ASSERT_GE(periods, 0.9);
+                ASSERT_NEAR(periods, std::floor(periods + 0.5), 0.1);
+                if (periods > 1.5)
+                    ++gaps;
+            }
+            previous = v[0];
+        }
+        EXPECT_EQ(gaps, 1);
+        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+        EXPECT_GT(m.m_Acq.m_GapSamples, 3000 / 31.2 - 5);
+
+        ClosePort();
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        unloadAllForms();
+    }
+}
+
+// Resident memory of this process, kB (0 when unknown).
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// Soak, outside the default suite (run with --gtest_also_run_disabled_tests;
+// NMQZ_SOAK_MINUTES sets the length, 30 by default): the live trend at
+// rate 1 on QZM through nmqz-sim and a CSV recording once a second, with
+// three outages of 10 s (the program killed and started again on the same
+// --link path). Prints samples kept, lost and missed in the outages, rows
+// written, resume times and memory before and after.
+TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
+{
+    const int minutes =
+        qEnvironmentVariableIsSet("NMQZ_SOAK_MINUTES") ? qEnvironmentVariableIntValue("NMQZ_SOAK_MINUTES") : 30;
+    const qint64 totalMs = qint64(minutes) * 60000;
+    const QString linkPath = tempPath(QStringLiteral("soak-link"));
+    const QStringList args{QStringLiteral("--family"),      QStringLiteral("QZM"),    QStringLiteral("--version"),
+                           QStringLiteral("QZM_2.2.011 H"), QStringLiteral("--link"), linkPath};
+    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+    gModCom = 0;
+    gPortCom = kPort;
+    gTipoGrafico = 2;
+    gPacket = std::make_unique<clsPacket>();
+    ApriPorta();
+    ASSERT_EQ(gPortHandle, 0);
+    QString text = QStringLiteral("QZM_2.2.011 H");
+    ConvertStringSWVersion(text, gDeviceSWVersion);
+    gDeviceSWVersion.SubKind = 0;
+    installGrafMng();
+    FrmGrafMng &m = form<FrmGrafMng>();
+    FrmGraf &g = form<FrmGraf>();
+    m.Init();
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
+    m.TRate->setText(QStringLiteral("1"));
+
+    FrmCfgRec &rec = form<FrmCfgRec>();
+    const QString csv = tempPath(QStringLiteral("soak.csv"));
+    rec.TFileRec->setText(csv);
+    rec.TFreqRec->setText(QStringLiteral("1000"));
+    ASSERT_TRUE(rec.StartRec());
+
+    const long memBefore = residentKb();
+    m.StartGrafico(true);
+    g.Grafico.MaxPunti(200000); // the whole soak on the chart
+    QElapsedTimer t;
+    t.start();
+    auto runUntil = [&](qint64 at, const std::function<bool()> &done = {}) {
+        while (t.elapsed() < at && !(done && done()))
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+    };
+    std::vector<qint64> resumeMs;
+    for (int k = 1; k <= 3; ++k) {
+        runUntil(totalMs * k / 4);
+        sim.kill();
+        sim.waitForFinished(5000);
+        QFile::remove(linkPath);
+        const int rows = rec.NumRecords();
+        runUntil(t.elapsed() + 10000);
+        const bool lost = m.m_Acq.m_bLinkLost;
+        const int rowsInOutage = rec.NumRecords() - rows;
+        QElapsedTimer r; // from the program's start
+        r.start();
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        runUntil(t.elapsed() + 30000, [&] { return !m.m_Acq.m_bLinkLost; });
+        resumeMs.push_back(r.elapsed());
+        EXPECT_TRUE(lost) << k;
+        std::printf("[ outage %d: lost shown %d, rows during outage %d, resumed after %lld ms ]\n", k, int(lost),
+                    rowsInOutage, static_cast<long long>(r.elapsed()));
+    }
+    runUntil(totalMs);
+    m.StopGrafico();
+    rec.StopRec();
+    const long memAfter = residentKb();
+    std::printf("[ soak %d min: samples kept %d, lost %d, missed in outages %d, link losses %d, rows %d, "
+                "memory %ld kB before, %ld kB after ]\n",
+                minutes, g.Grafico.NumPunti(), m.m_Acq.m_LostTotal, m.m_Acq.m_GapSamples, m.m_Acq.m_LinkLosses,
+                rec.NumRecords(), memBefore, memAfter);
+    EXPECT_EQ(m.m_Acq.m_LinkLosses, 3);
+    ClosePort();
+    gPacket.reset();
+    sim.kill();
+    sim.waitForFinished(2000);
+    unloadAllForms();
 }
 
 } // namespace
