@@ -114,6 +114,13 @@ QMargins windowFrameMargins(const QWidget &w)
     }
     if (w.windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
+    if (lastFramed.isNull())
+        for (const QWidget *other : QApplication::topLevelWidgets())
+            if (other != &w && other->isVisible() && !other->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                other->frameGeometry() != other->geometry()) {
+                windowFrameMargins(*other);
+                break;
+            }
     if (!lastFramed.isNull())
         return lastFramed;
     const int title = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &w);
