@@ -112,6 +112,34 @@ bool makeLink(const char *path, const char *pty)
     return true;
 }
 
+// What each device option does and the values that make sense.
+const char kDeviceOptionsHelp[] =
+    "--family QZ|QZM         device family (default QZ)\n"
+    "--version TEXT          firmware version text (default QZN_2.4.000 H, or MZN_2.4.000 H\n"
+    "                        with --family QZM). Below 1.7 (QZN_1.6.000 H; with --family QZM\n"
+    "                        MZN_1.6.000 H) the tool shows the fast-capture graph and no valve\n"
+    "                        tests; PZN_2.4.000 H is the QZ Compact edition\n"
+    "--address N             polling address, 0 to 63 (default 0; the HART modem link asks it)\n"
+    "--status N              device status byte of every answer, 0 to 255 (default 0; for\n"
+    "                        example 16: more status available)\n"
+    "--link PATH             keep a symbolic link at PATH to the terminal while running\n"
+    "                        (for example /tmp/nmqz-sim, mapped as COM7=/tmp/nmqz-sim)\n"
+    "--fault KIND[:COMMAND[:COUNT[:CODE]]]\n"
+    "                        answer wrongly: KIND no-answer, checksum, other-command, busy,\n"
+    "                        cut, code=N (response code N) or refuse=N (response code N and\n"
+    "                        the request not carried out); only for COMMAND (0 to 255),\n"
+    "                        of a parameter command only for device code CODE; COUNT times\n"
+    "                        (every time when 0 or left out). May be given again\n"
+    "--events N[:OLDEST]     N sample events, 0 to 32, in the event log, the oldest in slot\n"
+    "                        OLDEST, 0 to 31 (default 0 events)\n"
+    "--tune-ms MS[:FAST_MS]  how long a self tune runs, ms, 100 to 3600000 (default 8000; a\n"
+    "                        fast one half of MS unless FAST_MS is given)\n"
+    "--stuck-valve           the valve does not move during a self tune, which then fails\n"
+    "--mode N                service mode the device starts in: 0 to 4, 5 only for QZM\n"
+    "                        (default 0)\n"
+    "--graph 202|200|151     newest live-graph command the firmware answers (default: that of\n"
+    "                        its family and version)\n";
+
 [[noreturn]] void usage(const char *why)
 {
     if (why)
@@ -122,9 +150,9 @@ bool makeLink(const char *path, const char *pty)
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
                  "                [--graph 202|200|151] %s\n"
-                 "KIND: no-answer, checksum, other-command, busy, cut, code=N, refuse=N\n"
-                 "%s%s",
-                 sim::kValveOptionsUsage, sim::kWireOptionsUsage, sim::kValveOptionsHelp, sim::kWireOptionsHelp);
+                 "%s%s%s",
+                 sim::kValveOptionsUsage, sim::kWireOptionsUsage, kDeviceOptionsHelp, sim::kValveOptionsHelp,
+                 sim::kWireOptionsHelp);
     std::exit(why ? 2 : 0);
 }
 

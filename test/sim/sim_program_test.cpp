@@ -113,6 +113,13 @@ TEST_F(NmqzTest, SimulatorValveOptions)
     for (const char *option :
          {"--dead-time MS", "--tau MS", "--second-order Z:W", "--travel MIN:MAX", "--friction BAR"})
         EXPECT_TRUE(text.contains(QLatin1String(option))) << option;
+    // Every other option too, each on a line of its own with its values.
+    for (const char *option : {"--family QZ|QZM", "--version TEXT", "--address N", "--status N", "--link PATH",
+                               "--fault KIND", "--events N[:OLDEST]", "--tune-ms MS[:FAST_MS]", "--stuck-valve",
+                               "--mode N", "--graph 202|200|151"})
+        EXPECT_TRUE(text.contains(QLatin1String("\n") + QLatin1String(option))) << option;
+    for (const char *value : {"QZN_1.6.000 H", "PZN_2.4.000 H", "0 to 63", "no-answer"})
+        EXPECT_TRUE(text.contains(QLatin1String(value))) << value;
 
     QProcess refused;
     refused.start(QStringLiteral(NMQZ_SIM_PROGRAM), {QStringLiteral("--second-order"), QStringLiteral("0.45:12"),

@@ -2,6 +2,7 @@
 
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
+#include "common/ui/window_place.h"
 #include "common/vb.h"
 
 #include <QVBoxLayout>
@@ -28,8 +29,13 @@ void frmOK::CmdOK_Click() { hide(); }
 
 void frmOK::ShowOver(const QWidget &progressWindow, const QString &result)
 {
-    setGeometry(progressWindow.geometry());
+    // A box the size of its text, where the progress window was (centred
+    // on it), whole on the screen.
     LblStato->setText(result);
+    resize(sizeHint());
+    const QMargins m = windowFrameMargins(*this);
+    const QPoint clientTopLeft = progressWindow.geometry().center() - QPoint(width() / 2, height() / 2);
+    placeWindow(*this, clientTopLeft - QPoint(m.left(), m.top()));
     show();
     raise();
 }

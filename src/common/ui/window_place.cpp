@@ -1,48 +1,89 @@
 #include "common/ui/window_place.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-// Places a window again by its frame right after it is first shown, when
-// the window system has framed it; then goes.
-class PlaceWhenShown : public QObject {
+// Whether the window system has framed the window: it is shown and its
+// frame is known (a frameless window has none to wait for).
+bool frameKnown(const QWidget &w)
+{
+    if (!w.isVisible())
+        return false;
+    if (w.windowFlags().testFlag(Qt::FramelessWindowHint))
+        return true;
+    return w.frameGeometry() != w.geometry();
+}
+
+// Places a window again by its frame once the window system has framed it
+// (the frame is known only some time after the window is first shown);
+// gives up after a second, or when the window is hidden again.
+class PlaceWhenFramed : public QObject {
 public:
-    PlaceWhenShown(QWidget &w, QPoint frameTopLeft) : QObject(&w), w_(w), at_(frameTopLeft)
+    // frameTopLeft: where the frame goes; without one the frame stays
+    // where it is and is only kept on the screen.
+    PlaceWhenFramed(QWidget &w, std::optional<QPoint> frameTopLeft) : QObject(&w), w_(w), at_(frameTopLeft)
     {
         // One pending placement per window: the latest wins.
         for (QObject *child : w.children())
-            if (auto *other = dynamic_cast<PlaceWhenShown *>(child); other && other != this) {
-                w.removeEventFilter(other);
+            if (auto *other = dynamic_cast<PlaceWhenFramed *>(child); other && other != this)
                 other->deleteLater();
-            }
+        timer_.setInterval(15);
+        connect(&timer_, &QTimer::timeout, this, &PlaceWhenFramed::check);
+        timer_.start();
+        // Where the window system frames a window as it is shown, at once.
+        checkSoon();
         w.installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == &w_ && e->type() == QEvent::Show) {
-            w_.removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
-                if (w_.isVisible())
-                    placeWindow(w_, at_);
-                deleteLater();
-            });
-        }
+        if (o == &w_ && e->type() == QEvent::Show)
+            checkSoon();
         return false;
     }
 
 private:
+    void checkSoon()
+    {
+        QTimer::singleShot(0, this, [this] {
+            if (timer_.isActive())
+                check();
+        });
+    }
+
+    void check()
+    {
+        if (++ticks_ > 70) {
+            timer_.stop();
+            deleteLater();
+            return;
+        }
+        if (!frameKnown(w_))
+            return;
+        timer_.stop();
+        placeWindow(w_, at_ ? *at_ : w_.frameGeometry().topLeft());
+        deleteLater();
+    }
+
     QWidget &w_;
-    QPoint at_;
+    std::optional<QPoint> at_;
+    QTimer timer_;
+    int ticks_ = 0;
 };
 
 } // namespace
@@ -59,16 +100,29 @@ QPoint frameTopLeftInArea(QPoint wanted, QSize frameSize, const QRect &area)
 
 QMargins windowFrameMargins(const QWidget &w)
 {
+    // The frame of the last window framed: the best guess for the next.
+    static QMargins lastFramed;
     if (w.isVisible()) {
         const QRect frame = w.frameGeometry();
         const QRect client = w.geometry();
         const QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
                          frame.bottom() - client.bottom());
+        if (!m.isNull() && !w.windowFlags().testFlag(Qt::FramelessWindowHint))
+            lastFramed = m;
         if (!m.isNull() || w.windowFlags().testFlag(Qt::FramelessWindowHint))
             return m;
     }
     if (w.windowFlags().testFlag(Qt::FramelessWindowHint))
         return {};
+    if (lastFramed.isNull())
+        for (const QWidget *other : QApplication::topLevelWidgets())
+            if (other != &w && other->isVisible() && !other->windowFlags().testFlag(Qt::FramelessWindowHint) &&
+                other->frameGeometry() != other->geometry()) {
+                windowFrameMargins(*other);
+                break;
+            }
+    if (!lastFramed.isNull())
+        return lastFramed;
     const int title = w.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &w);
     return {0, std::max(title, 24), 0, 0};
 }
@@ -107,14 +161,108 @@ void placeWindow(QWidget &w, QPoint frameTopLeft)
         w.resize(std::min(w.width(), maxWidth), std::min(w.height(), maxHeight));
     const QSize frame = w.size().grownBy(m);
     const QPoint at = frameTopLeftInArea(frameTopLeft, frame, area);
-    if (w.isVisible()) {
-        // A framed window moves by its frame.
-        w.move(at);
-        return;
-    }
-    // Not framed yet: the client area goes inside the frame to come, as
-    // far as it can be told now, and the window is placed again by its
-    // real frame once it is shown.
+    // The client area goes inside the frame: a position the window system
+    // takes as it is, framed or not (a frame position asked for before the
+    // frame exists may end up as the client's).
     w.setGeometry(QRect(at + QPoint(m.left(), m.top()), w.size()));
-    new PlaceWhenShown(w, frameTopLeft);
+    if (!frameKnown(w))
+        new PlaceWhenFramed(w, frameTopLeft);
+}
+
+namespace {
+
+QPointer<QWidget> &owner()
+{
+    static QPointer<QWidget> o;
+    return o;
+}
+
+bool ownable(const QWidget &w)
+{
+    const QWidget *main = owner();
+    if (!main || &w == main || !w.isWindow() || w.parentWidget())
+        return false;
+    const Qt::WindowType type = w.windowType();
+    return type == Qt::Window || type == Qt::Dialog;
+}
+
+// Watches every window of the program: a window about to be shown gets the
+// main window as its owner and its place. A hidden window keeps its place,
+// so it opens again where it was unless the program places it anew.
+class WindowOwnership : public QObject {
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Show || e->spontaneous() || !o->isWidgetType())
+            return false;
+        auto *w = static_cast<QWidget *>(o);
+        if (!ownable(*w))
+            return false;
+        if (e->type() == QEvent::Show)
+            opened(*w);
+        return false;
+    }
+
+private:
+    static void opened(QWidget &w)
+    {
+        own(w);
+        const QMargins m = windowFrameMargins(w);
+        QWidget *main = owner();
+        if (!w.testAttribute(Qt::WA_Moved) && main->isVisible() && !qobject_cast<QDialog *>(&w)) {
+            // The first time, centred on the main window (a dialog centres
+            // itself on its owner).
+            const QSize frame = w.size().grownBy(m);
+            placeWindow(w, main->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+            return;
+        }
+        // Where the program put it (a placement that waits for the frame
+        // stands), whole on the screen once framed.
+        for (QObject *child : w.children())
+            if (dynamic_cast<PlaceWhenFramed *>(child))
+                return;
+        new PlaceWhenFramed(w, std::nullopt);
+    }
+
+    // The window system keeps a window above its owner only for a window
+    // of the dialog kind; the window keeps its title bar buttons.
+    static void own(QWidget &w)
+    {
+        QWindow *handle = w.windowHandle();
+        QWidget *main = owner();
+        if (!handle || !main->winId() || !main->windowHandle())
+            return;
+        if (!handle->transientParent())
+            handle->setTransientParent(main->windowHandle());
+        if (w.windowType() == Qt::Window) {
+            Qt::WindowFlags flags = handle->flags() & ~Qt::WindowType_Mask;
+            if (!flags.testFlag(Qt::CustomizeWindowHint))
+                flags |= Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                         Qt::WindowCloseButtonHint;
+            handle->setFlags(flags | Qt::Dialog);
+        }
+    }
+};
+
+} // namespace
+
+void setOwnerWindow(QWidget *w)
+{
+    static WindowOwnership *filter = nullptr;
+    owner() = w;
+    if (w && !filter && qApp) {
+        filter = new WindowOwnership;
+        filter->setParent(qApp);
+        qApp->installEventFilter(filter);
+    }
+}
+
+QWidget *ownerWindow() { return owner(); }
+
+int titleBarWidthFor(const QWidget &w)
+{
+    QFont font = w.font();
+    font.setBold(true);
+    const int button = std::max(w.style()->pixelMetric(QStyle::PM_TitleBarButtonSize, nullptr, &w), 22);
+    return QFontMetrics(font).horizontalAdvance(w.windowTitle()) + 4 * (button + 6) + 24;
 }

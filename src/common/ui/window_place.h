@@ -32,5 +32,23 @@ void setAvailableAreaForTest(const QRect &area);
 
 // Places a top-level window so that its frame starts at frameTopLeft, kept
 // on the available area of the screen that point lies on. A window larger
-// than that area is made smaller first (down to its minimum size).
+// than that area is made smaller first (down to its minimum size). The
+// client area is placed inside the frame; until the window system has
+// framed the window its frame is estimated, and the window is placed again
+// by its real frame as soon as that is known.
 void placeWindow(QWidget &w, QPoint frameTopLeft);
+
+// The main window owns every other top-level window of the program: the
+// window system keeps an owned window above its owner (a click on the main
+// window does not hide it). An owned window opens where it was when last
+// closed (unless the program places it anew), the first time (unless the
+// program placed it) centred on the main window, and always with its whole
+// frame on the screen. Pop-ups,
+// tool tips and windows with a parent are left alone.
+void setOwnerWindow(QWidget *owner);
+QWidget *ownerWindow();
+
+// The width a window needs to show its whole title in the title bar: the
+// title in a bold face of the window's font, beside the window system's
+// icon and three buttons.
+int titleBarWidthFor(const QWidget &w);

@@ -1,6 +1,7 @@
 #include "device/ui/wizard_page.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/window_place.h"
 #include "device/ui/device_ui.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -89,7 +90,15 @@ void WizardPage::changeEvent(QEvent *e)
 
 void OpenWizardPage(QDialog &page, QDialog *from)
 {
-    placeBeside(page, form<frmMain>(), 0.11, 0.33);
+    // The pages share one size and place: a page opens over the one that
+    // opened it.
+    if (from && from != &page && from->isVisible()) {
+        page.resize(from->size().expandedTo(page.minimumSizeHint()));
+        placeWindow(page, from->frameGeometry().topLeft());
+    } else {
+        const QRect g = form<frmMain>().frameGeometry();
+        placeWindow(page, QPoint(g.left() + int(0.11 * g.width()), g.top() + int(0.33 * g.height())));
+    }
     page.show();
     page.raise();
     if (from && from != &page)

@@ -1,4 +1,5 @@
 #include "mainwin/ui/frm_main.h"
+#include "common/ui/window_place.h"
 
 #include "common/ui/named_widget.h"
 #include "mainwin/run_state.h"
@@ -193,6 +194,8 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
 {
     initMainwinResources();
     setObjectName(QStringLiteral("frmMain"));
+    // Every other window of the program is owned by this one.
+    setOwnerWindow(this);
     setWindowIcon(QIcon(QStringLiteral(":/mainwin/stdform.png")));
     setWindowTitle(QStringLiteral("Farlink"));
 

@@ -9,8 +9,10 @@
 #include "device/ui/frm_setup_act_size.h"
 #include "device/ui/frm_setup_act_type.h"
 #include "device/ui/frm_setup_boost_type.h"
+#include "device/ui/frm_setup_end.h"
 #include "device/ui/frm_setup_ini.h"
 #include "device/ui/frm_setup_n_supply_press.h"
+#include "device/ui/frm_setup_pos_sens.h"
 #include "device/ui/frm_setup_tune.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
@@ -60,6 +62,16 @@ void startWizard(frmMain &m)
     tune.TxtSetupTuneError->clear();
     if (tune.OptSetupTune.exists(0))
         tune.OptSetupTune(0)->setChecked(true);
+
+    // The eight pages share one size: that of the largest.
+    QWidget *pages[] = {&form<FrmSetupIni>(),        &form<FrmSetupPosSens>(),   &form<FrmSetupActType>(),
+                        &form<FrmSetupActSize>(),    &form<FrmSetupBoostType>(), &form<FrmSetupNSupplyPress>(),
+                        &form<FrmSetupTune>(),       &form<FrmSetupEnd>()};
+    QSize size;
+    for (QWidget *p : pages)
+        size = size.expandedTo(p->sizeHint()).expandedTo(p->minimumSizeHint());
+    for (QWidget *p : pages)
+        p->resize(size);
 
     auto &ini = form<FrmSetupIni>();
     const QRect g = m.frameGeometry();

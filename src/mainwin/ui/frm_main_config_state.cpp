@@ -173,6 +173,12 @@ QList<QPointer<QWidget>> &singleMarks()
     return marks;
 }
 const char *const kNotInDevice = "notInDevice";
+const char *const kToolTipBeforeMark = "toolTipBeforeMark";
+// What the yellow marks mean, shown as the marked field's or panel's tip.
+const QString kNotInDeviceTip =
+    QStringLiteral("Not in device: the value comes from a file and was not written to the device");
+const QString kChangedNotSentTip =
+    QStringLiteral("Changed, not sent: loaded from a file, not uploaded to the device yet");
 } // namespace
 
 void frmMain::MarkNotInDevice(QWidget *field, bool on)
@@ -188,10 +194,13 @@ void frmMain::MarkNotInDevice(QWidget *field, bool on)
         pal.setColor(entry ? QPalette::Base : QPalette::Window, kFileYellow);
         field->setPalette(pal);
         field->setAutoFillBackground(!entry);
+        field->setProperty(kToolTipBeforeMark, field->toolTip());
+        field->setToolTip(kNotInDeviceTip);
         singleMarks().append(field);
     } else {
         field->setPalette(QPalette());
         field->setAutoFillBackground(false);
+        field->setToolTip(field->property(kToolTipBeforeMark).toString());
         singleMarks().removeAll(field);
     }
 }
@@ -219,8 +228,10 @@ void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
             ShapeSysSetup, ShapeCfg2, ShapeCfg3, ShapeCfg4, ShapeCalibrationCfg, FrameDigitalIO, ShapeTranFuncCurve,
             ShapeCalibrationParams,
         };
-        for (QWidget *p : always)
+        for (QWidget *p : always) {
             setPanelBackColor(p, colour);
+            p->setToolTip(stato == 1 ? kChangedNotSentTip : QString());
+        }
         FrmTable &table = form<FrmTable>();
         setPanelBackColor(table.FrameTranFuncCurve, colour);
         setPanelBackColor(table.LabelX, colour);
@@ -229,10 +240,17 @@ void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
         setPanelBackColor(form<FrmSetupActSize>().ShapeActSizeCfg, colour);
         setPanelBackColor(form<FrmSetupActType>().ShapeActTypeCfg, colour);
         setPanelBackColor(form<FrmSetupBoostType>().ShapeBoostTypeCfg, colour);
+        QWidget *const calib[] = {ShapePosSensor, ShapeAnaOutCalib, FrameDPCalibData, Frame0_100Position};
         if (stato == 1 || flg_calibdata) {
-            QWidget *const calib[] = {ShapePosSensor, ShapeAnaOutCalib, FrameDPCalibData, Frame0_100Position};
-            for (QWidget *p : calib)
+            for (QWidget *p : calib) {
                 setPanelBackColor(p, colour);
+                p->setToolTip(stato == 1 ? kChangedNotSentTip : QString());
+            }
+        } else {
+            // Calibration data from a file that this upload did not write.
+            for (QWidget *p : calib)
+                if (!p->toolTip().isEmpty())
+                    p->setToolTip(kNotInDeviceTip);
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("SetStatoConfigurazione"));

@@ -4,6 +4,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
+#include "common/ui/window_place.h"
 #include "common/util.h"
 #include "common/vb.h"
 #include "link/serial_wrapper.h"
@@ -36,6 +37,18 @@ int16_t storedNumber(const QString &key, int16_t fallback)
     } catch (const VbError &) {
         return fallback;
     }
+}
+
+// Without a port used last time, the first present port that the settings
+// section "Ports" maps to a device (the one a user set up to use); -1
+// (NOPORT) when there is none.
+int16_t firstMappedPort()
+{
+    auto settings = appSettings();
+    for (int n : PortNumbersPresent())
+        if (settings->contains(QStringLiteral("Ports/COM%1").arg(n)))
+            return int16_t(n);
+    return -1;
 }
 
 } // namespace
@@ -84,7 +97,7 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
     gSelezioneAnnullata = true;
     // 5.
     storedPort_ = storedNumber(QStringLiteral("PortCom"), -1);
-    ListaPorteConPercorsi(storedPort_);
+    ListaPorteConPercorsi(storedPort_ >= 1 ? storedPort_ : firstMappedPort());
     // 6.
     txtPolAdr->setText(setting(QStringLiteral("PolAdr"), QStringLiteral("0")));
     // 7.
@@ -98,6 +111,9 @@ FrmSelezione::FrmSelezione(QWidget *parent) : QDialog(parent)
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
     // 8.
     Timer1->start();
+    // Wide enough for the whole title beside the window system's icon and
+    // buttons.
+    setMinimumWidth(std::max(minimumSizeHint().width(), titleBarWidthFor(*this)));
 }
 
 void FrmSelezione::ListaPorteConPercorsi(int16_t current)

@@ -1,5 +1,7 @@
 #include "valvetests/ui/frm_test_log.h"
 
+#include "common/ui/window_place.h"
+
 #include "common/ui/forms.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
@@ -114,9 +116,11 @@ void MostraLogTest(QWidget &frm)
 {
     FrmTestLog &log = form<FrmTestLog>();
     if (!log.isVisible()) {
-        const QScreen *screen = frm.screen() ? frm.screen() : QGuiApplication::primaryScreen();
-        const int screenWidth = screen ? screen->geometry().width() : 0;
-        log.move(screenWidth - log.width(), frm.y());
+        // At the right edge of the screen's free area, by its frame.
+        const QRect area = availableAreaAt(frm.frameGeometry().center());
+        const QMargins m = windowFrameMargins(log);
+        const int frameWidth = log.width() + m.left() + m.right();
+        placeWindow(log, QPoint(area.left() + area.width() - frameWidth, frm.frameGeometry().top()));
     }
     log.show();
     log.raise();

@@ -95,14 +95,20 @@ TEST_F(ProgressWindows, WithoutADownloadTheWindowJustCloses)
     EXPECT_FALSE(d.isVisible());
 }
 
+// The one-line result comes in a box the size of its text, centred where
+// the (larger) progress window was.
 TEST_F(ProgressWindows, ResultWindowTakesThePlaceAndNewText)
 {
     QWidget progress;
-    progress.setGeometry(120, 140, 400, 150);
+    progress.setGeometry(120, 140, 556, 430);
     frmOK &ok = form<frmOK>();
     ok.ShowOver(progress, QStringLiteral("Download ok"));
     EXPECT_TRUE(ok.isVisible());
-    EXPECT_EQ(ok.geometry(), progress.geometry());
+    EXPECT_EQ(ok.size(), ok.sizeHint());
+    EXPECT_LT(ok.height(), 200);
+    EXPECT_LE(std::abs(ok.geometry().center().x() - progress.geometry().center().x()), 1);
+    EXPECT_LE(std::abs(ok.geometry().center().y() - progress.geometry().center().y()), 1);
+    ok.grab().save(picturePath(QStringLiteral("result_box.png")));
     EXPECT_EQ(ok.LblStato->text(), QStringLiteral("Download ok"));
     ok.ShowOver(progress, QStringLiteral("Upload ok"));
     EXPECT_EQ(ok.LblStato->text(), QStringLiteral("Upload ok"));

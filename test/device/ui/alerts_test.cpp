@@ -2,6 +2,7 @@
 // pressurization window, worked from the main window against the
 // simulated positioner.
 #include "common/ui/frm_download.h"
+#include "common/ui/window_place.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/calib_fixture.h"
 #include "device/ui/frm_alert_act.h"
@@ -185,8 +186,11 @@ TEST_F(Alerts, FixedActionsSaveRestoreAndPositionSensorAdjustment)
     ASSERT_TRUE(formLoaded<FrmPressurizeAB>());
     FrmPressurizeAB &p = form<FrmPressurizeAB>();
     EXPECT_TRUE(p.isVisible());
+    // Beside the main window, as far as its whole frame stays on the screen.
     const QRect g = m.frameGeometry();
-    EXPECT_EQ(p.pos(), QPoint(g.left() + int(2.0 / 3.0 * g.width()), g.top() + int(0.53 * g.height())));
+    const QPoint wanted(g.left() + int(2.0 / 3.0 * g.width()), g.top() + int(0.53 * g.height()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p.pos(), frameTopLeftInArea(wanted, p.frameGeometry().size(), availableAreaAt(wanted)));
     EXPECT_TRUE(p.CmdEsc_Click());
 
     // No: nothing written.

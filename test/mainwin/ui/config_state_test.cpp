@@ -101,6 +101,34 @@ TEST_F(ConfigStateTest, PanelsShowWhereTheValuesComeFrom)
     EXPECT_EQ(w.TDEVVAR(0)->text(), QStringLiteral("12.5"));
 }
 
+// A yellow mark says what it means in its tip: loaded from a file and not
+// sent yet, or (after an upload that did not write it) not in the device.
+TEST_F(ConfigStateTest, MarkedFieldsAndPanelsSayWhatTheMarkMeans)
+{
+    frmMain &w = form<frmMain>();
+    w.SetStatoConfigurazione(1, true);
+    EXPECT_TRUE(w.ShapeCfg2->toolTip().startsWith(QStringLiteral("Changed, not sent"))) << qPrintable(w.ShapeCfg2->toolTip());
+    EXPECT_TRUE(w.ShapePosSensor->toolTip().startsWith(QStringLiteral("Changed, not sent")));
+
+    // Uploaded without calibration data: those panels stay yellow, not in the device.
+    w.SetStatoConfigurazione(0, false);
+    EXPECT_TRUE(w.ShapeCfg2->toolTip().isEmpty());
+    EXPECT_TRUE(w.ShapePosSensor->toolTip().startsWith(QStringLiteral("Not in device"))) << qPrintable(w.ShapePosSensor->toolTip());
+    w.SetStatoConfigurazione(0, true);
+    EXPECT_TRUE(w.ShapePosSensor->toolTip().isEmpty());
+
+    // A single field the upload did not write; its own tip comes back.
+    int16_t i = 0;
+    while (!w.TCfg_Param.exists(i))
+        ++i;
+    QWidget *field = w.TCfg_Param(i);
+    field->setToolTip(QStringLiteral("own tip"));
+    w.MarkNotInDevice(field, true);
+    EXPECT_TRUE(field->toolTip().startsWith(QStringLiteral("Not in device"))) << qPrintable(field->toolTip());
+    w.MarkNotInDevice(field, false);
+    EXPECT_EQ(field->toolTip(), QStringLiteral("own tip"));
+}
+
 TEST_F(ConfigStateTest, EveryFailingValueIsReportedAndNothingUploaded)
 {
     ScriptedMsgBox boxes;

@@ -172,6 +172,36 @@ TEST_F(LinkDialog, ClosingIsACancelAndNewPortsAppearWithoutChangingTheSelection)
     EXPECT_TRUE(gSelezioneAnnullata);
 }
 
+// Without a port used last time (or with NOPORT stored), the dialog
+// offers the port the settings section "Ports" maps, not NOPORT; a port
+// used last time comes first.
+TEST_F(LinkDialog, MappedPortIsPreselectedWhenNoneWasUsedLast)
+{
+    appSettings()->setValue(QStringLiteral("Ports/COM7"), tempPath(QStringLiteral("ttyS7")));
+    struct Case {
+        const char *stored;
+        const char *expect;
+    } cases[] = {{nullptr, "COM7"}, {"-1", "COM7"}, {"3", "COM3"}};
+    for (const Case &c : cases) {
+        if (c.stored)
+            store("PortCom", QString::fromLatin1(c.stored));
+        FrmSelezione &d = fresh();
+        EXPECT_EQ(d.CmbPorta->currentText(), QString::fromLatin1(c.expect)) << (c.stored ? c.stored : "none stored");
+    }
+}
+
+// The dialog is wide enough for its whole title "Select Communication"
+// beside the title bar's icon and buttons.
+TEST_F(LinkDialog, WideEnoughForItsTitle)
+{
+    FrmSelezione &d = fresh();
+    d.show();
+    QFont bold = d.font();
+    bold.setBold(true);
+    EXPECT_GE(d.width(), QFontMetrics(bold).horizontalAdvance(d.windowTitle()) + 100) << d.width();
+    d.grab().save(picturePath(QStringLiteral("link_dialog.png")));
+}
+
 TEST_F(LinkDialog, DeviceDialogHandsOverTheOfflineDevice)
 {
     const struct {

@@ -130,8 +130,9 @@ TEST_F(TestLogTest, ShownAtTheRightEdgeBesideTheTestWindowUnlessVisible)
     MostraLogTest(w);
     FrmTestLog &log = form<FrmTestLog>();
     EXPECT_TRUE(log.isVisible());
-    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
-    EXPECT_EQ(log.x() + log.width(), screenWidth);
+    // Its frame ends at the right edge of the screen, not past it.
+    const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+    EXPECT_EQ(log.frameGeometry().right() + 1, screenWidth);
     EXPECT_EQ(log.y(), w.y());
     // Moved by the user while visible: stays there.
     log.move(10, 10);
@@ -142,7 +143,7 @@ TEST_F(TestLogTest, ShownAtTheRightEdgeBesideTheTestWindowUnlessVisible)
     w.move(40, 200);
     MostraLogTest(w);
     EXPECT_EQ(log.y(), w.y());
-    EXPECT_EQ(log.x() + log.width(), screenWidth);
+    EXPECT_EQ(log.frameGeometry().right() + 1, screenWidth);
     EXPECT_EQ(log.ListEvents->count(), 1);
 }
 

@@ -1,0 +1,234 @@
+// The windows as a user sees them under a real window manager (openbox on
+// a virtual X server): the program downloads the positioner simulated by
+// nmqz-sim on a pseudo-terminal, then opens the main window, the live
+// trend, a test window, the recording and curve windows and a set-up
+// wizard page. Each window's frame, as the window manager reports it,
+// lies on the screen's available area, and a window the main window opened
+// stays above it when the main window is clicked.
+#include "device/ui/frm_setup_act_size.h"
+#include "device/ui/device_ui.h"
+#include "params/password_level.h"
+#include "device/ui/frm_setup_ini.h"
+#include "device/ui/frm_table.h"
+#include "common/ui/frm_ok.h"
+#include "device/ui/wizard_page.h"
+#include "graphs/ui/frm_cfg_rec.h"
+#include "mainwin/ui/startup_fixture.h"
+#include "sim/sim_process.h"
+#include "valvetests/ui/test_module.h"
+#include "wm_session.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
+#include <QThread>
+
+#if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
+
+namespace {
+
+constexpr int kPort = 44;
+
+class WmWindows : public StartupFixture {
+protected:
+    QProcess sim;
+    bool started = false;
+
+    void SetUp() override
+    {
+        if (!wmSession().ok) {
+            if (displayRequired())
+                FAIL() << "no X display with a window manager, and NMQZ_REQUIRE_DISPLAY=1 requires one: "
+                       << qPrintable(wmSession().reason);
+            GTEST_SKIP() << "skipped: no X display with a window manager: " << qPrintable(wmSession().reason);
+        }
+        started = true;
+        StartupFixture::SetUp();
+        setPortBackend(nullptr); // the real serial port library
+        ASSERT_FALSE(startSimOnPort(sim, {}, kPort).isEmpty()) << qPrintable(sim.errorString());
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        if (formLoaded<frmMain>())
+            form<frmMain>().TimerRefresh->stop();
+        ChiudiPorta();
+        sim.kill();
+        sim.waitForFinished(2000);
+        StartupFixture::TearDown();
+    }
+
+    template <class F> bool waitFor(F condition, int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (!condition() && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return condition();
+    }
+    void settle(int ms)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    // The window's frame once the window manager has framed it and the
+    // program has done placing it (the same for a tenth of a second).
+    QRect stableFrame(QWidget &w)
+    {
+        QRect last;
+        int same = 0;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 3000 && same < 3) {
+            settle(40);
+            const QRect f = wmFrame(w.winId());
+            same = (!f.isEmpty() && f == last) ? same + 1 : 0;
+            last = f;
+        }
+        return last;
+    }
+
+    void expectOnScreen(QWidget &w, const char *name)
+    {
+        const QRect area = wmWorkArea();
+        ASSERT_FALSE(area.isEmpty());
+        const QRect f = stableFrame(w);
+        ASSERT_FALSE(f.isEmpty()) << name << " is not framed";
+        EXPECT_TRUE(area.contains(f)) << name << " frame " << f.x() << "," << f.y() << " " << f.width() << "x"
+                                      << f.height() << " outside " << area.width() << "x" << area.height();
+    }
+
+    static void shot(const QString &name)
+    {
+        QGuiApplication::primaryScreen()->grabWindow(0).save(picturePath(QStringLiteral("wm_%1.png").arg(name)));
+    }
+
+    frmMain &startProgram()
+    {
+        linkSteps = {confirm(kPort)};
+        EXPECT_TRUE(Main());
+        frmMain &m = form<frmMain>();
+        EXPECT_TRUE(waitFor([&] { return m.isVisible() && !wmFrame(m.winId()).isEmpty(); }, 5000));
+        // The download's result window.
+        if (formLoaded<frmOK>())
+            form<frmOK>().hide();
+        // Logged in as a service user: every command open.
+        gPasswordLevel = 2;
+        RefreshInterface();
+        return m;
+    }
+
+    // The window that the action shows (the last one that was not shown
+    // before); null when none shows within five seconds.
+    template <class F> QWidget *openedBy(F action)
+    {
+        QList<QWidget *> before;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                before << w;
+        action();
+        QWidget *opened = nullptr;
+        waitFor([&] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !before.contains(w) && w->windowType() != Qt::Popup &&
+                    w->windowType() != Qt::ToolTip)
+                    opened = w;
+            return opened != nullptr;
+        }, 5000);
+        return opened;
+    }
+
+    // A point of the main window's frame that none of the windows covers:
+    // on its title bar where possible.
+    static QPoint freePointOf(const QRect &main, const QList<QRect> &others)
+    {
+        for (int y = main.top() + 8; y < main.bottom(); y += 20)
+            for (int x = main.left() + 30; x < main.right() - 60; x += 20) {
+                const QPoint p(x, y);
+                bool covered = false;
+                for (const QRect &o : others)
+                    covered = covered || o.contains(p);
+                if (!covered)
+                    return p;
+            }
+        return {};
+    }
+};
+
+TEST_F(WmWindows, EveryWindowOpensWithItsWholeFrameOnTheScreen)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = startProgram();
+    expectOnScreen(m, "main window");
+    shot(QStringLiteral("main"));
+
+    // The live trend (the Graph menu), a test window (Test > Step
+    // Response, as the valve test module opens it), the recording window and the curve window.
+    struct Opened {
+        const char *name;
+        std::function<void()> open;
+    } windows[] = {
+        {"live_trend", [&] { m.MnuGraph->trigger(); }},
+        {"step_response", [] { ApriTest(2); }},
+        {"recording", [&] { m.MnuStatusRec->trigger(); }},
+        {"curve", [&] { m.CmdTranFuncCurve_Click(); }},
+    };
+    for (const Opened &o : windows) {
+        QWidget *w = openedBy(o.open);
+        ASSERT_NE(w, nullptr) << o.name << (boxes.calls().empty() ? "" : qPrintable(boxes.calls().back().text));
+        expectOnScreen(*w, o.name);
+        shot(QString::fromLatin1(o.name));
+        w->hide();
+    }
+
+    // Two pages of the set-up wizard: one size, one place.
+    FrmSetupIni &first = form<FrmSetupIni>();
+    m.CmdCalib_Click(1);
+    expectOnScreen(first, "wizard page 1");
+    shot(QStringLiteral("wizard_page_1"));
+    const QRect firstFrame = stableFrame(first);
+    FrmSetupActSize &second = form<FrmSetupActSize>();
+    OpenWizardPage(second, &first);
+    expectOnScreen(second, "wizard page 2");
+    EXPECT_EQ(stableFrame(second), firstFrame);
+    shot(QStringLiteral("wizard_page_2"));
+    second.hide();
+}
+
+TEST_F(WmWindows, AWindowTheMainWindowOpenedStaysAboveItWhenTheMainWindowIsClicked)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = startProgram();
+    m.MnuStatusRec->trigger();
+    QWidget &rec = form<FrmCfgRec>();
+    ASSERT_TRUE(waitFor([&] { return rec.isVisible(); }, 3000));
+    const QRect recFrame = stableFrame(rec);
+    const QRect mainFrame = stableFrame(m);
+    const QPoint click = freePointOf(mainFrame, {recFrame});
+    ASSERT_FALSE(click.isNull());
+
+    xTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(click.x()), QString::number(click.y()),
+                                      QStringLiteral("click"), QStringLiteral("1")});
+    // The click reached the main window: the window manager made it the
+    // active one.
+    EXPECT_TRUE(waitFor([&] {
+        return xTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULong() == m.winId();
+    }, 3000));
+    settle(200);
+    const QList<unsigned long> stack = wmStacking();
+    const qsizetype mainAt = stack.indexOf(m.winId());
+    const qsizetype recAt = stack.indexOf(rec.winId());
+    ASSERT_GE(mainAt, 0);
+    ASSERT_GE(recAt, 0);
+    EXPECT_GT(recAt, mainAt) << "the recording window went behind the main window";
+    shot(QStringLiteral("recording_above_main"));
+}
+
+} // namespace
+
+#endif
