@@ -43,19 +43,8 @@ double PlotCanvas::fromPixelY(double py) const
     return scaleTop_ + py * sh() / double(h > 0 ? h : 1);
 }
 
-// Points far outside the picture are kept within the 32-bit range so that
-// the rounding is always defined.
-static int toPixel(double p)
-{
-    if (!(p > -1e9))
-        return -1000000000;
-    if (p > 1e9)
-        return 1000000000;
-    return int(std::floor(p + 0.5));
-}
-
-int PlotCanvas::pixelColumn(double x) const { return toPixel(toPixelX(x)); }
-int PlotCanvas::pixelRow(double y) const { return toPixel(toPixelY(y)); }
+int PlotCanvas::pixelColumn(double x) const { return columnMap()(x); }
+int PlotCanvas::pixelRow(double y) const { return roundToPixel(toPixelY(y)); }
 
 void PlotCanvas::Cls()
 {

@@ -103,6 +103,27 @@ public:
     int pixelColumn(double x) const;
     int pixelRow(double y) const;
 
+    // The pixel rounding of pixelColumn and pixelRow: the nearest pixel,
+    // halves up; points far outside the picture are kept within the 32-bit
+    // range so that the rounding is always defined.
+    static int roundToPixel(double p)
+    {
+        if (!(p > -1e9))
+            return -1000000000;
+        if (p > 1e9)
+            return 1000000000;
+        const double q = p + 0.5;
+        const int i = int(q); // toward zero; one less below zero for floor
+        return double(i) > q ? i - 1 : i;
+    }
+    // pixelColumn for many points of one scale: taken once, it maps X
+    // without a call per point (a drawing pass maps every sample).
+    struct ColumnMap {
+        double left = 0, pixels = 1, width = 1;
+        int operator()(double x) const { return roundToPixel((x - left) * pixels / width); }
+    };
+    ColumnMap columnMap() const { return {scaleLeft_, double(pixelWidth()), sw()}; }
+
     // ---- pen and text state
     int DrawWidth() const { return drawWidth_; }
     void DrawWidth(int w) { drawWidth_ = w < 1 ? 1 : w; }
