@@ -39,6 +39,16 @@ int32_t checkedAdd(int64_t a, int64_t b)
 // other byte the first.
 uint32_t colourOf(const GraphCurveRec &c, uint8_t set) { return set == 1 ? c.Color2 : c.Color; }
 
+// A line (or, for a pair that is not joined, the point at its end) that a
+// drawing pass has worked out for a curve, with its pen.
+struct PendingOp {
+    PlotSegment seg;
+    uint32_t colour = 0;
+    int width = 1;
+    int style = 0;
+    bool point = false;
+};
+
 // roundHalfEven without a library call, for the X of every sample a pass
 // reads: adding and taking away 2^52 leaves the nearest integer, halves to
 // even, in the default rounding mode; from 2^52 up a double is an integer.
@@ -686,8 +696,17 @@ void clsDataGraph::DisegnaCurve()
         return 8000.0 + 500.0 * b + tripOfs + ((s >> bit) & 1 ? ah : 0.0);
     };
 
+    // What a pass draws is gathered curve by curve (its line, then its dead
+    // band) and drawn at the end, each curve in one go with one pen: a
+    // higher curve lies over a lower one wherever they cross.
+    std::array<std::vector<PendingOp>, 11> lineOps, bandOps;
+    auto put = [](std::vector<PendingOp> &ops, double x1, double y1, double x2, double y2, uint32_t colour,
+                  int width, int style, bool join) {
+        ops.push_back(PendingOp{PlotSegment{x1, y1, x2, y2}, colour, width, style, !join});
+    };
+
     bool split = false;
-    // Draws every curve from slot a to slot b (at x1 and x2), or, for a run
+    // Works out every curve from slot a to slot b (at x1 and x2), or, for a run
     // of more than two samples in one pixel column (from a), each curve's
     // span from its lowest to its highest value there. With mayEnd, a pass
     // that has drawn its share ends after the curve that reached it.
@@ -697,8 +716,7 @@ void clsDataGraph::DisegnaCurve()
         for (int k = 1; k <= m_NumCurve && !split; ++k) {
             const GraphCurveRec &c = m_Curve[size_t(k)];
             if (c.Enabled) {
-                p.DrawWidth(m_Spes);
-                p.DrawStyle(0);
+                std::vector<PendingOp> &ops = lineOps[size_t(k)];
                 switch (c.CurveType) {
                 case CurveData:
                 case CurveDifference: {
@@ -737,19 +755,15 @@ void clsDataGraph::DisegnaCurve()
                         yb = std::max(y1, y2);
                         xb = x1;
                     }
-                    DisegnaSegmento(x1, ya, xb, yb, colour, join);
+                    put(ops, x1, ya, xb, yb, colour, m_Spes, 0, join);
                     if (!diff && c.DeadBand != 0) {
-                        p.DrawWidth(1);
-                        p.DrawStyle(2);
-                        DisegnaSegmento(x1, ya + c.DeadBand, xb, yb + c.DeadBand, kDeadBandColor, join);
-                        DisegnaSegmento(x1, ya - c.DeadBand, xb, yb - c.DeadBand, kDeadBandColor, join);
-                        p.DrawWidth(m_Spes);
+                        std::vector<PendingOp> &band = bandOps[size_t(k)];
+                        put(band, x1, ya + c.DeadBand, xb, yb + c.DeadBand, kDeadBandColor, 1, 2, join);
+                        put(band, x1, ya - c.DeadBand, xb, yb - c.DeadBand, kDeadBandColor, 1, 2, join);
                     }
                     break;
                 }
                 case CurveStatusBits: {
-                    p.DrawWidth(1);
-                    p.DrawStyle(0);
                     for (int pass = 0; pass < 2; ++pass) {
                         const uint32_t colour = pass == 0 ? kStatusLowColor : ColorTrSW;
                         for (int bb = 0; bb <= 3; ++bb) {
@@ -766,11 +780,11 @@ void clsDataGraph::DisegnaCurve()
                                         hi = std::max(hi, l);
                                     }
                                 });
-                                DisegnaSegmento(x1, lo, x1, hi, colour, join);
+                                put(ops, x1, lo, x1, hi, colour, 1, 0, join);
                             } else {
                                 const double l2 = level(bb, bit, statusValue(c, b));
-                                DisegnaSegmento(x1, l1, x1, l2, colour, join);
-                                DisegnaSegmento(x1, l2, x2, l2, colour, join);
+                                put(ops, x1, l1, x1, l2, colour, 1, 0, join);
+                                put(ops, x1, l2, x2, l2, colour, 1, 0, join);
                             }
                         }
                     }
@@ -783,9 +797,7 @@ void clsDataGraph::DisegnaCurve()
                     for (int32_t r = 1; r < n; ++r) {
                         nextSlot(i);
                         if (c.Points[size_t(i)] != c.Points[size_t(before)]) {
-                            p.DrawWidth(1);
-                            p.DrawStyle(2);
-                            p.Line(xAt(before), 0, xAt(before), 10000, kBlack);
+                            put(ops, xAt(before), 0, xAt(before), 10000, kBlack, 1, 2, true);
                             break;
                         }
                         before = i;
@@ -855,6 +867,35 @@ void clsDataGraph::DisegnaCurve()
         m_StartIdx = last > m_MaxPunti ? 0 : last;
         prev = last;
         cur = last;
+    }
+
+    // Each curve's lines in runs of one pen, then its dead band.
+    std::vector<PlotSegment> batch;
+    auto drawOps = [&](const std::vector<PendingOp> &ops) {
+        for (size_t i = 0; i < ops.size();) {
+            const PendingOp &o = ops[i];
+            p.DrawWidth(o.width);
+            p.DrawStyle(o.style);
+            if (o.point) {
+                DisegnaSegmento(o.seg.x1, o.seg.y1, o.seg.x2, o.seg.y2, o.colour, false);
+                ++i;
+                continue;
+            }
+            batch.clear();
+            size_t j = i;
+            for (; j < ops.size(); ++j) {
+                const PendingOp &q = ops[j];
+                if (q.point || q.colour != o.colour || q.width != o.width || q.style != o.style)
+                    break;
+                batch.push_back(q.seg);
+            }
+            p.Lines(batch.data(), batch.size(), o.colour);
+            i = j;
+        }
+    };
+    for (int k = 1; k <= m_NumCurve; ++k) {
+        drawOps(lineOps[size_t(k)]);
+        drawOps(bandOps[size_t(k)]);
     }
 
     if (split) {

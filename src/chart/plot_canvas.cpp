@@ -62,6 +62,21 @@ void PlotCanvas::Line(double x1, double y1, double x2, double y2, uint32_t color
 
 void PlotCanvas::LineTo(double x2, double y2, uint32_t color) { Line(currentX_, currentY_, x2, y2, color); }
 
+void PlotCanvas::Lines(const PlotSegment *segs, size_t n, uint32_t color)
+{
+    if (n == 0)
+        return;
+    drawLines(segs, n, color == kForeColor ? foreColor_ : (color & 0xFFFFFFu));
+    currentX_ = segs[n - 1].x2;
+    currentY_ = segs[n - 1].y2;
+}
+
+void PlotCanvas::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
+{
+    for (size_t i = 0; i < n; ++i)
+        drawLine(segs[i].x1, segs[i].y1, segs[i].x2, segs[i].y2, color);
+}
+
 void PlotCanvas::Box(double x1, double y1, double x2, double y2, uint32_t color, bool fill)
 {
     drawBox(x1, y1, x2, y2, color == kForeColor ? foreColor_ : (color & 0xFFFFFFu), fill);

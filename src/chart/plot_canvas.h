@@ -30,7 +30,13 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+
+// One line of a batch (PlotCanvas::Lines), in user units.
+struct PlotSegment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
 
 // The font of a canvas. Size in points (96 dpi: 8.25 pt is 11 pixels).
 struct PlotFont {
@@ -149,6 +155,10 @@ public:
     void Line(double x1, double y1, double x2, double y2, uint32_t color = kForeColor);
     // The line on from the current point.
     void LineTo(double x2, double y2, uint32_t color = kForeColor);
+    // n lines of one colour with the present pen: the same pixels as a Line
+    // for each in turn (the current point ends at the last one's end); a
+    // surface may draw them in one go.
+    void Lines(const PlotSegment *segs, size_t n, uint32_t color = kForeColor);
     // A rectangle with corners (x1, y1) and (x2, y2): its outline, or filled
     // with the colour when fill is set (the original's "B" and "BF").
     void Box(double x1, double y1, double x2, double y2, uint32_t color = kForeColor, bool fill = false);
@@ -175,6 +185,8 @@ protected:
     // getters above. color is already resolved (never kForeColor).
     virtual void drawCls() = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2, uint32_t color) = 0;
+    // A batch of lines; by default one drawLine each.
+    virtual void drawLines(const PlotSegment *segs, size_t n, uint32_t color);
     virtual void drawBox(double x1, double y1, double x2, double y2, uint32_t color, bool fill) = 0;
     virtual void drawPoint(double x, double y, uint32_t color) = 0;
     // A circle; the radius in X units. By default drawn as 32 line segments.
