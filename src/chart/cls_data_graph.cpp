@@ -671,6 +671,29 @@ void clsDataGraph::DisegnaCurve()
     const uint8_t *colorSet = m_ColorSet.data();
     auto effSet = [&](int32_t i) { return uint8_t(colorSet[i] == 1 ? 1 : 0); };
     const PlotCanvas::ColumnMap columnOf = p.columnMap();
+    // The first X beyond pixel column col, for a time plot whose X are whole
+    // numbers: an X of the column's run lies in it exactly when below that
+    // bound (the column rises with X), one comparison a sample instead of a
+    // division. False when the scale runs backwards or the bound is not
+    // found near its estimate; each X is then mapped on its own.
+    auto columnEnd = [&](int col, double &end) {
+        if (!(columnOf.pixels > 0 && columnOf.width > 0) || std::abs(col) >= 1000000000)
+            return false;
+        double e = std::ceil(columnOf.left + (double(col) + 0.5) * columnOf.width / columnOf.pixels);
+        if (!(std::fabs(e) < 1e15))
+            return false;
+        for (int guard = 0; guard < 64; ++guard) {
+            if (columnOf(e) <= col)
+                e += 1;
+            else if (columnOf(e - 1) > col)
+                e -= 1;
+            else {
+                end = e;
+                return true;
+            }
+        }
+        return false;
+    };
     // The slots of a run of n samples from slot a, in ring order: f(begin,
     // end) for each of its (at most two) stretches.
     auto forRun = [&](int32_t a, int32_t n, auto &&f) {
@@ -831,10 +854,13 @@ void clsDataGraph::DisegnaCurve()
         int32_t n = 2, last = cur;
         double xLast = x2;
         if (timePlot && join && sameColumn) {
+            double end = 0;
+            const bool bounded = columnEnd(col, end);
             int32_t nx = cur;
             while (nextSlot(nx)) {
                 const double x = xAt(nx);
-                if (!(x > visibleFrom) || !joined(xLast, x) || columnOf(x) != col || effSet(nx) != set)
+                if (!(x > visibleFrom) || !joined(xLast, x) || (bounded ? !(x < end) : columnOf(x) != col) ||
+                    effSet(nx) != set)
                     break;
                 ++n;
                 last = nx;

@@ -315,7 +315,14 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
         return;
     }
     applyPen(color);
-    const double m = 16 + DrawWidth();
+    const int w = DrawWidth();
+    const double m = 16 + w;
+    // A vertical line of a solid square-capped pen covers a rectangle: the
+    // pixels whose centres lie past its left and top edges and up to its
+    // right and bottom edges, w / 2 beyond the ends. Filled as such it
+    // costs no stroke (a column span of a long curve is one).
+    const int before = w / 2, after = (w - 1) / 2;
+    const QColor fill = qcolor(color);
     QVarLengthArray<QLine, 512> lines;
     for (size_t i = 0; i < n; ++i) {
         double px1 = toPixelX(segs[i].x1), py1 = toPixelY(segs[i].y1);
@@ -324,11 +331,17 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
             continue;
         if (!clipSegment(px1, py1, px2, py2, -m, -m, width() + m, height() + m))
             continue;
-        lines.append(QLine(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2))));
+        const QLine l(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2)));
+        if (l.x1() == l.x2()) {
+            const int top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
+            painter_->fillRect(QRect(QPoint(l.x1() - before, top - before), QPoint(l.x1() + after, bottom + after)),
+                               fill);
+        } else {
+            lines.append(l);
+        }
     }
-    if (lines.isEmpty())
-        return;
-    painter_->drawLines(lines.constData(), int(lines.size()));
+    if (!lines.isEmpty())
+        painter_->drawLines(lines.constData(), int(lines.size()));
     changed();
 }
 
