@@ -39,6 +39,28 @@ int32_t checkedAdd(int64_t a, int64_t b)
 // other byte the first.
 uint32_t colourOf(const GraphCurveRec &c, uint8_t set) { return set == 1 ? c.Color2 : c.Color; }
 
+// A line (or, for a pair that is not joined, the point at its end) that a
+// drawing pass has worked out for a curve, with its pen.
+struct PendingOp {
+    PlotSegment seg;
+    uint32_t colour = 0;
+    int width = 1;
+    int style = 0;
+    bool point = false;
+};
+
+// roundHalfEven without a library call, for the X of every sample a pass
+// reads: adding and taking away 2^52 leaves the nearest integer, halves to
+// even, in the default rounding mode; from 2^52 up a double is an integer.
+inline double roundEven(double v)
+{
+    constexpr double k = 4503599627370496.0;
+    if (!(std::fabs(v) < k))
+        return v;
+    const double r = v >= 0 ? (v + k) - k : (v - k) + k;
+    return std::copysign(r, v);
+}
+
 } // namespace
 
 clsDataGraph::clsDataGraph()
@@ -626,9 +648,12 @@ void clsDataGraph::DisegnaCurve()
     });
 
     const bool timePlot = m_BaseCurve == 0;
-    const std::vector<float> &base = m_Curve[size_t(m_BaseCurve)].Points;
+    const float *base = m_Curve[size_t(m_BaseCurve)].Points.data();
+    const int32_t maxP = m_MaxPunti;
+    const int32_t newest = m_ActualPointIndex;
+    const bool empty = m_NumPunti < 1;
     auto xAt = [&](int32_t i) {
-        const double v = roundHalfEven(double(base[size_t(i)]));
+        const double v = roundEven(double(base[i]));
         return timePlot ? v + m_TimeOffset : v;
     };
     // Samples within one label width of the left edge belong to the axis
@@ -639,13 +664,46 @@ void clsDataGraph::DisegnaCurve()
     };
     auto nextSlot = [&](int32_t &i) {
         ++i;
-        if (i >= m_MaxPunti)
+        if (i >= maxP)
             i = 0;
-        return !(i == m_ActualPointIndex || m_NumPunti < 1);
+        return !(i == newest || empty);
     };
-    auto effSet = [&](int32_t i) { return uint8_t(m_ColorSet[size_t(i)] == 1 ? 1 : 0); };
-    auto dataY = [&](const GraphCurveRec &c, int32_t i) {
-        const double y = double(c.Points[size_t(i)]) * c.Scale + c.Offset;
+    const uint8_t *colorSet = m_ColorSet.data();
+    auto effSet = [&](int32_t i) { return uint8_t(colorSet[i] == 1 ? 1 : 0); };
+    const PlotCanvas::ColumnMap columnOf = p.columnMap();
+    // The first X beyond pixel column col, for a time plot whose X are whole
+    // numbers: an X of the column's run lies in it exactly when below that
+    // bound (the column rises with X), one comparison a sample instead of a
+    // division. False when the scale runs backwards or the bound is not
+    // found near its estimate; each X is then mapped on its own.
+    auto columnEnd = [&](int col, double &end) {
+        if (!(columnOf.pixels > 0 && columnOf.width > 0) || std::abs(col) >= 1000000000)
+            return false;
+        double e = std::ceil(columnOf.left + (double(col) + 0.5) * columnOf.width / columnOf.pixels);
+        if (!(std::fabs(e) < 1e15))
+            return false;
+        for (int guard = 0; guard < 64; ++guard) {
+            if (columnOf(e) <= col)
+                e += 1;
+            else if (columnOf(e - 1) > col)
+                e -= 1;
+            else {
+                end = e;
+                return true;
+            }
+        }
+        return false;
+    };
+    // The slots of a run of n samples from slot a, in ring order: f(begin,
+    // end) for each of its (at most two) stretches.
+    auto forRun = [&](int32_t a, int32_t n, auto &&f) {
+        const int32_t end = a + n;
+        f(a, std::min(end, maxP));
+        if (end > maxP)
+            f(int32_t(0), end - maxP);
+    };
+    auto dataY = [&](const GraphCurveRec &c, float v) {
+        const double y = double(v) * c.Scale + c.Offset;
         return std::clamp(y, double(m_YClampMin), double(m_YClampMax));
     };
     auto diffY = [&](const GraphCurveRec &c, int32_t i) {
@@ -661,104 +719,95 @@ void clsDataGraph::DisegnaCurve()
         return 8000.0 + 500.0 * b + tripOfs + ((s >> bit) & 1 ? ah : 0.0);
     };
 
-    std::vector<int32_t> run; // the samples of a pixel column, first = prev
-    run.reserve(64);
+    // What a pass draws is gathered curve by curve (its line, then its dead
+    // band) and drawn at the end, each curve in one go with one pen: a
+    // higher curve lies over a lower one wherever they cross.
+    std::array<std::vector<PendingOp>, 11> lineOps, bandOps;
+    auto put = [](std::vector<PendingOp> &ops, double x1, double y1, double x2, double y2, uint32_t colour,
+                  int width, int style, bool join) {
+        ops.push_back(PendingOp{PlotSegment{x1, y1, x2, y2}, colour, width, style, !join});
+    };
+
     bool split = false;
-
-    while (!split && nextSlot(cur)) {
-        const double x1 = xAt(prev);
-        const double x2 = xAt(cur);
-        const bool visible = x2 > visibleFrom;
-        const bool join = visible && joined(x1, x2);
-        if (!visible) {
-            m_StartIdx = cur;
-            prev = cur;
-            continue;
-        }
-
-        // A time plot's joined pairs that stay in one pixel column are drawn
-        // as one column: each curve's span from its lowest to its highest
-        // value there.
-        run.clear();
-        run.push_back(prev);
-        run.push_back(cur);
-        const int col = p.pixelColumn(x1);
-        if (timePlot && join && p.pixelColumn(x2) == col) {
-            int32_t probe = cur;
-            double px = x2;
-            while (true) {
-                int32_t nx = probe;
-                if (!nextSlot(nx))
-                    break;
-                const double x = xAt(nx);
-                if (!(x > visibleFrom) || !joined(px, x) || p.pixelColumn(x) != col || effSet(nx) != effSet(cur))
-                    break;
-                run.push_back(nx);
-                probe = nx;
-                px = x;
-            }
-        }
-        const bool column = run.size() > 2;
-        const int32_t last = run.back();
-        const uint8_t set = effSet(cur);
-
-        ++pairs;
+    // Works out every curve from slot a to slot b (at x1 and x2), or, for a run
+    // of more than two samples in one pixel column (from a), each curve's
+    // span from its lowest to its highest value there. With mayEnd, a pass
+    // that has drawn its share ends after the curve that reached it.
+    auto drawPair = [&](int32_t a, int32_t b, double x1, double x2, bool join, int32_t n, uint8_t set,
+                        bool mayEnd) {
+        const bool column = n > 2;
         for (int k = 1; k <= m_NumCurve && !split; ++k) {
             const GraphCurveRec &c = m_Curve[size_t(k)];
             if (c.Enabled) {
-                p.DrawWidth(m_Spes);
-                p.DrawStyle(0);
+                std::vector<PendingOp> &ops = lineOps[size_t(k)];
                 switch (c.CurveType) {
                 case CurveData:
                 case CurveDifference: {
                     const bool diff = c.CurveType == CurveDifference;
-                    auto yOf = [&](int32_t i) { return diff ? diffY(c, i) : dataY(c, i); };
                     const uint32_t colour = colourOf(c, set);
-                    double ya = yOf(prev), yb = yOf(cur);
-                    double xa = x1, xb = x2;
-                    if (column) {
-                        double lo = ya, hi = ya;
-                        for (int32_t i : run) {
-                            const double y = yOf(i);
-                            lo = std::min(lo, y);
-                            hi = std::max(hi, y);
-                        }
+                    double ya, yb, xb = x2;
+                    if (!column) {
+                        ya = diff ? diffY(c, a) : dataY(c, c.Points[size_t(a)]);
+                        yb = diff ? diffY(c, b) : dataY(c, c.Points[size_t(b)]);
+                    } else if (diff) {
+                        double lo = diffY(c, a), hi = lo;
+                        forRun(a, n, [&](int32_t from, int32_t to) {
+                            for (int32_t i = from; i < to; ++i) {
+                                const double y = diffY(c, i);
+                                lo = std::min(lo, y);
+                                hi = std::max(hi, y);
+                            }
+                        });
                         ya = lo;
                         yb = hi;
                         xb = x1;
+                    } else {
+                        // The plot value rises (or, with a negative scale,
+                        // falls) with the sample: the extremes of the
+                        // samples give the span.
+                        float lo = c.Points[size_t(a)], hi = lo;
+                        const float *v = c.Points.data();
+                        forRun(a, n, [&](int32_t from, int32_t to) {
+                            for (int32_t i = from; i < to; ++i) {
+                                lo = std::min(lo, v[i]);
+                                hi = std::max(hi, v[i]);
+                            }
+                        });
+                        const double y1 = dataY(c, lo), y2 = dataY(c, hi);
+                        ya = std::min(y1, y2);
+                        yb = std::max(y1, y2);
+                        xb = x1;
                     }
-                    DisegnaSegmento(xa, ya, xb, yb, colour, join);
+                    put(ops, x1, ya, xb, yb, colour, m_Spes, 0, join);
                     if (!diff && c.DeadBand != 0) {
-                        p.DrawWidth(1);
-                        p.DrawStyle(2);
-                        DisegnaSegmento(xa, ya + c.DeadBand, xb, yb + c.DeadBand, kDeadBandColor, join);
-                        DisegnaSegmento(xa, ya - c.DeadBand, xb, yb - c.DeadBand, kDeadBandColor, join);
-                        p.DrawWidth(m_Spes);
+                        std::vector<PendingOp> &band = bandOps[size_t(k)];
+                        put(band, x1, ya + c.DeadBand, xb, yb + c.DeadBand, kDeadBandColor, 1, 2, join);
+                        put(band, x1, ya - c.DeadBand, xb, yb - c.DeadBand, kDeadBandColor, 1, 2, join);
                     }
                     break;
                 }
                 case CurveStatusBits: {
-                    p.DrawWidth(1);
-                    p.DrawStyle(0);
                     for (int pass = 0; pass < 2; ++pass) {
                         const uint32_t colour = pass == 0 ? kStatusLowColor : ColorTrSW;
-                        for (int b = 0; b <= 3; ++b) {
-                            const int bit = b + 4 * pass;
+                        for (int bb = 0; bb <= 3; ++bb) {
+                            const int bit = bb + 4 * pass;
                             if (!(m_VisibleMask & (1 << bit)))
                                 continue;
-                            const double l1 = level(b, bit, statusValue(c, prev));
-                            const double l2 = level(b, bit, statusValue(c, cur));
+                            const double l1 = level(bb, bit, statusValue(c, a));
                             if (column) {
                                 double lo = l1, hi = l1;
-                                for (int32_t i : run) {
-                                    const double l = level(b, bit, statusValue(c, i));
-                                    lo = std::min(lo, l);
-                                    hi = std::max(hi, l);
-                                }
-                                DisegnaSegmento(x1, lo, x1, hi, colour, join);
+                                forRun(a, n, [&](int32_t from, int32_t to) {
+                                    for (int32_t i = from; i < to; ++i) {
+                                        const double l = level(bb, bit, statusValue(c, i));
+                                        lo = std::min(lo, l);
+                                        hi = std::max(hi, l);
+                                    }
+                                });
+                                put(ops, x1, lo, x1, hi, colour, 1, 0, join);
                             } else {
-                                DisegnaSegmento(x1, l1, x1, l2, colour, join);
-                                DisegnaSegmento(x1, l2, x2, l2, colour, join);
+                                const double l2 = level(bb, bit, statusValue(c, b));
+                                put(ops, x1, l1, x1, l2, colour, 1, 0, join);
+                                put(ops, x1, l2, x2, l2, colour, 1, 0, join);
                             }
                         }
                     }
@@ -767,13 +816,14 @@ void clsDataGraph::DisegnaCurve()
                 case CurveChangeMarks: {
                     // The mark stands at the X of the last sample before the
                     // change; in a column every mark falls on the same pixels.
-                    for (size_t r = 1; r < run.size(); ++r) {
-                        if (c.Points[size_t(run[r])] != c.Points[size_t(run[r - 1])]) {
-                            p.DrawWidth(1);
-                            p.DrawStyle(2);
-                            p.Line(xAt(run[r - 1]), 0, xAt(run[r - 1]), 10000, kBlack);
+                    int32_t before = a, i = a;
+                    for (int32_t r = 1; r < n; ++r) {
+                        nextSlot(i);
+                        if (c.Points[size_t(i)] != c.Points[size_t(before)]) {
+                            put(ops, xAt(before), 0, xAt(before), 10000, kBlack, 1, 2, true);
                             break;
                         }
+                        before = i;
                     }
                     break;
                 }
@@ -781,14 +831,97 @@ void clsDataGraph::DisegnaCurve()
                     break;
                 }
             }
-            if (m_Started && pairs >= kSplitPairs)
+            if (mayEnd && m_Started && pairs >= kSplitPairs)
                 split = true;
         }
+    };
+
+    while (!split && nextSlot(cur)) {
+        const double x1 = xAt(prev);
+        const double x2 = xAt(cur);
+        if (!(x2 > visibleFrom)) {
+            m_StartIdx = cur;
+            prev = cur;
+            continue;
+        }
+        const bool join = joined(x1, x2);
+
+        // A time plot's joined samples that stay in the pixel column of the
+        // pair's first sample form one run, drawn as one span per curve.
+        const int col = columnOf(x1);
+        const bool sameColumn = columnOf(x2) == col;
+        const uint8_t set = effSet(cur);
+        int32_t n = 2, last = cur;
+        double xLast = x2;
+        if (timePlot && join && sameColumn) {
+            double end = 0;
+            const bool bounded = columnEnd(col, end);
+            int32_t nx = cur;
+            while (nextSlot(nx)) {
+                const double x = xAt(nx);
+                if (!(x > visibleFrom) || !joined(xLast, x) || (bounded ? !(x < end) : columnOf(x) != col) ||
+                    effSet(nx) != set)
+                    break;
+                ++n;
+                last = nx;
+                xLast = x;
+            }
+        }
+        // The pair that leaves the column belongs to it: it is drawn and
+        // counted with it, so a pass counts one pair per pixel column.
+        int32_t out = -1;
+        double xOut = 0;
+        if (timePlot && sameColumn) {
+            int32_t nx = last;
+            if (nextSlot(nx)) {
+                const double x = xAt(nx);
+                if (x > visibleFrom && columnOf(x) != col) {
+                    out = nx;
+                    xOut = x;
+                }
+            }
+        }
+
+        ++pairs;
+        drawPair(prev, cur, x1, x2, join, n, set, true);
         if (split)
             break;
+        if (out >= 0) {
+            drawPair(last, out, xLast, xOut, joined(xLast, xOut), 2, effSet(out), false);
+            last = out;
+        }
         m_StartIdx = last > m_MaxPunti ? 0 : last;
         prev = last;
         cur = last;
+    }
+
+    // Each curve's lines in runs of one pen, then its dead band.
+    std::vector<PlotSegment> batch;
+    auto drawOps = [&](const std::vector<PendingOp> &ops) {
+        for (size_t i = 0; i < ops.size();) {
+            const PendingOp &o = ops[i];
+            p.DrawWidth(o.width);
+            p.DrawStyle(o.style);
+            if (o.point) {
+                DisegnaSegmento(o.seg.x1, o.seg.y1, o.seg.x2, o.seg.y2, o.colour, false);
+                ++i;
+                continue;
+            }
+            batch.clear();
+            size_t j = i;
+            for (; j < ops.size(); ++j) {
+                const PendingOp &q = ops[j];
+                if (q.point || q.colour != o.colour || q.width != o.width || q.style != o.style)
+                    break;
+                batch.push_back(q.seg);
+            }
+            p.Lines(batch.data(), batch.size(), o.colour);
+            i = j;
+        }
+    };
+    for (int k = 1; k <= m_NumCurve; ++k) {
+        drawOps(lineOps[size_t(k)]);
+        drawOps(bandOps[size_t(k)]);
     }
 
     if (split) {

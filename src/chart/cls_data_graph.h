@@ -19,8 +19,8 @@
 // long backlog is drawn in passes of at most 100 sample pairs, each further
 // pass 50 ms later on the set's single-shot timer. Where consecutive pairs
 // fall in one pixel column, a pass draws each curve's min-max span there
-// once (the same pixels as the single segments) and counts the column as
-// one pair.
+// once (the same pixels as the single segments) and counts the column,
+// with the pair that leaves it, as one pair. A pass draws curve by curve.
 //
 // Errors: a curve or marker index outside 0..10 raises VbError 9; a time
 // sum outside the 32-bit range VbError 6; a sample array too short for the

@@ -20,6 +20,17 @@ constexpr uint32_t kZoomForeColor = RGB(255, 0, 0);
 // Upper bound of vertical grid lines and X values of one grid: a view far
 // narrower than its position (late in a long recording) still ends.
 constexpr int kMaxXSteps = 2000;
+// Width given to a view whose data and minimum width are both zero (one
+// sample, a test of no duration): a picture scale cannot be 0 wide.
+constexpr double kMinViewWidth = 1000;
+
+// The width a zoom fits: the data's span, at least Wmin, never zero.
+double fitWidth(double span, double Wmin)
+{
+    if (span < Wmin)
+        span = Wmin;
+    return span > 0 && std::isfinite(span) ? span : kMinViewWidth;
+}
 
 [[noreturn]] void subscriptError() { throw VbError(vb::ErrSubscript); }
 
@@ -455,12 +466,25 @@ void clsGraph::DisegnaGriglia()
         p.Line(1000 * x, 0, 1000 * x, 10000, kGridColor);
     p.Line(1000 * x1, 0, 1000 * x1, 10000, kGridColor);
 
+    // Horizontal lines and their values are drawn only where they can touch
+    // the view: a view a few units high would otherwise print a thousand
+    // values outside it. The band keeps two text lines beyond each edge, so
+    // every line or value that reaches a pixel of the view is still drawn.
+    const double h = -p.TextHeight(QStringLiteral("1"));
+    const double viewTop = std::max(p.ScaleTop(), p.ScaleTop() + p.ScaleHeight());
+    const double viewBottom = std::min(p.ScaleTop(), p.ScaleTop() + p.ScaleHeight());
+    const double band = 2 * std::fabs(h) + 4 * std::fabs(p.ScaleHeight()) / std::max(p.pixelHeight(), 1);
+    auto rowShown = [&](float y) {
+        const double v = double(1000 * y);
+        return v >= viewBottom - band && v <= viewTop + band;
+    };
+
     for (float y = 0; y <= 10; y = float(y + ys))
-        p.Line(1000 * x0, double(1000 * y), right, double(1000 * y), kGridColor);
+        if (rowShown(y))
+            p.Line(1000 * x0, double(1000 * y), right, double(1000 * y), kGridColor);
     p.Line(1000 * x0, 10000, right, 10000, kGridColor);
 
     // X axis values
-    const double h = -p.TextHeight(QStringLiteral("1"));
     const double bottom = p.ScaleTop() + p.ScaleHeight();
     const double row = bottom + h > 0 ? bottom + h : 0;
     const double wValue = p.TextWidth(QStringLiteral("1.00"));
@@ -479,6 +503,8 @@ void clsGraph::DisegnaGriglia()
     const GraphUnitRec &ul = unitAt(m_UnitL, m_IdxL);
     const double xl = p.ScaleLeft() + p.TextWidth(QStringLiteral(" "));
     for (float y = 0; y <= 10; y = float(y + ys)) {
+        if (!rowShown(y))
+            continue;
         p.CurrentX(xl);
         p.CurrentY(double(1000 * y) + h);
         const double value = double(1000 * y) * ul.Scale + ul.Offset;
@@ -489,6 +515,8 @@ void clsGraph::DisegnaGriglia()
     const GraphUnitRec &ur = unitAt(m_UnitR, m_IdxR);
     if (ur.Scale != 0 && m_MUDxEnabled) {
         for (float y = 0; y <= 10; y = float(y + ys)) {
+            if (!rowShown(y))
+                continue;
             p.CurrentY(double(1000 * y) + h);
             const QString text = Format(double(1000 * y) * ur.Scale + ur.Offset, ur.Form) + ur.Um + u' ';
             p.CurrentX(right - p.TextWidth(text));
@@ -739,9 +767,7 @@ void clsGraph::ZoomAll(double Wmin)
     }
     m_ZoomXMin = CLng(xmin);
     m_ZoomXMax = CLng(xmax);
-    double span = double(checkedLong(int64_t(m_ZoomXMax) - int64_t(m_ZoomXMin)));
-    if (span < Wmin)
-        span = Wmin;
+    const double span = fitWidth(double(checkedLong(int64_t(m_ZoomXMax) - int64_t(m_ZoomXMin))), Wmin);
     const double top = double(std::max({s0.Ymax(), s1.Ymax(), int32_t(10500)})) + 50;
     const double bottom = double(std::min({s0.Ymin(), s1.Ymin(), int32_t(-300)}));
 
@@ -777,9 +803,7 @@ void clsGraph::ZoomAllHor(double Wmin)
     clsDataGraph &s0 = *m_CurveSet[0];
     const double xmin = s0.GetXMin();
     const double xmax = s0.GetXMax();
-    double span = xmax - xmin;
-    if (span < Wmin)
-        span = Wmin;
+    const double span = fitWidth(xmax - xmin, Wmin);
     PlotCanvas &p = pic();
     p.ScaleWidth(span);
     const double w = p.TextWidth(QStringLiteral("100.0%"));
@@ -794,9 +818,7 @@ void clsGraph::ZoomAllHor(double Wmin)
 
 void clsGraph::ZoomStartTime(double Wmin)
 {
-    double span = double(checkedLong(int64_t(m_ZoomXMax) - int64_t(m_ZoomXMin)));
-    if (span < Wmin)
-        span = Wmin;
+    const double span = fitWidth(double(checkedLong(int64_t(m_ZoomXMax) - int64_t(m_ZoomXMin))), Wmin);
     PlotCanvas &p = pic();
     p.ScaleWidth(span);
     const double w = p.TextWidth(QStringLiteral("100.0%"));

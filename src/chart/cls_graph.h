@@ -182,6 +182,8 @@ public:
     void StartMeasDist();
     void RettangoloZoom(float x2, float y2);
     void LineaDist(float x2, float y2, bool bAssi = false);
+    // The fitting zooms show at least Wmin wide; a width that would still be
+    // 0 (one sample, Wmin 0) becomes 1000 units, so the view stays whole.
     void ZoomAll(double Wmin = 30000);
     void ZoomAllVert();
     void ZoomAllHor(double Wmin = 4000);

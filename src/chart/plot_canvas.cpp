@@ -43,19 +43,8 @@ double PlotCanvas::fromPixelY(double py) const
     return scaleTop_ + py * sh() / double(h > 0 ? h : 1);
 }
 
-// Points far outside the picture are kept within the 32-bit range so that
-// the rounding is always defined.
-static int toPixel(double p)
-{
-    if (!(p > -1e9))
-        return -1000000000;
-    if (p > 1e9)
-        return 1000000000;
-    return int(std::floor(p + 0.5));
-}
-
-int PlotCanvas::pixelColumn(double x) const { return toPixel(toPixelX(x)); }
-int PlotCanvas::pixelRow(double y) const { return toPixel(toPixelY(y)); }
+int PlotCanvas::pixelColumn(double x) const { return columnMap()(x); }
+int PlotCanvas::pixelRow(double y) const { return roundToPixel(toPixelY(y)); }
 
 void PlotCanvas::Cls()
 {
@@ -72,6 +61,21 @@ void PlotCanvas::Line(double x1, double y1, double x2, double y2, uint32_t color
 }
 
 void PlotCanvas::LineTo(double x2, double y2, uint32_t color) { Line(currentX_, currentY_, x2, y2, color); }
+
+void PlotCanvas::Lines(const PlotSegment *segs, size_t n, uint32_t color)
+{
+    if (n == 0)
+        return;
+    drawLines(segs, n, color == kForeColor ? foreColor_ : (color & 0xFFFFFFu));
+    currentX_ = segs[n - 1].x2;
+    currentY_ = segs[n - 1].y2;
+}
+
+void PlotCanvas::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
+{
+    for (size_t i = 0; i < n; ++i)
+        drawLine(segs[i].x1, segs[i].y1, segs[i].x2, segs[i].y2, color);
+}
 
 void PlotCanvas::Box(double x1, double y1, double x2, double y2, uint32_t color, bool fill)
 {

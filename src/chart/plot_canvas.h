@@ -30,7 +30,13 @@
 #pragma once
 
 #include <QString>
+#include <cstddef>
 #include <cstdint>
+
+// One line of a batch (PlotCanvas::Lines), in user units.
+struct PlotSegment {
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+};
 
 // The font of a canvas. Size in points (96 dpi: 8.25 pt is 11 pixels).
 struct PlotFont {
@@ -103,6 +109,27 @@ public:
     int pixelColumn(double x) const;
     int pixelRow(double y) const;
 
+    // The pixel rounding of pixelColumn and pixelRow: the nearest pixel,
+    // halves up; points far outside the picture are kept within the 32-bit
+    // range so that the rounding is always defined.
+    static int roundToPixel(double p)
+    {
+        if (!(p > -1e9))
+            return -1000000000;
+        if (p > 1e9)
+            return 1000000000;
+        const double q = p + 0.5;
+        const int i = int(q); // toward zero; one less below zero for floor
+        return double(i) > q ? i - 1 : i;
+    }
+    // pixelColumn for many points of one scale: taken once, it maps X
+    // without a call per point (a drawing pass maps every sample).
+    struct ColumnMap {
+        double left = 0, pixels = 1, width = 1;
+        int operator()(double x) const { return roundToPixel((x - left) * pixels / width); }
+    };
+    ColumnMap columnMap() const { return {scaleLeft_, double(pixelWidth()), sw()}; }
+
     // ---- pen and text state
     int DrawWidth() const { return drawWidth_; }
     void DrawWidth(int w) { drawWidth_ = w < 1 ? 1 : w; }
@@ -128,6 +155,10 @@ public:
     void Line(double x1, double y1, double x2, double y2, uint32_t color = kForeColor);
     // The line on from the current point.
     void LineTo(double x2, double y2, uint32_t color = kForeColor);
+    // n lines of one colour with the present pen: the same pixels as a Line
+    // for each in turn (the current point ends at the last one's end); a
+    // surface may draw them in one go.
+    void Lines(const PlotSegment *segs, size_t n, uint32_t color = kForeColor);
     // A rectangle with corners (x1, y1) and (x2, y2): its outline, or filled
     // with the colour when fill is set (the original's "B" and "BF").
     void Box(double x1, double y1, double x2, double y2, uint32_t color = kForeColor, bool fill = false);
@@ -154,6 +185,8 @@ protected:
     // getters above. color is already resolved (never kForeColor).
     virtual void drawCls() = 0;
     virtual void drawLine(double x1, double y1, double x2, double y2, uint32_t color) = 0;
+    // A batch of lines; by default one drawLine each.
+    virtual void drawLines(const PlotSegment *segs, size_t n, uint32_t color);
     virtual void drawBox(double x1, double y1, double x2, double y2, uint32_t color, bool fill) = 0;
     virtual void drawPoint(double x, double y, uint32_t color) = 0;
     // A circle; the radius in X units. By default drawn as 32 line segments.

@@ -506,7 +506,7 @@ TEST(CurveSetDrawing, PairsSharingAPixelColumnDrawOneSpan)
     EXPECT_EQ(lines[2].x1, 10040);
     EXPECT_EQ(lines[2].y1, 3200);
     EXPECT_EQ(lines[2].y2, 5000);
-    EXPECT_EQ(s.LastPassPairs(), 3); // the column counts as one pair
+    EXPECT_EQ(s.LastPassPairs(), 2); // the column and the pair that leaves it count as one
     const auto band = plot.canvas.linesOf(RGB(0, 255, 0));
     ASSERT_EQ(band.size(), 6u);
     EXPECT_EQ(band[2].y1, 2100);
@@ -526,6 +526,58 @@ TEST(CurveSetDrawing, PairsSharingAPixelColumnDrawOneSpan)
     g.DisegnaCurve();
     EXPECT_TRUE(plot2.canvas.linesOf(kRed).empty());
     EXPECT_EQ(plot2.canvas.pointsOf(kRed).size(), 4u);
+}
+
+TEST(CurveSetDrawing, APassCountsOnePairPerPixelColumn)
+{
+    // 10000 samples 10 units apart over 100 units a pixel: ten to a column,
+    // X 3000..102990 on columns 30..1030. Dense (every column a run) and
+    // sparse (one sample in every other column) recordings, stopped and
+    // live: a pass counts at most one pair per column, so a live redraw
+    // takes a pass per hundred columns.
+    struct Case {
+        int32_t step;
+        int32_t count;
+    } cases[] = {{10, 10000}, {200, 500}};
+    for (const Case &c : cases) {
+        const int columns = (3000 + c.step * (c.count - 1) + 50) / 100 - 30 + 1;
+        Plot plot;
+        clsDataGraph s;
+        configure(s, c.count + 1, 2);
+        s.SetCurveAdvancedColor(1, kRed, kRed);
+        s.SetCurveAdvancedColor(2, kBlue, kBlue);
+        s.TimeType(TimeFromStart);
+        s.SetPicture(&plot.canvas);
+        for (int32_t i = 0; i < c.count; ++i)
+            s.AddPoint(std::vector<int32_t>{3000 + c.step * i, 1000 + (i * 37) % 500, 6000 - (i * 53) % 700});
+        s.StopGraf();
+        s.RefreshView();
+        const int pairs = std::min(columns, c.count - 1);
+        EXPECT_LE(s.LastPassPairs(), pairs) << c.step;
+        EXPECT_GE(s.LastPassPairs(), pairs - 1) << c.step;
+        const size_t stoppedLines = plot.canvas.linesOf(kRed).size();
+
+        // The same samples arriving live.
+        clsDataGraph live;
+        configure(live, c.count + 1, 2);
+        live.SetCurveAdvancedColor(1, kRed, kRed);
+        live.SetCurveAdvancedColor(2, kBlue, kBlue);
+        live.TimeType(TimeFromStart);
+        Plot plot2;
+        live.SetPicture(&plot2.canvas);
+        for (int32_t i = 0; i < c.count; ++i)
+            live.AddPoint(std::vector<int32_t>{3000 + c.step * i, 1000 + (i * 37) % 500, 6000 - (i * 53) % 700});
+        live.RefreshView();
+        int passes = 1;
+        while (live.TimerPending() && passes < 1000) {
+            live.m_Timer_Timer();
+            ++passes;
+        }
+        EXPECT_LE(passes, pairs / 100 + 1) << c.step;
+        // Each pass but the last ends on a pair that the next draws again.
+        EXPECT_LE(plot2.canvas.linesOf(kRed).size(), stoppedLines + size_t(2 * passes)) << c.step;
+        EXPECT_GE(plot2.canvas.linesOf(kRed).size(), stoppedLines) << c.step;
+    }
 }
 
 TEST(CurveSetDrawing, ReadingAndDrawingKeepTheirOwnCursors)

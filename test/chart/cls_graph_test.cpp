@@ -192,21 +192,24 @@ TEST_F(ChartTest, XGridStepTable)
 
 TEST_F(ChartTest, LeftAxisValuesKeepSinglePrecisionSums)
 {
+    // The values of the rows that reach the view (the view's top edge is
+    // given); the steps add up in single precision, so 0.1 and 0.01 steps
+    // end below 100 %.
     struct Case {
-        double height;
+        double top, height;
         size_t count;
-        QString last;
-    } cases[] = {{-11000, 11, QStringLiteral("100.00%")},
-                 {-4000, 21, QStringLiteral("100.00%")},
-                 {-1500, 51, QStringLiteral("100.00%")},
-                 {-800, 100, QStringLiteral("99.00%")},
-                 {-150, 1000, QStringLiteral("99.90%")}};
+        QString first, last;
+    } cases[] = {{10500, -11000, 11, QStringLiteral("0.00%"), QStringLiteral("100.00%")},
+                 {10500, -4000, 8, QStringLiteral("65.00%"), QStringLiteral("100.00%")},
+                 {10500, -1500, 6, QStringLiteral("90.00%"), QStringLiteral("100.00%")},
+                 {10500, -800, 3, QStringLiteral("97.00%"), QStringLiteral("99.00%")},
+                 {10105, -150, 5, QStringLiteral("99.50%"), QStringLiteral("99.90%")}};
     for (const Case &c : cases) {
-        view(-500, 10500, 30000, c.height);
+        view(-500, c.top, 30000, c.height);
         g.RefreshView();
         const std::vector<QString> v = leftValues();
         ASSERT_EQ(v.size(), c.count) << c.height;
-        EXPECT_EQ(v.front(), "0.00%");
+        EXPECT_EQ(v.front(), c.first) << c.height;
         EXPECT_EQ(v.back(), c.last) << c.height;
         // The 100 % grid line is always drawn.
         bool top = false;
@@ -217,6 +220,51 @@ TEST_F(ChartTest, LeftAxisValuesKeepSinglePrecisionSums)
     view(-500, 10500, 30000, -11000);
     g.RefreshView();
     EXPECT_EQ(leftValues()[5], "50.00%");
+}
+
+TEST_F(ChartTest, ALowViewDrawsOnlyTheGridRowsThatReachIt)
+{
+    // Views 150 and 60 units high (0.01 steps: a thousand rows from 0 to
+    // 100 %) at the bottom, the middle and the top of the range, with the
+    // right axis on: only the rows within two text lines of the view are
+    // drawn, every row inside it is.
+    g.SetDxMUScale(0, 0.1);
+    g.SetDxMUForm(0, QStringLiteral("0"), QStringLiteral("mbar"));
+    g.MUDxEnabled(true);
+    struct Case {
+        double top, height;
+    } cases[] = {{100, -150}, {5075, -150}, {10050, -150}, {3030, -60}};
+    for (const Case &c : cases) {
+        view(-500, c.top, 30000, c.height);
+        g.RefreshView();
+        const double bottom = c.top + c.height;
+        const double line = std::fabs(canvas.TextHeight(QStringLiteral("1")));
+        std::vector<double> rows;
+        for (const PlotOp &op : canvas.linesOf(RGB(220, 220, 220)))
+            if (op.y1 == op.y2)
+                rows.push_back(op.y1);
+        std::vector<QString> left = leftValues();
+        size_t right = 0;
+        for (const PlotOp &op : canvas.opsOf(PlotOp::Print))
+            right += op.text.endsWith(QStringLiteral("mbar "));
+        EXPECT_LE(rows.size(), 25u) << c.top;
+        EXPECT_LE(left.size(), 25u) << c.top;
+        EXPECT_EQ(right, left.size()) << c.top;
+        for (double y : rows) {
+            if (y == 10000)
+                continue; // the 100 % line is always drawn
+            EXPECT_TRUE(y >= bottom - 3 * line && y <= c.top + 3 * line) << c.top << " " << y;
+        }
+        // Every hundredth of the range inside the view has its line and value.
+        for (int k = std::max(0, int(std::ceil(bottom / 10))); k * 10 <= c.top && k <= 999; ++k) {
+            const bool drawn =
+                std::any_of(rows.begin(), rows.end(), [&](double y) { return std::fabs(y - 10 * k) < 0.5; });
+            if (!drawn)
+                ADD_FAILURE() << c.top << " row " << 10 * k;
+            const QString text = Format(k / 10.0, QStringLiteral("0.00")) + u'%';
+            EXPECT_NE(std::find(left.begin(), left.end(), text), left.end()) << text.toStdString();
+        }
+    }
 }
 
 TEST_F(ChartTest, XAxisValueTypes)
@@ -419,6 +467,33 @@ TEST_F(ChartTest, ZoomAllFitsTheDataWithLabelRoom)
     g.ZoomAllVert();
     EXPECT_DOUBLE_EQ(canvas.ScaleTop(), 10500);
     EXPECT_DOUBLE_EQ(canvas.ScaleHeight(), -11000);
+}
+
+TEST_F(ChartTest, ZoomOfAZeroSpanGivesAMinimumWidthAndKeepsTheViewWhole)
+{
+    // One sample and a minimum width of 0 (a test of no duration): every
+    // fitting zoom gives the view a width and shows the sample, no error.
+    add(5000, 5000);
+    struct Case {
+        const char *name;
+        std::function<void()> zoom;
+    } cases[] = {{"ZoomAll", [&] { g.ZoomAll(0); }},
+                 {"ZoomAllHor", [&] { g.ZoomAllHor(0); }},
+                 {"ZoomStartTime", [&] { g.ZoomAll(0); g.ZoomStartTime(0); }}};
+    for (const Case &c : cases) {
+        view(-500, 10500, 30000, -11000);
+        EXPECT_EQ(errNo(c.zoom), 0) << c.name;
+        EXPECT_GT(canvas.ScaleWidth(), 0) << c.name;
+        EXPECT_LT(canvas.ScaleLeft(), 5000) << c.name;
+        EXPECT_GT(canvas.ScaleLeft() + canvas.ScaleWidth(), 5000) << c.name;
+        EXPECT_GT(canvas.ScaleTop(), 5000) << c.name;
+        EXPECT_LT(canvas.ScaleTop() + canvas.ScaleHeight(), 5000) << c.name;
+    }
+    // The same with no sample at all.
+    g.Clear();
+    view(-500, 10500, 30000, -11000);
+    EXPECT_EQ(errNo([&] { g.ZoomAll(0); }), 0);
+    EXPECT_GT(canvas.ScaleWidth(), 0);
 }
 
 TEST_F(ChartTest, ZoomLimits)

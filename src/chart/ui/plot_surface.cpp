@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 
@@ -295,6 +296,48 @@ void PlotSurface::drawLine(double x1, double y1, double x2, double y2, uint32_t 
     if (!clipSegment(px1, py1, px2, py2, -m, -m, width() + m, height() + m))
         return;
     painter_->drawLine(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2)));
+    changed();
+}
+
+// Solid lines in copy mode cover the same pixels drawn together or one by
+// one, so a batch goes to the painter in one call (one pen, one stroke);
+// broken styles and the inverting modes draw line by line.
+void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
+{
+    const int mode = DrawMode();
+    const bool copyMode = mode != 10 && mode != 7 && mode != 6;
+    if (!copyMode || (DrawStyle() != 0 && DrawWidth() == 1) || DrawStyle() == 5) {
+        PlotCanvas::drawLines(segs, n, color);
+        return;
+    }
+    applyPen(color);
+    const int w = DrawWidth();
+    const double m = 16 + w;
+    // A vertical line of a solid square-capped pen covers a rectangle: the
+    // pixels whose centres lie past its left and top edges and up to its
+    // right and bottom edges, w / 2 beyond the ends. Filled as such it
+    // costs no stroke (a column span of a long curve is one).
+    const int before = w / 2, after = (w - 1) / 2;
+    const QColor fill = qcolor(color);
+    QVarLengthArray<QLine, 512> lines;
+    for (size_t i = 0; i < n; ++i) {
+        double px1 = toPixelX(segs[i].x1), py1 = toPixelY(segs[i].y1);
+        double px2 = toPixelX(segs[i].x2), py2 = toPixelY(segs[i].y2);
+        if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) || !std::isfinite(py2))
+            continue;
+        if (!clipSegment(px1, py1, px2, py2, -m, -m, width() + m, height() + m))
+            continue;
+        const QLine l(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2)));
+        if (l.x1() == l.x2()) {
+            const int top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
+            painter_->fillRect(QRect(QPoint(l.x1() - before, top - before), QPoint(l.x1() + after, bottom + after)),
+                               fill);
+        } else {
+            lines.append(l);
+        }
+    }
+    if (!lines.isEmpty())
+        painter_->drawLines(lines.constData(), int(lines.size()));
     changed();
 }
 

@@ -64,6 +64,7 @@ protected:
     // PlotCanvas device operations.
     void drawCls() override;
     void drawLine(double x1, double y1, double x2, double y2, uint32_t color) override;
+    void drawLines(const PlotSegment *segs, size_t n, uint32_t color) override;
     void drawBox(double x1, double y1, double x2, double y2, uint32_t color, bool fill) override;
     void drawPoint(double x, double y, uint32_t color) override;
     void drawCircle(double x, double y, double radius, uint32_t color) override;

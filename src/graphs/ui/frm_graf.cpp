@@ -698,25 +698,36 @@ void FrmGraf::ImpostaDidascaliaPosizione()
 
 void FrmGraf::AggiornaStatoComandi()
 {
+    const bool run = running();
+    // The manager updates the commands when it starts and when it stops the
+    // acquisition. When a test's acquisition has stopped, the chart shows
+    // the whole run (not the time range it last scrolled to).
+    if (m_bVistoInCorso && !run && m_GrafTestType != 0 && Grafico.NumPunti() > 0)
+        ZoomAll();
+    m_bVistoInCorso = run;
     if (!isVisible())
         return;
-    const bool run = running();
     const bool e = !run && m_bInterfaceEnabled;
+    // Looking at the chart (zooms, pan, read-outs) changes nothing of what
+    // was recorded: it is open whenever the acquisition stands, also while a
+    // test window holds the other commands for a test that has ended.
+    const bool view = !run;
     CmdMove->setEnabled(gTipoGrafico >= 2 && m_bCmdMove && m_bInterfaceEnabled);
     TPosGraf->setEnabled(m_bTextPos);
     CmdStartGraf->setEnabled(m_TipoVista == 0 && gTipoGrafico >= 2 && m_bInterfaceEnabled);
     CmdClear->setEnabled(m_bInterfaceEnabled);
     CmdProvaPolling->setVisible(gTipoGrafico >= 2 && (gDebugMode || InIDE()));
     mnuLoadGraph->setEnabled(m_bInterfaceEnabled);
-    for (QWidget *w :
-         std::initializer_list<QWidget *>{CmdNormalView, CmdErrView, CmdVsView, CmdZall, CmdZallVert, CmdZallHor,
-                                          cmdZoomOut, cmdZoomIn, CmdRefresh, CkInverted, CkAllinea})
+    for (QWidget *w : std::initializer_list<QWidget *>{CmdNormalView, CmdErrView, CmdVsView, CkInverted})
         w->setEnabled(e);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{CmdZall, CmdZallVert, CmdZallHor, cmdZoomOut, cmdZoomIn, CmdRefresh, CkAllinea})
+        w->setEnabled(view);
     for (int i = 1; i <= 6; ++i) {
         CkDraw(i)->setEnabled(e);
         PicColor(i)->setEnabled(e);
     }
-    Grafico.EnableInterface(e);
+    Grafico.EnableInterface(view);
 }
 
 void FrmGraf::EnableInterface(bool bEnable)

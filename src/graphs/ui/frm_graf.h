@@ -182,6 +182,7 @@ private:
     int32_t m_TipoVista = 0;
     std::array<double, 3> m_DeadBand{};
     bool m_bInterfaceEnabled = true;
+    bool m_bVistoInCorso = false; // the acquisition was seen running (by AggiornaStatoComandi)
     bool m_bCmdMove = false;
     bool m_bTextPos = false;
     bool m_bAggiornaCk = false;

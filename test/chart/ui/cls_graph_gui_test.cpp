@@ -156,6 +156,26 @@ void setUpCurves(clsGraph &g)
     g.SetCurveVisibleMask(3);
 }
 
+// A plot surface that notes where every text is printed and where every
+// horizontal line is drawn.
+class NotingSurface : public PlotSurface {
+public:
+    std::vector<std::pair<double, QString>> printed; // Y, text
+    std::vector<double> rows;                        // Y of horizontal lines
+protected:
+    void drawText(double x, double y, const QString &text) override
+    {
+        printed.emplace_back(y, text);
+        PlotSurface::drawText(x, y, text);
+    }
+    void drawLine(double x1, double y1, double x2, double y2, uint32_t color) override
+    {
+        if (y1 == y2)
+            rows.push_back(y1);
+        PlotSurface::drawLine(x1, y1, x2, y2, color);
+    }
+};
+
 class ChartGuiTest : public NmqzTest {
 protected:
     void SetUp() override
@@ -387,4 +407,64 @@ TEST_F(ChartGuiTest, CtrlRightReleaseCopiesTheWindow)
     f.release(Qt::RightButton, 3500, 5000, Qt::ControlModifier);
     EXPECT_EQ(f.g.CurveSet(1)->TimeOffset(), 2500);
     EXPECT_FALSE(f.g.BtnDown());
+}
+
+TEST_F(ChartGuiTest, GridRowsLeftOutOfALowViewTouchNoPixel)
+{
+    // Views 150 and 60 units high put a thousand grid rows (0.01 steps) on
+    // the range; the grid draws those near the view. Each row it leaves out
+    // (no line), drawn as the grid draws a row (line, left and right value)
+    // on a blank picture of the same scale, leaves the picture blank: the
+    // grid's pixels are those of every row drawn.
+    struct Case {
+        double top, height;
+    } cases[] = {{100, -150}, {5075, -150}, {10050, -150}, {3030, -60}};
+    for (const Case &c : cases) {
+        NotingSurface a, blank;
+        for (PlotSurface *s : {static_cast<PlotSurface *>(&a), static_cast<PlotSurface *>(&blank)}) {
+            s->resize(700, 400);
+            s->ScaleLeft(-500);
+            s->ScaleTop(c.top);
+            s->ScaleWidth(30000);
+            s->ScaleHeight(c.height);
+        }
+        clsGraph g;
+        g.SetPicture(&a);
+        g.SetMUScale(0, 0.01);
+        g.SetMUForm(0, QStringLiteral("0.00"), QStringLiteral("%"));
+        g.SetDxMUScale(0, 0.1);
+        g.SetDxMUForm(0, QStringLiteral("0"), QStringLiteral("mbar"));
+        g.MUDxEnabled(true);
+        g.RefreshView();
+        EXPECT_LT(a.printed.size(), 80u) << c.top;
+
+        blank.Cls();
+        const double h = -blank.TextHeight(QStringLiteral("1"));
+        const double right = blank.ScaleLeft() + blank.ScaleWidth();
+        int leftOut = 0;
+        for (float y = 0; y <= 10; y = float(y + 0.01f)) {
+            const double v = double(1000 * y);
+            const QString value = Format(v * 0.01, QStringLiteral("0.00")) + u'%';
+            const bool drawn = std::find(a.rows.begin(), a.rows.end(), v) != a.rows.end();
+            if (drawn)
+                continue;
+            ++leftOut;
+            blank.DrawStyle(0);
+            blank.Line(-500, v, right, v, RGB(220, 220, 220));
+            blank.CurrentX(blank.ScaleLeft() + blank.TextWidth(QStringLiteral(" ")));
+            blank.CurrentY(v + h);
+            blank.Print(value);
+            const QString r = Format(v * 0.1, QStringLiteral("0")) + QStringLiteral("mbar ");
+            blank.CurrentX(right - blank.TextWidth(r));
+            blank.CurrentY(v + h);
+            blank.Print(r);
+        }
+        EXPECT_GT(leftOut, 900) << c.top;
+        const QImage img = blank.image();
+        int touched = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                touched += (img.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+        EXPECT_EQ(touched, 0) << c.top;
+    }
 }

@@ -335,3 +335,43 @@ TEST(PlotSurface, ColumnSpansGiveTheSamePixelsAsSingleSegments)
     EXPECT_EQ(differ, 0);
     a.s.image().save(picturePath(QStringLiteral("plot_surface_columns.png")));
 }
+
+TEST(PlotSurface, LinesInOneGoGiveTheSamePixelsAsLineByLine)
+{
+    // Vertical, horizontal and slanting lines of pens 1 to 3 pixels wide,
+    // both directions, one pixel long and longer, near and across the
+    // edges: drawn as one batch and line by line, the pictures agree.
+    std::vector<PlotSegment> segs;
+    for (int i = 0; i < 40; ++i) {
+        const double x = 7 + 13 * i;
+        segs.push_back({x, 10.0 + i, x, 10.0 + 3 * i}); // down
+        segs.push_back({x + 3, 200.0 - i, x + 3, 190.0 - 2 * i}); // up
+        segs.push_back({x + 5, 120, x + 5, 120});            // one point
+        segs.push_back({x, 250.0 + i, x + 9, 240.0 - i}); // slanting
+        segs.push_back({x + 1, 280, x + 8, 280});             // horizontal
+    }
+    segs.push_back({0, -20, 0, 30});    // on the left edge, from outside
+    segs.push_back({599, 300, 599, 420}); // on the right edge, out at the bottom
+    for (int w = 1; w <= 3; ++w) {
+        Surface a, b;
+        for (Surface *t : {&a, &b}) {
+            t->s.ScaleLeft(0);
+            t->s.ScaleTop(0);
+            t->s.ScaleWidth(t->s.pixelWidth());
+            t->s.ScaleHeight(t->s.pixelHeight());
+            t->s.DrawWidth(w);
+            t->s.DrawStyle(0);
+        }
+        a.s.Lines(segs.data(), segs.size(), kRed);
+        for (const PlotSegment &g : segs)
+            b.s.Line(g.x1, g.y1, g.x2, g.y2, kRed);
+        const QImage ia = a.s.image(), ib = b.s.image();
+        int differ = 0;
+        for (int y = 0; y < ia.height(); ++y)
+            for (int x = 0; x < ia.width(); ++x)
+                differ += ia.pixel(x, y) != ib.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "pen " << w;
+        EXPECT_EQ(a.s.CurrentX(), segs.back().x2);
+        EXPECT_EQ(a.s.CurrentY(), segs.back().y2);
+    }
+}

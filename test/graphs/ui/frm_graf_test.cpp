@@ -569,15 +569,17 @@ TEST_F(TrendWindow, CommandStatesFollowKindRunningAndInterface)
 {
     FrmGraf &g = graph(FamilyQZ, 2);
     g.show();
+    // Zooms and the chart's mouse follow the acquisition alone; the views,
+    // curve boxes and the other commands also the window's interface flag.
     struct Case {
         int16_t kind;
         bool running, iface, cmdMove, debug;
-        bool start, move, clear, zoom, panel;
+        bool start, move, clear, zoom, curves, panel;
     } cases[] = {
-        {2, false, true, true, false, true, true, true, true, false},
-        {2, true, true, true, true, true, true, true, false, true},
-        {2, false, false, true, true, false, false, false, false, true},
-        {1, false, true, true, true, false, false, true, true, false},
+        {2, false, true, true, false, true, true, true, true, true, false},
+        {2, true, true, true, true, true, true, true, false, false, true},
+        {2, false, false, true, true, false, false, false, true, false, true},
+        {1, false, true, true, true, false, false, true, true, true, false},
     };
     for (const Case &c : cases) {
         gTipoGrafico = c.kind;
@@ -590,12 +592,56 @@ TEST_F(TrendWindow, CommandStatesFollowKindRunningAndInterface)
         EXPECT_EQ(g.CmdClear->isEnabled(), c.clear);
         EXPECT_EQ(g.mnuLoadGraph->isEnabled(), c.clear);
         EXPECT_EQ(g.CmdZall->isEnabled(), c.zoom);
-        EXPECT_EQ(g.CkDraw(3)->isEnabled(), c.zoom);
+        EXPECT_EQ(g.cmdZoomIn->isEnabled(), c.zoom);
+        EXPECT_EQ(g.CkDraw(3)->isEnabled(), c.curves);
+        EXPECT_EQ(g.CmdNormalView->isEnabled(), c.curves);
         EXPECT_EQ(g.Grafico.InterfaceEnabled(), c.zoom);
         EXPECT_EQ(!g.CmdProvaPolling->isHidden(), c.panel);
         EXPECT_FALSE(g.TPosGraf->isEnabled());
     }
     form<FrmGrafMng>().m_bGrafRunning = false;
+}
+
+TEST_F(TrendWindow, AfterATestRunTheChartShowsTheRunAndCanBeZoomed)
+{
+    sim::SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
+    FrmGraf &g = graph(FamilyQZ, 2);
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
+    g.show();
+    // A 12 s step test: the test window holds the commands while it runs
+    // and after it ended; the chart last showed 0..160 s.
+    gTipoTestInCorso = 1;
+    m.StartGrafico(true);
+    ASSERT_TRUE(m.m_bGrafRunning);
+    g.EnableInterface(false);
+    g.PicCrv->ScaleLeft(0);
+    g.PicCrv->ScaleWidth(160000);
+    for (int i = 0; i <= 200; ++i)
+        g.AddPoint(std::vector<int32_t>{60 * i, 5000, 5000, 0, 0, 0, 0, 0, 0, 0, 0});
+    const double first = g.Grafico.CurveSet(0)->GetXMin(), last = g.Grafico.CurveSet(0)->GetXMax();
+    ASSERT_GT(last - first, 11000);
+    m.StopGrafico();
+    gTipoTestInCorso = 0;
+    g.EnableInterface(false);
+
+    EXPECT_LE(g.PicCrv->ScaleLeft(), first);
+    EXPECT_GE(g.PicCrv->ScaleLeft() + g.PicCrv->ScaleWidth(), last);
+    EXPECT_LT(g.PicCrv->ScaleWidth(), 2 * (last - first));
+    // Zooms and the chart's mouse are open; what would change the test's
+    // chart stays held.
+    for (QWidget *w : {static_cast<QWidget *>(g.CmdZall), static_cast<QWidget *>(g.CmdZallHor),
+                       static_cast<QWidget *>(g.CmdZallVert), static_cast<QWidget *>(g.cmdZoomIn),
+                       static_cast<QWidget *>(g.cmdZoomOut), static_cast<QWidget *>(g.CmdRefresh)})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_TRUE(g.Grafico.InterfaceEnabled());
+    EXPECT_FALSE(g.CmdStartGraf->isEnabled());
+    EXPECT_FALSE(g.CmdClear->isEnabled());
+    EXPECT_FALSE(g.CkDraw(1)->isEnabled());
+    const double width = g.PicCrv->ScaleWidth();
+    g.cmdZoomIn->click();
+    EXPECT_LT(g.PicCrv->ScaleWidth(), width);
 }
 
 TEST_F(TrendWindow, StartAndCloseDriveTheManager)
