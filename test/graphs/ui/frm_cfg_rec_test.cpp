@@ -237,6 +237,7 @@ TEST_F(FrmCfgRecTest, FullDiskStopsTheRecordingWithTheReason)
     w().TFileRec->setText("/dev/full");
     ASSERT_TRUE(w().StartRec());
     boxes.clear();
+    gCommOk = true; // the device answers: the tick writes a row
     w().TimerRec_Timer();
     EXPECT_EQ(w().State(), FrmCfgRec::RecStopped);
     EXPECT_FALSE(w().TimerRec->isActive());
