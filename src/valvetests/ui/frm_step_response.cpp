@@ -317,7 +317,7 @@ void FrmStepResponse::DeleteResults()
     AggiungiEventoTest(QStringLiteral("Test Results Erased"));
 }
 
-void FrmStepResponse::RicominciaDaCapo(int32_t &evento, bool ask)
+void FrmStepResponse::Ricomincia(int32_t &evento, bool ask)
 {
     if (ask && !ChiediCancellazione())
         return;
@@ -467,32 +467,6 @@ void FrmStepResponse::EvOnStatusRunning(int32_t &evento)
         InviaEvento(evento);
         break;
     }
-    default: break;
-    }
-}
-
-void FrmStepResponse::EvOnStatusEnded(int32_t &evento)
-{
-    switch (evento) {
-    case EvStart:
-    case EvLoad:
-    case EvExit:
-    case EvEdit: RicominciaDaCapo(evento, true); break;
-    case EvSave: SalvaTest(); break;
-    case EvReport: GeneraReport(); break;
-    default: break;
-    }
-}
-
-void FrmStepResponse::EvOnStatusLoaded(int32_t &evento)
-{
-    switch (evento) {
-    case EvStart:
-    case EvEdit: RicominciaDaCapo(evento, true); break;
-    case EvLoad: CaricaTest(); break;
-    case EvSave: SalvaTest(); break;
-    case EvExit: RicominciaDaCapo(evento, false); break;
-    case EvReport: GeneraReport(); break;
     default: break;
     }
 }
@@ -771,7 +745,7 @@ void FrmStepResponse::RiavviaCiclo()
 
 // ---------------------------------------------------------------- analysis, report, debug panel
 // The analysis (EseguiAnalisi), the report flow and its document
-// (GeneraReport, SaveTestReport), the analysis definitions window
+// (CreaReport, SaveTestReport), the analysis definitions window
 // (MostraLegenda) and the debug panel (MostraDebug and its two labels) are
 // filled here by their modules; until then they do nothing.
 
@@ -787,7 +761,7 @@ void FrmStepResponse::EseguiAnalisi()
     EseguiAnalisiStep(w);
 }
 
-void FrmStepResponse::GeneraReport()
+void FrmStepResponse::CreaReport()
 {
     CreaReportTest(QStringLiteral("Step Response "), [] { form<FrmGraf>().SetNormalView(); });
 }

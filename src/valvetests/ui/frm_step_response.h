@@ -51,8 +51,6 @@ public:
     void ChiudiForm() override;
     void EvOnStatusNotstarted(int32_t &evento) override;
     void EvOnStatusRunning(int32_t &evento) override;
-    void EvOnStatusEnded(int32_t &evento) override;
-    void EvOnStatusLoaded(int32_t &evento) override;
     void AggiornaInterfaccia() override;
 
     // ---- public operations
@@ -107,11 +105,11 @@ protected:
     void DisponiControlliPropri() override;
 
 private:
-    void SalvaTest();
+    void SalvaTest() override;
     void AvviaDaUtente();
     // The results cleared (after ChiediCancellazione when ask is set),
     // status Notstarted, and the event handed to it.
-    void RicominciaDaCapo(int32_t &evento, bool ask);
+    void Ricomincia(int32_t &evento, bool ask) override;
 
     // The run.
     bool VerificaLinearita();
@@ -131,7 +129,7 @@ private:
     void AbbandonaRun(const QString &text);
 
     // Filled by the analysis, report and debug modules.
-    void GeneraReport();
+    void CreaReport() override;
     void MostraLegenda();
     void MostraDebug();
     void DebugLabel1(const QString &text);

@@ -373,32 +373,6 @@ void FrmTestFreq::EvOnStatusRunning(int32_t &evento)
     }
 }
 
-void FrmTestFreq::EvOnStatusEnded(int32_t &evento)
-{
-    switch (evento) {
-    case EvStart:
-    case EvLoad:
-    case EvExit:
-    case EvEdit: Ricomincia(evento, true); break;
-    case EvSave: SalvaTest(); break;
-    case EvReport: CreaReport(); break;
-    default: break;
-    }
-}
-
-void FrmTestFreq::EvOnStatusLoaded(int32_t &evento)
-{
-    switch (evento) {
-    case EvStart:
-    case EvEdit: Ricomincia(evento, true); break;
-    case EvExit: Ricomincia(evento, false); break;
-    case EvLoad: CaricaTest(); break;
-    case EvSave: SalvaTest(); break;
-    case EvReport: CreaReport(); break;
-    default: break;
-    }
-}
-
 void FrmTestFreq::CreaReport()
 {
     CreaReportTest(QStringLiteral("Wave Test "), [] { form<FrmGraf>().SetNormalView(); });

@@ -56,8 +56,6 @@ public:
     void ChiudiDaBarraTitolo();
     void EvOnStatusNotstarted(int32_t &evento) override;
     void EvOnStatusRunning(int32_t &evento) override;
-    void EvOnStatusEnded(int32_t &evento) override;
-    void EvOnStatusLoaded(int32_t &evento) override;
     // The wave's amplitude (%) and frequency (Hz) as stored.
     float GetWaveAmplitude() const;
     float GetWaveFrequency() const;
@@ -86,9 +84,9 @@ private:
     void FermaTest();
     // Aborts the running wave test; True when there was one.
     bool AnnullaTest();
-    void SalvaTest();
+    void SalvaTest() override;
     bool CaricaTest() override;
-    void CreaReport();
+    void CreaReport() override;
     void chiudi(bool offerService);
     void sequenceStep();
 };

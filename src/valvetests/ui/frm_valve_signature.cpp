@@ -235,19 +235,6 @@ void FrmValveSignature::EvOnStatusRunning(int32_t &evento)
     }
 }
 
-void FrmValveSignature::EvOnStatusEnded(int32_t &evento)
-{
-    switch (evento) {
-    case EvStart:
-    case EvLoad:
-    case EvExit:
-    case EvEdit: Ricomincia(evento, true); break;
-    case EvSave: SalvaTest(); break;
-    case EvReport: CreaReport(); break;
-    default: break;
-    }
-}
-
 void FrmValveSignature::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {

@@ -49,7 +49,6 @@ public:
     void ChiudiForm() override;
     void EvOnStatusNotstarted(int32_t &evento) override;
     void EvOnStatusRunning(int32_t &evento) override;
-    void EvOnStatusEnded(int32_t &evento) override;
     void EvOnStatusLoaded(int32_t &evento) override;
     void CmdGraph_Click() override;
 
@@ -76,9 +75,9 @@ private:
     void InizializzaParametri();
     void MostraParametri();
     bool LeggiParametri();
-    void SalvaTest();
+    void SalvaTest() override;
     bool CaricaTest() override;
-    void CreaReport();
+    void CreaReport() override;
 
     // The run.
     bool AvviaTest();

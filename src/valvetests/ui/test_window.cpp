@@ -238,6 +238,32 @@ void TestWindow::Ricomincia(int32_t &evento, bool ask)
     GestisciEventoTest(*this, evento);
 }
 
+void TestWindow::EvOnStatusEnded(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart:
+    case EvLoad:
+    case EvExit:
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvSave: SalvaTest(); break;
+    case EvReport: CreaReport(); break;
+    default: break;
+    }
+}
+
+void TestWindow::EvOnStatusLoaded(int32_t &evento)
+{
+    switch (evento) {
+    case EvStart:
+    case EvEdit: Ricomincia(evento, true); break;
+    case EvExit: Ricomincia(evento, false); break;
+    case EvLoad: CaricaTest(); break;
+    case EvSave: SalvaTest(); break;
+    case EvReport: CreaReport(); break;
+    default: break;
+    }
+}
+
 void TestWindow::ApriAlPosto()
 {
     m_FileCaricato = false;

@@ -120,8 +120,14 @@ public:
     // One event in status Notstarted, Running, Ended, Loaded.
     virtual void EvOnStatusNotstarted(int32_t &evento) = 0;
     virtual void EvOnStatusRunning(int32_t &evento) = 0;
-    virtual void EvOnStatusEnded(int32_t &evento) = 0;
-    virtual void EvOnStatusLoaded(int32_t &evento) = 0;
+    // Ended and Loaded answer alike in every window unless it says
+    // otherwise: "Start Test", "Edit Test Parameters" and (Ended) "Open
+    // Test" and "Exit" restart after the delete question (Ricomincia);
+    // Loaded "Exit" restarts without it and "Open Test" loads another file
+    // (CaricaTest); "Save Test" saves (SalvaTest) and "Create Test Report"
+    // reports (CreaReport).
+    virtual void EvOnStatusEnded(int32_t &evento);
+    virtual void EvOnStatusLoaded(int32_t &evento);
     // Enables and disables the controls for the current status: Notstarted
     // the inputs editable and "Stop Test" hidden; Running nothing editable
     // and "Stop Test" shown; Ended and Loaded the inputs locked, "Edit Test
@@ -175,8 +181,13 @@ protected:
     // Clears the shown test (after "This will delete actual test results,
     // continue?" when ask is set), returns to Notstarted and hands the
     // event to that status. "Open Test" is the exception: the shown test
-    // goes only once a new file has loaded (ApriAlPosto).
-    void Ricomincia(int32_t &evento, bool ask);
+    // goes only once a new file has loaded (ApriAlPosto). A window that
+    // clears more than the shown test replaces it.
+    virtual void Ricomincia(int32_t &evento, bool ask);
+    // "Save Test" and "Create Test Report" of a shown test (the Ended and
+    // Loaded handlers); each window has its own.
+    virtual void SalvaTest() {}
+    virtual void CreaReport() {}
     // "Open Test" over a shown test: the file dialog and the load; a
     // cancelled dialog or a refused file keeps the shown test as it was. A
     // loaded file becomes the shown test (Loaded, or Notstarted when it
