@@ -14,6 +14,7 @@
 #include "graphs/ui/curve_check_box.h"
 #include "graphs/ui/frm_cfg_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "graphs/ui/position_chart_setup.h"
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
@@ -191,29 +192,7 @@ void FrmGraf::buildControls()
     LbPWM = valueLabel("LbPWM");
     QLabel *values[9] = {LbActPosition, LbReqPosition, LbPi, LbPb, LbDP, LberrPos, LbSpola, LBDp2, LbPWM};
     for (int i = 1; i <= 9; ++i) {
-        auto *cell = new QWidget(FrMain);
-        auto *h = new QHBoxLayout(cell);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(3);
-        auto *swatch = namedElement(PicColor, cell, QStringLiteral("PicColor"), i);
-        swatch->setToolTip(QStringLiteral("Set Curve Color"));
-        swatch->setFrameShape(QFrame::Box);
-        swatch->setFixedSize(14, 14);
-        swatch->setAutoFillBackground(true);
-        swatch->installEventFilter(this);
-        if (designColours[i - 1] != 0) {
-            QPalette pal = swatch->palette();
-            pal.setColor(QPalette::Window, vbColor(designColours[i - 1]));
-            swatch->setPalette(pal);
-        }
-        auto *box = namedWidget<CurveCheckBox>(cell, arrayElementName(QStringLiteral("CkDraw"), i),
-                                               QString::fromLatin1(captions[i - 1]));
-        CkDraw.add(i, box);
-        box->setToolTip(QStringLiteral("Curve Enable/Disable"));
-        box->setCheckState(i <= 2 ? Qt::Checked : Qt::Unchecked);
-        h->addWidget(swatch);
-        h->addWidget(box);
-        h->addStretch(1);
+        QWidget *cell = AddCurvePanelCell(FrMain, this, PicColor, CkDraw, i, captions[i - 1], designColours[i - 1]);
         grid->addWidget(cell, 0, i - 1);
         grid->addWidget(values[i - 1], 1, i - 1);
     }
@@ -440,15 +419,9 @@ void FrmGraf::ConfiguraCurveGrafico(clsGraph &g, bool bindLabels)
         g.SetCurveName(5, QString());
     }
     g.SetYScale(0);
-    struct Unit {
-        int n;
-        const char *name;
-        double scale, offset;
-        const char *form, *um;
-    };
     // Entry 7 reads a pressure difference drawn around 5000 back as a
     // difference, like its bar twin: 5000 x scale + offset = 0.
-    const Unit units[] = {
+    const PositionChartUnit units[] = {
         {0, "Position (%)", 0.01, 0, "0.00", "%"},
         {1, "Pressure (bar)", 0.001, 0, "0.00", "bar"},
         {2, "Pressure (PSI)", kPsiPerMbar, 0, "0.00", "PSI"},
@@ -457,23 +430,8 @@ void FrmGraf::ConfiguraCurveGrafico(clsGraph &g, bool bindLabels)
         {7, "Delta Pressure (PSI)", kPsiPerMbar, -5000 * kPsiPerMbar, "0.00", "PSI"},
         {8, "Error", 0.02, -100, "0.0", "%"},
     };
-    for (const Unit &u : units) {
-        g.SetMUName(u.n, QString::fromLatin1(u.name));
-        g.SetMUScale(u.n, u.scale);
-        g.SetMUOffset(u.n, u.offset);
-        g.SetMUForm(u.n, QString::fromLatin1(u.form), QString::fromLatin1(u.um));
-    }
-    g.SetCurveName(6, QStringLiteral("Err"));
-    g.SetCurveType(6, CurveDifference, 1, 2, 0);
-    g.SetCurveEnabled(6, false);
-    g.SetCurveScale(6, 1.0);
-    g.SetCurveOffset(6, 5000);
-    if (family == FamilyQZ) {
-        g.SetCurveEnabled(7, true);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetLive);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetCompare);
-        g.SetCurveName(7, QStringLiteral("status"));
-    } else if (family == FamilyQZM) {
+    SetUnitsErrAndStatusCurves(g, units, family);
+    if (family == FamilyQZM) {
         for (int n = 7; n <= 9; ++n) {
             g.SetCurveColor(n, swatchColour(n));
             g.SetCurveEnabled(n, CheckValue(CkDraw(n)) == 1);
@@ -644,13 +602,7 @@ void FrmGraf::PicColor_Click(int i)
 
 void FrmGraf::SetCkDraw(int16_t Index, bool flg)
 {
-    if (Index < 1 || Index > 5)
-        return;
-    CkDraw(Index)->setCheckState(flg ? Qt::Unchecked : Qt::PartiallyChecked);
-    for (QWidget *w : {static_cast<QWidget *>(CkDraw(Index)), static_cast<QWidget *>(PicColor(Index))}) {
-        w->setEnabled(flg);
-        w->setVisible(flg);
-    }
+    SetCurveBoxOffered(CkDraw, PicColor, Index, flg);
 }
 
 void FrmGraf::NascondiCurveDisabilitate()

@@ -152,27 +152,7 @@ void FrmGrafV1::buildControls()
     LbDP = valueLabel("LbDP");
     QLabel *values[5] = {LbActPosition, LbReqPosition, LbPa, LbPb, LbDP};
     for (int i = 1; i <= 7; ++i) {
-        auto *cell = new QWidget(FrGrCfg);
-        auto *h = new QHBoxLayout(cell);
-        h->setContentsMargins(0, 0, 0, 0);
-        h->setSpacing(3);
-        auto *swatch = namedElement(PicColor, cell, QStringLiteral("PicColor"), i);
-        swatch->setToolTip(QStringLiteral("Set Curve Color"));
-        swatch->setFrameShape(QFrame::Box);
-        swatch->setFixedSize(14, 14);
-        swatch->setAutoFillBackground(true);
-        swatch->installEventFilter(this);
-        QPalette pal = swatch->palette();
-        pal.setColor(QPalette::Window, vbColor(colours[i - 1]));
-        swatch->setPalette(pal);
-        auto *box = namedWidget<CurveCheckBox>(cell, arrayElementName(QStringLiteral("CkDraw"), i),
-                                               QString::fromLatin1(captions[i - 1]));
-        CkDraw.add(i, box);
-        box->setToolTip(QStringLiteral("Curve Enable/Disable"));
-        box->setCheckState(i <= 2 ? Qt::Checked : Qt::Unchecked);
-        h->addWidget(swatch);
-        h->addWidget(box);
-        h->addStretch(1);
+        QWidget *cell = AddCurvePanelCell(FrGrCfg, this, PicColor, CkDraw, i, captions[i - 1], colours[i - 1]);
         grid->addWidget(cell, 0, i - 1);
         if (i <= 5)
             grid->addWidget(values[i - 1], 1, i - 1);
@@ -401,13 +381,7 @@ void FrmGrafV1::VisualizzaNumeriGrafico(bool SiNo)
 
 void FrmGrafV1::SetCkDraw(int16_t Index, bool flg)
 {
-    if (Index < 1 || Index > 5)
-        return;
-    CkDraw(Index)->setCheckState(flg ? Qt::Unchecked : Qt::PartiallyChecked);
-    for (QWidget *w : {static_cast<QWidget *>(CkDraw(Index)), static_cast<QWidget *>(PicColor(Index))}) {
-        w->setEnabled(flg);
-        w->setVisible(flg);
-    }
+    SetCurveBoxOffered(CkDraw, PicColor, Index, flg);
 }
 
 void FrmGrafV1::CheckCkDraw()

@@ -2,7 +2,9 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/ui/forms.h"
+#include "common/ui/named_widget.h"
 #include "common/ui/vb_color.h"
+#include "graphs/ui/curve_check_box.h"
 #include "graphs/ui/frm_cfg_graf.h"
 #include "graphs/ui/frm_graf.h"
 #include "mainwin/run_state.h"
@@ -12,6 +14,7 @@
 #include "chart/ui/graph_controls.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QObject>
 #include <algorithm>
 
@@ -84,23 +87,8 @@ void SetPositionCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits
         g.SetCurveScale(n, 1.0);
     }
     g.SetYScale(0);
-    for (const PositionChartUnit &u : leftUnits) {
-        g.SetMUName(u.n, QString::fromLatin1(u.name));
-        g.SetMUScale(u.n, u.scale);
-        g.SetMUOffset(u.n, u.offset);
-        g.SetMUForm(u.n, QString::fromLatin1(u.form), QString::fromLatin1(u.um));
-    }
-    g.SetCurveName(6, QStringLiteral("Err"));
-    g.SetCurveType(6, CurveDifference, 1, 2, 0);
-    g.SetCurveEnabled(6, false);
-    g.SetCurveOffset(6, 5000);
-    g.SetCurveScale(6, 1.0);
-    if (family == FamilyQZ) {
-        g.SetCurveEnabled(7, true);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetLive);
-        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetCompare);
-        g.SetCurveName(7, QStringLiteral("status"));
-    } else if (family == FamilyQZM) {
+    SetUnitsErrAndStatusCurves(g, leftUnits, family);
+    if (family == FamilyQZM) {
         FrmGraf &trend = form<FrmGraf>();
         for (int n = 7; n <= 9; ++n) {
             g.SetCurveColor(n, toVbColor(trend.PicColor(n)->palette().color(QPalette::Window)));
@@ -122,6 +110,67 @@ void SetPositionCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits
     g.Clear();
     g.ZoomAll(30000);
     g.Scorrimento(true);
+}
+
+void SetUnitsErrAndStatusCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits, int family)
+{
+    for (const PositionChartUnit &u : leftUnits) {
+        g.SetMUName(u.n, QString::fromLatin1(u.name));
+        g.SetMUScale(u.n, u.scale);
+        g.SetMUOffset(u.n, u.offset);
+        g.SetMUForm(u.n, QString::fromLatin1(u.form), QString::fromLatin1(u.um));
+    }
+    g.SetCurveName(6, QStringLiteral("Err"));
+    g.SetCurveType(6, CurveDifference, 1, 2, 0);
+    g.SetCurveEnabled(6, false);
+    g.SetCurveOffset(6, 5000);
+    g.SetCurveScale(6, 1.0);
+    if (family == FamilyQZ) {
+        g.SetCurveEnabled(7, true);
+        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetLive);
+        g.SetCurveType(7, CurveStatusBits, 0, 0, CurveSetCompare);
+        g.SetCurveName(7, QStringLiteral("status"));
+    }
+}
+
+QWidget *AddCurvePanelCell(QWidget *parent, QObject *owner, ControlArray<QFrame> &PicColor,
+                           ControlArray<QCheckBox> &CkDraw, int i, const char *caption, uint32_t colour)
+{
+    auto *cell = new QWidget(parent);
+    auto *h = new QHBoxLayout(cell);
+    h->setContentsMargins(0, 0, 0, 0);
+    h->setSpacing(3);
+    auto *swatch = namedElement(PicColor, cell, QStringLiteral("PicColor"), i);
+    swatch->setToolTip(QStringLiteral("Set Curve Color"));
+    swatch->setFrameShape(QFrame::Box);
+    swatch->setFixedSize(14, 14);
+    swatch->setAutoFillBackground(true);
+    swatch->installEventFilter(owner);
+    if (colour != 0) {
+        QPalette pal = swatch->palette();
+        pal.setColor(QPalette::Window, vbColor(colour));
+        swatch->setPalette(pal);
+    }
+    auto *box = namedWidget<CurveCheckBox>(cell, arrayElementName(QStringLiteral("CkDraw"), i),
+                                           QString::fromLatin1(caption));
+    CkDraw.add(i, box);
+    box->setToolTip(QStringLiteral("Curve Enable/Disable"));
+    box->setCheckState(i <= 2 ? Qt::Checked : Qt::Unchecked);
+    h->addWidget(swatch);
+    h->addWidget(box);
+    h->addStretch(1);
+    return cell;
+}
+
+void SetCurveBoxOffered(ControlArray<QCheckBox> &CkDraw, ControlArray<QFrame> &PicColor, int16_t Index, bool flg)
+{
+    if (Index < 1 || Index > 5)
+        return;
+    CkDraw(Index)->setCheckState(flg ? Qt::Unchecked : Qt::PartiallyChecked);
+    for (QWidget *w : {static_cast<QWidget *>(CkDraw(Index)), static_cast<QWidget *>(PicColor(Index))}) {
+        w->setEnabled(flg);
+        w->setVisible(flg);
+    }
 }
 
 void KeepCaptionsPainted(std::initializer_list<std::pair<QWidget *, LogoCaptionControl *>> captions)

@@ -5,10 +5,15 @@
 
 #include "chart/cls_graph.h"
 
+#include <cstdint>
 #include <span>
 #include <utility>
 
 class LogoCaptionControl;
+class QCheckBox;
+class QFrame;
+class QObject;
+template <class T> class ControlArray;
 class PlotSurface;
 class QWidget;
 
@@ -33,6 +38,22 @@ void BindPositionChart(clsGraph &g, PlotSurface *plot, GraphCaptionPicture *capX
 // for QZM "Spool position", "DP" and "PWM position" as 7 to 9 from the live
 // trend window's panel. Then the chart is emptied and shows everything.
 void SetPositionCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits);
+
+// What the live trend and the position charts set alike: the left unit
+// table, curve 6 "Err" (difference of 1 and 2 around 5000, not drawn) and,
+// for QZ, the status bits as curve 7 in the live and the compared set.
+void SetUnitsErrAndStatusCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits, int family);
+
+// One cell of a graph window's curve panel, made in parent: the colour
+// swatch PicColor(i) ("Set Curve Color", its mouse watched by owner) and
+// the box CkDraw(i) with its caption ("Curve Enable/Disable", ticked for
+// curves 1 and 2). colour 0 leaves the swatch's own palette.
+QWidget *AddCurvePanelCell(QWidget *parent, QObject *owner, ControlArray<QFrame> &PicColor,
+                           ControlArray<QCheckBox> &CkDraw, int i, const char *caption, uint32_t colour);
+
+// Curve box Index (1 to 5) offered or not: offered, unticked and shown;
+// not offered, grey and hidden with its swatch.
+void SetCurveBoxOffered(ControlArray<QCheckBox> &CkDraw, ControlArray<QFrame> &PicColor, int16_t Index, bool flg);
 
 // The caption painter keeps an image of the size it painted: paints each
 // band's caption again whenever its surface changes size.
