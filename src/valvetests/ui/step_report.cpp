@@ -96,6 +96,8 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
     r.InsertRtf(RtfTableGroup(TabellaRisultati(src.ucGrid2, src.numSteps)));
     r.InsertText(kCrLf);
     pagina(r);
+    // The file is written after this; paint once before it.
+    keepWindowsAlive();
 }
 
 bool SaveTestReportStep(const QString &NomeFile, const StepReportSource &src)
