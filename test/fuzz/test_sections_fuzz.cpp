@@ -124,7 +124,9 @@ int32_t sectionType(const Window &w, const QStringList &lines)
 
 // Whether the lines hold anything of the window's section: for the step
 // window a step test, for the others a key line read while the type is the
-// window's.
+// window's, or a file of the window's own test: the wave window checks the
+// inputs of its own file even when the file holds none of its keys, which
+// writes them back in their field format ("03" becomes "3.0").
 bool holdsSection(const Window &w, const QStringList &lines)
 {
     if (w.type == TestStepResponse) {
@@ -132,8 +134,8 @@ bool holdsSection(const Window &w, const QStringList &lines)
         return parseStepSection(lines, s);
     }
     bool any = false;
-    LeggiSezioneTest(lines, w.type, [&any](const QString &, const QStringList &) { any = true; });
-    return any;
+    const int32_t found = LeggiSezioneTest(lines, w.type, [&any](const QString &, const QStringList &) { any = true; });
+    return any || (w.type == TestWave && found == TestWave);
 }
 
 } // namespace
