@@ -68,7 +68,7 @@ void FrmGraf::setBox(QCheckBox *b, int value)
     b->setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-FrmGraf::FrmGraf(QWidget *parent) : QWidget(parent)
+FrmGraf::FrmGraf(QWidget *parent) : GraphWindow(parent)
 {
     setWindowTitle(QStringLiteral("Position Graph"));
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
@@ -1187,34 +1187,6 @@ void FrmGraf::Form_Activate()
     VisualizzaNumeriGrafico(false);
     DisponiControlliGrafico();
     CmbUmDeltaReload();
-}
-
-void FrmGraf::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    Form_Activate();
-}
-
-bool FrmGraf::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate && isVisible())
-        Form_Activate();
-    return QWidget::event(e);
-}
-
-void FrmGraf::closeEvent(QCloseEvent *e)
-{
-    // The close box hides the window (keeping its chart) like "Exit Graph".
-    e->ignore();
-    ChiudiGrafico();
-}
-
-void FrmGraf::keyPressEvent(QKeyEvent *e)
-{
-    const int code = vbKeyCode(e->key());
-    if (code != 0)
-        Grafico.KeyMng(code);
-    QWidget::keyPressEvent(e);
 }
 
 bool FrmGraf::eventFilter(QObject *watched, QEvent *e)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "chart/cls_graph.h"
+#include "graphs/ui/graph_window.h"
 #include "chart/ui/graph_controls.h"
 #include "common/ui/control_array.h"
 #include "params/sw_version.h"
@@ -44,7 +45,7 @@ struct FrmGrafHooks {
 };
 FrmGrafHooks &frmGrafHooks();
 
-class FrmGraf : public QWidget {
+class FrmGraf : public GraphWindow {
     Q_OBJECT
 public:
     explicit FrmGraf(QWidget *parent = nullptr);
@@ -138,7 +139,7 @@ public:
     void NascondiCurveDisabilitate();
     void ChiudiGrafico();
     void DisponiControlliGrafico();
-    void Form_Activate();
+    void Form_Activate() override;
 
     // The version record of the graph shown; SetSwVersionRecord replaces it
     // (the file loader's header scan).
@@ -153,10 +154,9 @@ public:
     static bool SWVersionDiversa(const SWVersion &a, const SWVersion &b);
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    bool event(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
+    clsGraph &chart() override { return Grafico; }
+    // The close box hides the window (keeping its chart) like "Exit Graph".
+    void CloseBox() override { ChiudiGrafico(); }
     bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:

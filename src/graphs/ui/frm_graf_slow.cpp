@@ -31,7 +31,7 @@ constexpr double kPsiPerMbar = 0.014503774389728313;
 
 } // namespace
 
-FrmGrafSlow::FrmGrafSlow(QWidget *parent) : QWidget(parent)
+FrmGrafSlow::FrmGrafSlow(QWidget *parent) : GraphWindow(parent)
 {
     setWindowTitle(QStringLiteral("Historic Graph"));
     auto *outer = new QVBoxLayout(this);
@@ -157,27 +157,6 @@ void FrmGrafSlow::AddPoint(float t)
     } catch (...) {
         ErroreInSub(QStringLiteral("GrafSlow.AddPoint"));
     }
-}
-
-bool FrmGrafSlow::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        GraficoSlow.ResetInterfaceStatus();
-    return QWidget::event(e);
-}
-
-void FrmGrafSlow::closeEvent(QCloseEvent *e)
-{
-    e->ignore();
-    hide();
-}
-
-void FrmGrafSlow::keyPressEvent(QKeyEvent *e)
-{
-    const int code = vbKeyCode(e->key());
-    if (code != 0)
-        GraficoSlow.KeyMng(code);
-    QWidget::keyPressEvent(e);
 }
 
 void InstallFrmGrafSlow()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "chart/cls_graph.h"
+#include "graphs/ui/graph_window.h"
 #include "chart/ui/graph_controls.h"
 
 #include <QCheckBox>
@@ -17,7 +18,7 @@
 
 class PlotSurface;
 
-class FrmGrafSlow : public QWidget {
+class FrmGrafSlow : public GraphWindow {
     Q_OBJECT
 public:
     explicit FrmGrafSlow(QWidget *parent = nullptr);
@@ -41,9 +42,7 @@ public:
     void AddPoint(float t);
 
 protected:
-    bool event(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
+    clsGraph &chart() override { return GraficoSlow; }
 
 private:
     void InizializzaGraficoSlow();

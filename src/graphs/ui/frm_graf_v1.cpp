@@ -51,7 +51,7 @@ constexpr int kZoomButton = 30;
 
 } // namespace
 
-FrmGrafV1::FrmGrafV1(QWidget *parent) : QWidget(parent)
+FrmGrafV1::FrmGrafV1(QWidget *parent) : GraphWindow(parent)
 {
     setWindowTitle(QStringLiteral("Position Graph"));
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
@@ -704,34 +704,6 @@ void FrmGrafV1::Form_Activate()
     AggiornaVisualizzazioneLimiti();
     AggiornaEtichettaPosizione();
     VisualizzaNumeriGrafico(false);
-}
-
-void FrmGrafV1::showEvent(QShowEvent *e)
-{
-    QWidget::showEvent(e);
-    Form_Activate();
-}
-
-bool FrmGrafV1::event(QEvent *e)
-{
-    if (e->type() == QEvent::WindowActivate && isVisible())
-        Form_Activate();
-    return QWidget::event(e);
-}
-
-void FrmGrafV1::closeEvent(QCloseEvent *e)
-{
-    // The close box hides the window and keeps its chart.
-    e->ignore();
-    hide();
-}
-
-void FrmGrafV1::keyPressEvent(QKeyEvent *e)
-{
-    const int code = vbKeyCode(e->key());
-    if (code != 0)
-        Grafico.KeyMng(code);
-    QWidget::keyPressEvent(e);
 }
 
 // The wheel over the window zooms the chart: away from the user zooms in.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "chart/cls_graph.h"
+#include "graphs/ui/graph_window.h"
 #include "chart/ui/graph_controls.h"
 #include "common/ui/control_array.h"
 
@@ -26,7 +27,7 @@
 
 class PlotSurface;
 
-class FrmGrafV1 : public QWidget {
+class FrmGrafV1 : public GraphWindow {
     Q_OBJECT
 public:
     explicit FrmGrafV1(QWidget *parent = nullptr);
@@ -96,7 +97,7 @@ public:
     void CkInverted_Click();
     void PicColor_DblClick(int i);
     void CmbUmXGraph_Click();
-    void Form_Activate();
+    void Form_Activate() override;
     // File menu, each inside the file-dialog activity (refused while another
     // file dialog runs); a cancelled dialog does nothing.
     void MnuSaveGraf_Click();
@@ -114,10 +115,7 @@ public:
     QString UnitText() const { return m_UmPressione; }
 
 protected:
-    void showEvent(QShowEvent *e) override;
-    bool event(QEvent *e) override;
-    void closeEvent(QCloseEvent *e) override;
-    void keyPressEvent(QKeyEvent *e) override;
+    clsGraph &chart() override { return Grafico; }
     void wheelEvent(QWheelEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *e) override;
 

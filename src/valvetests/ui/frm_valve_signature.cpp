@@ -400,15 +400,21 @@ void FrmValveSignature::AttesaConferma()
     }
 }
 
-bool FrmValveSignature::MuoviAllaFine()
+bool FrmValveSignature::PosizioneAccettata(bool ok, int32_t stato)
 {
-    const bool ok = InviaPosizioneFinale();
-    if (m_Stato != 7)
+    if (m_Stato != stato)
         return false; // stopped while the device answered
     if (!ok) {
         InterrompiTest();
         return false;
     }
+    return true;
+}
+
+bool FrmValveSignature::MuoviAllaFine()
+{
+    if (!PosizioneAccettata(InviaPosizioneFinale(), 7))
+        return false;
     MostraInfoTest(*this);
     AggiungiEventoTest(QStringLiteral("Waiting Actuator in Final Position (") + Format(m_PosFinale, QStringLiteral("0.00")) +
                        QStringLiteral("%)"));
@@ -418,13 +424,8 @@ bool FrmValveSignature::MuoviAllaFine()
 
 bool FrmValveSignature::RitornaAllInizio()
 {
-    const bool ok = InviaPosizioneIniziale();
-    if (m_Stato != 11)
-        return false; // stopped while the device answered
-    if (!ok) {
-        InterrompiTest();
+    if (!PosizioneAccettata(InviaPosizioneIniziale(), 11))
         return false;
-    }
     form<FrmGrafMng>().ContinuaGrafico();
     if (m_Stato != 11)
         return false; // stopped while the device answered

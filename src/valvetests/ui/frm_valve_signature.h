@@ -101,6 +101,9 @@ private:
     void AttesaConferma();                // state 6
     bool MuoviAllaFine();                 // state 7
     bool RitornaAllInizio();              // state 11
+    // Whether the run goes on after a position command of state `stato`:
+    // not when it was stopped meanwhile, and aborted when the device refused.
+    bool PosizioneAccettata(bool ok, int32_t stato);
     void PausaFinale();                   // state 14
     bool Arrivato(float target, uint32_t windowMs);
     // The automatic sequence's arrival states (4, 8, 13): a polling cycle,
