@@ -17,6 +17,7 @@
 #include "sim/sim_process.h"
 #include "valvetests/ui/test_module.h"
 #include "valvetests/ui/frm_step_gen.h"
+#include "valvetests/ui/frm_test_log.h"
 #include "graphs/ui/frm_graf_fix.h"
 #include "mainwin/ui/frm_main.h"
 #include "wm_session.h"
@@ -241,6 +242,12 @@ TEST_F(WmWindows, AWindowOpensAgainWhereItWasLast)
     closeByUser(*step);
     ASSERT_EQ(openedBy([] { ApriTest(2); }), step);
     EXPECT_EQ(stableFrame(*step), moved);
+    // The Tests Log opens at the right edge of the screen, whole.
+    QWidget *testsLog = openedBy([&] { MostraLogTest(*step); });
+    ASSERT_NE(testsLog, nullptr);
+    expectOnScreen(*testsLog, "tests log");
+    EXPECT_EQ(stableFrame(*testsLog).right(), area.right());
+    testsLog->hide();
 
     // The step generator, opened twice with another window active each
     // time (the main window, then the step response window moved aside).

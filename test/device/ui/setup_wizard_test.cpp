@@ -1,6 +1,7 @@
 // The set-up wizard from the main window's "Start System Calibration" to
 // Finish, against the in-process simulated positioner and, end to end,
 // against nmqz-sim on a pseudo-terminal.
+#include "common/ui/window_place.h"
 #include "device/ui/calib_fixture.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
@@ -585,6 +586,32 @@ TEST_F(SetupWizard, OfflineEveryPageIsReachable)
     ASSERT_TRUE(form<FrmSetupEnd>().isVisible());
     form<FrmSetupEnd>().CmdFinish->click();
     EXPECT_FALSE(formLoaded<FrmSetupEnd>());
+}
+
+// The end page opens where the self-tune page was, in its size: the pages
+// share one size and place to the last.
+TEST_F(SetupWizard, EndPageTakesThePlaceAndSizeOfTheTunePage)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(-1)};
+    deviceStep = [](frmSelectDevice &d) {
+        d.opQZM->setChecked(true);
+        d.CmdOK_Click();
+    };
+    ASSERT_TRUE(Main());
+    FrmSetupTune &tune = form<FrmSetupTune>();
+    tune.resize(tune.minimumSizeHint().expandedTo(QSize(520, 330)));
+    placeWindow(tune, QPoint(230, 170));
+    tune.show();
+    QCoreApplication::processEvents();
+    const QRect g = tune.geometry();
+    refreshHooks().selfTuneCompleted(QStringLiteral("Self Tune completed."));
+    FrmSetupEnd &end = form<FrmSetupEnd>();
+    ASSERT_TRUE(end.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(end.geometry(), g);
+    EXPECT_FALSE(tune.isVisible());
+    end.CmdFinish->click();
 }
 
 TEST_F(SetupWizard, PositionReadingFollowsAManualDriveInEveryCycleOnQZ) { followManualDrive(sim::Family::QZ); }
