@@ -26,6 +26,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QProcess>
 
 namespace {
@@ -586,6 +587,42 @@ TEST_F(SetupWizard, OfflineEveryPageIsReachable)
     ASSERT_TRUE(form<FrmSetupEnd>().isVisible());
     form<FrmSetupEnd>().CmdFinish->click();
     EXPECT_FALSE(formLoaded<FrmSetupEnd>());
+}
+
+// Every page keeps the size the wizard starts with, also the actuator page
+// when its help (four lines and a picture) shows for a single-acting QZ.
+TEST_F(SetupWizard, PagesKeepOneSizeWhateverTheyShow)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(-1)};
+    deviceStep = [](frmSelectDevice &d) {
+        d.opQZ->setChecked(true);
+        d.CmdOK_Click();
+    };
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    m.TimerRefresh->stop();
+    gPasswordLevel = 3;
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    m.CmdCalib_Click(1);
+    FrmSetupIni &p1 = form<FrmSetupIni>();
+    const QSize size = p1.size();
+    p1.CmbCfg_Param_48->setCurrentIndex(0);
+    p1.CmdNext->click();
+    form<FrmSetupPosSens>().CmdNext->click();
+    FrmSetupActSize &p3 = form<FrmSetupActSize>();
+    p3.CckCfg_Param_84->setCheckState(Qt::Checked);
+    p3.CmdNext->click();
+    FrmSetupActType &p4 = form<FrmSetupActType>();
+    ASSERT_TRUE(p4.isVisible());
+    for (int type : {1, 2, 3}) {
+        p4.OptCfg_Param_81(type)->setChecked(true);
+        QCoreApplication::processEvents();
+        p4.layout()->activate();
+        EXPECT_EQ(p4.size(), size) << type;
+    }
+    p4.CmdNext->click();
+    EXPECT_EQ(form<FrmSetupBoostType>().size(), size);
 }
 
 // The end page opens where the self-tune page was, in its size: the pages
