@@ -29,7 +29,12 @@ CurvePoints linearPoints(const std::array<float, kPoints + 1> &y)
     return p;
 }
 
-float neighbourRule(const CurvePoints &p, int16_t type, int16_t ip, float y)
+namespace {
+
+// The neighbour rule's value and the last bound that set it.
+enum class RuleBound { None, Low, High, BelowX, AboveX };
+
+std::pair<float, RuleBound> applyNeighbourRule(const CurvePoints &p, int16_t type, int16_t ip, float y)
 {
     float low, high;
     if (ip < 2) {
@@ -43,19 +48,51 @@ float neighbourRule(const CurvePoints &p, int16_t type, int16_t ip, float y)
         high = p.y(ip + 1);
     }
     float r = y;
-    if (r < low + 0.5f)
+    RuleBound bound = RuleBound::None;
+    if (r < low + 0.5f) {
         r = low + 0.5f;
-    else if (r + 0.5f > high)
+        bound = RuleBound::Low;
+    } else if (r + 0.5f > high) {
         r = high - 0.5f;
+        bound = RuleBound::High;
+    }
     // Feedback linearization keeps a point within 10 % of its input.
     if (type == 15) {
         const float x = p.x(ip < 1 ? 1 : (ip > 16 ? 16 : ip));
-        if (r < x - 10)
+        if (r < x - 10) {
             r = x - 10;
-        else if (r > x + 10)
+            bound = RuleBound::BelowX;
+        } else if (r > x + 10) {
             r = x + 10;
+            bound = RuleBound::AboveX;
+        }
     }
-    return r;
+    return {r, r == y ? RuleBound::None : bound};
+}
+
+} // namespace
+
+float neighbourRule(const CurvePoints &p, int16_t type, int16_t ip, float y)
+{
+    return applyNeighbourRule(p, type, ip, y).first;
+}
+
+QString neighbourRuleReason(const CurvePoints &p, int16_t type, int16_t ip, float y)
+{
+    const auto [r, bound] = applyNeighbourRule(p, type, ip, y);
+    QString why;
+    switch (bound) {
+    case RuleBound::None: return QString();
+    case RuleBound::Low:
+        why = ip < 2 ? QStringLiteral("not below -6.17") : QStringLiteral("at least 0.50 above point %1").arg(ip - 1);
+        break;
+    case RuleBound::High:
+        why = ip >= 16 ? QStringLiteral("not above 106.17") : QStringLiteral("at least 0.50 below point %1").arg(ip + 1);
+        break;
+    case RuleBound::BelowX:
+    case RuleBound::AboveX: why = QStringLiteral("within 10 of its X (%1)").arg(fmt2(double(p.x(ip)))); break;
+    }
+    return QStringLiteral("Point %1: %2 changed to %3, %4").arg(ip).arg(fmt2(double(y)), fmt2(double(r)), why);
 }
 
 void straightLine(CurvePoints &p, int16_t &s, int16_t &e)

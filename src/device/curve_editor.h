@@ -37,6 +37,10 @@ CurvePoints linearPoints(const std::array<float, kPoints + 1> &y = {});
 // neighbours (-6.67 below point 1, 106.67 above point 16; the lower bound
 // wins), and for feedback linearization (type 15) within 10 of X(ip).
 float neighbourRule(const CurvePoints &p, int16_t type, int16_t ip, float y);
+// Why the neighbour rule gives point ip another value than y, for the
+// editor's status line ("Point 9: 40.00 changed to 47.17, at least 0.50
+// above point 8"); empty when it keeps y.
+QString neighbourRuleReason(const CurvePoints &p, int16_t type, int16_t ip, float y);
 
 // Straight line from point s to point e: the points between get the line's
 // value at evenly spaced X and lose their Set mark. s < 1 becomes 1 and

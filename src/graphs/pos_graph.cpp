@@ -1,6 +1,7 @@
 #include "graphs/pos_graph.h"
 
 #include "common/run_state_reset.h"
+#include "common/units.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 
@@ -20,10 +21,10 @@ constexpr uint32_t kDeadBandColour = 0x00FF00;
 
 PosGraphUnits PosGraphUnits::of(int measUnits)
 {
-    if (measUnits == 0)
-        return {QStringLiteral("bar"), 1.0, QStringLiteral("0.00"), QStringLiteral("0.0"), 1.0};
-    return {QStringLiteral("PSI"), 14.503774389728312, QStringLiteral("0.0"), QStringLiteral("0"),
-            145.03774389728312 / 150};
+    const bool psi = units::imperial(measUnits);
+    return {units::pressureUnit(measUnits), units::pressureFromBar(1, measUnits),
+            psi ? QStringLiteral("0.0") : QStringLiteral("0.00"), psi ? QStringLiteral("0") : QStringLiteral("0.0"),
+            units::pressureCurveFactor(measUnits)};
 }
 
 double PosGraph::gridStep(double span)

@@ -83,6 +83,7 @@ std::vector<int> refreshPortNumbers()
             s->beginGroup(kPortsGroup);
         }
         s->setValue(QStringLiteral("COM") + QString::number(n), path);
+        s->setValue(QStringLiteral("Found/COM") + QString::number(n), path);
     }
     std::vector<int> present;
     for (auto it = map.cbegin(); it != map.cend() && int(present.size()) < kMaxPorts; ++it)
@@ -398,6 +399,15 @@ QString portDevicePath(int32_t portNumber)
     if (portNumber < 1 || portNumber > 255)
         return QString();
     return configuredPorts().value(portNumber);
+}
+
+bool isPortMappedByUser(int32_t portNumber)
+{
+    const QString path = portDevicePath(portNumber);
+    if (path.isEmpty())
+        return false;
+    const QString key = QStringLiteral("COM") + QString::number(portNumber);
+    return appSettings()->value(kPortsGroup + QStringLiteral("/Found/") + key).toString().trimmed() != path;
 }
 
 bool isPseudoTerminal(const QString &path)

@@ -6,7 +6,9 @@
 // maps each number to a device path ("COM7=/dev/ttyUSB0"). A serial port
 // that the system enumerates and that has no number yet gets the lowest
 // free number (1 to 255) and the mapping is written to the section, so a
-// number stays with its device. A number whose configured path exists is
+// number stays with its device; the same mapping is noted under
+// "Ports/Found" ("Found/COM1=/dev/ttyS0"), which tells a number the library
+// gave from one the user set up. A number whose configured path exists is
 // listed even when the system does not enumerate it (a pseudo-terminal, a
 // symbolic link made by a udev rule).
 //
@@ -159,5 +161,9 @@ PortBackend &portBackend();
 
 // The serial-port backend's mapping of port numbers to device paths.
 QString portDevicePath(int32_t portNumber);
+// Whether the settings section "Ports" maps the number as the user set it
+// up: mapped, and not the number the library gave a port it found (or the
+// user has changed that mapping since).
+bool isPortMappedByUser(int32_t portNumber);
 // Whether a device path names a pseudo-terminal.
 bool isPseudoTerminal(const QString &path);

@@ -16,6 +16,10 @@
 #include "mainwin/ui/startup_fixture.h"
 #include "sim/sim_process.h"
 #include "valvetests/ui/test_module.h"
+#include "valvetests/ui/frm_step_gen.h"
+#include "valvetests/ui/frm_test_log.h"
+#include "graphs/ui/frm_graf_fix.h"
+#include "mainwin/ui/frm_main.h"
 #include "wm_session.h"
 
 #include <QApplication>
@@ -101,6 +105,16 @@ protected:
         ASSERT_FALSE(f.isEmpty()) << name << " is not framed";
         EXPECT_TRUE(area.contains(f)) << name << " frame " << f.x() << "," << f.y() << " " << f.width() << "x"
                                       << f.height() << " outside " << area.width() << "x" << area.height();
+    }
+
+    // Closes a window as the user does: its close box (the window
+    // manager's close, Alt+F4 in openbox).
+    void closeByUser(QWidget &w)
+    {
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                          QString::number(w.winId()), QStringLiteral("key"), QStringLiteral("alt+F4")});
+        EXPECT_TRUE(waitFor([&] { return !w.isVisible(); }, 3000)) << qPrintable(w.windowTitle());
+        settle(100);
     }
 
     static void shot(const QString &name)
@@ -198,6 +212,84 @@ TEST_F(WmWindows, EveryWindowOpensWithItsWholeFrameOnTheScreen)
     EXPECT_EQ(stableFrame(second), firstFrame);
     shot(QStringLiteral("wizard_page_2"));
     second.hide();
+}
+
+// A window opens again where it was last: where the program first put it
+// (centred on the main window), or where the user moved it; a dialog made
+// anew (the step generator) too. The message log opens clear of the main
+// window's "NM Log" and "Hart Dbg" buttons, and the position graph whole on
+// the screen.
+TEST_F(WmWindows, AWindowOpensAgainWhereItWasLast)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = startProgram();
+    const QRect mainFrame = stableFrame(m);
+
+    QWidget *step = openedBy([] { ApriTest(2); });
+    ASSERT_NE(step, nullptr);
+    const QRect first = stableFrame(*step);
+    // Centred on the main window, as far as the screen allows.
+    EXPECT_LE(std::abs(first.center().x() - mainFrame.center().x()), 2) << first.center().x();
+    closeByUser(*step);
+    ASSERT_EQ(openedBy([] { ApriTest(2); }), step);
+    EXPECT_EQ(stableFrame(*step), first);
+    // Moved by the user: it opens there next time.
+    const QRect area = wmWorkArea();
+    xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(step->winId()),
+                                      QString::number(area.left() + 10), QString::number(area.top() + 40)});
+    ASSERT_TRUE(waitFor([&] { return wmFrame(step->winId()).topLeft() != first.topLeft(); }, 3000));
+    const QRect moved = stableFrame(*step);
+    closeByUser(*step);
+    ASSERT_EQ(openedBy([] { ApriTest(2); }), step);
+    EXPECT_EQ(stableFrame(*step), moved);
+    // The Tests Log opens at the right edge of the screen, whole.
+    QWidget *testsLog = openedBy([&] { MostraLogTest(*step); });
+    ASSERT_NE(testsLog, nullptr);
+    expectOnScreen(*testsLog, "tests log");
+    EXPECT_EQ(stableFrame(*testsLog).right(), area.right());
+    testsLog->hide();
+
+    // The step generator, opened twice with another window active each
+    // time (the main window, then the step response window moved aside).
+    for (int round = 0; round < 2; ++round) {
+        QWidget &active = round == 0 ? static_cast<QWidget &>(m) : static_cast<QWidget &>(*step);
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                          QString::number(active.winId())});
+        settle(100);
+        QWidget *gen = openedBy([&] { form<FrmStepGen>().show(); });
+        ASSERT_NE(gen, nullptr);
+        expectOnScreen(*gen, "step generator");
+        static QRect genFirst;
+        if (round == 0)
+            genFirst = stableFrame(*gen);
+        else
+            EXPECT_EQ(stableFrame(*gen), genFirst);
+        closeByUser(*gen);
+    }
+    step->hide();
+
+    // The message log and the HART trace leave the buttons that open them
+    // in sight.
+    m.CmdShowLog->setVisible(true);
+    m.CmdDebugHart->setVisible(true);
+    settle(100);
+    const QRect buttons = QRect(m.CmdShowLog->mapToGlobal(QPoint(0, 0)), m.CmdShowLog->size())
+                              .united(QRect(m.CmdDebugHart->mapToGlobal(QPoint(0, 0)), m.CmdDebugHart->size()));
+    for (auto open : {&frmMain::CmdShowLog_Click, &frmMain::CmdDebugHart_Click}) {
+        QWidget *log = openedBy([&] { (m.*open)(); });
+        ASSERT_NE(log, nullptr);
+        expectOnScreen(*log, "log window");
+        EXPECT_FALSE(stableFrame(*log).intersects(buttons)) << qPrintable(log->windowTitle());
+        shot(QStringLiteral("log_") + log->objectName());
+        log->hide();
+    }
+
+    // The position graph of the QZM fast capture.
+    QWidget *fix = openedBy([] { form<FrmGrafFix>().show(); });
+    ASSERT_NE(fix, nullptr);
+    expectOnScreen(*fix, "position graph");
+    shot(QStringLiteral("position_graph"));
+    fix->hide();
 }
 
 TEST_F(WmWindows, AWindowTheMainWindowOpenedStaysAboveItWhenTheMainWindowIsClicked)

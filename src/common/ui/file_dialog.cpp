@@ -2,7 +2,9 @@
 
 #include "common/hooks.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QHash>
 #include <QFileSystemModel>
@@ -15,8 +17,14 @@ QString chooseFileName(QFileDialog &dialog, const std::function<QString(QFileDia
     return callHookElse(
         standIn,
         [](QFileDialog &d) {
-            return d.exec() == QDialog::Accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().constFirst()
-                                                                                 : QString();
+            const bool accepted = d.exec() == QDialog::Accepted;
+            // Enter in the name field while its completion list shows
+            // closes the dialog but leaves the list on screen, over the
+            // window that opened the dialog.
+            for (QCompleter *c : d.findChildren<QCompleter *>())
+                if (c->popup() && c->popup()->isVisible())
+                    c->popup()->hide();
+            return accepted && !d.selectedFiles().isEmpty() ? d.selectedFiles().constFirst() : QString();
         },
         dialog);
 }

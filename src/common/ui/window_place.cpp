@@ -1,15 +1,19 @@
 #include "common/ui/window_place.h"
 
+#include "common/run_state_reset.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QWindow>
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QVariant>
 #include <QWidget>
 
 #include <algorithm>
@@ -186,20 +190,62 @@ bool ownable(const QWidget &w)
     return type == Qt::Window || type == Qt::Dialog;
 }
 
+// The program's own windows (not Qt's standard dialogs and message boxes)
+// open where they were last, for the whole run: by class and object name,
+// so a window that is made anew opens where the last one was.
+bool remembersPlace(const QWidget &w)
+{
+    const char *cls = w.metaObject()->className();
+    return cls[0] != 'Q';
+}
+
+QString placeKey(const QWidget &w)
+{
+    return QString::fromLatin1(w.metaObject()->className()) + u'/' + w.objectName();
+}
+
+QHash<QString, QPoint> &lastPlaces()
+{
+    static QHash<QString, QPoint> places;
+    return places;
+}
+
+const RunStateReset resetLastPlaces([] { lastPlaces().clear(); });
+
+// Where the frame of a window is: as framed, or estimated.
+QPoint frameTopLeftOf(const QWidget &w)
+{
+    if (frameKnown(w))
+        return w.frameGeometry().topLeft();
+    const QMargins m = windowFrameMargins(w);
+    return w.geometry().topLeft() - QPoint(m.left(), m.top());
+}
+
+// The client position a window had when it was hidden: a window the
+// program moves while hidden is placed by the program.
+const char *const kHiddenAt = "nmqzHiddenAt";
+
 // Watches every window of the program: a window about to be shown gets the
-// main window as its owner and its place. A hidden window keeps its place,
-// so it opens again where it was unless the program places it anew.
+// main window as its owner and its place; a window that moves while shown
+// leaves its place for the next time it opens.
 class WindowOwnership : public QObject {
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (e->type() != QEvent::Show || e->spontaneous() || !o->isWidgetType())
+        const QEvent::Type type = e->type();
+        if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move) || !o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
-        if (!ownable(*w))
+        if (!w->isWindow() || !ownable(*w))
             return false;
-        if (e->type() == QEvent::Show)
+        if (type == QEvent::Move) {
+            if (w->isVisible() && remembersPlace(*w))
+                lastPlaces().insert(placeKey(*w), frameTopLeftOf(*w));
+        } else if (type == QEvent::Hide) {
+            w->setProperty(kHiddenAt, w->pos());
+        } else if (!e->spontaneous()) {
             opened(*w);
+        }
         return false;
     }
 
@@ -207,20 +253,27 @@ private:
     static void opened(QWidget &w)
     {
         own(w);
-        const QMargins m = windowFrameMargins(w);
-        QWidget *main = owner();
-        if (!w.testAttribute(Qt::WA_Moved) && main->isVisible() && !qobject_cast<QDialog *>(&w)) {
-            // The first time, centred on the main window (a dialog centres
-            // itself on its owner).
-            const QSize frame = w.size().grownBy(m);
-            placeWindow(w, main->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
-            return;
-        }
-        // Where the program put it (a placement that waits for the frame
-        // stands), whole on the screen once framed.
+        // A placement by the program that waits for the frame stands.
         for (QObject *child : w.children())
             if (dynamic_cast<PlaceWhenFramed *>(child))
                 return;
+        const QVariant hiddenAt = w.property(kHiddenAt);
+        const bool movedWhileHidden = hiddenAt.isValid() && hiddenAt.toPoint() != w.pos();
+        if (remembersPlace(w) && !movedWhileHidden) {
+            const auto last = lastPlaces().constFind(placeKey(w));
+            if (last != lastPlaces().constEnd()) {
+                placeWindow(w, *last);
+                return;
+            }
+        }
+        QWidget *main = owner();
+        if (!hiddenAt.isValid() && !w.testAttribute(Qt::WA_Moved) && main->isVisible()) {
+            // The first time, centred on the main window.
+            const QSize frame = w.size().grownBy(windowFrameMargins(w));
+            placeWindow(w, main->frameGeometry().center() - QPoint(frame.width() / 2, frame.height() / 2));
+            return;
+        }
+        // Where the program put it, whole on the screen once framed.
         new PlaceWhenFramed(w, std::nullopt);
     }
 

@@ -4,6 +4,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
+#include "common/units.h"
 #include "common/vb.h"
 #include "device/ui/device_ui.h"
 #include "device/ui/frm_board_type.h"
@@ -117,7 +118,7 @@ FrmCalibration::FrmCalibration(QWidget *parent) : QDialog(parent)
     for (const Sensor &sensor : sensors) {
         auto *frame = group(QString::fromLatin1(sensor.frame), QString::fromLatin1(sensor.title));
         auto *g = grid(frame);
-        auto *unit = namedElement(LDEVVARUI, frame, QStringLiteral("LDEVVARUI"), sensor.devVar, QStringLiteral("bar"));
+        auto *unit = namedElement(LDEVVARUI, frame, QStringLiteral("LDEVVARUI"), sensor.devVar, units::pressureUnit(gMeasUnits));
         const int row = g->rowCount();
         auto *value = namedElement(TDEVVAR, frame, QStringLiteral("TDEVVAR"), sensor.devVar);
         value->setReadOnly(true);

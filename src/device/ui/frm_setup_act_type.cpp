@@ -57,6 +57,17 @@ FrmSetupActType::FrmSetupActType(QWidget *parent) : WizardPage(parent)
     addNavigation(layout, true);
     connect(CmdNext, &QPushButton::clicked, this, deviceHandler("CmdNext_Click", [this] { CmdNext_Click(); }));
     connect(CmdPrev, &QPushButton::clicked, this, deviceHandler("CmdPrev_Click", [this] { CmdPrev_Click(); }));
+    // The page is as large as its largest help (the single-acting one: four
+    // lines and a picture), so it keeps the wizard's one size whichever
+    // type is chosen.
+    const QStringList widest{QStringLiteral("- Move the internal 'MODE SELECTOR'"), QStringLiteral("  to read 'SINGLE'"),
+                             QStringLiteral("- Close PORT 'B'"), QStringLiteral("- Connect the actuator to PORT 'A'")};
+    for (int i = 0; i <= 3; ++i)
+        LabelHelp(i)->setText(widest[i]);
+    PictureHelp->setVisible(true);
+    ImageSingleHelp->setVisible(true);
+    ImageDoubleHelp->setVisible(false);
+    setMinimumSize(sizeHint());
     ShowActTypeHelp(-1);
 }
 

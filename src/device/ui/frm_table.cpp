@@ -428,7 +428,14 @@ void FrmTable::CommitY(int i)
     QLineEdit *f = TY(i);
     if (!f->isEnabled() || f->isReadOnly())
         return;
-    const float y = PuntoYVerificato(int16_t(i), ValPuntoSingle(f->text()));
+    const float typed = ValPuntoSingle(f->text());
+    const float y = PuntoYVerificato(int16_t(i), typed);
+    // The status line says why the value shown is not the value typed.
+    const QString why = curve::neighbourRuleReason(points(), TipoCurva, int16_t(i), typed);
+    if (!why.isEmpty())
+        LbDialog->setText(why);
+    else if (LbDialog->text().startsWith(QStringLiteral("Point ")))
+        LbDialog->clear();
     f->setText(fmt2(y));
     if (TestoModificato)
         PuntoImpostato[size_t(i)] = true;

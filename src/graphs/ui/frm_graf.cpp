@@ -2,6 +2,7 @@
 #include "graphs/ui/frm_graf_file.h"
 
 #include "chart/ui/plot_surface.h"
+#include "common/units.h"
 #include "common/hooks.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
@@ -39,7 +40,6 @@
 
 namespace {
 
-constexpr double kPsiPerMbar = 0.014503774389728313;
 constexpr int kAxisWidth = 48;   // width of the two Y caption pictures
 constexpr int kAxisXHeight = 26; // height of the X caption picture
 constexpr int kZoomButton = 30;  // size of the zoom buttons of the right column
@@ -402,7 +402,7 @@ void FrmGraf::ConfiguraCurveGrafico(clsGraph &g, bool bindLabels)
         g.SetCurveColor(n, cfgColour(n));
         g.SetCurveEnabled(n, cfgShown(n));
         g.SetCurveOffset(n, 0);
-        g.SetCurveScale(n, 1.0);
+        g.SetCurveScale(n, units::pressureCurveFactor(gMeasUnits));
     }
     if (family == FamilyQZ || family == FamilyQZM) {
         const bool qz = family == FamilyQZ;
@@ -411,7 +411,7 @@ void FrmGraf::ConfiguraCurveGrafico(clsGraph &g, bool bindLabels)
         g.SetCurveColor(5, cfgColour(5));
         g.SetCurveEnabled(5, cfgShown(5));
         g.SetCurveOffset(5, qz ? 5000 : 0);
-        g.SetCurveScale(5, 1.0);
+        g.SetCurveScale(5, units::pressureCurveFactor(gMeasUnits));
     } else {
         // Other families name neither pressure (a rebuild from a known
         // family must not leave its names behind).
@@ -419,15 +419,18 @@ void FrmGraf::ConfiguraCurveGrafico(clsGraph &g, bool bindLabels)
         g.SetCurveName(5, QString());
     }
     g.SetYScale(0);
-    // Entry 7 reads a pressure difference drawn around 5000 back as a
-    // difference, like its bar twin: 5000 x scale + offset = 0.
+    // The pressure curves are drawn with the unit's curve factor, so the PSI
+    // entries read them with the pressure axis's scale. Entry 7 reads a
+    // pressure difference drawn around 5000 back as a difference, like its
+    // bar twin: 5000 x scale + offset = 0.
+    const double psiScale = units::pressureAxisScale(1);
     const PositionChartUnit units[] = {
         {0, "Position (%)", 0.01, 0, "0.00", "%"},
         {1, "Pressure (bar)", 0.001, 0, "0.00", "bar"},
-        {2, "Pressure (PSI)", kPsiPerMbar, 0, "0.00", "PSI"},
+        {2, "Pressure (PSI)", psiScale, 0, "0.00", "PSI"},
         {5, "Position (%)", -0.01, 100, "0.00", "%"},
         {6, "Delta Pressure (bar)", 0.001, -5, "0.00", "bar"},
-        {7, "Delta Pressure (PSI)", kPsiPerMbar, -5000 * kPsiPerMbar, "0.00", "PSI"},
+        {7, "Delta Pressure (PSI)", psiScale, -5000 * psiScale, "0.00", "PSI"},
         {8, "Error", 0.02, -100, "0.0", "%"},
     };
     SetUnitsErrAndStatusCurves(g, units, family);
@@ -522,18 +525,18 @@ void FrmGraf::AddPoint(std::span<const int32_t> Valori)
     gDeltaP = float(v[4] - v[5]) / 1000.0f;
     SetDevVar(0, gActPosition);
     SetDevVar(1, gReqPosition);
-    const double f = gMeasUnits == 1 ? kPsiPerBar : 1.0;
+    const auto pressure = [](double mbar) { return units::pressureFromMbar(mbar, gMeasUnits); };
     const QString fmt = QStringLiteral("0.00");
     LbActPosition->setText(Format(gActPosition, fmt));
     LbReqPosition->setText(Format(v[2] / 100.0, fmt));
-    LbPi->setText(Format(v[3] * f / 1000.0, fmt));
-    LbPb->setText(Format(v[4] * f / 1000.0, fmt));
-    LbDP->setText(Format(v[5] * f / 1000.0, fmt));
+    LbPi->setText(Format(pressure(v[3]), fmt));
+    LbPb->setText(Format(pressure(v[4]), fmt));
+    LbDP->setText(Format(pressure(v[5]), fmt));
     // The error of the two numbers as shown, so the three labels agree.
     const double act = Format(gActPosition, fmt, true).toDouble();
     const double req = Format(v[2] / 100.0, fmt, true).toDouble();
     LberrPos->setText(Format(act - req, fmt));
-    LBDp2->setText(Format((v[4] - v[5]) * f / 1000.0, fmt));
+    LBDp2->setText(Format(pressure(v[4] - v[5]), fmt));
     LbSpola->setText(QString::number(v[7]));
     LbPWM->setText(QString::number(v[9]));
 }
@@ -620,11 +623,10 @@ void FrmGraf::NascondiCurveDisabilitate()
 
 void FrmGraf::ImpostaUnitaPressione()
 {
-    const bool psi = gMeasUnits == 1;
-    const QString u = psi ? QStringLiteral("PSI") : QStringLiteral("bar");
-    const double k = psi ? 15.0 / kPsiPerBar : 1.0;
+    const bool psi = units::imperial(gMeasUnits);
+    const QString u = units::pressureUnit(gMeasUnits);
     m_UmPressione = u;
-    const double scale = psi ? k * kPsiPerMbar : 0.001;
+    const double scale = units::pressureAxisScale(gMeasUnits);
     const QString form = psi ? QStringLiteral("0.0") : QStringLiteral("0.00");
     Grafico.SetDxMUNameExt(0, QStringLiteral("  Pressure (") + u + QStringLiteral(" )"));
     Grafico.SetDxMUNameExt(1, QStringLiteral("  Delta Pressure (") + u + QStringLiteral(" )"));
@@ -635,7 +637,7 @@ void FrmGraf::ImpostaUnitaPressione()
     Grafico.SetDxMUOffset(0, 0);
     Grafico.SetDxMUOffset(1, psi ? -75 : -5);
     for (int n = 3; n <= 5; ++n)
-        Grafico.SetCurveScale(n, 1.0 / k, 0);
+        Grafico.SetCurveScale(n, units::pressureCurveFactor(gMeasUnits), 0);
     Grafico.RefreshView();
 }
 
@@ -882,7 +884,7 @@ void FrmGraf::SetVSView()
     Grafico.MUDxEnabled(false);
     Grafico.SetXMUNameExt(0, QStringLiteral("Actual Position"));
     const bool single = m_SwVersion.ActType == 1;
-    if (gMeasUnits == 1)
+    if (units::imperial(gMeasUnits))
         Grafico.SetSxUm(single ? 2 : 7);
     else
         Grafico.SetSxUm(single ? 1 : 6);

@@ -1,6 +1,7 @@
 #include "graphs/ui/frm_graf_slow.h"
 
 #include "chart/ui/plot_surface.h"
+#include "common/units.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr double kPsiPerMbar = 0.014503774389728313;
+using units::kPsiPerMbar;
 
 } // namespace
 

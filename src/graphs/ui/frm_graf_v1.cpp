@@ -1,6 +1,7 @@
 #include "graphs/ui/frm_graf_v1.h"
 
 #include "chart/ui/plot_surface.h"
+#include "common/units.h"
 #include "common/msg_box_mng.h"
 #include "common/text_file.h"
 #include "common/ui/forms.h"
@@ -44,7 +45,6 @@
 
 namespace {
 
-constexpr double kPsiPerMbar = 0.014503774389728313;
 constexpr int kAxisWidth = 48;
 constexpr int kAxisXHeight = 26;
 constexpr int kZoomButton = 30;
@@ -293,12 +293,11 @@ void FrmGrafV1::InizializzaCurve(bool bFirst)
 
 void FrmGrafV1::ImpostaUnitaDx()
 {
-    const bool psi = gMeasUnits != 0;
-    m_UmPressione = psi ? QStringLiteral("PSI") : QStringLiteral("bar");
-    // r makes 1000 data units read 15 PSI; the pressure curves are drawn
-    // scaled by 1 / r so that they still meet the axis.
-    const double r = psi ? 15.0 / kPsiPerBar : 1.0;
-    const double scale = psi ? r * kPsiPerMbar : 0.001;
+    const bool psi = units::imperial(gMeasUnits);
+    m_UmPressione = units::pressureUnit(gMeasUnits);
+    // 1000 data units read 15 PSI; the pressure curves are drawn with the
+    // unit's curve factor so that they still meet the axis.
+    const double scale = units::pressureAxisScale(gMeasUnits);
     const QString form = psi ? QStringLiteral("0.0") : QStringLiteral("0.00");
     Grafico.SetDxMUNameExt(0, QStringLiteral("  Pressure (") + m_UmPressione + QStringLiteral(" )"));
     Grafico.SetDxMUNameExt(1, QStringLiteral("  Delta Pressure (") + m_UmPressione + QStringLiteral(" )"));
@@ -309,7 +308,7 @@ void FrmGrafV1::ImpostaUnitaDx()
     Grafico.SetDxMUOffset(0, 0);
     Grafico.SetDxMUOffset(1, psi ? -75 : -5);
     for (int n = 3; n <= 5; ++n)
-        Grafico.SetCurveScale(n, 1.0 / r, 0);
+        Grafico.SetCurveScale(n, units::pressureCurveFactor(gMeasUnits), 0);
     Grafico.RefreshView();
 }
 
@@ -357,13 +356,13 @@ void FrmGrafV1::AddPoint(std::span<const int32_t> Valori)
         v.resize(11, 0);
     Grafico.AddPoint(v, 0);
     // The pressures in the unit system the rest of the tool shows.
-    const double f = gMeasUnits != 0 ? kPsiPerBar : 1.0;
+    const auto pressure = [](double mbar) { return units::pressureFromMbar(mbar, gMeasUnits); };
     const QString fmt = QStringLiteral("0.00");
     LbActPosition->setText(Format(v[1] / 100.0, fmt));
     LbReqPosition->setText(Format(v[2] / 100.0, fmt));
-    LbPa->setText(Format(v[3] * f / 1000.0, fmt));
-    LbPb->setText(Format(v[4] * f / 1000.0, fmt));
-    LbDP->setText(Format(v[5] * f / 1000.0, fmt));
+    LbPa->setText(Format(pressure(v[3]), fmt));
+    LbPb->setText(Format(pressure(v[4]), fmt));
+    LbDP->setText(Format(pressure(v[5]), fmt));
 }
 
 void FrmGrafV1::PulisciNumeriGrafico()

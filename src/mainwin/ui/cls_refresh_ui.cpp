@@ -5,6 +5,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
 #include "device/ui/frm_setup_end.h"
+#include "device/ui/wizard_page.h"
 #include "device/ui/frm_setup_tune.h"
 #include "link/cls_packet.h"
 #include "link/serial_wrapper.h"
@@ -131,11 +132,11 @@ void InstallRefreshWindows()
     h.setProgBarSetupTune = [](double x) { SetProgBarSetupTune(x); };
     h.endSetupTune = [](double x) { EndSetupTune(x); };
     h.selfTuneCompleted = [](const QString &caption) {
-        frmMain &m = form<frmMain>();
         FrmSetupEnd &end = form<FrmSetupEnd>();
         end.LabelTipoTune->setText(caption);
-        placeWindow(end, QPoint(m.x() + int(0.11 * m.width()), m.y() + int(0.33 * m.height())));
-        end.show();
+        // Over the self-tune page, in its size, as every page opens over the
+        // one before.
+        OpenWizardPage(end, formLoaded<FrmSetupTune>() ? &form<FrmSetupTune>() : nullptr);
         if (formLoaded<FrmSetupTune>())
             form<FrmSetupTune>().hide();
         QCoreApplication::processEvents();

@@ -8,6 +8,7 @@
 #include "graphs/ui/frm_cfg_rec.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
+#include "params/ui/dev_var_display.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
@@ -91,6 +92,7 @@ void frmMain::MnuSistemaMisura_Click(int16_t Index)
     }
     MnuSistemaMisura(Index)->setChecked(true);
     MnuSistemaMisura(1 - Index)->setChecked(false);
+    ShowDevVarUnits();
     if (!gAttInizializza)
         SendCommand(33, 3, QString(), 5);
 }

@@ -39,14 +39,13 @@ int16_t storedNumber(const QString &key, int16_t fallback)
     }
 }
 
-// Without a port used last time, the first present port that the settings
-// section "Ports" maps to a device (the one a user set up to use); -1
-// (NOPORT) when there is none.
+// Without a port used last time, the first present port that the user
+// mapped in the settings section "Ports" (not one the port library numbered
+// when it found it); -1 (NOPORT) when there is none.
 int16_t firstMappedPort()
 {
-    auto settings = appSettings();
     for (int n : PortNumbersPresent())
-        if (settings->contains(QStringLiteral("Ports/COM%1").arg(n)))
+        if (isPortMappedByUser(n))
             return int16_t(n);
     return -1;
 }

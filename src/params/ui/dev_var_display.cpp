@@ -1,6 +1,7 @@
 #include "params/ui/dev_var_display.h"
 
 #include "common/ui/forms.h"
+#include "common/units.h"
 #include "common/vb.h"
 #include "device/ui/frm_calibration.h"
 #include "device/ui/frm_setup_n_supply_press.h"
@@ -45,9 +46,23 @@ void InitDevVarDisplay()
     frmMain &w = form<frmMain>();
     for (int n = 0; n < 8; ++n)
         w.TDEVVAR(n)->clear();
-    const QString unit = gMeasUnits != 0 ? QStringLiteral("PSI") : QStringLiteral("bar");
+    const QString unit = units::pressureUnit(gMeasUnits);
     for (int n = 3; n <= 5; ++n)
         w.LDEVVARUI(n)->setText(unit);
+    w.LDEVVARUI(6)->setText(units::temperatureUnit(gMeasUnits));
+}
+
+void ShowDevVarUnits()
+{
+    frmMain &w = form<frmMain>();
+    for (int16_t n = 3; n <= 6; ++n) {
+        if (!w.TDEVVAR(n)->text().isEmpty())
+            SetDevVar(n, gDevVar[size_t(n)]);
+    }
+    const QString unit = units::pressureUnit(gMeasUnits);
+    for (int n = 3; n <= 5; ++n)
+        w.LDEVVARUI(n)->setText(unit);
+    w.LDEVVARUI(6)->setText(units::temperatureUnit(gMeasUnits));
 }
 
 void SetDevVar(int16_t n, float value)
@@ -80,14 +95,9 @@ void SetDevVar(int16_t n, float value)
     case 4:
     case 5: {
         FrmCalibration &cal = form<FrmCalibration>();
-        QString shown, unit;
-        if (gMeasUnits == 0) {
-            unit = QStringLiteral("bar");
-            shown = text2(value);
-        } else {
-            unit = QStringLiteral("PSI");
-            shown = text1(double(value) * kPsiPerBar);
-        }
+        const QString unit = units::pressureUnit(gMeasUnits);
+        const double inUnit = units::pressureFromBar(double(value), gMeasUnits);
+        const QString shown = units::imperial(gMeasUnits) ? text1(inUnit) : text2(inUnit);
         w.LDEVVARUI(n)->setText(unit);
         w.TDEVVAR(n)->setText(shown);
         cal.TDEVVAR(n)->setText(shown);
@@ -105,14 +115,8 @@ void SetDevVar(int16_t n, float value)
         break;
     }
     case 6:
-        if (gMeasUnits == 0) {
-            w.LDEVVARUI(6)->setText(QStringLiteral("\u00B0C"));
-            w.TDEVVAR(6)->setText(text1(value));
-        } else {
-            w.LDEVVARUI(6)->setText(QStringLiteral("\u00B0F"));
-            const float factor = 1.8f;
-            w.TDEVVAR(6)->setText(text1(double(value * factor + 32.0f)));
-        }
+        w.LDEVVARUI(6)->setText(units::temperatureUnit(gMeasUnits));
+        w.TDEVVAR(6)->setText(text1(units::temperatureFromCelsius(value, gMeasUnits)));
         break;
     case 7:
         w.TDEVVAR(7)->setText(text2(value));

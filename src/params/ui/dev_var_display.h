@@ -10,15 +10,16 @@
 #include <QString>
 #include <cstdint>
 
-// 1 bar in PSI.
-constexpr double kPsiPerBar = 14.503774389728312;
-
 // The last shown value of device variable 5, in bar (read by the valve
 // signature test).
 extern float gDeltaP;
 
-// Empties the eight value boxes and labels the pressure rows 3..5 "bar" or "PSI".
+// Empties the eight value boxes and labels the pressure rows 3..5 "bar" or
+// "PSI" and the temperature row "°C" or "°F".
 void InitDevVarDisplay();
+// After the user switched units: every row that shows a value shows it
+// again in the new units, and the unit labels follow.
+void ShowDevVarUnits();
 // Stores device variable n (0..7) as received (gDevVar) and shows it; other
 // numbers are ignored.
 void SetDevVar(int16_t n, float value);

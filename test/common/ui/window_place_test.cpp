@@ -1,6 +1,10 @@
 // Windows are placed by their frame on the available screen area.
 #include "common/ui/window_place.h"
+#include "common/ui/forms.h"
+#include "common/ui/frm_nm_log.h"
+#include "mainwin/ui/frm_main.h"
 #include "test_support.h"
+#include "valvetests/ui/frm_step_gen.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -48,4 +52,57 @@ TEST_F(NmqzTest, WindowsAreKeptOnTheAvailableArea)
             EXPECT_TRUE(area.contains(w.frameGeometry())) << "shown and placed";
         }
     }
+}
+
+// A window opens where it was last, for the whole run: also a window made
+// anew and a dialog; the first time centred on the main window; always with
+// its whole frame on the available area.
+TEST_F(NmqzTest, AWindowOpensWhereItWasLast)
+{
+    const QRect area(0, 0, 1600, 900);
+    setAvailableAreaForTest(area);
+    frmMain &main = form<frmMain>();
+    main.resize(800, 500);
+    placeWindow(main, QPoint(100, 50));
+    main.show();
+    QCoreApplication::processEvents();
+    auto frameOf = [](const QWidget &w) { return w.geometry().marginsAdded(windowFrameMargins(w)); };
+    auto centreOf = [&](const QWidget &w) { return frameOf(w).center(); };
+
+    // The log window: centred on the main window, then moved by the user.
+    FrmNMLog &log = form<FrmNMLog>();
+    log.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE((centreOf(log) - centreOf(main)).manhattanLength(), 2);
+    log.move(area.right() - log.width() - 20, 300);
+    const QRect moved = frameOf(log);
+    log.hide();
+    unloadForm<FrmNMLog>();
+    FrmNMLog &again = form<FrmNMLog>();
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frameOf(again), moved) << "made anew";
+    again.hide();
+
+    // The step generator, a dialog: centred on the main window the first
+    // time, then where it was, also after the main window moved.
+    FrmStepGen &gen = form<FrmStepGen>();
+    gen.show();
+    QCoreApplication::processEvents();
+    EXPECT_LE((centreOf(gen) - centreOf(main)).manhattanLength(), 2);
+    const QRect genFrame = frameOf(gen);
+    gen.hide();
+    placeWindow(main, QPoint(500, 300));
+    gen.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frameOf(gen), genFrame);
+    gen.hide();
+
+    // A place off the screen now (a smaller screen): whole on the area.
+    setAvailableAreaForTest(QRect(0, 0, 900, 600));
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QRect(0, 0, 900, 600).contains(frameOf(again)));
+    again.hide();
+    setAvailableAreaForTest(QRect());
 }

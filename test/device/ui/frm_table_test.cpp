@@ -322,6 +322,39 @@ TEST_F(CurveWindow, PicturesOfBothCurveTypes)
     EXPECT_TRUE(u.grab().save(picturePath(QStringLiteral("curve_editor_type15.png"))));
 }
 
+// A typed value that the editor's rule changes: the status line says why;
+// an accepted value clears that message.
+TEST_F(CurveWindow, StatusLineSaysWhyATypedValueWasChanged)
+{
+    struct Case {
+        int i;
+        const char *typed, *shown, *status;
+    } cases[] = {
+        {9, "40", "47.17", "Point 9: 40.00 changed to 47.17, at least 0.50 above point 8"},
+        {7, "200", "46.17", "Point 7: 200.00 changed to 46.17, at least 0.50 below point 8"},
+        {1, "-20", "-6.17", "Point 1: -20.00 changed to -6.17, not below -6.17"},
+        {16, "200", "106.17", "Point 16: 200.00 changed to 106.17, not above 106.17"},
+        {9, "55", "55.00", ""},
+    };
+    FrmTable &t = open(3, diagonal());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        typeY(t, c.i, QString::fromLatin1(c.typed));
+        EXPECT_EQ(t.TY(c.i)->text(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(t.LbDialog->text(), QString::fromLatin1(c.status));
+    }
+    t.hide();
+
+    // Feedback linearization: within 10 of the point's X.
+    std::array<float, 17> y = diagonal();
+    y[4] = 0;
+    y[6] = 100;
+    FrmTable &fb = open(15, y);
+    typeY(fb, 5, QStringLiteral("60"));
+    EXPECT_EQ(fb.TY(5)->text(), QStringLiteral("36.67"));
+    EXPECT_EQ(fb.LbDialog->text(), QStringLiteral("Point 5: 60.00 changed to 36.67, within 10 of its X (26.67)"));
+}
+
 TEST_F(CurveWindow, MarksSurviveDialogsButNotClosingAndFixedCurvesAreLocked)
 {
     FrmTable &t = open(3, diagonal());

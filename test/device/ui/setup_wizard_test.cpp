@@ -1,6 +1,7 @@
 // The set-up wizard from the main window's "Start System Calibration" to
 // Finish, against the in-process simulated positioner and, end to end,
 // against nmqz-sim on a pseudo-terminal.
+#include "common/ui/window_place.h"
 #include "device/ui/calib_fixture.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
@@ -25,6 +26,7 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QProcess>
 
 namespace {
@@ -585,6 +587,68 @@ TEST_F(SetupWizard, OfflineEveryPageIsReachable)
     ASSERT_TRUE(form<FrmSetupEnd>().isVisible());
     form<FrmSetupEnd>().CmdFinish->click();
     EXPECT_FALSE(formLoaded<FrmSetupEnd>());
+}
+
+// Every page keeps the size the wizard starts with, also the actuator page
+// when its help (four lines and a picture) shows for a single-acting QZ.
+TEST_F(SetupWizard, PagesKeepOneSizeWhateverTheyShow)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(-1)};
+    deviceStep = [](frmSelectDevice &d) {
+        d.opQZ->setChecked(true);
+        d.CmdOK_Click();
+    };
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    m.TimerRefresh->stop();
+    gPasswordLevel = 3;
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    m.CmdCalib_Click(1);
+    FrmSetupIni &p1 = form<FrmSetupIni>();
+    const QSize size = p1.size();
+    p1.CmbCfg_Param_48->setCurrentIndex(0);
+    p1.CmdNext->click();
+    form<FrmSetupPosSens>().CmdNext->click();
+    FrmSetupActSize &p3 = form<FrmSetupActSize>();
+    p3.CckCfg_Param_84->setCheckState(Qt::Checked);
+    p3.CmdNext->click();
+    FrmSetupActType &p4 = form<FrmSetupActType>();
+    ASSERT_TRUE(p4.isVisible());
+    for (int type : {1, 2, 3}) {
+        p4.OptCfg_Param_81(type)->setChecked(true);
+        QCoreApplication::processEvents();
+        p4.layout()->activate();
+        EXPECT_EQ(p4.size(), size) << type;
+    }
+    p4.CmdNext->click();
+    EXPECT_EQ(form<FrmSetupBoostType>().size(), size);
+}
+
+// The end page opens where the self-tune page was, in its size: the pages
+// share one size and place to the last.
+TEST_F(SetupWizard, EndPageTakesThePlaceAndSizeOfTheTunePage)
+{
+    ScriptedMsgBox boxes;
+    linkSteps = {confirm(-1)};
+    deviceStep = [](frmSelectDevice &d) {
+        d.opQZM->setChecked(true);
+        d.CmdOK_Click();
+    };
+    ASSERT_TRUE(Main());
+    FrmSetupTune &tune = form<FrmSetupTune>();
+    tune.resize(tune.minimumSizeHint().expandedTo(QSize(520, 330)));
+    placeWindow(tune, QPoint(230, 170));
+    tune.show();
+    QCoreApplication::processEvents();
+    const QRect g = tune.geometry();
+    refreshHooks().selfTuneCompleted(QStringLiteral("Self Tune completed."));
+    FrmSetupEnd &end = form<FrmSetupEnd>();
+    ASSERT_TRUE(end.isVisible());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(end.geometry(), g);
+    EXPECT_FALSE(tune.isVisible());
+    end.CmdFinish->click();
 }
 
 TEST_F(SetupWizard, PositionReadingFollowsAManualDriveInEveryCycleOnQZ) { followManualDrive(sim::Family::QZ); }

@@ -220,13 +220,16 @@ TEST_F(TrendWindow, ZoomAllSpanByView)
 
 TEST_F(TrendWindow, LeftUnitTableReadsPressuresAndDifferences)
 {
+    constexpr double kPsiDrawn = 14.503774389728312 / 15;
     FrmGraf &g = graph(FamilyQZM, 2);
     struct Case {
         int entry;
         double plot, reads;
     } cases[] = {
-        {0, 5000, 50.0}, {5, 2500, 75.0}, {1, 6000, 6.0}, {2, 1000, 14.503774389728313},
-        {6, 5000, 0.0},  {6, 6000, 1.0},  {7, 5000, 0.0}, {7, 6000, 14.503774389728313},
+        // In PSI the pressure curves are drawn at mbar x 14.5038 / 15, so
+        // 1000 mbar sits at 966.9 and the PSI entries read it as 1 bar.
+        {0, 5000, 50.0}, {5, 2500, 75.0}, {1, 6000, 6.0}, {2, 1000 * kPsiDrawn, 14.503774389728313},
+        {6, 5000, 0.0},  {6, 6000, 1.0},  {7, 5000, 0.0}, {7, 5000 + 1000 * kPsiDrawn, 14.503774389728313},
         {8, 5000, 0.0},  {8, 7500, 50.0},
     };
     for (const Case &c : cases) {

@@ -3,6 +3,7 @@
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "link/serial_wrapper.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
 #include "mainwin/ui/frm_select_device.h"
@@ -11,6 +12,9 @@
 #include "platform/port_library.h"
 #include "sim/sim_port_backend.h"
 #include "test_support.h"
+
+#include <QTemporaryFile>
+#include <algorithm>
 
 namespace {
 
@@ -187,6 +191,50 @@ TEST_F(LinkDialog, MappedPortIsPreselectedWhenNoneWasUsedLast)
             store("PortCom", QString::fromLatin1(c.stored));
         FrmSelezione &d = fresh();
         EXPECT_EQ(d.CmbPorta->currentText(), QString::fromLatin1(c.expect)) << (c.stored ? c.stored : "none stored");
+    }
+}
+
+// A port the port library numbered when it found it (COM3, noted under
+// "Ports/Found") does not go ahead of the port the user mapped (COM7);
+// once the user has changed that number's mapping it is theirs.
+TEST_F(LinkDialog, PortTheUserMappedGoesAheadOfOneTheLibraryNumbered)
+{
+    auto settings = appSettings();
+    settings->setValue(QStringLiteral("Ports/COM3"), tempPath(QStringLiteral("ttyS0")));
+    settings->setValue(QStringLiteral("Ports/Found/COM3"), tempPath(QStringLiteral("ttyS0")));
+    settings->setValue(QStringLiteral("Ports/COM7"), tempPath(QStringLiteral("ttyS7")));
+    EXPECT_EQ(fresh().CmbPorta->currentText(), QStringLiteral("COM7"));
+    EXPECT_FALSE(isPortMappedByUser(3));
+    EXPECT_TRUE(isPortMappedByUser(7));
+    EXPECT_FALSE(isPortMappedByUser(9)); // not mapped at all
+
+    settings->setValue(QStringLiteral("Ports/COM3"), tempPath(QStringLiteral("ttyUSB0")));
+    EXPECT_TRUE(isPortMappedByUser(3));
+    EXPECT_EQ(fresh().CmbPorta->currentText(), QStringLiteral("COM3"));
+    // A port used last time still comes first.
+    store("PortCom", QStringLiteral("7"));
+    EXPECT_EQ(fresh().CmbPorta->currentText(), QStringLiteral("COM7"));
+}
+
+// The serial-port library notes each number it gives a port it finds; a
+// number the user mapped stays the user's.
+class PortNumbering : public NmqzTest {};
+
+TEST_F(PortNumbering, NumbersTheLibraryGivesAreNotedAsFound)
+{
+    setPortBackend(nullptr);
+    QTemporaryFile own;
+    ASSERT_TRUE(own.open());
+    appSettings()->setValue(QStringLiteral("Ports/COM200"), own.fileName());
+    const std::vector<int> present = PortNumbersPresent();
+    EXPECT_NE(std::find(present.begin(), present.end(), 200), present.end());
+    EXPECT_TRUE(isPortMappedByUser(200));
+    for (int n : present) {
+        if (n == 200)
+            continue;
+        // Found on this machine (none where the system has no serial port).
+        EXPECT_FALSE(isPortMappedByUser(n)) << n;
+        EXPECT_EQ(appSettings()->value(QStringLiteral("Ports/Found/COM%1").arg(n)).toString(), portDevicePath(n));
     }
 }
 
