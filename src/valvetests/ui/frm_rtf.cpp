@@ -116,6 +116,7 @@ void FrmRtf::BeginReport(const QString &notes)
     g.m_Description = notes;
     Picture1->resize(kPictureWidth, kPictureHeight);
     g.Grafico.SetPicture(Picture1);
+    g.Grafico.SetLabelsInsideFrame(true);
     Clear();
 }
 
@@ -146,8 +147,10 @@ void GiveTheChartBack(const PlotSurface *reportPicture)
     if (!formLoaded<FrmGraf>())
         return;
     FrmGraf &g = form<FrmGraf>();
-    if (g.Grafico.Picture() == static_cast<const PlotCanvas *>(reportPicture))
+    if (g.Grafico.Picture() == static_cast<const PlotCanvas *>(reportPicture)) {
         g.Grafico.SetPicture(g.PicCrv);
+        g.Grafico.SetLabelsInsideFrame(false);
+    }
 }
 } // namespace
 
