@@ -7,6 +7,7 @@
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
+#include "link/ui/exchange_wait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -128,7 +129,11 @@ void FrmRtf::InsertChartPicture()
 
 bool FrmRtf::EndReport(const QString &fileName)
 {
-    const TextFileResult r = SaveFile(fileName);
+    // A report with a hundred pictures is megabytes of text: it is put
+    // together, encoded and written on a helper thread while the windows
+    // keep painting (input and timers wait, so nothing adds to it meanwhile).
+    TextFileResult r;
+    runKeepingWindowsAlive([&] { r = document().save(fileName); });
     Clear();
     if (!r.ok) {
         MsgBoxMessage(r.error, vbCritical, QString());
