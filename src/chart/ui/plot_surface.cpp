@@ -320,12 +320,20 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
     const int before = w / 2, after = (w - 1) / 2;
     const QColor fill = qcolor(color);
     QVarLengthArray<QLine, 512> lines;
+    // toPixelX and toPixelY with the scale taken once (the same arithmetic,
+    // so the same pixels).
+    const double sl = ScaleLeft(), st = ScaleTop(), sw = ScaleWidth(), sh = ScaleHeight();
+    const double pw = double(pixelWidth()), ph = double(pixelHeight());
+    const double xmax = width() + m, ymax = height() + m;
     for (size_t i = 0; i < n; ++i) {
-        double px1 = toPixelX(segs[i].x1), py1 = toPixelY(segs[i].y1);
-        double px2 = toPixelX(segs[i].x2), py2 = toPixelY(segs[i].y2);
+        double px1 = (segs[i].x1 - sl) * pw / sw, py1 = (segs[i].y1 - st) * ph / sh;
+        double px2 = (segs[i].x2 - sl) * pw / sw, py2 = (segs[i].y2 - st) * ph / sh;
         if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) || !std::isfinite(py2))
             continue;
-        if (!clipSegment(px1, py1, px2, py2, -m, -m, width() + m, height() + m))
+        // A segment inside the clip rectangle is left as it is by the clip.
+        const bool inside = px1 >= -m && px1 <= xmax && px2 >= -m && px2 <= xmax && py1 >= -m && py1 <= ymax &&
+                            py2 >= -m && py2 <= ymax;
+        if (!inside && !clipSegment(px1, py1, px2, py2, -m, -m, xmax, ymax))
             continue;
         const QLine l(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2)));
         if (l.x1() == l.x2()) {
