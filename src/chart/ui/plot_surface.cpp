@@ -16,6 +16,8 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,50 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, double xmin, do
 }
 
 int roundPixel(double p) { return int(std::floor(p + 0.5)); }
+
+// The pixels Qt sets for a solid line of the pen from (0, 0) to (dx, dy),
+// as column spans relative to the start. Taken once per pen width and step
+// from Qt's own drawing on a scratch picture: aliased lines with whole-pixel
+// ends set the same pixels wherever they lie, so the spans can be filled
+// instead of stroking the line again (the steps between the pixel columns
+// of a long noisy curve are thousands of such lines a redraw). Pictures are
+// drawn on the user-interface thread only, so the cache needs no lock.
+const std::vector<QRect> &lineShape(const QPen &pen, int dx, int dy)
+{
+    static std::unordered_map<uint64_t, std::vector<QRect>> cache;
+    const int w = pen.width();
+    const uint64_t key = (uint64_t(uint32_t(w)) << 48) ^ (uint64_t(uint32_t(dx + 1024) & 0xFFFF) << 32) ^ uint32_t(dy);
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() > 20000)
+        cache.clear();
+    const int m = w + 2;
+    QImage img(std::abs(dx) + 2 * m + 1, std::abs(dy) + 2 * m + 1, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const QPoint o(dx < 0 ? m - dx : m, dy < 0 ? m - dy : m);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen q(pen);
+        q.setColor(Qt::black);
+        p.setPen(q);
+        p.drawLine(o, o + QPoint(dx, dy));
+    }
+    std::vector<QRect> rects;
+    for (int x = 0; x < img.width(); ++x) {
+        int from = -1;
+        for (int y = 0; y <= img.height(); ++y) {
+            const bool set = y < img.height() && (img.pixel(x, y) & 0xFFFFFF) == 0;
+            if (set && from < 0)
+                from = y;
+            else if (!set && from >= 0) {
+                rects.emplace_back(x - o.x(), from - o.y(), 1, y - from);
+                from = -1;
+            }
+        }
+    }
+    return cache.emplace(key, std::move(rects)).first->second;
+}
 
 } // namespace
 
@@ -340,6 +386,10 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
             const int top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
             painter_->fillRect(QRect(QPoint(l.x1() - before, top - before), QPoint(l.x1() + after, bottom + after)),
                                fill);
+        } else if (inside && w > 1 && std::abs(l.x2() - l.x1()) == 1) {
+            // A step into the next pixel column: the pixels Qt would set.
+            for (const QRect &r : lineShape(pen_, l.x2() - l.x1(), l.y2() - l.y1()))
+                painter_->fillRect(r.translated(l.x1(), l.y1()), fill);
         } else {
             lines.append(l);
         }
