@@ -484,9 +484,108 @@ void clsGraph::DisegnaGriglia()
             p.Line(1000 * x0, double(1000 * y), right, double(1000 * y), kGridColor);
     p.Line(1000 * x0, 10000, right, 10000, kGridColor);
 
+    // Values and labels. On a framed picture each is printed only when its
+    // whole line of text lies inside the picture, clear of the one-pixel
+    // frame, and overlaps no text kept before it: the limit-line labels are
+    // kept first, then the left and right values at their grid lines, then
+    // the time values along the bottom. A value left out is simply not
+    // printed (the others keep their places). Elsewhere every value is
+    // printed where it falls.
+    const bool fit = m_LabelsInsideFrame;
+    const double pw = p.pixelWidth(), ph = p.pixelHeight();
+    std::vector<GridLabel> kept;
+    auto rectAt = [&](double x, double y, const QString &text) {
+        // A trailing blank (the right values end with one) paints nothing.
+        qsizetype n = text.size();
+        while (n > 0 && text.at(n - 1) == u' ')
+            --n;
+        const double xa = p.toPixelX(x), xb = p.toPixelX(x + p.TextWidth(text.left(n)));
+        const double ya = p.toPixelY(y), yb = p.toPixelY(y + p.TextHeight(text));
+        return QRectF(QPointF(std::min(xa, xb), std::min(ya, yb)), QPointF(std::max(xa, xb), std::max(ya, yb)));
+    };
+    auto fits = [&](const QRectF &r) {
+        constexpr double e = 1e-6; // rounding of the scale
+        if (!(r.left() >= 1 - e && r.top() >= 1 - e && r.right() <= pw - 1 + e && r.bottom() <= ph - 1 + e))
+            return false;
+        for (const GridLabel &k : kept)
+            if (r.intersects(k.rect))
+                return false;
+        return true;
+    };
+    auto keep = [&](double x, double y, const QString &text) {
+        if (!fit || text.isEmpty())
+            return true;
+        const QRectF r = rectAt(x, y, text);
+        if (!fits(r))
+            return false;
+        kept.push_back({text, r});
+        return true;
+    };
+
+    // Limit-line labels: where each would go, moved sideways into the
+    // picture when it would run past its left or right edge.
+    struct LimitLabel {
+        bool shown = false;
+        double x = 0, y = 0;
+    };
+    auto placeLimitLabel = [&](double x, double y, const QString &text) {
+        LimitLabel l{!fit, x, y};
+        if (!fit || text.isEmpty())
+            return l;
+        const QRectF r = rectAt(x, y, text);
+        double dx = 0;
+        if (r.right() > pw - 1)
+            dx = pw - 1 - r.right();
+        if (r.left() + dx < 1)
+            dx = 1 - r.left();
+        l.x = p.fromPixelX(p.toPixelX(x) + dx);
+        l.shown = keep(l.x, y, text);
+        return l;
+    };
+    std::vector<LimitLabel> limHorLabels(size_t(std::max(m_NumLimHor, 0)));
+    std::vector<LimitLabel> limVerLabels(size_t(std::max(m_NumLimVer, 0)));
+    for (int i = 0; i < m_NumLimHor; ++i) {
+        const GraphLimitLineRec &l = m_LimHor[size_t(i)];
+        if (l.Enabled)
+            limHorLabels[size_t(i)] =
+                placeLimitLabel(right - p.TextWidth(l.Label + QStringLiteral("10.00 bar")),
+                                l.LabelUp ? double(l.Value) - p.TextHeight(l.Label) : double(l.Value), l.Label);
+    }
+    for (int i = 0; i < m_NumLimVer; ++i) {
+        const GraphLimitLineRec &l = m_LimVer[size_t(i)];
+        if (l.Enabled)
+            limVerLabels[size_t(i)] = placeLimitLabel(
+                l.Value, p.ScaleTop() - std::fabs(p.TextHeight(l.Label + QStringLiteral("10.00 bar"))), l.Label);
+    }
+
+    // Left and right values, sitting on their grid lines.
+    const GraphUnitRec &ul = unitAt(m_UnitL, m_IdxL);
+    const GraphUnitRec &ur = unitAt(m_UnitR, m_IdxR);
+    const bool rightValues = ur.Scale != 0 && m_MUDxEnabled;
+    const double xl = p.ScaleLeft() + p.TextWidth(QStringLiteral(" "));
+    std::vector<QString> leftTexts, rightTexts;
+    std::vector<double> rightXs, rightYs;
+    for (float y = 0; y <= 10; y = float(y + ys)) {
+        if (!rowShown(y))
+            continue;
+        const double yy = double(1000 * y) + h;
+        const QString lt = Format(double(1000 * y) * ul.Scale + ul.Offset, ul.Form) + ul.Um;
+        leftTexts.push_back(keep(xl, yy, lt) ? lt : QString());
+        if (rightValues) {
+            const QString rt = Format(double(1000 * y) * ur.Scale + ur.Offset, ur.Form) + ur.Um + u' ';
+            const double xr = right - p.TextWidth(rt);
+            rightTexts.push_back(keep(xr, yy, rt) ? rt : QString());
+            rightXs.push_back(xr);
+            rightYs.push_back(yy);
+        }
+    }
+
     // X axis values
     const double bottom = p.ScaleTop() + p.ScaleHeight();
-    const double row = bottom + h > 0 ? bottom + h : 0;
+    // In the lowest text line of the view, one pixel up, so that the values
+    // stay clear of a report picture's frame.
+    const double onePixel = std::fabs(p.ScaleHeight()) / std::max(p.pixelHeight(), 1);
+    const double row = bottom + h > 0 ? bottom + h + (fit ? onePixel : 0) : 0;
     const double wValue = p.TextWidth(QStringLiteral("1.00"));
     const double wZero = p.TextWidth(QStringLiteral("0"));
     for (double x : xsList) {
@@ -495,33 +594,33 @@ void clsGraph::DisegnaGriglia()
         p.CurrentX(1000 * x - wValue / 2);
         // Values whose grid line lies left of the view are not printed (x0
         // rounds to the nearest step, so it can lie two steps out).
-        if (x > x0 && 1000 * x >= p.ScaleLeft() && wZero + prev < p.CurrentX())
-            p.Print(xValueText(x), true);
+        if (x > x0 && 1000 * x >= p.ScaleLeft() && wZero + prev < p.CurrentX()) {
+            const QString text = xValueText(x);
+            if (keep(p.CurrentX(), row, text))
+                p.Print(text, true);
+        }
     }
 
     // Left axis values
-    const GraphUnitRec &ul = unitAt(m_UnitL, m_IdxL);
-    const double xl = p.ScaleLeft() + p.TextWidth(QStringLiteral(" "));
+    size_t k = 0;
     for (float y = 0; y <= 10; y = float(y + ys)) {
         if (!rowShown(y))
             continue;
+        const QString &text = leftTexts[k++];
+        if (text.isEmpty())
+            continue;
         p.CurrentX(xl);
         p.CurrentY(double(1000 * y) + h);
-        const double value = double(1000 * y) * ul.Scale + ul.Offset;
-        p.Print(Format(value, ul.Form) + ul.Um);
+        p.Print(text);
     }
 
     // Right axis values
-    const GraphUnitRec &ur = unitAt(m_UnitR, m_IdxR);
-    if (ur.Scale != 0 && m_MUDxEnabled) {
-        for (float y = 0; y <= 10; y = float(y + ys)) {
-            if (!rowShown(y))
-                continue;
-            p.CurrentY(double(1000 * y) + h);
-            const QString text = Format(double(1000 * y) * ur.Scale + ur.Offset, ur.Form) + ur.Um + u' ';
-            p.CurrentX(right - p.TextWidth(text));
-            p.Print(text);
-        }
+    for (size_t i = 0; i < rightTexts.size(); ++i) {
+        if (rightTexts[i].isEmpty())
+            continue;
+        p.CurrentY(rightYs[i]);
+        p.CurrentX(rightXs[i]);
+        p.Print(rightTexts[i]);
     }
 
     // Names of the first two status rows
@@ -537,17 +636,23 @@ void clsGraph::DisegnaGriglia()
         }
     }
 
-    // Limit lines
+    // Limit lines. Their labels hide the grid behind them; the values of
+    // the next grid are printed transparent again.
     p.DrawWidth(1);
     p.DrawStyle(2);
+    const bool transparent = p.FontTransparent();
     for (int i = 0; i < m_NumLimHor; ++i) {
         const GraphLimitLineRec &l = m_LimHor[size_t(i)];
         if (!l.Enabled)
             continue;
-        p.CurrentX(right - p.TextWidth(l.Label + QStringLiteral("10.00 bar")));
-        p.CurrentY(l.LabelUp ? double(l.Value) - p.TextHeight(l.Label) : double(l.Value));
-        p.FontTransparent(false);
-        p.Print(l.Label);
+        const LimitLabel &at = limHorLabels[size_t(i)];
+        if (at.shown) {
+            p.CurrentX(at.x);
+            p.CurrentY(at.y);
+            p.FontTransparent(false);
+            p.Print(l.Label);
+            p.FontTransparent(transparent);
+        }
         p.Line(1000 * x0, l.Value, right, l.Value, kLimitColor);
     }
     for (int i = 0; i < m_NumLimVer; ++i) {
@@ -555,9 +660,16 @@ void clsGraph::DisegnaGriglia()
         if (!l.Enabled)
             continue;
         p.Line(l.Value, 0, l.Value, 10000, kLimitColor);
-        p.CurrentY(p.ScaleTop() - std::fabs(p.TextHeight(l.Label + QStringLiteral("10.00 bar"))));
-        p.Print(l.Label);
+        const LimitLabel &at = limVerLabels[size_t(i)];
+        if (at.shown) {
+            p.CurrentX(at.x);
+            p.CurrentY(at.y);
+            p.Print(l.Label);
+        }
     }
+
+    if (m_GridLabelSink)
+        m_GridLabelSink(kept, p.pixelWidth(), p.pixelHeight());
 }
 
 // ---------------------------------------------------------------- zoom and pan

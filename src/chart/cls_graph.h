@@ -21,6 +21,7 @@
 #include "chart/cls_data_graph.h"
 #include "chart/plot_canvas.h"
 
+#include <QRectF>
 #include <QString>
 #include <array>
 #include <cstdint>
@@ -46,6 +47,13 @@ struct GraphLimitLineRec {
     QString Label;
     bool Enabled = false;
     bool LabelUp = false; // horizontal lines: label above the line
+};
+
+// A value or label the grid printed: its text and the pixel rectangle of
+// the printed line of text.
+struct GridLabel {
+    QString text;
+    QRectF rect;
 };
 
 enum CurveSetIndex : int { CurveSetLive = 0, CurveSetCompare = 1 };
@@ -153,6 +161,16 @@ public:
     void SetToolTipY(GraphTextBox *box) { m_TxtToolTipY = box; }
     // ---- drawing
     void DisegnaGriglia();
+    // Called at the end of every grid with the values and labels it printed
+    // and the picture's pixel size (for checks of the label layout).
+    using GridLabelSink = std::function<void(const std::vector<GridLabel> &labels, int pixelWidth, int pixelHeight)>;
+    void SetGridLabelSink(GridLabelSink sink) { m_GridLabelSink = std::move(sink); }
+    // On a framed picture (a report's) every value and label is printed
+    // whole inside the one-pixel frame and none over another: values that
+    // would be cut or overlap are left out, limit-line labels move sideways
+    // into the picture, and the time values keep one pixel above the frame.
+    void SetLabelsInsideFrame(bool on) { m_LabelsInsideFrame = on; }
+    bool LabelsInsideFrame() const { return m_LabelsInsideFrame; }
     void RefreshView();
     void AddPoint(const std::vector<int32_t> &valori, int nSet = 0);
     void AddPointWithInterpolation(const std::vector<int32_t> &valori, int nSet, int ninte = 0);
@@ -313,6 +331,8 @@ private:
     std::array<GraphLimitLineRec, 11> m_LimVer{};
     int m_NumLimHor = 0;
     int m_NumLimVer = 0;
+    GridLabelSink m_GridLabelSink;
+    bool m_LabelsInsideFrame = false;
     std::array<GraphUnitRec, 11> m_UnitL{};
     std::array<GraphUnitRec, 11> m_UnitR{};
     std::array<GraphUnitRec, 11> m_UnitX{};

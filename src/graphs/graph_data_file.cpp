@@ -794,11 +794,16 @@ void graphSamplesFromCurveSet(clsDataGraph &set, GraphFileData &data)
     }
 }
 
-void graphSamplesToCurveSet(const GraphFileData &data, clsDataGraph &set)
+void graphSamplesToCurveSet(const GraphFileData &data, clsDataGraph &set, const std::function<void()> &between,
+                            size_t chunk)
 {
     set.TimeType(TimeFromStart);
     const size_t n = data.sampleCount();
+    if (chunk == 0)
+        chunk = n;
     for (size_t i = 0; i < n; ++i) {
+        if (between && i > 0 && i % chunk == 0)
+            between();
         set.SetActualColor(data.colours[i]);
         set.AddPoint(std::span<const int32_t>(data.values.data() + i * GraphFileData::kStride, GraphFileData::kStride));
     }

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class clsDataGraph;
@@ -102,4 +103,8 @@ int32_t graphBreakTime(double timeInterval);
 // The chart's side: samples of a curve set into data (GetNextPoint for
 // layout A, GetAllCurveNextPoint for layout B), and back into a set.
 void graphSamplesFromCurveSet(clsDataGraph &set, GraphFileData &data);
-void graphSamplesToCurveSet(const GraphFileData &data, clsDataGraph &set);
+// between, when given, runs after every chunk of samples (not after the
+// last): a long fill on the user-interface thread lets the windows paint
+// there.
+void graphSamplesToCurveSet(const GraphFileData &data, clsDataGraph &set, const std::function<void()> &between = {},
+                            size_t chunk = 65536);

@@ -413,4 +413,52 @@ TEST_F(GraphDataFile, CurveSetSamplesRoundTrip)
             EXPECT_EQ(back.values[i * 10 + k], d.values[i * 10 + k]) << i << "," << k;
 }
 
+// The fill in chunks (a long load lets the windows paint between them)
+// gives the same set as the fill in one go, and runs its callback between
+// chunks only.
+TEST_F(GraphDataFile, CurveSetFillInChunksGivesTheSameSamples)
+{
+    GraphFileData d;
+    d.family = FamilyQZ;
+    constexpr size_t n = 1000;
+    d.values.resize(n * GraphFileData::kStride);
+    d.colours.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        int32_t *v = d.values.data() + i * GraphFileData::kStride;
+        v[0] = int32_t(i * 31);
+        v[1] = int32_t((i * 7919) % 10000);
+        v[2] = 10000 - v[1];
+        v[3] = int32_t(i % 3);
+        d.colours[i] = uint8_t(i % 5);
+    }
+    const struct {
+        size_t chunk;
+        int calls;
+    } cases[] = {{100, 9}, {300, 3}, {999, 1}, {1000, 0}, {5000, 0}};
+    clsDataGraph whole;
+    whole.MaxPunti(int32_t(n) + 1);
+    whole.NumCurve(7);
+    graphSamplesToCurveSet(d, whole);
+    GraphFileData expected;
+    expected.family = FamilyQZ;
+    graphSamplesFromCurveSet(whole, expected);
+    ASSERT_EQ(expected.sampleCount(), n);
+    for (const auto &c : cases) {
+        clsDataGraph set;
+        set.MaxPunti(int32_t(n) + 1);
+        set.NumCurve(7);
+        int calls = 0;
+        graphSamplesToCurveSet(d, set, [&] {
+            ++calls;
+            EXPECT_EQ(set.NumPunti(), int32_t(calls * c.chunk)) << c.chunk;
+        }, c.chunk);
+        EXPECT_EQ(calls, c.calls) << c.chunk;
+        GraphFileData back;
+        back.family = FamilyQZ;
+        graphSamplesFromCurveSet(set, back);
+        EXPECT_EQ(back.values, expected.values) << c.chunk;
+        EXPECT_EQ(back.colours, expected.colours) << c.chunk;
+    }
+}
+
 } // namespace

@@ -16,6 +16,8 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -77,6 +79,50 @@ bool clipSegment(double &x1, double &y1, double &x2, double &y2, double xmin, do
 }
 
 int roundPixel(double p) { return int(std::floor(p + 0.5)); }
+
+// The pixels Qt sets for a solid line of the pen from (0, 0) to (dx, dy),
+// as column spans relative to the start. Taken once per pen width and step
+// from Qt's own drawing on a scratch picture: aliased lines with whole-pixel
+// ends set the same pixels wherever they lie, so the spans can be filled
+// instead of stroking the line again (the steps between the pixel columns
+// of a long noisy curve are thousands of such lines a redraw). Pictures are
+// drawn on the user-interface thread only, so the cache needs no lock.
+const std::vector<QRect> &lineShape(const QPen &pen, int dx, int dy)
+{
+    static std::unordered_map<uint64_t, std::vector<QRect>> cache;
+    const int w = pen.width();
+    const uint64_t key = (uint64_t(uint32_t(w)) << 48) ^ (uint64_t(uint32_t(dx + 1024) & 0xFFFF) << 32) ^ uint32_t(dy);
+    if (const auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() > 20000)
+        cache.clear();
+    const int m = w + 2;
+    QImage img(std::abs(dx) + 2 * m + 1, std::abs(dy) + 2 * m + 1, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const QPoint o(dx < 0 ? m - dx : m, dy < 0 ? m - dy : m);
+    {
+        QPainter p(&img);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        QPen q(pen);
+        q.setColor(Qt::black);
+        p.setPen(q);
+        p.drawLine(o, o + QPoint(dx, dy));
+    }
+    std::vector<QRect> rects;
+    for (int x = 0; x < img.width(); ++x) {
+        int from = -1;
+        for (int y = 0; y <= img.height(); ++y) {
+            const bool set = y < img.height() && (img.pixel(x, y) & 0xFFFFFF) == 0;
+            if (set && from < 0)
+                from = y;
+            else if (!set && from >= 0) {
+                rects.emplace_back(x - o.x(), from - o.y(), 1, y - from);
+                from = -1;
+            }
+        }
+    }
+    return cache.emplace(key, std::move(rects)).first->second;
+}
 
 } // namespace
 
@@ -320,18 +366,30 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
     const int before = w / 2, after = (w - 1) / 2;
     const QColor fill = qcolor(color);
     QVarLengthArray<QLine, 512> lines;
+    // toPixelX and toPixelY with the scale taken once (the same arithmetic,
+    // so the same pixels).
+    const double sl = ScaleLeft(), st = ScaleTop(), sw = ScaleWidth(), sh = ScaleHeight();
+    const double pw = double(pixelWidth()), ph = double(pixelHeight());
+    const double xmax = width() + m, ymax = height() + m;
     for (size_t i = 0; i < n; ++i) {
-        double px1 = toPixelX(segs[i].x1), py1 = toPixelY(segs[i].y1);
-        double px2 = toPixelX(segs[i].x2), py2 = toPixelY(segs[i].y2);
+        double px1 = (segs[i].x1 - sl) * pw / sw, py1 = (segs[i].y1 - st) * ph / sh;
+        double px2 = (segs[i].x2 - sl) * pw / sw, py2 = (segs[i].y2 - st) * ph / sh;
         if (!std::isfinite(px1) || !std::isfinite(py1) || !std::isfinite(px2) || !std::isfinite(py2))
             continue;
-        if (!clipSegment(px1, py1, px2, py2, -m, -m, width() + m, height() + m))
+        // A segment inside the clip rectangle is left as it is by the clip.
+        const bool inside = px1 >= -m && px1 <= xmax && px2 >= -m && px2 <= xmax && py1 >= -m && py1 <= ymax &&
+                            py2 >= -m && py2 <= ymax;
+        if (!inside && !clipSegment(px1, py1, px2, py2, -m, -m, xmax, ymax))
             continue;
         const QLine l(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2)));
         if (l.x1() == l.x2()) {
             const int top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
             painter_->fillRect(QRect(QPoint(l.x1() - before, top - before), QPoint(l.x1() + after, bottom + after)),
                                fill);
+        } else if (inside && w > 1 && std::abs(l.x2() - l.x1()) == 1) {
+            // A step into the next pixel column: the pixels Qt would set.
+            for (const QRect &r : lineShape(pen_, l.x2() - l.x1(), l.y2() - l.y1()))
+                painter_->fillRect(r.translated(l.x1(), l.y1()), fill);
         } else {
             lines.append(l);
         }

@@ -117,7 +117,13 @@ void applyGraphFileData(FrmGraf &w, const GraphFileData &d, int16_t nSet, int32_
         }
         w.SetGrafDeadBand(float(d.deadBand), nSet);
     }
-    graphSamplesToCurveSet(d, *set);
+    {
+        // A million samples take a while to go into the chart: the windows
+        // keep painting between chunks; input and timers wait for the end
+        // (the chart is not drawn until the fill is whole).
+        BusyScope busy;
+        graphSamplesToCurveSet(d, *set, keepWindowsAlive, 32768);
+    }
     set->BreakTime(graphBreakTime(period));
     w.AggiornaVisualizzazioneLimiti();
     w.Grafico.ZoomAll(30000);

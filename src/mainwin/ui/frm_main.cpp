@@ -2,6 +2,7 @@
 #include "common/ui/window_place.h"
 
 #include "common/ui/named_widget.h"
+#include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
 
 #include <QActionGroup>
@@ -199,6 +200,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     setWindowIcon(QIcon(QStringLiteral(":/mainwin/stdform.png")));
     setWindowTitle(QStringLiteral("Farlink"));
 
+    keepWindowsAlive();
     // Parameter controls that are created by index on the pages below.
     for (int i : {0, 1, 2, 3, 4, 5, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 27, 28, 29, 30, 31, 32, 33, 34, 35,
                   36, 37, 38, 39, 40, 41, 42, 43, 44, 46, 47, 49, 50, 75, 76, 77, 78, 86, 87, 88, 89, 94})
@@ -221,6 +223,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     TCfg_Param(37)->setFixedWidth(260);
     TCfg_Param(39)->setFixedWidth(260);
     TCfg_Param(49)->setFixedWidth(110);
+    keepWindowsAlive();
 
     for (int n = 0; n < 8; ++n) {
         auto *name = named(new QLabel(QString::fromUtf8(kDevVarRows[n].name)), arrayElementName(QStringLiteral("LDEVVARNAME"), n));
@@ -239,6 +242,9 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
         TELABVAR.add(0, e);
     }
 
+    // Building this window takes a while: at start-up (inside a busy
+    // scope) the windows already shown paint between its parts.
+    keepWindowsAlive();
     buildMenus();
     buildTimers();
 
@@ -246,10 +252,15 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     auto *layout = new QVBoxLayout(central);
     SSTabMain = named(new QTabWidget, QStringLiteral("SSTabMain"));
     SSTabMain->addTab(buildStatusPage(), QStringLiteral("Device Status"));
+    keepWindowsAlive();
     SSTabMain->addTab(buildConfigurationPage(), QStringLiteral("Configuration"));
+    keepWindowsAlive();
     SSTabMain->addTab(buildCalibrationPage(), QStringLiteral("Calibration"));
+    keepWindowsAlive();
     SSTabMain->addTab(buildAdvancedPage(), QStringLiteral("Advanced"));
+    keepWindowsAlive();
     SSTabMain->addTab(buildHartPage(), QStringLiteral("HART"));
+    keepWindowsAlive();
     layout->addWidget(SSTabMain, 1);
     layout->addWidget(buildButtonBar());
     setCentralWidget(central);
@@ -262,6 +273,7 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
             if (index >= 0)
                 list->setPlaceholderText(QString());
         });
+    keepWindowsAlive();
     InstallFileMenus();
     InstallParamEditing();
     InstallCommands();

@@ -129,9 +129,16 @@ void InstallStartup()
 
 bool Main()
 {
-    InstallStartup();
-    // A built program keeps the current folder it was started in.
-    LeggiIni();
+    {
+        // Creating the windows and reading the settings take a while: the
+        // windows already shown paint between the parts of the main window
+        // (nothing here asks the user anything).
+        BusyScope busy;
+        InstallStartup();
+        keepWindowsAlive();
+        // A built program keeps the current folder it was started in.
+        LeggiIni();
+    }
     gDeviceChosen = false;
     gPortCom = -1;
     gPacket = std::make_unique<clsPacket>();

@@ -7,6 +7,7 @@
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
+#include "link/ui/exchange_wait.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -116,6 +117,7 @@ void FrmRtf::BeginReport(const QString &notes)
     g.m_Description = notes;
     Picture1->resize(kPictureWidth, kPictureHeight);
     g.Grafico.SetPicture(Picture1);
+    g.Grafico.SetLabelsInsideFrame(true);
     Clear();
 }
 
@@ -127,7 +129,11 @@ void FrmRtf::InsertChartPicture()
 
 bool FrmRtf::EndReport(const QString &fileName)
 {
-    const TextFileResult r = SaveFile(fileName);
+    // A report with a hundred pictures is megabytes of text: it is put
+    // together, encoded and written on a helper thread while the windows
+    // keep painting (input and timers wait, so nothing adds to it meanwhile).
+    TextFileResult r;
+    runKeepingWindowsAlive([&] { r = document().save(fileName); });
     Clear();
     if (!r.ok) {
         MsgBoxMessage(r.error, vbCritical, QString());
@@ -146,8 +152,10 @@ void GiveTheChartBack(const PlotSurface *reportPicture)
     if (!formLoaded<FrmGraf>())
         return;
     FrmGraf &g = form<FrmGraf>();
-    if (g.Grafico.Picture() == static_cast<const PlotCanvas *>(reportPicture))
+    if (g.Grafico.Picture() == static_cast<const PlotCanvas *>(reportPicture)) {
         g.Grafico.SetPicture(g.PicCrv);
+        g.Grafico.SetLabelsInsideFrame(false);
+    }
 }
 } // namespace
 

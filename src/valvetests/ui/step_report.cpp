@@ -65,6 +65,7 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
     // The whole recording.
     r.InsertText(QStringLiteral("Main Graph:") + lines(3));
     g.Grafico.ZoomAll(30000);
+    keepWindowsAlive();
     r.InsertChartPicture();
     keepWindowsAlive();
     pagina(r);
@@ -81,6 +82,9 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
         r.InsertText(kCrLf);
         keepWindowsAlive();
         ZoomSuStepGrafico(src.steps, src.numSteps, i);
+        // The chart draws on the report's hidden picture, so this paints the
+        // windows as they were (no redraw of the graph window).
+        keepWindowsAlive();
         r.InsertChartPicture();
         keepWindowsAlive();
         if (!primo)

@@ -82,10 +82,14 @@ protected:
         const qint64 gap = now - last_;
         last_ = now;
         maxGap = std::max(maxGap, gap);
-        if (gap > 100) {
+        if (gap > 100)
             ++over100;
-            // NMQZ_GAP_TRACE=1 names the windows shown when a long gap ended.
-            if (qEnvironmentVariableIntValue("NMQZ_GAP_TRACE")) {
+        // NMQZ_GAP_TRACE=1 names the windows shown when a gap over 100 ms
+        // (or over NMQZ_GAP_TRACE_MS) ended.
+        static const int traceMs =
+            qEnvironmentVariableIsSet("NMQZ_GAP_TRACE_MS") ? qEnvironmentVariableIntValue("NMQZ_GAP_TRACE_MS") : 100;
+        if (gap > traceMs && qEnvironmentVariableIntValue("NMQZ_GAP_TRACE")) {
+            {
                 QStringList shown;
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (w->isVisible() && w != this)

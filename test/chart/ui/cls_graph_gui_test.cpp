@@ -2,6 +2,7 @@
 // report binding on a hidden surface, and review pictures.
 #include "chart/cls_graph.h"
 #include "chart/mouse_state.h"
+#include "chart/recording_canvas.h"
 #include "chart/ui/graph_controls.h"
 #include "chart/ui/plot_surface.h"
 #include "common/rtf_writer.h"
@@ -466,5 +467,115 @@ TEST_F(ChartGuiTest, GridRowsLeftOutOfALowViewTouchNoPixel)
             for (int x = 0; x < img.width(); ++x)
                 touched += (img.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
         EXPECT_EQ(touched, 0) << c.top;
+    }
+}
+
+namespace {
+
+// The pixel rectangle of each text a grid printed on a recording canvas,
+// worked out from the canvas's scale and the recorded print position.
+struct PrintedText {
+    QString text;
+    QRectF rect;
+};
+std::vector<PrintedText> printedTexts(const RecordingCanvas &c, const std::function<double(const QString &)> &widthOf,
+                                      double lineHeight)
+{
+    std::vector<PrintedText> out;
+    for (const PlotOp &op : c.opsOf(PlotOp::Print)) {
+        if (op.text.isEmpty())
+            continue;
+        const double x = (op.x1 - c.ScaleLeft()) * c.pixelWidth() / c.ScaleWidth();
+        const double y = (op.y1 - c.ScaleTop()) * c.pixelHeight() / c.ScaleHeight();
+        // A trailing blank paints nothing.
+        QString shown = op.text;
+        while (shown.endsWith(u' '))
+            shown.chop(1);
+        out.push_back({op.text, QRectF(x, y, widthOf(shown), lineHeight)});
+    }
+    return out;
+}
+
+} // namespace
+
+// A report picture is 600 x 350 pixels with a one-pixel frame. Whatever the
+// view (a step zoomed in, the whole run, a view whose edge falls on a grid
+// line), every value and label the grid prints lies inside the frame and
+// clear of every other: none is cut, none is printed over another.
+TEST(ReportPictureLabels, StayInsideTheFrameAndApart)
+{
+    // The picture's own font, one width per character, on a canvas that
+    // records where each text goes.
+    PlotSurface surface;
+    surface.resize(600, 350);
+    RecordingCanvas c(600, 350);
+    const QString chars = QStringLiteral("0123456789.,-+:% abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    for (QChar ch : chars)
+        c.setCharWidth(ch, surface.TextWidth(QString(ch)));
+    const double lineHeight = surface.TextHeight(QStringLiteral("0"));
+    c.setLineHeight(lineHeight);
+    auto widthOf = [&](const QString &t) {
+        double w = 0;
+        for (QChar ch : t)
+            w += surface.TextWidth(QString(ch));
+        return w;
+    };
+
+    clsGraph g;
+    g.SetPicture(&c);
+    g.SetLabelsInsideFrame(true);
+    g.SetMUScale(0, 0.01);
+    g.SetMUForm(0, QStringLiteral("0.00"), QStringLiteral("%"));
+    g.SetDxMUScale(0, 0.001);
+    g.SetDxMUForm(0, QStringLiteral("0.00"), QStringLiteral("bar"));
+    g.MUDxEnabled(true);
+    g.SetCurveHor(0, 5000, QStringLiteral("Cutoff"), true);
+    g.SetCurveHorEn(0, true);
+
+    const struct {
+        const char *name;
+        double left, top, width, height;
+        bool verticalLimitNearRight;
+    } views[] = {
+        {"a step up, zoomed", 4200, 6500, 8400, -4600, false},
+        {"a step down, zoomed", 16200, 6100, 8400, -3600, false},
+        {"the whole run from -2 s", -2300, 10200, 32000, -10400, false},
+        {"grid lines on both edges", 0, 10500, 6500, -11000, true},
+        {"a low view", 4000, 2050, 5000, -150, false},
+    };
+    for (const auto &v : views) {
+        SCOPED_TRACE(v.name);
+        g.SetCurveVer(0, float(v.left + 0.99 * v.width), QStringLiteral("Quick exit"));
+        g.SetCurveVerEn(0, v.verticalLimitNearRight);
+        c.ScaleLeft(v.left);
+        c.ScaleTop(v.top);
+        c.ScaleWidth(v.width);
+        c.ScaleHeight(v.height);
+        // Twice: the second grid comes after the limit-line labels.
+        g.RefreshView();
+        g.RefreshView();
+        const std::vector<PrintedText> texts = printedTexts(c, widthOf, lineHeight);
+        int xValues = 0, leftValues = 0;
+        for (const PrintedText &t : texts) {
+            EXPECT_GE(t.rect.left(), 1.0 - 1e-6) << t.text.toStdString();
+            EXPECT_GE(t.rect.top(), 1.0 - 1e-6) << t.text.toStdString();
+            EXPECT_LE(t.rect.right(), 599.0 + 1e-6) << t.text.toStdString();
+            EXPECT_LE(t.rect.bottom(), 349.0 + 1e-6) << t.text.toStdString();
+            xValues += t.text.endsWith(u'%') || t.text.endsWith(QStringLiteral("bar ")) ? 0 : 1;
+            leftValues += t.text.endsWith(u'%') ? 1 : 0;
+        }
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(texts[i].rect.intersects(texts[j].rect))
+                    << texts[i].text.toStdString() << " over " << texts[j].text.toStdString();
+        // Thinned, not emptied.
+        EXPECT_GE(xValues, 3);
+        EXPECT_GE(leftValues, 1);
+        // Axis values are printed transparent, also after a limit line's
+        // label hid the grid behind it.
+        for (const PlotOp &op : c.opsOf(PlotOp::Print))
+            if (op.text != QStringLiteral("Cutoff")) {
+                EXPECT_TRUE(op.transparent) << op.text.toStdString();
+            }
     }
 }

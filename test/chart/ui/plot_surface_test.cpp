@@ -11,6 +11,8 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
@@ -373,5 +375,44 @@ TEST(PlotSurface, LinesInOneGoGiveTheSamePixelsAsLineByLine)
         EXPECT_EQ(differ, 0) << "pen " << w;
         EXPECT_EQ(a.s.CurrentX(), segs.back().x2);
         EXPECT_EQ(a.s.CurrentY(), segs.back().y2);
+    }
+}
+
+// A step of a wide pen into the next pixel column (the lines between the
+// columns of a long curve) is filled from the pixels Qt sets for that line:
+// for every rise from -420 to 420 pixels, both directions and pens 2 and 3
+// pixels wide (the curves draw with 2), at many places in the picture,
+// drawn as a batch and line by line (Qt's own stroke), the pictures agree.
+TEST(PlotSurface, StepsIntoTheNextColumnSetTheSamePixelsAsTheStroke)
+{
+    for (int w = 2; w <= 3; ++w) {
+        for (int dx : {-1, 1}) {
+            for (int first = -420; first <= 420; first += 190) {
+                std::vector<PlotSegment> segs;
+                for (int k = 0; k < 190 && first + k <= 420; ++k) {
+                    const int dy = first + k;
+                    const double x = 12 + 8 * k;
+                    const double y = 440 + (k * 37) % 23 - dy / 2.0;
+                    segs.push_back({x, std::round(y), x + dx, std::round(y) + dy});
+                }
+                Surface a(1600, 900), b(1600, 900);
+                for (Surface *t : {&a, &b}) {
+                    t->s.ScaleLeft(0);
+                    t->s.ScaleTop(0);
+                    t->s.ScaleWidth(t->s.pixelWidth());
+                    t->s.ScaleHeight(t->s.pixelHeight());
+                    t->s.DrawWidth(w);
+                    t->s.DrawStyle(0);
+                }
+                a.s.Lines(segs.data(), segs.size(), kRed);
+                for (const PlotSegment &g : segs)
+                    b.s.Line(g.x1, g.y1, g.x2, g.y2, kRed);
+                const QImage ia = a.s.image(), ib = b.s.image();
+                int differ = 0;
+                for (int y = 0; y < ia.height(); ++y)
+                    differ += std::memcmp(ia.constScanLine(y), ib.constScanLine(y), size_t(ia.bytesPerLine())) != 0;
+                EXPECT_EQ(differ, 0) << "pen " << w << " dx " << dx << " rises from " << first;
+            }
+        }
     }
 }

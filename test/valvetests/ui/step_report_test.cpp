@@ -200,3 +200,58 @@ TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
     EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("missing/dir/r_cfg.rtf"))));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
+
+// The report's pictures (the main graph and each step zoomed in, 600 x 350
+// with a one-pixel frame): every value and label the chart prints lies
+// inside the frame and clear of every other. Zoomed onto a step, the view's
+// bottom lies inside the data, so the time values share the lowest text line
+// with the lowest left values. The pictures are kept for a look.
+TEST_F(StepReportTest, PictureLabelsStayInsideTheFrameAndApart)
+{
+    ScriptedMsgBox boxes;
+    FrmGraf &g = form<FrmGraf>();
+    struct Grid {
+        std::vector<GridLabel> labels;
+        int w, h;
+    };
+    std::vector<Grid> grids;
+    g.Grafico.SetGridLabelSink(
+        [&](const std::vector<GridLabel> &l, int w, int h) { grids.push_back({l, w, h}); });
+    const QString path = tempPath(QStringLiteral("steps_labels.rtf"));
+    ASSERT_TRUE(SaveTestReportStep(path, src));
+    g.Grafico.SetGridLabelSink(nullptr);
+
+    int pictures = 0;
+    for (const Grid &grid : grids) {
+        if (grid.w != 600 || grid.h != 350)
+            continue;
+        ++pictures;
+        int times = 0;
+        for (size_t i = 0; i < grid.labels.size(); ++i) {
+            const GridLabel &a = grid.labels[i];
+            EXPECT_TRUE(QRectF(1, 1, 598, 348).contains(a.rect))
+                << "picture " << pictures << ": " << a.text.toStdString() << " cut at the frame";
+            times += a.text.endsWith(u'%') ? 0 : 1;
+            for (size_t j = i + 1; j < grid.labels.size(); ++j)
+                EXPECT_FALSE(a.rect.intersects(grid.labels[j].rect))
+                    << "picture " << pictures << ": " << a.text.toStdString() << " over "
+                    << grid.labels[j].text.toStdString();
+        }
+        EXPECT_GE(times, 3) << "picture " << pictures;
+        EXPECT_GE(grid.labels.size(), 6u) << "picture " << pictures;
+    }
+    EXPECT_GE(pictures, 4);
+    // Back on the window's plot every value is printed where it falls again.
+    EXPECT_FALSE(g.Grafico.LabelsInsideFrame());
+
+    const QString rtf = readAll(path);
+    const QRegularExpression re(QStringLiteral("\\\\pngblip(?:\\\\[a-z]+-?\\d+)*\\s*([0-9a-fA-F\\r\\n]+)"));
+    int n = 0;
+    for (auto it = re.globalMatch(rtf); it.hasNext();) {
+        QByteArray hex = it.next().captured(1).toLatin1();
+        hex.replace("\r", "").replace("\n", "");
+        QFile f(picturePath(QStringLiteral("step_report_picture%1.png").arg(++n)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QByteArray::fromHex(hex));
+    }
+}
