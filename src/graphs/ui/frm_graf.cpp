@@ -610,35 +610,12 @@ void FrmGraf::SetCkDraw(int16_t Index, bool flg)
 
 void FrmGraf::NascondiCurveDisabilitate()
 {
-    for (int i = 1; i <= 7; ++i) {
-        if (CheckValue(CkDraw(i)) != 2)
-            continue;
-        CkDraw(i)->setCheckState(Qt::Unchecked);
-        for (QWidget *w : {static_cast<QWidget *>(CkDraw(i)), static_cast<QWidget *>(PicColor(i))}) {
-            w->setEnabled(false);
-            w->setVisible(false);
-        }
-    }
+    HideGreyCurveBoxes(CkDraw, PicColor, 7);
 }
 
 void FrmGraf::ImpostaUnitaPressione()
 {
-    const bool psi = units::imperial(gMeasUnits);
-    const QString u = units::pressureUnit(gMeasUnits);
-    m_UmPressione = u;
-    const double scale = units::pressureAxisScale(gMeasUnits);
-    const QString form = psi ? QStringLiteral("0.0") : QStringLiteral("0.00");
-    Grafico.SetDxMUNameExt(0, QStringLiteral("  Pressure (") + u + QStringLiteral(" )"));
-    Grafico.SetDxMUNameExt(1, QStringLiteral("  Delta Pressure (") + u + QStringLiteral(" )"));
-    for (int n = 0; n <= 1; ++n) {
-        Grafico.SetDxMUScale(n, scale);
-        Grafico.SetDxMUForm(n, form, u);
-    }
-    Grafico.SetDxMUOffset(0, 0);
-    Grafico.SetDxMUOffset(1, psi ? -75 : -5);
-    for (int n = 3; n <= 5; ++n)
-        Grafico.SetCurveScale(n, units::pressureCurveFactor(gMeasUnits), 0);
-    Grafico.RefreshView();
+    m_UmPressione = SetPressureAxes(Grafico);
 }
 
 void FrmGraf::ImpostaDidascaliaPosizione()

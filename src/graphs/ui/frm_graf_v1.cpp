@@ -293,23 +293,7 @@ void FrmGrafV1::InizializzaCurve(bool bFirst)
 
 void FrmGrafV1::ImpostaUnitaDx()
 {
-    const bool psi = units::imperial(gMeasUnits);
-    m_UmPressione = units::pressureUnit(gMeasUnits);
-    // 1000 data units read 15 PSI; the pressure curves are drawn with the
-    // unit's curve factor so that they still meet the axis.
-    const double scale = units::pressureAxisScale(gMeasUnits);
-    const QString form = psi ? QStringLiteral("0.0") : QStringLiteral("0.00");
-    Grafico.SetDxMUNameExt(0, QStringLiteral("  Pressure (") + m_UmPressione + QStringLiteral(" )"));
-    Grafico.SetDxMUNameExt(1, QStringLiteral("  Delta Pressure (") + m_UmPressione + QStringLiteral(" )"));
-    for (int n = 0; n <= 1; ++n) {
-        Grafico.SetDxMUScale(n, scale);
-        Grafico.SetDxMUForm(n, form, m_UmPressione);
-    }
-    Grafico.SetDxMUOffset(0, 0);
-    Grafico.SetDxMUOffset(1, psi ? -75 : -5);
-    for (int n = 3; n <= 5; ++n)
-        Grafico.SetCurveScale(n, units::pressureCurveFactor(gMeasUnits), 0);
-    Grafico.RefreshView();
+    m_UmPressione = SetPressureAxes(Grafico);
 }
 
 void FrmGrafV1::AggiornaEtichettaPosizione()
@@ -385,15 +369,7 @@ void FrmGrafV1::SetCkDraw(int16_t Index, bool flg)
 
 void FrmGrafV1::CheckCkDraw()
 {
-    for (int k = 1; k <= 7; ++k) {
-        if (CheckValue(CkDraw(k)) != 2)
-            continue;
-        CkDraw(k)->setCheckState(Qt::Unchecked);
-        for (QWidget *w : {static_cast<QWidget *>(CkDraw(k)), static_cast<QWidget *>(PicColor(k))}) {
-            w->setEnabled(false);
-            w->setVisible(false);
-        }
-    }
+    HideGreyCurveBoxes(CkDraw, PicColor, 7);
 }
 
 void FrmGrafV1::AggiornaLog(const QString &Messaggio, bool flag)

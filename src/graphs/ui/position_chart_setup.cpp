@@ -2,6 +2,7 @@
 
 #include "chart/ui/plot_surface.h"
 #include "common/ui/forms.h"
+#include "common/units.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/vb_color.h"
 #include "graphs/ui/curve_check_box.h"
@@ -180,3 +181,38 @@ void KeepCaptionsPainted(std::initializer_list<std::pair<QWidget *, LogoCaptionC
 }
 
 void RedrawChartOnResize(PlotSurface *plot, clsGraph &g) { new ChartRedrawer(plot, g); }
+
+QString SetPressureAxes(clsGraph &g)
+{
+    const bool psi = units::imperial(gMeasUnits);
+    const QString u = units::pressureUnit(gMeasUnits);
+    // 1000 data units read 15 PSI; the pressure curves are drawn with the
+    // unit's curve factor so that they still meet the axis.
+    const double scale = units::pressureAxisScale(gMeasUnits);
+    const QString form = psi ? QStringLiteral("0.0") : QStringLiteral("0.00");
+    g.SetDxMUNameExt(0, QStringLiteral("  Pressure (") + u + QStringLiteral(" )"));
+    g.SetDxMUNameExt(1, QStringLiteral("  Delta Pressure (") + u + QStringLiteral(" )"));
+    for (int n = 0; n <= 1; ++n) {
+        g.SetDxMUScale(n, scale);
+        g.SetDxMUForm(n, form, u);
+    }
+    g.SetDxMUOffset(0, 0);
+    g.SetDxMUOffset(1, psi ? -75 : -5);
+    for (int n = 3; n <= 5; ++n)
+        g.SetCurveScale(n, units::pressureCurveFactor(gMeasUnits), 0);
+    g.RefreshView();
+    return u;
+}
+
+void HideGreyCurveBoxes(ControlArray<QCheckBox> &CkDraw, ControlArray<QFrame> &PicColor, int count)
+{
+    for (int i = 1; i <= count; ++i) {
+        if (CheckValue(CkDraw(i)) != 2)
+            continue;
+        CkDraw(i)->setCheckState(Qt::Unchecked);
+        for (QWidget *w : {static_cast<QWidget *>(CkDraw(i)), static_cast<QWidget *>(PicColor(i))}) {
+            w->setEnabled(false);
+            w->setVisible(false);
+        }
+    }
+}

@@ -5,6 +5,7 @@
 
 #include "chart/cls_graph.h"
 
+#include <QString>
 #include <cstdint>
 #include <span>
 #include <utility>
@@ -44,6 +45,12 @@ void SetPositionCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits
 // for QZ, the status bits as curve 7 in the live and the compared set.
 void SetUnitsErrAndStatusCurves(clsGraph &g, std::span<const PositionChartUnit> leftUnits, int family);
 
+// The right axis of the pressure curves in the chosen units (gMeasUnits):
+// "Pressure" and "Delta Pressure" (around the 5 bar line) captions and
+// read-outs, and the pressure curves 3 to 5 drawn with the unit's factor so
+// that they meet the axis. Returns the unit's name.
+QString SetPressureAxes(clsGraph &g);
+
 // One cell of a graph window's curve panel, made in parent: the colour
 // swatch PicColor(i) ("Set Curve Color", its mouse watched by owner) and
 // the box CkDraw(i) with its caption ("Curve Enable/Disable", ticked for
@@ -54,6 +61,10 @@ QWidget *AddCurvePanelCell(QWidget *parent, QObject *owner, ControlArray<QFrame>
 // Curve box Index (1 to 5) offered or not: offered, unticked and shown;
 // not offered, grey and hidden with its swatch.
 void SetCurveBoxOffered(ControlArray<QCheckBox> &CkDraw, ControlArray<QFrame> &PicColor, int16_t Index, bool flg);
+
+// Curve boxes 1 to count left grey (partly checked: their curve is not
+// offered) are unticked and hidden with their swatches.
+void HideGreyCurveBoxes(ControlArray<QCheckBox> &CkDraw, ControlArray<QFrame> &PicColor, int count);
 
 // The caption painter keeps an image of the size it painted: paints each
 // band's caption again whenever its surface changes size.
