@@ -12,6 +12,7 @@
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/window_placeholders.h"
+#include "platform/port_library.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -101,6 +102,23 @@ void StopGrafico()
         return;
     if (SendCommand(150, 1, QStringLiteral("2"), 5))
         StopActivity(ActLiveGraph);
+}
+
+int ReadWaitingFrames(int max)
+{
+    int read = 0;
+    while (read < max && gAttGrafico && gPacket) {
+        int32_t bytes = 0, frames = 0;
+        if (EInputWaiting(&bytes, &frames) != PortOk || frames < 2)
+            break;
+        gPacket->ClearAll();
+        gPacket->SendRec(160, QString(), true);
+        // The packet object may have been released while events ran.
+        if (!gPacket || gPacket->GetError() != 0)
+            break;
+        ++read;
+    }
+    return read;
 }
 
 void InstallFastCapture() { InstallFrmGrafFix(); }

@@ -18,6 +18,14 @@ void StartGrafico();
 void StartGraficoSeAbilitato();
 void StopGrafico();
 
+// The device streams a sample every 31.2 ms, faster than the graph timer
+// ticks: after a tick's receive the frames that have already arrived are
+// read too, up to max, all but the newest, so the next tick's receive finds
+// its frame in and never waits. It stops at a frame that does not decode.
+// Returns the frames read. A stream that ended is reported by the next
+// tick's receive, as before.
+int ReadWaitingFrames(int max);
+
 // Connects the fixed position graph's window (done by the main window when
 // it is made).
 void InstallFastCapture();

@@ -325,6 +325,33 @@ TEST_F(GrafFixCapture, StartMoveCapturesTheStepAndCiclicStartsTheNext)
     EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty());
 }
 
+// A capture of 300 samples (9.4 s of device time) read by the 60 ms graph
+// timer: every tick reads all frames that have arrived, so the capture ends
+// once the device has sent its last sample, not after one tick per sample.
+TEST_F(GrafFixCapture, CaptureIsReadAsFastAsTheDeviceSendsIt)
+{
+    FrmGrafFix &g = window();
+    g.show();
+    g.CmdStartGraf_Click();
+    ASSERT_TRUE(gAttGrafico);
+    const double tickMs = form<frmMain>().TimerGraf->interval();
+    const double deviceMs = link->device->captureSamples * link->device->captureIntervalMs;
+    int ticks = 0;
+    while (gAttGrafico && ticks < 400) {
+        now += tickMs;
+        TimerGraf_Timer();
+        ++ticks;
+        if (gAttGrafico) {
+            ASSERT_GE(gNumPuntiFix, link->device->framesStreamed - 3) << "tick " << ticks;
+        }
+    }
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_EQ(link->device->framesStreamed, 300);
+    EXPECT_EQ(gNumPuntiFix, 298);
+    // The ticks of the device's capture, and the two that find it silent.
+    EXPECT_LE(ticks, int(deviceMs / tickMs) + 4);
+}
+
 // Start+Move needs the direct link and a valid set-point.
 TEST_F(GrafFixCapture, StartMoveSendsNothingOnBadInputOrTheModem)
 {

@@ -525,6 +525,47 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
     EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_inverted_psi.png"))));
 }
 
+// The device streams a sample every 31.2 ms of its clock and the graph
+// timer ticks every 60 ms: each tick reads every frame that has arrived
+// but the newest, which the next tick's receive finds waiting, so the
+// chart keeps up with the device and a tick never waits for a frame.
+TEST_F(PositionTrend, EachTickReadsEveryFrameThatHasArrived)
+{
+    online();
+    FrmGrafV1 &g = window(FamilyQZ);
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 1));
+    g.show();
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    const double tickMs = form<frmMain>().TimerGraf->interval();
+    ASSERT_GT(tickMs, link->device->captureIntervalMs);
+    auto newest = [&g] {
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        int32_t t = -1;
+        for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false)
+            t = v[0];
+        return t;
+    };
+    // 6 s of device time, within the device's 300-sample capture.
+    const double start = now;
+    for (int i = 0; i < 100; ++i) {
+        now += tickMs;
+        const int before = link->port->exchanges;
+        TimerGraf_Timer();
+        ASSERT_TRUE(gAttGrafico) << "tick " << i;
+        // Everything sent is on the chart after the tick but the newest.
+        ASSERT_EQ(g.Grafico.NumPunti(), link->device->framesStreamed - 1) << "tick " << i;
+        // One receive per frame that had arrived.
+        ASSERT_LE(link->port->exchanges - before, 3) << "tick " << i;
+    }
+    EXPECT_GE(link->device->framesStreamed, int((now - start) / link->device->captureIntervalMs));
+    EXPECT_NEAR(newest(), (link->device->framesStreamed - 2) * link->device->captureIntervalMs, 1.0);
+    EXPECT_EQ(gErrRunGraph, 0);
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(gAttGrafico);
+}
+
 TEST_F(PositionTrend, ListsAndRoll)
 {
     FrmGrafV1 &g = window(FamilyQZ);
