@@ -275,8 +275,10 @@ void TimerGraf_Timer()
         return;
     try {
         const int r = w.RunGraph(2);
-        if (r == 0)
+        if (r == 0) {
             ReadWaitingFrames(kMaxFramesPerTick);
+            FastCaptureHeard();
+        }
         // No answer ends the capture like the time-out: also a silent
         // device on the direct link (library result 1) and a port that
         // failed.
@@ -285,8 +287,9 @@ void TimerGraf_Timer()
             callHook(pendingWindowHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {
+            const bool portFailed = gPacket && gPacket->IsPortFailure();
             StopActivity(ActLiveGraph);
-            StartGraficoSeAbilitato();
+            FastCaptureNoAnswer(portFailed);
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("TimerGraf_Timer"));
