@@ -298,7 +298,9 @@ TEST_F(PosGraphPtyTest, PositionTrendResumesAfterTheSimulatorIsKilledAndStartedA
         ASSERT_GT(times[i], times[i - 1]) << "sample " << i;
         widest = std::max(widest, times[i] - times[i - 1]);
     }
-    EXPECT_GT(widest, 3000) << "the silence is a gap";
+    // At least the 2.5 s waited above passed between the last sample heard
+    // and the restart.
+    EXPECT_GT(widest, 2000) << "the silence is a gap";
     EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
     g.CmdStartGraf->click();
     EXPECT_FALSE(gAttGrafico);
