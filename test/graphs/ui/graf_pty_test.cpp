@@ -145,7 +145,7 @@ public:
         std::vector<double> g = gaps;
         std::sort(g.begin(), g.end());
         const auto over = [&g](double ms) { return int(g.end() - std::upper_bound(g.begin(), g.end(), ms)); };
-        return QStringLiteral("%1 gaps: median %2 ms, 99%% %3 ms, max %4 ms, over 20 ms %5, over 50 ms %6")
+        return QStringLiteral("%1 gaps: median %2 ms, 99th percentile %3 ms, max %4 ms, over 20 ms %5, over 50 ms %6")
             .arg(g.size())
             .arg(g[g.size() / 2], 0, 'f', 2)
             .arg(g[g.size() * 99 / 100], 0, 'f', 2)
