@@ -35,6 +35,7 @@ int16_t gMeasUnits = 0;
 
 int16_t gTipoGrafico = 0;
 int32_t gNumPuntiFix = 0;
+int32_t gUltimoTempoFix = 0;
 bool gStoricoAttivo = false;
 float gTempoStorico = -1;
 float gT0Storico = -1;
@@ -87,6 +88,7 @@ static const RunStateReset resetMainState([] {
     gMeasUnits = 0;
     gTipoGrafico = 0;
     gNumPuntiFix = 0;
+    gUltimoTempoFix = 0;
     gStoricoAttivo = false;
     gTempoStorico = -1;
     gT0Storico = -1;

@@ -83,6 +83,7 @@ extern int16_t gMeasUnits;                // 0 metric (bar, C), 1 imperial (PSI,
 
 // --- Graphs and history ------------------------------------------------------
 extern int16_t gTipoGrafico;     // 0 FrmGrafFix, 1 FrmGrafV1, 2 FrmGraf
+extern int32_t gUltimoTempoFix;   // device time (ms since the capture started) of the last fast-capture sample
 extern int32_t gNumPuntiFix;     // fast-capture samples received since the graph started
 extern bool gStoricoAttivo;      // history graph switch
 extern float gTempoStorico;      // time of the latest history sample (ms)

@@ -233,6 +233,24 @@ public:
         return PortOk;
     }
 
+    int32_t inputWaiting(int32_t *bytes, int32_t *frames) override
+    {
+        *bytes = 0;
+        *frames = 0;
+        if (!port_ || !port_->isOpen())
+            return PortNotOpen;
+        // A zero wait reads what the system holds for the port, no more.
+        if (port_->bytesAvailable() == 0)
+            port_->waitForReadyRead(0);
+        if (portFailed())
+            return lose();
+        const QByteArray more = port_->readAll();
+        leftover_.insert(leftover_.end(), more.begin(), more.end());
+        *bytes = int32_t(leftover_.size());
+        *frames = completeFrames(leftover_.data(), int(leftover_.size()));
+        return PortOk;
+    }
+
 private:
     // Whether the port failed to send or receive (a modem-control request
     // that a pseudo-terminal refuses is no failure of the line).
@@ -446,6 +464,19 @@ int frameCompleteLength(const uint8_t *bytes, int len)
     return 0;
 }
 
+int completeFrames(const uint8_t *bytes, int len)
+{
+    int frames = 0;
+    for (int at = 0; at < len;) {
+        const int n = frameCompleteLength(bytes + at, len - at);
+        if (n <= 0)
+            break;
+        ++frames;
+        at += n;
+    }
+    return frames;
+}
+
 int32_t EPortList(uint8_t *ports, int16_t *count)
 {
     if (!ports || !count)
@@ -489,6 +520,22 @@ int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *
     const int32_t r = portBackend().sendReceive(tx, txLen, rx, &count, limit + 1);
     *rxCount = std::clamp<int32_t>(count, 0, limit + 1);
     return r;
+}
+
+int32_t EInputWaiting(int32_t *bytes, int32_t *frames)
+{
+    if (bytes)
+        *bytes = 0;
+    if (frames)
+        *frames = 0;
+    if (!bytes || !frames)
+        return PortBadArgument;
+    if (gExchangeDepth > 0)
+        return PortTimeout;
+    auto &slot = backendSlot();
+    if (!slot)
+        return PortNotOpen;
+    return slot->inputWaiting(bytes, frames);
 }
 
 int32_t EClosePort()

@@ -68,6 +68,17 @@
 // one waits (from something the keep-alive ran) gives 2 with nothing
 // received and touches neither the port nor the open exchange.
 //
+// What has arrived without waiting (EInputWaiting). A device that streams
+// frames by itself may have sent several since the last receive: the
+// caller reads on while complete frames are waiting, so it never waits for
+// a frame that has not come. The call takes what the line holds now into
+// the library's buffer (the bytes a receive-only exchange starts with) and
+// reports that buffer: its byte count and how many complete frames follow
+// one another from its start (each as a receive-only exchange would
+// deliver it). It never waits and calls no keep-alive. Results: 0; 4 no port
+// is open; 9 an argument is missing; 10 the port failed (and was closed);
+// 2 with nothing reported while an exchange waits.
+//
 // Results: 0 success; 2 the wait ended without a complete answer; 3 more
 // bytes arrived than fit; 4 no port is open; 5 the port number has no
 // device (not configured and not found); 6 the port could not be opened
@@ -101,11 +112,14 @@ int32_t ESetupPort(int32_t portNumber);
 int32_t ESetupPortHart(int32_t portNumber);
 int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t limit);
 int32_t EClosePort();
+int32_t EInputWaiting(int32_t *bytes, int32_t *frames);
 
 // Length of the complete answer frame at the start of bytes[0..len), noise
 // before the preambles included; 0 while the frame is not complete. A
 // frame whose byte count is above 200 is never complete.
 int frameCompleteLength(const uint8_t *bytes, int len);
+// Complete frames one after the other from the start of bytes[0..len).
+int completeFrames(const uint8_t *bytes, int len);
 
 // The waits of a link mode (first byte, gap after the last byte, overall).
 struct PortWaits {
@@ -151,6 +165,15 @@ public:
     virtual int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) = 0;
     // Closing a port that is not open does nothing.
     virtual int32_t close() = 0;
+    // The bytes a receive-only exchange would start with, taken from the
+    // line without waiting, and the complete frames among them
+    // (completeFrames). A backend that buffers nothing reports 0 and 0.
+    virtual int32_t inputWaiting(int32_t *bytes, int32_t *frames)
+    {
+        *bytes = 0;
+        *frames = 0;
+        return PortOk;
+    }
 };
 
 // Installs a backend in place of the serial port (tests); nullptr puts the

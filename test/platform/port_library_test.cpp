@@ -78,6 +78,37 @@ TEST(FrameComplete, RecognisesAWholeAnswer)
         EXPECT_EQ(frameCompleteLength(c.bytes.data(), int(c.bytes.size())), c.expect) << c.name;
 }
 
+TEST(FrameComplete, CountsTheWholeFramesInARow)
+{
+    using B = std::vector<uint8_t>;
+    const B one{0xFF, 0xFF, 0x06, 0x80, 3, 0, 0x85};
+    auto row = [&](int n, const B &tail) {
+        B b;
+        for (int i = 0; i < n; ++i)
+            b.insert(b.end(), one.begin(), one.end());
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    struct Case {
+        const char *name;
+        B bytes;
+        int expect;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, 0},
+        {"one", row(1, {}), 1},
+        {"three", row(3, {}), 3},
+        {"two and a part", row(2, {0xFF, 0xFF, 0x06}), 2},
+        {"a part only", {0xFF, 0xFF, 0x06, 0x80}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(completeFrames(c.bytes.data(), int(c.bytes.size())), c.expect) << c.name;
+    B noisy{0x00, 0x13};
+    const B two = row(2, {});
+    noisy.insert(noisy.end(), two.begin(), two.end());
+    EXPECT_EQ(completeFrames(noisy.data(), int(noisy.size())), 2);
+}
+
 TEST_F(PortLibraryTest, ListaPorteWithoutPorts)
 {
     FakeList list;

@@ -17,6 +17,12 @@
 #include <QTimer>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vector>
+
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
 namespace {
@@ -152,6 +158,92 @@ TEST_F(NmqzTest, VanishedDeviceClosesThePortAndLeavesTheEventLoopIdle)
     loop.exec();
     QObject::disconnect(counting);
     EXPECT_LT(wakeUps, 100);
+}
+
+// What has arrived, looked at without waiting: a pseudo-terminal whose
+// other end this test writes as a streaming device would. A part of a frame
+// is counted but not complete; two whole frames are read one by one by
+// receive-only exchanges, each announced beforehand; the check itself
+// takes no byte away from the receive.
+TEST_F(NmqzTest, InputWaitingReportsWhatArrivedWithoutTakingIt)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString slave = QString::fromLocal8Bit(::ptsname(master));
+    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), slave);
+    int32_t bytes = -1, frames = -1;
+    EXPECT_EQ(EInputWaiting(&bytes, &frames), PortNotOpen);
+    EXPECT_EQ(EInputWaiting(nullptr, &frames), PortBadArgument);
+    ASSERT_EQ(ESetupPort(kPort), PortOk);
+    struct termios raw {};
+    ASSERT_EQ(::tcgetattr(master, &raw), 0);
+    ::cfmakeraw(&raw);
+    ASSERT_EQ(::tcsetattr(master, TCSANOW, &raw), 0);
+
+    EXPECT_EQ(EInputWaiting(&bytes, &frames), PortOk);
+    EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(frames, 0);
+
+    // Two answers of command 160 with their checksums, noise in front.
+    auto frame = [](uint8_t n) {
+        std::vector<uint8_t> f{0xFF, 0xFF, 0xFF, 0x06, 0x80, 160, 4, 0, 0, 0, n};
+        uint8_t x = 0;
+        for (size_t i = 3; i < f.size(); ++i)
+            x ^= f[i];
+        f.push_back(x);
+        return f;
+    };
+    std::vector<uint8_t> line{0x00, 0x13};
+    const auto a = frame(1), b = frame(2);
+    line.insert(line.end(), a.begin(), a.end());
+    line.insert(line.end(), b.begin(), b.end());
+    const int aLen = 2 + int(a.size());
+    // Until the bytes come through the terminal.
+    auto waitFor = [&](int wantBytes) {
+        QElapsedTimer t;
+        t.start();
+        do
+            EXPECT_EQ(EInputWaiting(&bytes, &frames), PortOk);
+        while (bytes < wantBytes && t.elapsed() < 5000);
+    };
+    ASSERT_EQ(::write(master, line.data(), size_t(aLen - 3)), aLen - 3);
+    waitFor(aLen - 3);
+    EXPECT_EQ(bytes, aLen - 3);
+    EXPECT_EQ(frames, 0) << "a part of a frame is not complete";
+    ASSERT_EQ(::write(master, line.data() + aLen - 3, line.size() - size_t(aLen - 3)),
+              ssize_t(line.size()) - (aLen - 3));
+    waitFor(int(line.size()));
+    EXPECT_EQ(bytes, int(line.size()));
+    EXPECT_EQ(frames, 2);
+
+    uint8_t rx[201];
+    int32_t count = 0;
+    const uint8_t none[1] = {0};
+    ASSERT_EQ(ESendReceiveCom(none, 0, rx, &count, 200), PortOk);
+    ASSERT_EQ(count, aLen);
+    EXPECT_EQ(rx[count - 2], 1);
+    EXPECT_EQ(EInputWaiting(&bytes, &frames), PortOk);
+    EXPECT_EQ(bytes, int(b.size()));
+    EXPECT_EQ(frames, 1);
+    ASSERT_EQ(ESendReceiveCom(none, 0, rx, &count, 200), PortOk);
+    ASSERT_EQ(count, int(b.size()));
+    EXPECT_EQ(rx[count - 2], 2);
+    EXPECT_EQ(EInputWaiting(&bytes, &frames), PortOk);
+    EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(frames, 0);
+
+    // The other end goes away: the port failed and is closed.
+    ::close(master);
+    int32_t r = PortOk;
+    QElapsedTimer t;
+    t.start();
+    while (r == PortOk && t.elapsed() < 5000)
+        r = EInputWaiting(&bytes, &frames);
+    EXPECT_EQ(r, PortLost);
+    EXPECT_EQ(EInputWaiting(&bytes, &frames), PortNotOpen);
+    EClosePort();
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkModes, SerialPtyTest, ::testing::Values(0, 1),

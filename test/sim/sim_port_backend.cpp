@@ -85,10 +85,31 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
     return frame > 0 ? PortOk : PortTimeout;
 }
 
+int32_t SimPortBackend::inputWaiting(int32_t *bytes, int32_t *frames)
+{
+    *bytes = 0;
+    *frames = 0;
+    if (!open_)
+        return PortNotOpen;
+    ++inputChecks;
+    if (gone) {
+        close();
+        return PortLost;
+    }
+    if (device_) {
+        const std::vector<uint8_t> more = device_->takeOutput();
+        leftover_.insert(leftover_.end(), more.begin(), more.end());
+    }
+    *bytes = int32_t(leftover_.size());
+    *frames = completeFrames(leftover_.data(), int(leftover_.size()));
+    return PortOk;
+}
+
 int32_t SimPortBackend::close()
 {
     open_ = false;
     port_ = -1;
+    leftover_.clear();
     return PortOk;
 }
 

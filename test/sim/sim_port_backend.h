@@ -22,6 +22,9 @@ public:
     int32_t setup(int32_t portNumber, PortLinkMode mode) override;
     int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) override;
     int32_t close() override;
+    // What the device has sent by now (its due stream frames), without
+    // waiting even when paced.
+    int32_t inputWaiting(int32_t *bytes, int32_t *frames) override;
 
     // Paced to a baud rate, an exchange lasts as long as on the line (the
     // request's bytes, the turnaround, the answer's bytes; a silent device
@@ -39,6 +42,7 @@ public:
     PortLinkMode mode() const { return mode_; }
     int setups = 0;
     int exchanges = 0;
+    int inputChecks = 0;
     std::vector<int> ports;
 
 private:

@@ -52,6 +52,7 @@ void DecodeFastCaptureSample(const AnswerData &a)
 
     std::array<int32_t, 11> valori{};
     valori[0] = CLng(ticks * 15.6);
+    gUltimoTempoFix = valori[0];
     valori[1] = a.s16(4);  // actual position x 100
     valori[2] = a.s16(6);  // requested position x 100
     valori[3] = a.s16(12); // PI, mbar

@@ -32,6 +32,10 @@ static const RunStateReset reset_activityHooks([] { activityHooks() = {}; });
 
 namespace {
 
+// Fast capture: frames read in one graph timer tick at most (the device
+// keeps 64 unread ones).
+constexpr int kMaxFramesPerTick = 64;
+
 // The main window whose timers are connected.
 QPointer<frmMain> &installedWindow()
 {
@@ -271,6 +275,10 @@ void TimerGraf_Timer()
         return;
     try {
         const int r = w.RunGraph(2);
+        if (r == 0) {
+            ReadWaitingFrames(kMaxFramesPerTick);
+            FastCaptureHeard();
+        }
         // No answer ends the capture like the time-out: also a silent
         // device on the direct link (library result 1) and a port that
         // failed.
@@ -279,8 +287,9 @@ void TimerGraf_Timer()
             callHook(pendingWindowHooks().redrawLiveGraph);
             setEnabled(mainWindow().TimerGraf, true);
         } else {
+            const bool portFailed = gPacket && gPacket->IsPortFailure();
             StopActivity(ActLiveGraph);
-            StartGraficoSeAbilitato();
+            FastCaptureNoAnswer(portFailed);
         }
     } catch (...) {
         ErroreInSub(QStringLiteral("TimerGraf_Timer"));

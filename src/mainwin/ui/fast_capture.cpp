@@ -6,12 +6,15 @@
 #include "common/util.h"
 #include "graphs/ui/frm_graf_fix.h"
 #include "graphs/ui/frm_graf_v1.h"
+#include "link/serial_wrapper.h"
+#include "link/link_state.h"
 #include "link/cls_packet.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/window_placeholders.h"
+#include "platform/port_library.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -20,7 +23,11 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
+
 int32_t gErrRunGraph = 0;
+const QString kCaptureCommLost = QStringLiteral("Communication Lost");
 
 namespace {
 
@@ -31,6 +38,120 @@ template <class W> QLabel *errLabel()
 {
     return form<W>().template findChild<QLabel *>(QStringLiteral("LbErrRunGraph"));
 }
+
+bool gCaptureLost = false;
+int gCaptureRetries = 0;
+int64_t gLastHeardMs = -1; // fastCaptureClock() of the last tick that read a frame
+int32_t gHeardX = 0;       // the trend's newest time at that tick
+
+const RunStateReset resetCaptureLoss([] {
+    gCaptureLost = false;
+    gCaptureRetries = 0;
+    gLastHeardMs = -1;
+    gHeardX = 0;
+    fastCaptureClock() = nullptr;
+});
+
+int64_t clockMs()
+{
+    if (const auto &c = fastCaptureClock())
+        return c();
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// Whether the window of the graph kind still wants a capture.
+bool captureWanted()
+{
+    if (gTipoGrafico == 1)
+        return formLoaded<FrmGrafV1>() && form<FrmGrafV1>().bGraphRunning;
+    if (gTipoGrafico == 0 && formLoaded<FrmGrafFix>()) {
+        auto *cyclic = form<FrmGrafFix>().findChild<QCheckBox *>(QStringLiteral("CkContinuo"));
+        return cyclic && cyclic->checkState() == Qt::Checked;
+    }
+    return false;
+}
+
+QLabel *captureErrLabel()
+{
+    if (gTipoGrafico == 0 && formLoaded<FrmGrafFix>())
+        return errLabel<FrmGrafFix>();
+    if (gTipoGrafico == 1 && formLoaded<FrmGrafV1>())
+        return errLabel<FrmGrafV1>();
+    return nullptr;
+}
+
+QTimer *retryTimer()
+{
+    frmMain &w = form<frmMain>();
+    auto *t = w.findChild<QTimer *>(QStringLiteral("TmrCaptureRetry"));
+    if (!t) {
+        t = new QTimer(&w);
+        t->setObjectName(QStringLiteral("TmrCaptureRetry"));
+        t->setSingleShot(true);
+        t->setInterval(kFastCaptureRetryMs);
+        QObject::connect(t, &QTimer::timeout, &w, [] { FastCaptureRetry_Timer(); });
+    }
+    return t;
+}
+
+// One quiet try at the device: the port set up again when closed, then
+// command 0 with one try; nothing is reported.
+bool deviceAnswers()
+{
+    if (!gPacket || gPortCom < 1)
+        return false;
+    if (gPortHandle < 0) {
+        ClosePort();
+        if (SetupPort(gPortCom) != 0) {
+            ClosePort();
+            return false;
+        }
+        gPortHandle = 0;
+        gPacket->SetPortHandle(gPortHandle);
+    }
+    const QString pa = callHookOr(QString::number(gPolAdr), transactionHooks().pollingAddress);
+    clsPacket &pk = *gPacket;
+    if (!pk.Prepare(0, 0, QString()))
+        return false;
+    pk.Complete(0, pa, false);
+    pk.SendRec(0, pa, false);
+    if (!gPacket)
+        return false;
+    if (gPacket->GetError() == 0)
+        return true;
+    if (gPacket->IsPortFailure())
+        ChiudiPorta();
+    return false;
+}
+
+clsDataGraph *trendSet()
+{
+    if (gTipoGrafico != 1 || !formLoaded<FrmGrafV1>())
+        return nullptr;
+    return form<FrmGrafV1>().Grafico.CurveSet(0);
+}
+
+// The trend's samples after the restart follow the silence: the device
+// counts its time anew from the start, so the chart's time offset is moved
+// to place the restart the silence after the newest sample heard before
+// it. (Samples the device kept and sent after the silence keep their own
+// times.) The offset in force is the newest time less its device time.
+void placeAfterSilence()
+{
+    clsDataGraph *set = trendSet();
+    if (!set || set->NumPunti() == 0 || gLastHeardMs < 0)
+        return;
+    const int64_t silence = std::clamp<int64_t>(clockMs() - gLastHeardMs, 0, INT32_MAX / 4);
+    const int64_t offsetNow = int64_t(set->XMax()) - gUltimoTempoFix;
+    const int64_t wanted = int64_t(gHeardX) + silence;
+    set->AddPointTimeOffset(int32_t(std::clamp<int64_t>(wanted - offsetNow, 0, INT32_MAX / 4)));
+}
+
 
 QString errorText(int16_t error, int16_t code, int16_t cmdin, const clsPacket &p)
 {
@@ -101,6 +222,91 @@ void StopGrafico()
         return;
     if (SendCommand(150, 1, QStringLiteral("2"), 5))
         StopActivity(ActLiveGraph);
+}
+
+std::function<int64_t()> &fastCaptureClock()
+{
+    static std::function<int64_t()> clock;
+    return clock;
+}
+
+void FastCaptureHeard()
+{
+    gLastHeardMs = clockMs();
+    if (clsDataGraph *set = trendSet())
+        gHeardX = set->XMax();
+}
+
+bool FastCaptureLost() { return gCaptureLost; }
+
+int FastCaptureRetries() { return gCaptureRetries; }
+
+void FastCaptureNoAnswer(bool portFailed)
+{
+    // A failed port is not asked to start: the command would only meet the
+    // closed port and report it; the tries below set it up again.
+    if (portFailed || gPortHandle < 0)
+        ChiudiPorta();
+    else
+        StartGraficoSeAbilitato();
+    if (gAttGrafico || !captureWanted())
+        return;
+    if (QLabel *l = captureErrLabel())
+        l->setText(kCaptureCommLost);
+    if (!gCaptureLost) {
+        gCaptureLost = true;
+        gCaptureRetries = 0;
+        SegnalaErrore(QStringLiteral("Fast capture: ") + kCaptureCommLost, vbExclamation, gTitolo, false, true, false);
+    }
+    retryTimer()->start();
+}
+
+void FastCaptureRetry_Timer()
+{
+    if (!gCaptureLost)
+        return;
+    if (gAttGrafico || !captureWanted()) {
+        gCaptureLost = false;
+        if (QLabel *l = captureErrLabel(); l && l->text() == kCaptureCommLost)
+            l->clear();
+        return;
+    }
+    // Never inside another exchange or command.
+    if (!portExchangeInProgress() && !gCmdInCorso) {
+        ++gCaptureRetries;
+        if (deviceAnswers()) {
+            placeAfterSilence();
+            StartGraficoSeAbilitato();
+        }
+        if (gAttGrafico) {
+            gCaptureLost = false;
+            if (QLabel *l = captureErrLabel())
+                l->clear();
+            SegnalaErrore(QStringLiteral("Fast capture: communication restored"), vbInformation, gTitolo, false, true,
+                          false);
+            return;
+        }
+        if (QLabel *l = captureErrLabel())
+            l->setText(kCaptureCommLost);
+    }
+    retryTimer()->start();
+}
+
+int ReadWaitingFrames(int max)
+{
+    int read = 0;
+    while (read < max && gAttGrafico && gPacket) {
+        int32_t bytes = 0, frames = 0;
+        if (EInputWaiting(&bytes, &frames) != PortOk || frames < 2)
+            break;
+        gPacket->ClearAll();
+        gPacket->SendRec(160, QString(), true);
+        // The packet object may have been released while events ran.
+        if (!gPacket || gPacket->GetError() != 0)
+            break;
+        ++read;
+    }
+    return read;
 }
 
 void InstallFastCapture() { InstallFrmGrafFix(); }

@@ -325,6 +325,85 @@ TEST_F(GrafFixCapture, StartMoveCapturesTheStepAndCiclicStartsTheNext)
     EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty());
 }
 
+// A capture of 300 samples (9.4 s of device time) read by the 60 ms graph
+// timer: every tick reads all frames that have arrived, so the capture ends
+// once the device has sent its last sample, not after one tick per sample.
+TEST_F(GrafFixCapture, CaptureIsReadAsFastAsTheDeviceSendsIt)
+{
+    FrmGrafFix &g = window();
+    g.show();
+    g.CmdStartGraf_Click();
+    ASSERT_TRUE(gAttGrafico);
+    const double tickMs = form<frmMain>().TimerGraf->interval();
+    const double deviceMs = link->device->captureSamples * link->device->captureIntervalMs;
+    int ticks = 0;
+    while (gAttGrafico && ticks < 400) {
+        now += tickMs;
+        TimerGraf_Timer();
+        ++ticks;
+        if (gAttGrafico) {
+            ASSERT_GE(gNumPuntiFix, link->device->framesStreamed - 3) << "tick " << ticks;
+        }
+    }
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_EQ(link->device->framesStreamed, 300);
+    EXPECT_EQ(gNumPuntiFix, 298);
+    // The ticks of the device's capture, and the two that find it silent.
+    EXPECT_LE(ticks, int(deviceMs / tickMs) + 4);
+}
+
+// "Ciclic" captures when the device's port fails: the window says
+// "Communication Lost" once, without a message box; once a second the port
+// is tried quietly; when the device is back the next capture starts by
+// itself and runs to its end.
+TEST_F(GrafFixCapture, CiclicCaptureResumesAfterTheDeviceCameBack)
+{
+    ScriptedMsgBox boxes;
+    FrmGrafFix &g = window();
+    g.show();
+    g.CkContinuo->setChecked(true);
+    g.CmdStartGraf_Click();
+    ASSERT_TRUE(gAttGrafico);
+    const double tickMs = form<frmMain>().TimerGraf->interval();
+    for (int i = 0; i < 20; ++i) {
+        now += tickMs;
+        TimerGraf_Timer();
+    }
+    ASSERT_TRUE(gAttGrafico);
+    link->port->gone = true;
+    now += tickMs;
+    TimerGraf_Timer();
+    ASSERT_FALSE(gAttGrafico);
+    EXPECT_TRUE(FastCaptureLost());
+    EXPECT_EQ(g.LbErrRunGraph->text(), QStringLiteral("Communication Lost"));
+    EXPECT_EQ(link->events.count(QStringLiteral("Fast capture: Communication Lost")), 1);
+    const int setups = link->port->setups, exchanges = link->port->exchanges;
+    for (int i = 0; i < 5; ++i) {
+        now += 1000;
+        FastCaptureRetry_Timer();
+        ASSERT_FALSE(gAttGrafico);
+    }
+    EXPECT_EQ(link->port->setups - setups, 5);
+    EXPECT_EQ(link->port->exchanges - exchanges, 0);
+    link->port->gone = false;
+    now += 1000;
+    FastCaptureRetry_Timer();
+    ASSERT_TRUE(gAttGrafico);
+    EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty());
+    EXPECT_EQ(link->events.count(QStringLiteral("Fast capture: communication restored")), 1);
+    // The new capture from its first sample.
+    int highest = 0;
+    for (int i = 0; i < 400 && gNumPuntiFix >= highest; ++i) {
+        highest = gNumPuntiFix;
+        now += tickMs;
+        TimerGraf_Timer();
+    }
+    EXPECT_EQ(highest, 298);
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+    g.CkContinuo->setChecked(false);
+    StopGrafico();
+}
+
 // Start+Move needs the direct link and a valid set-point.
 TEST_F(GrafFixCapture, StartMoveSendsNothingOnBadInputOrTheModem)
 {

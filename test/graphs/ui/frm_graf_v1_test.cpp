@@ -29,6 +29,8 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QSignalBlocker>
+#include <algorithm>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -523,6 +525,164 @@ TEST_F(PositionTrend, KeepsDrawingAcrossTheCaptureRestart)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     while (g.Grafico.CurveSet(0)->TimerPending() && wait.elapsed() < 10000);
     EXPECT_TRUE(g.grab().toImage().save(picturePath(QStringLiteral("frm_graf_v1_inverted_psi.png"))));
+}
+
+// The device streams a sample every 31.2 ms of its clock and the graph
+// timer ticks every 60 ms: each tick reads every frame that has arrived
+// but the newest, which the next tick's receive finds waiting, so the
+// chart keeps up with the device and a tick never waits for a frame.
+TEST_F(PositionTrend, EachTickReadsEveryFrameThatHasArrived)
+{
+    online();
+    FrmGrafV1 &g = window(FamilyQZ);
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 1));
+    g.show();
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    const double tickMs = form<frmMain>().TimerGraf->interval();
+    ASSERT_GT(tickMs, link->device->captureIntervalMs);
+    auto newest = [&g] {
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        int32_t t = -1;
+        for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false)
+            t = v[0];
+        return t;
+    };
+    // 6 s of device time, within the device's 300-sample capture.
+    const double start = now;
+    for (int i = 0; i < 100; ++i) {
+        now += tickMs;
+        const int before = link->port->exchanges;
+        TimerGraf_Timer();
+        ASSERT_TRUE(gAttGrafico) << "tick " << i;
+        // Everything sent is on the chart after the tick but the newest.
+        ASSERT_EQ(g.Grafico.NumPunti(), link->device->framesStreamed - 1) << "tick " << i;
+        // One receive per frame that had arrived.
+        ASSERT_LE(link->port->exchanges - before, 3) << "tick " << i;
+    }
+    EXPECT_GE(link->device->framesStreamed, int((now - start) / link->device->captureIntervalMs));
+    EXPECT_NEAR(newest(), (link->device->framesStreamed - 2) * link->device->captureIntervalMs, 1.0);
+    EXPECT_EQ(gErrRunGraph, 0);
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(gAttGrafico);
+}
+
+// The device goes away during the position trend, first its port (an
+// adapter pulled), then its answers (a silent device): each time the
+// window says "Communication Lost" with one event-log line and no message
+// box, keeps "Stop", leaves the graph timer off and tries the device once
+// a retry tick (a second) with at most a set-up and one exchange; when the
+// device is back the trend goes on by itself in the same chart, the
+// silence a gap in it, no sample repeated.
+TEST_F(PositionTrend, LostDeviceIsShownRetriedQuietlyAndResumedIntoTheSameChart)
+{
+    online();
+    ScriptedMsgBox boxes;
+    fastCaptureClock() = [this] { return int64_t(now); };
+    FrmGrafV1 &g = window(FamilyQZ);
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 1));
+    g.show();
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    QTimer *graphTimer = form<frmMain>().TimerGraf;
+    const double tickMs = graphTimer->interval();
+    auto ticks = [&](int n) {
+        for (int i = 0; i < n && gAttGrafico; ++i) {
+            now += tickMs;
+            TimerGraf_Timer();
+        }
+    };
+    auto times = [&g] {
+        std::vector<int32_t> out, v;
+        uint8_t colour = 0;
+        for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false)
+            out.push_back(v[0]);
+        return out;
+    };
+    ticks(40);
+    ASSERT_TRUE(gAttGrafico);
+
+    struct Outage {
+        const char *name;
+        std::function<void(bool)> set;
+    };
+    const double interval = link->device->captureIntervalMs;
+    const std::vector<Outage> outages = {
+        {"port gone", [this](bool on) { link->port->gone = on; }},
+        {"device silent",
+         [this, interval](bool on) {
+             link->device->captureIntervalMs = on ? 0 : interval;
+             if (on)
+                 link->device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
+             else
+                 link->device->clearFaults();
+         }},
+    };
+    const double outageMs = 10000;
+    int k = 0;
+    for (const Outage &o : outages) {
+        ++k;
+        SCOPED_TRACE(o.name);
+        const int32_t lastBefore = times().back();
+        o.set(true);
+        const double lostAt = now;
+        ticks(3);
+        ASSERT_FALSE(gAttGrafico);
+        EXPECT_TRUE(FastCaptureLost());
+        EXPECT_EQ(g.LbErrRunGraph->text(), QStringLiteral("Communication Lost"));
+        EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
+        EXPECT_EQ(link->events.count(QStringLiteral("Fast capture: Communication Lost")), k);
+        EXPECT_FALSE(graphTimer->isActive());
+        auto *retry = form<frmMain>().findChild<QTimer *>(QStringLiteral("TmrCaptureRetry"));
+        ASSERT_NE(retry, nullptr);
+        EXPECT_TRUE(retry->isActive());
+        EXPECT_TRUE(retry->isSingleShot());
+        EXPECT_GE(retry->interval(), 1000);
+
+        // The outage, one retry tick a second.
+        const int calls = link->port->setups + link->port->exchanges;
+        int tries = 0;
+        while (now < lostAt + outageMs) {
+            now += 1000;
+            FastCaptureRetry_Timer();
+            ++tries;
+            ASSERT_FALSE(gAttGrafico);
+            EXPECT_FALSE(graphTimer->isActive());
+        }
+        EXPECT_LE(link->port->setups + link->port->exchanges - calls, 2 * tries);
+        EXPECT_EQ(FastCaptureRetries(), tries);
+        EXPECT_EQ(link->events.count(QStringLiteral("Fast capture: Communication Lost")), k);
+        EXPECT_EQ(g.LbErrRunGraph->text(), QStringLiteral("Communication Lost"));
+
+        o.set(false);
+        now += 1000;
+        FastCaptureRetry_Timer();
+        ASSERT_TRUE(gAttGrafico);
+        EXPECT_FALSE(FastCaptureLost());
+        EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty()) << qPrintable(g.LbErrRunGraph->text());
+        EXPECT_EQ(link->events.count(QStringLiteral("Fast capture: communication restored")), k);
+        const int resumedAt = g.Grafico.NumPunti();
+        ticks(40);
+        ASSERT_TRUE(gAttGrafico);
+        EXPECT_GT(g.Grafico.NumPunti(), resumedAt + 60);
+
+        // The chart's time runs on through the silence: the newest sample
+        // is as far from the newest before the loss as the device's clock
+        // went on (the restart placed by the silence, the device's own
+        // times after it). The silence is a gap; every time rises, none
+        // repeats.
+        const std::vector<int32_t> t = times();
+        EXPECT_NEAR(t.back() - lastBefore, now - lostAt, 3 * tickMs);
+        int32_t widest = 0;
+        for (size_t i = 1; i < t.size(); ++i)
+            widest = std::max(widest, t[i] - t[i - 1]);
+        EXPECT_GT(widest, 4000);
+        EXPECT_TRUE(std::adjacent_find(t.begin(), t.end(), std::greater_equal<int32_t>()) == t.end());
+    }
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(gAttGrafico);
 }
 
 TEST_F(PositionTrend, ListsAndRoll)

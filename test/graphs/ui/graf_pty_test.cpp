@@ -13,10 +13,12 @@
 #include "mainwin/startup.h"
 #include "mainwin/ui/startup.h"
 #include "params/sw_version.h"
+#include "platform/port_library.h"
 #include "sim/sim_process.h"
 #include "test_support.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -76,9 +78,9 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
         m.Init();
         m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
         m.m_Acq.m_bLongAddrOk = true;
-        // Rate 4: the device keeps 7 x 62.4 ms of samples, so a shared test
-        // machine that stalls this process for a moment loses none.
-        m.TRate->setText(QStringLiteral("4"));
+        // Rate 1: the device keeps 7 x 15.6 ms of samples; the poll that
+        // follows an answer must leave within that.
+        m.TRate->setText(QStringLiteral("1"));
         m.StartGrafico(true);
         QElapsedTimer t;
         t.start();
@@ -89,20 +91,124 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
         EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
         EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-        // Samples every 62.4 ms without a gap, most of the 10 s long.
+        // Samples every 15.6 ms without a gap, most of the 10 s long.
         clsGraph &g = form<FrmGraf>().Grafico;
-        EXPECT_GT(g.NumPunti(), 100);
+        EXPECT_GT(g.NumPunti(), 400);
         std::vector<int32_t> v;
         uint8_t colour = 0;
         int32_t previous = -1;
         for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
             if (previous >= 0) {
-                ASSERT_NEAR(v[0] - previous, 62.4, 1.0);
+                ASSERT_NEAR(v[0] - previous, 15.6, 1.0);
             }
             previous = v[0];
         }
         EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
 
+        ClosePort();
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        unloadAllForms();
+    }
+}
+
+// Records the time between the end of one exchange and the start of the
+// next: the time the tool takes to send its next poll.
+class ExchangeGaps : public PortWaitHandler {
+public:
+    ExchangeGaps() : previous_(portWaitHandler()) { setPortWaitHandler(this); }
+    ~ExchangeGaps() override { setPortWaitHandler(previous_); }
+    void exchangeStarted() override
+    {
+        if (ended_ >= 0)
+            gaps.push_back(double(clock_.nsecsElapsed() - ended_) / 1e6);
+        if (previous_)
+            previous_->exchangeStarted();
+    }
+    void keepAlive() override
+    {
+        if (previous_)
+            previous_->keepAlive();
+    }
+    void exchangeEnded() override
+    {
+        if (previous_)
+            previous_->exchangeEnded();
+        ended_ = clock_.nsecsElapsed();
+    }
+    std::vector<double> gaps;
+    QString summary() const
+    {
+        if (gaps.empty())
+            return QStringLiteral("no gaps");
+        std::vector<double> g = gaps;
+        std::sort(g.begin(), g.end());
+        const auto over = [&g](double ms) { return int(g.end() - std::upper_bound(g.begin(), g.end(), ms)); };
+        return QStringLiteral("%1 gaps: median %2 ms, 99th percentile %3 ms, max %4 ms, over 20 ms %5, over 50 ms %6")
+            .arg(g.size())
+            .arg(g[g.size() / 2], 0, 'f', 2)
+            .arg(g[g.size() * 99 / 100], 0, 'f', 2)
+            .arg(g.back(), 0, 'f', 2)
+            .arg(over(20))
+            .arg(over(50));
+    }
+
+private:
+    PortWaitHandler *previous_;
+    QElapsedTimer clock_ = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    qint64 ended_ = -1;
+};
+
+// The live trend at rate 1 on QZ (200) and QZM (202) through nmqz-sim for
+// NMQZ_RATE1_SECONDS (60 by default), outside the default suite: prints the
+// samples lost and the time from each answer to the next poll.
+TEST_F(GrafPtyTest, DISABLED_RateOneOnBothFamiliesWithoutLoss)
+{
+    const int seconds =
+        qEnvironmentVariableIsSet("NMQZ_RATE1_SECONDS") ? qEnvironmentVariableIntValue("NMQZ_RATE1_SECONDS") : 60;
+    struct Case {
+        const char *family, *version, *graph;
+    };
+    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200"}, Case{"QZM", "QZM_2.2.011 H", "202"}}) {
+        SCOPED_TRACE(c.family);
+        ASSERT_FALSE(
+            startSimOnPort(sim,
+                           {QStringLiteral("--family"), QString::fromLatin1(c.family), QStringLiteral("--version"),
+                            QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)},
+                           kPort)
+                .isEmpty());
+        gModCom = 0;
+        gPortCom = kPort;
+        gTipoGrafico = 2;
+        gPacket = std::make_unique<clsPacket>();
+        ApriPorta();
+        ASSERT_EQ(gPortHandle, 0);
+        QString text = QString::fromLatin1(c.version);
+        ConvertStringSWVersion(text, gDeviceSWVersion);
+        gDeviceSWVersion.SubKind = 0;
+        installGrafMng();
+        FrmGrafMng &m = form<FrmGrafMng>();
+        form<FrmGraf>().show();
+        m.Init();
+        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+        m.m_Acq.m_bLongAddrOk = true;
+        m.TRate->setText(QStringLiteral("1"));
+        ExchangeGaps gaps;
+        m.StartGrafico(true);
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < seconds * 1000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        m.StopGrafico();
+        std::printf("[ %s rate 1, %d s: samples %d, lost %d (events %d); %s ]\n", c.family, seconds,
+                    form<FrmGraf>().Grafico.NumPunti(), m.m_Acq.m_LostTotal, m.m_Acq.m_LostEvents,
+                    qPrintable(gaps.summary()));
+        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
         ClosePort();
         gPacket.reset();
         sim.kill();

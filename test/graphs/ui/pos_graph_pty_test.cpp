@@ -4,6 +4,7 @@
 // the position trend keeps drawing through the device's restart at 9 s,
 // and the File menus write values that load back unchanged and a bitmap.
 #include "chart/ui/plot_surface.h"
+#include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_cfg_graf.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -225,6 +228,82 @@ TEST_F(PosGraphPtyTest, PositionTrendDrawsPastTheRestartAndSavesIt)
     g.MnuSaveGraf->trigger();
     EXPECT_TRUE(fileBytes(image).startsWith("BM"));
     EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+}
+
+// nmqz-sim killed during the position trend and started again on the same
+// --link path: the window says "Communication Lost" with one event-log line
+// and no message box, keeps "Stop", tries the device at most once a second
+// while it is away, and goes on by itself into the same chart once the
+// program is back: the silence is a gap, every time rises, none repeats.
+TEST_F(PosGraphPtyTest, PositionTrendResumesAfterTheSimulatorIsKilledAndStartedAgain)
+{
+    ScriptedMsgBox boxes;
+    QStringList events;
+    reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
+    // The fixture's program gives way to one on a --link path.
+    ClosePort();
+    sim.kill();
+    sim.waitForFinished(2000);
+    const QString linkPath = tempPath(QStringLiteral("pos-link"));
+    const QStringList args{QStringLiteral("--family"),      QStringLiteral("QZ"),     QStringLiteral("--version"),
+                           QStringLiteral("QZN_1.5.000 H"), QStringLiteral("--link"), linkPath};
+    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+    ApriPorta();
+    ASSERT_EQ(gPortHandle, 0);
+    ASSERT_TRUE(SendCommand(0, 0, QString(), 3));
+
+    gTipoGrafico = 1;
+    FrmGrafV1 &g = form<FrmGrafV1>();
+    g.show();
+    g.CmdStartGraf->click();
+    ASSERT_TRUE(gAttGrafico);
+    ASSERT_TRUE(runUntil([&g] { return g.Grafico.NumPunti() > 30; }, 20000));
+
+    sim.kill();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    ASSERT_TRUE(runUntil([] { return FastCaptureLost(); }, 10000));
+    const int before = g.Grafico.NumPunti();
+    EXPECT_FALSE(gAttGrafico);
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(g.LbErrRunGraph->text(), QStringLiteral("Communication Lost"));
+    EXPECT_EQ(events.count(QStringLiteral("Fast capture: Communication Lost")), 1) << qPrintable(events.join('|'));
+    // Tries while the device is away: never more than one a second.
+    const int triesBefore = FastCaptureRetries();
+    QElapsedTimer away;
+    away.start();
+    runUntil([] { return false; }, 2500);
+    const int tries = FastCaptureRetries() - triesBefore;
+    EXPECT_LE(tries, away.elapsed() / kFastCaptureRetryMs + 1);
+    EXPECT_FALSE(form<frmMain>().TimerGraf->isActive());
+    EXPECT_EQ(g.Grafico.NumPunti(), before);
+
+    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(runUntil([&] { return gAttGrafico && g.Grafico.NumPunti() > before + 20; }, 20000));
+    std::printf("[ position trend resumed %lld ms after the restart; %d tries in %lld ms away ]\n",
+                static_cast<long long>(t.elapsed()), tries, static_cast<long long>(away.elapsed()));
+    EXPECT_FALSE(FastCaptureLost());
+    EXPECT_TRUE(g.LbErrRunGraph->text().isEmpty()) << qPrintable(g.LbErrRunGraph->text());
+    EXPECT_EQ(g.CmdStartGraf->text(), QStringLiteral("Stop"));
+    EXPECT_EQ(events.count(QStringLiteral("Fast capture: communication restored")), 1);
+    std::vector<int32_t> v, times;
+    uint8_t colour = 0;
+    for (bool first = true; g.Grafico.GetNextPoint(first, v, colour, 0); first = false)
+        times.push_back(v[0]);
+    int32_t widest = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+        ASSERT_GT(times[i], times[i - 1]) << "sample " << i;
+        widest = std::max(widest, times[i] - times[i - 1]);
+    }
+    // At least the 2.5 s waited above passed between the last sample heard
+    // and the restart.
+    EXPECT_GT(widest, 2000) << "the silence is a gap";
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
+    g.CmdStartGraf->click();
+    EXPECT_FALSE(gAttGrafico);
 }
 
 } // namespace
