@@ -218,6 +218,10 @@ public:
                 return deliver(got, n, rx, rxCount, capacity);
             if (int(got.size()) > capacity)
                 return deliver(got, int(got.size()), rx, rxCount, capacity);
+            // On a slow line the bytes come closer together than one slice,
+            // so the wait above seldom runs out: the program is kept alive
+            // between the pieces of a long answer as well.
+            portKeepAlive();
         }
         return deliver(got, -1, rx, rxCount, capacity);
     }

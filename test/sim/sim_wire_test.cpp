@@ -13,7 +13,9 @@
 #include "sim/sim_wire.h"
 #include "test_support.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -185,6 +187,43 @@ TEST_F(PacedSimTest, SimulatorProgramPacesItsAnswers)
     EXPECT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk);
     EXPECT_GT(count, 20) << "the identity answer";
     EXPECT_GT(wait.alive, 1) << "the paced answer was waited for in slices";
+    EClosePort();
+    sim.terminate();
+    sim.waitForFinished(10000);
+}
+
+// At 1200 baud the answer's bytes come about 9 ms apart, closer than one
+// wait slice, so a wait that kept the program alive only when a slice ran
+// out left it frozen for the whole of a long answer. The longest stretch
+// without a keep-alive call stays well under the answer's own time on the
+// line.
+TEST_F(PacedSimTest, ALongAnswerComingByteByByteKeepsTheProgramAlive)
+{
+    struct TimedWait : PortWaitHandler {
+        QElapsedTimer clock;
+        std::vector<qint64> calls;
+        void exchangeStarted() override { calls.push_back(clock.elapsed()); }
+        void exchangeEnded() override { calls.push_back(clock.elapsed()); }
+        void keepAlive() override { calls.push_back(clock.elapsed()); }
+    } timed;
+    setPortWaitHandler(&timed);
+    setPortBackend(nullptr); // the serial port
+    QProcess sim;
+    const QString path = startSimOnPort(sim, {QStringLiteral("--baud"), QStringLiteral("1200")}, 42);
+    ASSERT_FALSE(path.isEmpty()) << qPrintable(sim.errorString());
+    ASSERT_EQ(ESetupPortHart(42), PortOk);
+    const auto req = identityRequest();
+    uint8_t rx[201] = {};
+    int32_t count = 0;
+    timed.clock.start();
+    ASSERT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk);
+    ASSERT_GT(count, 20) << "the identity answer";
+    const double answerWireMs = count * 11 * 1000.0 / 1200;
+    qint64 longest = 0;
+    for (size_t i = 1; i < timed.calls.size(); ++i)
+        longest = std::max(longest, timed.calls[i] - timed.calls[i - 1]);
+    EXPECT_LT(double(longest), answerWireMs / 2)
+        << "no keep-alive for " << longest << " ms of a " << answerWireMs << " ms answer";
     EClosePort();
     sim.terminate();
     sim.waitForFinished(10000);
