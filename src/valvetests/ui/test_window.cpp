@@ -388,16 +388,17 @@ void TestWindow::FunzioneDisabilitata()
 
 void TestWindow::NienteDaRiportare() { MsgBoxMessage(QStringLiteral("Nothing to report"), vbCritical, QString()); }
 
-bool TestWindow::Chiedi(const QString &question)
+bool TestWindow::Chiedi(const QString &question, int16_t style)
 {
     const int32_t before = TestStatus();
-    const bool yes = MsgBoxMessage(question, vbYesNo, QString()) == vbYes;
+    const bool yes = MsgBoxMessage(question, style, QString()) == vbYes;
     return yes && TestStatus() == before;
 }
 
 bool TestWindow::ChiediCancellazione()
 {
-    return Chiedi(QStringLiteral("This will delete actual test results, continue?"));
+    // No is the default: Return alone must not throw the results away.
+    return Chiedi(QStringLiteral("This will delete actual test results, continue?"), vbYesNo | vbDefaultButton2);
 }
 
 void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<void()> &prepareView)

@@ -27,6 +27,8 @@
 //   the pointer restored whatever happens (a cancelled dialog is silent).
 #pragma once
 
+#include "common/msg_box_mng.h"
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -240,8 +242,10 @@ protected:
     // Asks a Yes/No question; True only for Yes when the window's status
     // is still the one it had when the question opened (a run that ended
     // or was aborted meanwhile is left as it is).
-    bool Chiedi(const QString &question);
-    // Chiedi("This will delete actual test results, continue?").
+    // style is vbYesNo, with vbDefaultButton2 where No is the default.
+    bool Chiedi(const QString &question, int16_t style = vbYesNo);
+    // Chiedi("This will delete actual test results, continue?"), No the
+    // default button.
     bool ChiediCancellazione();
 
     // The report flow behind "Create Test Report": the save dialog (filter

@@ -4,6 +4,8 @@
 // same windows as the three test buttons. Against the in-process simulated
 // positioner with a test clock.
 #include "common/msg_box_mng.h"
+#include "common/ui/frm_msg_box.h"
+#include "common/ui/report_windows.h"
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
@@ -17,6 +19,9 @@
 #include "valvetests/ui/test_commands.h"
 #include "valvetests/ui/test_module.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -155,6 +160,59 @@ TEST_F(TestGuards, MainWindowExitAsksTheTestWindowsQuestionsFirst)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(gAttUscita);
     StopActivity(ActExit);
+}
+
+// "This will delete actual test results, continue?" has No as its default
+// button on every route that asks it over ended results, so Return alone in
+// the program's own message box keeps the results.
+TEST_F(TestGuards, DeleteResultsQuestionHasNoAsDefault)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    gTestAbilitati = true;
+    FrmTestFreq &w = form<FrmTestFreq>();
+    w.show();
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        waveRunToEnd(w);
+    }
+    ASSERT_EQ(w.TestStatus(), Ended);
+    for (QPushButton *route : {w.CmdStart, w.CmdLoad, w.CmdEdit, w.CmdEsc}) {
+        SCOPED_TRACE(route->objectName().toStdString());
+        ScriptedMsgBox boxes;
+        boxes.answer(vbNo);
+        w.show();
+        route->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_EQ(boxes.calls()[0].style, vbYesNo | vbDefaultButton2);
+        EXPECT_EQ(w.TestStatus(), Ended);
+    }
+
+    // The real box: Return alone answers No and the results stay.
+    installReportWindows();
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        FrmMsgBox &b = form<FrmMsgBox>();
+        asked = b.isVisible() &&
+                b.TxtMessage->toPlainText() == QStringLiteral(" This will delete actual test results, continue?");
+        QApplication::setActiveWindow(&b);
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : b.focusWidget();
+        if (!focus)
+            focus = &b;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &release);
+    });
+    QTimer::singleShot(2000, [] { form<FrmMsgBox>().hide(); });
+    w.show();
+    w.CmdStart->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(form<FrmMsgBox>().response, vbNo) << "answered by Return, not closed";
+    EXPECT_EQ(w.TestStatus(), Ended);
+    reportHooks() = {};
 }
 
 TEST_F(TestGuards, TestMenuOpensTheTestWindows)
