@@ -631,6 +631,12 @@ void FrmStepResponse::SequenzaStep()
         if (DispositivoPerso())
             break;
         if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime)) {
+            // The run ends as finished only once the recording has reached
+            // the last step's end (the watch above aborts it if the samples
+            // do not come back).
+            const double stepMs = 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime);
+            if (m_StepCorrente + 1 >= NumSteps && !CampioniDopo(m_TimeStamp + uint32_t(std::llround(stepMs))))
+                break;
             m_TimeStamp = GetTickCount();
             ++m_StepCorrente;
             if (m_StepCorrente < NumSteps) {

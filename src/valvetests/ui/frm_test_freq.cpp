@@ -281,7 +281,9 @@ void FrmTestFreq::sequenceStep()
             SegnalaDispositivoPerso(kMsgCampioniPersi);
             int32_t ev = EvStop;
             GestisciEventoTest(*this, ev);
-        } else if (elapsed > int64_t(gDurataTest) * 1000) {
+        } else if (elapsed > int64_t(gDurataTest) * 1000 &&
+                   CampioniDopo(m_TempoRif + uint32_t(int64_t(gDurataTest) * 1000))) {
+            // Ended once the recording has reached the run's end.
             m_Stato = 0;
             int32_t ev = EvSequenceEnd;
             GestisciEventoTest(*this, ev);

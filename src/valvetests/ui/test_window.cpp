@@ -372,6 +372,8 @@ bool TestWindow::CampioniFermi()
     return ElapsedMs(m_UltimoCampione) > std::max(kSilenzioMs, 5 * m.m_TimeInterval);
 }
 
+bool TestWindow::CampioniDopo(uint32_t istante) const { return int32_t(m_UltimoCampione - istante) >= 0; }
+
 bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > kSilenzioMs; }
 
 void TestWindow::SegnalaDispositivoPerso(const QString &text)

@@ -231,6 +231,11 @@ protected:
     void AvviaSorveglianza();
     bool CampioniFermi();
     bool DispositivoMuto() const;
+    // Whether new samples were seen at or after the tick count istante
+    // (checked after CampioniFermi). A run ends as finished only once its
+    // recording has reached the run's end: a device lost in the run's last
+    // seconds is waited for until CampioniFermi ends the run aborted.
+    bool CampioniDopo(uint32_t istante) const;
     // The words of a lost device: to the window's log and as an error box
     // (style 16); the next run asks for manual mode again (the device may
     // have restarted meanwhile).

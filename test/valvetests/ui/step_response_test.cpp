@@ -1094,6 +1094,29 @@ TEST_F(StepRunLost, SilentDeviceStopsTheSamplesAndAbortsTheRun)
     lose(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1}, QStringLiteral("No samples from the device: Test Aborted"));
 }
 
+// A device lost in the last step's last second: the run waits for fresh
+// samples instead of ending "Step Response Test OK", and ends aborted.
+TEST_F(StepRunLost, DeviceLostInTheLastSecondStillAbortsTheRun)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "1"}, {"60", "0", "2"}});
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StatoSequenza() == Stepping; }, 30000));
+    run(
+        w, [] { return false; }, 1500); // half a second of the last step left
+    ASSERT_EQ(w.TestStatus(), Running);
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 30000));
+    device->clearFaults();
+    const QStringList log = logMessages(*w.ListEvents);
+    EXPECT_FALSE(log.contains(QStringLiteral("Step Response Test OK")));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Aborted")));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+}
+
 TEST_F(StepRunLost, UnacknowledgedStepCommandAbortsTheRun)
 {
     lose(sim::SimFault{sim::SimFault::NoAnswer, 0, 152, -1},

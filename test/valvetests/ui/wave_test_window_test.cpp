@@ -370,6 +370,32 @@ TEST_F(WaveTest, DeviceLostAfterTheAcknowledgementAbortsTheRunInWords)
     w.CmdReset->click();
 }
 
+// A device lost in the run's last second: the run does not end "Freq Test
+// OK" on the samples it has, it waits for fresh ones and ends aborted.
+TEST_F(WaveTest, DeviceLostInTheLastSecondStillAbortsTheRun)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    FrmTestFreq &w = open(3);
+    w.TFreq->setText(QStringLiteral("1"));
+    w.TNrCicli->setText(QStringLiteral("3"));
+    w.TStartTime->setText(QStringLiteral("0"));
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3 && form<FrmGrafMng>().TestCommandOk(); }));
+    ASSERT_EQ(gDurataTest, 3);
+    tick(w, 9); // 0.75 s of the run left
+    ASSERT_EQ(w.TestStatus(), Running);
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+    ASSERT_TRUE(tickUntil(
+        w, [&] { return w.TestStatus() != Running; }, 60));
+    device->clearFaults();
+    const QStringList l = log(w);
+    EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
+    EXPECT_TRUE(l.contains(QStringLiteral("No samples from the device: Test Aborted")));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+}
+
 TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
 {
     ScriptedMsgBox boxes;
