@@ -49,7 +49,7 @@ bool ScriptedMsgBox::anyContains(const QString &part) const
 int ScriptedMsgBox::respond(const MsgBoxCall &c)
 {
     calls_.push_back(c);
-    const bool question = c.kind == MsgBoxCall::SkipRetry || (c.kind == MsgBoxCall::Message && c.style == vbYesNo) ||
+    const bool question = c.kind == MsgBoxCall::SkipRetry || (c.kind == MsgBoxCall::Message && msgStyleKind(c.style) == vbYesNo) ||
                           (c.kind == MsgBoxCall::Api && (c.style & 7) != 0);
     if (!question)
         return vbOK;
@@ -86,7 +86,7 @@ int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title)
         currentErrorInfo(n, d);
         MsgBoxApi(QStringLiteral("Error %1 in Sub 'MsgBoxMessage'").arg(n) + gCrLf + d, vbExclamation, title);
     }
-    if (style != vbYesNo)
+    if (msgStyleKind(style) != vbYesNo)
         return vbOK;
     return result;
 }

@@ -11,14 +11,24 @@
 #include <vector>
 
 // Message box styles and answers (values of the original message-box flags).
+// A default-button flag is added to the buttons and icon of a style:
+// vbYesNo | vbDefaultButton2 asks Yes/No with No as the button that Return
+// presses (questions whose Yes throws work away).
 enum MsgStyle : int16_t {
     vbOKOnly = 0,
     vbYesNo = 4,
     vbCritical = 16,
     vbExclamation = 48,
     vbInformation = 64,
+    vbDefaultButton2 = 256,
 };
 enum MsgAnswer : int16_t { vbOK = 1, vbYes = 6, vbNo = 7 };
+// The default-button bits of a style (0 the first button, 256 the second).
+constexpr int kMsgDefaultButtonMask = 0x300;
+// The style without its default-button bits: what picks icon and buttons.
+constexpr int msgStyleKind(int style) { return style & ~kMsgDefaultButtonMask; }
+// True when the style makes the second button the default one.
+constexpr bool msgSecondButtonDefault(int style) { return (style & kMsgDefaultButtonMask) == vbDefaultButton2; }
 
 // --- Report globals ----------------------------------------------------------
 extern bool gOnError;         // error handlers are armed (set at start-up)
@@ -28,8 +38,8 @@ extern QString gTitolo;       // application title by device family (message box
 
 void SegnalaErrore(const QString &text, int32_t style, const QString &title, bool toFile, bool toEventLog,
                    bool toMsgBox);
-// Style 4 asks Yes/No and returns 6 or 7; every other style shows the text
-// without blocking and returns 1 (OK).
+// Style 4 (alone or with vbDefaultButton2) asks Yes/No and returns 6 or 7;
+// every other style shows the text without blocking and returns 1 (OK).
 int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title);
 // Returns 6 for "Skip", 7 for "Retry".
 int16_t MsgBoxSkipRetry(const QString &text, const QString &title);

@@ -727,6 +727,14 @@ bool parseDevice(QIODevice &dev, int32_t testType, GraphFileData &out, GraphFile
                    0};
             return false;
         }
+        // A section value the test's inputs refuse is a bad line: the
+        // file is refused before any window reads from it.
+        QString refused;
+        int32_t refusedLine = 0;
+        if (!VerificaDatiTest(testType, all, refused, refusedLine)) {
+            err = lineError(refused, shown, refusedLine);
+            return false;
+        }
         int32_t found = 0;
         CaricaDatiTest(testType, all, found);
     }

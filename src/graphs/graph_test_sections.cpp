@@ -58,11 +58,31 @@ void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTyp
         it->second.read(lines);
 }
 
+bool VerificaDatiTest(int32_t testType, const QStringList &lines, QString &reason, int32_t &line)
+{
+    reason.clear();
+    line = 0;
+    if (auto it = sections().find(testType); it != sections().end() && it->second.check)
+        return it->second.check(lines, reason, line);
+    return true;
+}
+
 int32_t LeggiSezioneTest(const QStringList &lines, int32_t ownType,
                          const std::function<void(const QString &line, const QStringList &words)> &onKeyLine)
 {
+    if (!onKeyLine)
+        return LeggiSezioneTestRighe(lines, ownType, nullptr);
+    return LeggiSezioneTestRighe(lines, ownType,
+                                 [&onKeyLine](qsizetype, const QString &l, const QStringList &w) { onKeyLine(l, w); });
+}
+
+int32_t LeggiSezioneTestRighe(
+    const QStringList &lines, int32_t ownType,
+    const std::function<void(qsizetype index, const QString &line, const QStringList &words)> &onKeyLine)
+{
     int32_t found = 0;
-    for (const QString &l : lines) {
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString &l = lines[i];
         if (!l.startsWith(QLatin1Char('#')))
             continue;
         const QStringList words = DividiParole(l);
@@ -76,7 +96,7 @@ int32_t LeggiSezioneTest(const QStringList &lines, int32_t ownType,
             continue;
         }
         if (found == ownType && onKeyLine)
-            onKeyLine(l, words);
+            onKeyLine(i, l, words);
     }
     return found;
 }

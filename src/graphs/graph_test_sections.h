@@ -15,6 +15,9 @@ struct GraphTestSection {
     std::function<QStringList()> write;
     // Takes the test's own keys from every line of the file.
     std::function<void(const QStringList &lines)> read;
+    // Optional: checks the test's own keys before anything is read. False
+    // with the reason and the 1-based number of the first refused line.
+    std::function<bool(const QStringList &lines, QString &reason, int32_t &line)> check;
 };
 
 // "Step Response", "Valve Signature", "Wave"; empty for any other type.
@@ -29,6 +32,10 @@ void ScriviDatiTest(int32_t testType, QStringList &lines);
 // TestTypeFound the file's "#TESTTYPE=" value (0 when there is none).
 void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTypeFound);
 
+// The check of testType's section (true when the type has none): false
+// with the reason and the 1-based line when a value is refused.
+bool VerificaDatiTest(int32_t testType, const QStringList &lines, QString &reason, int32_t &line);
+
 // The reading rule every test section follows: TestTypeFound starts at 0;
 // on a line beginning "#TESTTYPE=" the second blank-separated word, made
 // the nearest integer, becomes TestTypeFound when it is 0 to 3 (other
@@ -37,3 +44,7 @@ void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTyp
 // equals ownType. Returns TestTypeFound.
 int32_t LeggiSezioneTest(const QStringList &lines, int32_t ownType,
                          const std::function<void(const QString &line, const QStringList &words)> &onKeyLine);
+// The same rule, the key line handed with its index in lines.
+int32_t LeggiSezioneTestRighe(
+    const QStringList &lines, int32_t ownType,
+    const std::function<void(qsizetype index, const QString &line, const QStringList &words)> &onKeyLine);

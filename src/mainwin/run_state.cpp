@@ -100,3 +100,12 @@ static const RunStateReset resetMainState([] {
     gTestFrameLen = 0;
     gComandoUscita.clear();
 });
+
+bool RifiutaDuranteSelfTune(const QString &what)
+{
+    if (!gAttSetupTune)
+        return false;
+    MsgBoxMessage(QStringLiteral("Self Tune running: ") + what + QStringLiteral(" not started until it ends"),
+                  vbExclamation, QString());
+    return true;
+}

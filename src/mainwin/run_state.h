@@ -50,6 +50,12 @@ extern bool gAttUscita;        // 13 exit
 // The flag of an activity code by reference (codes 0..13).
 bool &activityFlag(int code);
 
+// A self-tune moves the valve and measures what it sees, so nothing else
+// may move the valve while it runs. True, after telling the user "Self Tune
+// running: <what> not started until it ends" (style 48), when a self-tune
+// runs and the command named what must not start; false otherwise.
+bool RifiutaDuranteSelfTune(const QString &what);
+
 // --- Run flags -------------------------------------------------------------
 extern bool gBloccoEventi;    // the program fills controls: change handlers send nothing
 extern bool gConfigLetta;     // a configuration download succeeded

@@ -182,6 +182,29 @@ TEST_F(ReportRouting, OnlyQuestionsReturnTheAnswer)
     EXPECT_EQ(MsgBoxSkipRetry(QStringLiteral("q"), QString()), 6);
 }
 
+// The default-button flag keeps a Yes/No question a question: the box's
+// answer comes back, the box sees the whole style, and a scripted
+// responder answers it from its script.
+TEST_F(ReportRouting, SecondButtonDefaultIsStillAQuestion)
+{
+    int seenStyle = -1;
+    reportHooks().msgBox = [&](const QString &, int style, const QString &) {
+        seenStyle = style;
+        return int(vbNo);
+    };
+    const int16_t style = vbYesNo | vbDefaultButton2;
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("q"), style, QString()), vbNo);
+    EXPECT_EQ(seenStyle, 260);
+    // The flag alone does not make an information box a question.
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("i"), int16_t(vbInformation | vbDefaultButton2), QString()), vbOK);
+
+    ScriptedMsgBox script;
+    script.answer(vbNo);
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("q"), style, QString()), vbNo);
+    ASSERT_EQ(script.calls().size(), 1u);
+    EXPECT_EQ(script.calls()[0].style, 260);
+}
+
 TEST_F(ReportRouting, FailingBoxFallsBackToTheSystemBox)
 {
     reportHooks().msgBox = [](const QString &, int, const QString &) -> int { throw VbError(5); };

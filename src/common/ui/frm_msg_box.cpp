@@ -112,6 +112,7 @@ void FrmMsgBox::prepare(const QString &title)
     CmdNo->setText(QStringLiteral("No"));
     CmdOK->setText(QStringLiteral("OK"));
     CmdNo->hide();
+    defaultButton_ = CmdOK;
     buttonRow_->setSpacing(6);
     setWindowTitle(title);
     TxtDate->setText(NowText());
@@ -128,7 +129,7 @@ int16_t FrmMsgBox::ShowMessage(const QString &text, int16_t style, const QString
 {
     prepare(title);
     bool question = false;
-    switch (style) {
+    switch (msgStyleKind(style)) {
     case vbCritical: showIcon(PictureCri); break;
     case vbExclamation: showIcon(PictureExc); break;
     case vbInformation: showIcon(PictureInf); break;
@@ -136,6 +137,8 @@ int16_t FrmMsgBox::ShowMessage(const QString &text, int16_t style, const QString
         showIcon(PictureQst);
         CmdOK->setText(QStringLiteral("Yes"));
         placePair();
+        if (msgSecondButtonDefault(style))
+            defaultButton_ = CmdNo;
         question = true;
         break;
     default:
@@ -170,6 +173,13 @@ int16_t FrmMsgBox::ShowSkipRetry(const QString &text, const QString &title)
     return runModal() ? response : int16_t(vbNo);
 }
 
+void FrmMsgBox::focusDefaultButton()
+{
+    QPushButton *b = defaultButton_ ? defaultButton_ : CmdOK;
+    b->setDefault(true);
+    b->setFocus();
+}
+
 void FrmMsgBox::showModeless()
 {
     ++showing_;
@@ -178,7 +188,7 @@ void FrmMsgBox::showModeless()
     show();
     raise();
     activateWindow();
-    CmdOK->setFocus();
+    focusDefaultButton();
 }
 
 bool FrmMsgBox::runModal()
@@ -188,7 +198,7 @@ bool FrmMsgBox::runModal()
     show();
     raise();
     activateWindow();
-    CmdOK->setFocus();
+    focusDefaultButton();
     QEventLoop loop;
     loops_.push_back(&loop);
     if (isVisible())

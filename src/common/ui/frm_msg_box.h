@@ -36,6 +36,7 @@ public:
 
     // Shows a message by style (16, 48, 64, 4, anything else like 64).
     // Style 4 waits for Yes (6) or No (7); the others return 1 at once.
+    // With vbDefaultButton2 added, No is the button Return presses.
     int16_t ShowMessage(const QString &text, int16_t style, const QString &title);
     // Shows the Skip/Retry question; 6 for "Skip", 7 for "Retry".
     int16_t ShowSkipRetry(const QString &text, const QString &title);
@@ -60,8 +61,11 @@ private:
     // two buttons answered this showing.
     bool runModal();
     void showModeless();
+    // Gives the button Return presses the focus (and the default).
+    void focusDefaultButton();
 
     QHBoxLayout *buttonRow_ = nullptr;
+    QPushButton *defaultButton_ = nullptr; // the button Return presses when shown
     uint64_t showing_ = 0;  // number of the current showing
     uint64_t answered_ = 0; // showing that a button answered
     std::vector<QEventLoop *> loops_;

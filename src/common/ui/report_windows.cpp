@@ -42,6 +42,8 @@ int32_t systemMessageBox(const QString &text, int32_t style, const QString &titl
     for (const Choice &c : choices)
         buttons |= c.button;
     box.setStandardButtons(buttons);
+    if (msgSecondButtonDefault(style) && choices.size() > 1)
+        box.setDefaultButton(choices[1].button);
     const int pressed = box.exec();
     for (const Choice &c : choices)
         if (pressed == int(c.button))

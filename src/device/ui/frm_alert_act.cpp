@@ -5,6 +5,7 @@
 #include "common/ui/res_icons.h"
 #include "device/ui/device_ui.h"
 #include "device/ui/frm_pressurize_ab.h"
+#include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 
 #include <QHBoxLayout>
@@ -63,6 +64,9 @@ void FrmAlertAct::CmdYes_Click()
             done(QStringLiteral("Save completed successfully"));
         break;
     case 2: {
+        // The adjustment drives the valve by pressure: not beside a self-tune.
+        if (RifiutaDuranteSelfTune(QStringLiteral("Pressurization")))
+            break;
         FrmPressurizeAB &p = form<FrmPressurizeAB>();
         placeBeside(p, PlaceFrom ? *PlaceFrom : static_cast<QWidget &>(form<frmMain>()), PlaceX, PlaceY);
         p.show();

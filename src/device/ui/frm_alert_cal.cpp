@@ -49,6 +49,12 @@ void FrmAlertCal::showEvent(QShowEvent *e)
 
 void FrmAlertCal::CmdCalibration_Click()
 {
+    // A calibration (or a second self-tune) writes the command register and
+    // moves the valve: not while a self-tune runs.
+    if (RifiutaDuranteSelfTune(QStringLiteral("Calibration"))) {
+        unloadFormLater<FrmAlertCal>();
+        return;
+    }
     frmMain &m = form<frmMain>();
     m.TCfg_Param(50)->setText(QString::number(DataAlertCal));
     m.TCfg_Param(36)->clear();

@@ -122,7 +122,7 @@ void FrmPressurizeAB::changeEvent(QEvent *e)
 
 void FrmPressurizeAB::CmdInvia_Click()
 {
-    if (!CmdInvia->isEnabled())
+    if (!CmdInvia->isEnabled() || RifiutaDuranteSelfTune(QStringLiteral("Pressurization")))
         return;
     SendCommand(130, GetParCode(47), QString::number(SliderPressurizeAB->value()), 5);
 }

@@ -946,6 +946,9 @@ bool FrmGraf::GetTPosGraf(float &Position)
 
 void FrmGraf::EseguiMovimento()
 {
+    // Also a move asked while the graph ran and carried out at its next tick.
+    if (RifiutaDuranteSelfTune(QStringLiteral("Move")))
+        return;
     float position = 0;
     if (!GetTPosGraf(position))
         return;

@@ -396,7 +396,7 @@ void FrmGrafFix::CmdStartGraf_Click() { StartGrafico(); }
 void FrmGrafFix::CmdStartMoveGraf_Click()
 {
     try {
-        if (gModCom != 0)
+        if (gModCom != 0 || RifiutaDuranteSelfTune(QStringLiteral("Move")))
             return;
         const int32_t code = GetParCode(38);
         float position = 0;

@@ -494,7 +494,7 @@ void FrmGrafV1::CmdStartGraf_Click()
 
 void FrmGrafV1::CmdMove_Click()
 {
-    if (gModCom != 0)
+    if (gModCom != 0 || RifiutaDuranteSelfTune(QStringLiteral("Move")))
         return;
     const int32_t code = GetParCode(38);
     float position = 0;

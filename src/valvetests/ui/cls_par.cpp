@@ -39,22 +39,29 @@ bool clsPar::ReadVal()
     if (!box_)
         return false;
     const QString text = box_->text();
-    // One decimal separator, "." or ",", and no digit grouping.
-    if (!IsNumeroPunto(text)) {
-        MsgBoxMessage(varName_ + QStringLiteral(" is not a numeric value"), vbCritical, QString());
+    const QString refused = CheckText(text);
+    if (!refused.isEmpty()) {
+        MsgBoxMessage(refused, vbCritical, QString());
         return false;
     }
     const double v = ValPunto(text);
-    if (!(limInf_ <= v && v <= limSup_)) {
-        MsgBoxMessage(varName_ + QStringLiteral(" out of limits"), vbCritical, QString());
-        return false;
-    }
     // The value kept is the one the field shows once rewritten.
     const QString shown = Format(v, varFormat_);
     box_->setText(shown);
     raw_ = ValPunto(shown) * fattConv_;
     emit Changed();
     return true;
+}
+
+QString clsPar::CheckText(const QString &text) const
+{
+    // One decimal separator, "." or ",", and no digit grouping.
+    if (!IsNumeroPunto(text))
+        return varName_ + QStringLiteral(" is not a numeric value");
+    const double v = ValPunto(text);
+    if (!(limInf_ <= v && v <= limSup_))
+        return varName_ + QStringLiteral(" out of limits");
+    return QString();
 }
 
 void clsPar::WriteVal()

@@ -27,6 +27,11 @@ public:
     // Checks the field's text and stores it; False (with a message when a
     // field is bound) when it is not a number or out of the limits.
     bool ReadVal();
+    // The check ReadVal makes, on any text and without storing or showing
+    // anything: empty when the text is a number within the limits, else
+    // the message ReadVal shows ("<name> is not a numeric value",
+    // "<name> out of limits").
+    QString CheckText(const QString &text) const;
 
     void setLimSup(double v) { limSup_ = v; }
     void setLimInf(double v) { limInf_ = v; }

@@ -596,9 +596,12 @@ void FrmStepResponse::SequenzaStep()
         break;
     case Settling:
         if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[0].StepTime)) {
+            // The 2 s of the start point count from the recording's first
+            // poll, not from the end of this tick: the poll's exchange and
+            // the chart's clearing would lengthen the first plateau.
+            m_TimeStamp = GetTickCount();
             AvviaRegistrazione();
             m_Stato = GraphStarted;
-            m_TimeStamp = GetTickCount();
             AvviaSorveglianza();
             MostraInfoTest(*this);
         }
@@ -613,10 +616,13 @@ void FrmStepResponse::SequenzaStep()
                 break;
             }
             m_StepCorrente = 1;
+            // A step's time counts from when its command goes out, not from
+            // after the exchanges that carry it and the next poll.
+            const uint32_t sent = GetTickCount();
             if (CostruisciFrameStep(m_StepCorrente)) {
                 AggiungiEventoTest(QStringLiteral("Moving to step ") + QString::number(1));
                 form<FrmGrafMng>().ContinuaGrafico();
-                m_TimeStamp = GetTickCount();
+                m_TimeStamp = sent;
                 m_Stato = Stepping;
             }
         }
@@ -625,13 +631,19 @@ void FrmStepResponse::SequenzaStep()
         if (DispositivoPerso())
             break;
         if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime)) {
+            // The run ends as finished only once the recording has reached
+            // the last step's end (the watch above aborts it if the samples
+            // do not come back).
+            const double stepMs = 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime);
+            if (m_StepCorrente + 1 >= NumSteps && !CampioniDopo(m_TimeStamp + uint32_t(std::llround(stepMs))))
+                break;
             m_TimeStamp = GetTickCount();
             ++m_StepCorrente;
             if (m_StepCorrente < NumSteps) {
+                // The time stamp taken above, when the command goes out.
                 if (CostruisciFrameStep(m_StepCorrente)) {
                     AggiungiEventoTest(QStringLiteral("Moving to step ") + QString::number(m_StepCorrente));
                     form<FrmGrafMng>().ContinuaGrafico();
-                    m_TimeStamp = GetTickCount();
                 }
             } else {
                 FineSequenza();

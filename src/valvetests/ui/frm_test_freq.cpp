@@ -281,7 +281,9 @@ void FrmTestFreq::sequenceStep()
             SegnalaDispositivoPerso(kMsgCampioniPersi);
             int32_t ev = EvStop;
             GestisciEventoTest(*this, ev);
-        } else if (elapsed > int64_t(gDurataTest) * 1000) {
+        } else if (elapsed > int64_t(gDurataTest) * 1000 &&
+                   CampioniDopo(m_TempoRif + uint32_t(int64_t(gDurataTest) * 1000))) {
+            // Ended once the recording has reached the run's end.
             m_Stato = 0;
             int32_t ev = EvSequenceEnd;
             GestisciEventoTest(*this, ev);
@@ -433,8 +435,39 @@ void FrmTestFreq::CaricaDatiTest(const QStringList &lines)
     CaricaDatiTest(lines, found);
 }
 
+bool FrmTestFreq::VerificaDatiTest(const QStringList &lines, QString &reason, int32_t &lineNr) const
+{
+    const clsPar *pars[] = {m_pFreq, m_pAmpiezza, m_pNrCicli, m_pOffset, m_pStartTime};
+    reason.clear();
+    lineNr = 0;
+    LeggiSezioneTestRighe(lines, TestWave, [&](qsizetype index, const QString &line, const QStringList &words) {
+        if (lineNr != 0)
+            return;
+        for (size_t i = 0; i < kKeys.size(); ++i)
+            if (line.startsWith(kKeys[i])) {
+                // A key without its value is no value: nothing to refuse.
+                if (words.size() > 1) {
+                    reason = pars[i]->CheckText(words[1]);
+                    if (!reason.isEmpty())
+                        lineNr = int32_t(index + 1);
+                }
+                break;
+            }
+    });
+    return lineNr == 0;
+}
+
 void FrmTestFreq::CaricaDatiTest(const QStringList &lines, int32_t &TestTypeFound)
 {
+    // A value the inputs refuse changes nothing: the refusal is said and
+    // the fields keep what they show.
+    QString refused;
+    int32_t refusedLine = 0;
+    if (!VerificaDatiTest(lines, refused, refusedLine)) {
+        TestTypeFound = LeggiSezioneTest(lines, TestWave, nullptr);
+        MsgBoxMessage(refused, vbCritical, QString());
+        return;
+    }
     QLineEdit *boxes[] = {TFreq, TAmpiezza, TNrCicli, TOffset, TStartTime};
     TestTypeFound = LeggiSezioneTest(lines, TestWave, [&](const QString &line, const QStringList &words) {
         for (size_t i = 0; i < kKeys.size(); ++i)
@@ -502,7 +535,10 @@ void InstallTestFreq()
 {
     registerGraphTestSection(
         TestWave, GraphTestSection{[] { return form<FrmTestFreq>().ScriviDatiTest(); },
-                                   [](const QStringList &lines) { form<FrmTestFreq>().CaricaDatiTest(lines); }});
+                                   [](const QStringList &lines) { form<FrmTestFreq>().CaricaDatiTest(lines); },
+                                   [](const QStringList &lines, QString &reason, int32_t &line) {
+                                       return form<FrmTestFreq>().VerificaDatiTest(lines, reason, line);
+                                   }});
     frmGrafHooks().waveFrequency = [] { return form<FrmTestFreq>().GetWaveFrequency(); };
     frmGrafHooks().waveAmplitude = [] { return form<FrmTestFreq>().GetWaveAmplitude(); };
 }

@@ -46,7 +46,13 @@ public:
     // Reads the wave section of a graph data file's lines: TestTypeFound is
     // the file's test type (0 to 3), and while it is 3 the five keys load
     // the fields; the inputs are then checked and stored for a wave file.
+    // A key whose value a field refuses (not a number, out of its limits)
+    // loads nothing: the refusal is shown and the fields stay as they were.
     void CaricaDatiTest(const QStringList &lines, int32_t &TestTypeFound);
+    // The fields' check of the section's key values, without loading them:
+    // false with the message of the first refused value and its 1-based
+    // line in lines. The graph file loader runs it before anything loads.
+    bool VerificaDatiTest(const QStringList &lines, QString &reason, int32_t &lineNr) const;
     bool SaveTestReport(const QString &NomeFile) override;
     // Starts a run; called by the handler of status Notstarted.
     void StartTest();

@@ -109,12 +109,10 @@ void GestisciEventoTest(TestWindow &frm, int32_t &evento)
                       QStringLiteral("\""));
         return;
     }
-    if (evento == EvStart && gAttSetupTune && frm.TestStatus() != Running) {
-        // A test moves the valve: it never runs beside a self-tune, which
-        // moves it too and measures what it sees.
-        MsgBoxMessage(kMsgSelfTuneInCorso, vbExclamation, QString());
+    // A test moves the valve: it never runs beside a self-tune
+    // (kMsgSelfTuneInCorso).
+    if (evento == EvStart && frm.TestStatus() != Running && RifiutaDuranteSelfTune(QStringLiteral("Test")))
         return;
-    }
     switch (frm.TestStatus()) {
     case Notstarted: frm.EvOnStatusNotstarted(evento); break;
     case Running: frm.EvOnStatusRunning(evento); break;

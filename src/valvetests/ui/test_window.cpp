@@ -372,6 +372,8 @@ bool TestWindow::CampioniFermi()
     return ElapsedMs(m_UltimoCampione) > std::max(kSilenzioMs, 5 * m.m_TimeInterval);
 }
 
+bool TestWindow::CampioniDopo(uint32_t istante) const { return int32_t(m_UltimoCampione - istante) >= 0; }
+
 bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > kSilenzioMs; }
 
 void TestWindow::SegnalaDispositivoPerso(const QString &text)
@@ -388,16 +390,17 @@ void TestWindow::FunzioneDisabilitata()
 
 void TestWindow::NienteDaRiportare() { MsgBoxMessage(QStringLiteral("Nothing to report"), vbCritical, QString()); }
 
-bool TestWindow::Chiedi(const QString &question)
+bool TestWindow::Chiedi(const QString &question, int16_t style)
 {
     const int32_t before = TestStatus();
-    const bool yes = MsgBoxMessage(question, vbYesNo, QString()) == vbYes;
+    const bool yes = MsgBoxMessage(question, style, QString()) == vbYes;
     return yes && TestStatus() == before;
 }
 
 bool TestWindow::ChiediCancellazione()
 {
-    return Chiedi(QStringLiteral("This will delete actual test results, continue?"));
+    // No is the default: Return alone must not throw the results away.
+    return Chiedi(QStringLiteral("This will delete actual test results, continue?"), vbYesNo | vbDefaultButton2);
 }
 
 void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<void()> &prepareView)

@@ -27,6 +27,8 @@
 //   the pointer restored whatever happens (a cancelled dialog is silent).
 #pragma once
 
+#include "common/msg_box_mng.h"
+
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -229,6 +231,11 @@ protected:
     void AvviaSorveglianza();
     bool CampioniFermi();
     bool DispositivoMuto() const;
+    // Whether new samples were seen at or after the tick count istante
+    // (checked after CampioniFermi). A run ends as finished only once its
+    // recording has reached the run's end: a device lost in the run's last
+    // seconds is waited for until CampioniFermi ends the run aborted.
+    bool CampioniDopo(uint32_t istante) const;
     // The words of a lost device: to the window's log and as an error box
     // (style 16); the next run asks for manual mode again (the device may
     // have restarted meanwhile).
@@ -240,8 +247,10 @@ protected:
     // Asks a Yes/No question; True only for Yes when the window's status
     // is still the one it had when the question opened (a run that ended
     // or was aborted meanwhile is left as it is).
-    bool Chiedi(const QString &question);
-    // Chiedi("This will delete actual test results, continue?").
+    // style is vbYesNo, with vbDefaultButton2 where No is the default.
+    bool Chiedi(const QString &question, int16_t style = vbYesNo);
+    // Chiedi("This will delete actual test results, continue?"), No the
+    // default button.
     bool ChiediCancellazione();
 
     // The report flow behind "Create Test Report": the save dialog (filter

@@ -174,3 +174,35 @@ TEST_F(MsgBoxWindow, ReturnPressesTheFocusedButton)
         EXPECT_EQ(form<FrmMsgBox>().response, toNo ? 7 : 6) << "answered, not closed";
     }
 }
+
+// With the second-button-default flag, Return alone answers No; without it
+// Return answers Yes. The flag changes nothing else about the question, and
+// a later plain question has Yes as its default again.
+TEST_F(MsgBoxWindow, SecondButtonDefaultMakesReturnAnswerNo)
+{
+    const struct {
+        int16_t style;
+        int16_t answer;
+    } cases[] = {{vbYesNo, vbYes}, {int16_t(vbYesNo | vbDefaultButton2), vbNo}, {vbYesNo, vbYes}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.style);
+        bool question = false;
+        QTimer::singleShot(0, [&question] {
+            FrmMsgBox &b = form<FrmMsgBox>();
+            question = b.isModal() && !b.CmdNo->isHidden() && b.CmdOK->text() == QStringLiteral("Yes") &&
+                       b.visibleIcon() == b.PictureQst;
+            QApplication::setActiveWindow(&b);
+            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : b.focusWidget();
+            if (!focus)
+                focus = &b;
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(focus, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+            QApplication::sendEvent(focus, &release);
+        });
+        QTimer::singleShot(2000, [] { form<FrmMsgBox>().hide(); });
+        EXPECT_EQ(MsgBoxMessage(QStringLiteral("Sure?"), c.style, QString()), c.answer);
+        EXPECT_EQ(form<FrmMsgBox>().response, c.answer) << "answered, not closed";
+        EXPECT_TRUE(question);
+    }
+}

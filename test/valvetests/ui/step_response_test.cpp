@@ -7,6 +7,7 @@
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
+#include "platform/port_library.h"
 #include "sim/sim_graph.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/cls_par.h"
@@ -19,6 +20,8 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -872,6 +875,103 @@ TEST_F(StepRun, StartPointAloneRecordsItsWaitAndSendsNoStep)
     EXPECT_EQ(log.back(), QStringLiteral("Step Response Test OK"));
 }
 
+// Lets the test clock run for the time every exchange takes on the line,
+// as on a HART link, and hands the exchange on to the handler before it.
+class LineTime : public PortWaitHandler {
+public:
+    LineTime(double &clock, double ms) : clock_(clock), ms_(ms), previous_(portWaitHandler())
+    {
+        setPortWaitHandler(this);
+    }
+    ~LineTime() override { setPortWaitHandler(previous_); }
+    void exchangeStarted() override
+    {
+        if (previous_)
+            previous_->exchangeStarted();
+    }
+    void keepAlive() override
+    {
+        if (previous_)
+            previous_->keepAlive();
+    }
+    void exchangeEnded() override
+    {
+        clock_ += ms_;
+        if (previous_)
+            previous_->exchangeEnded();
+    }
+
+private:
+    double &clock_;
+    double ms_;
+    PortWaitHandler *previous_;
+};
+
+// Each plateau of the recording lasts its time to within one sequencer
+// tick, measured on the recorded samples' own times: the start point's 2 s
+// with the graph running, then each step's ramp and wait. The exchanges
+// take their time on the line, so the tick that starts the recording (its
+// first poll) lasts as long as on a real link. The timers are run as Qt
+// runs them: the sequencer's repeating timer on its 250 ms cadence, the
+// acquisition's one-shot armed again once its poll is done.
+TEST_F(StepRun, EachPlateauLastsItsStepTimeWithinOneTick)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "2"}, {"60", "0", "2"}, {"30", "0", "2"}, {"70", "0", "3"}});
+    const LineTime line(now, 180);
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    FrmGrafMng &m = form<FrmGrafMng>();
+    double nextTick = now + 250, nextPoll = -1, longestTick = 0, lastTick = -1;
+    while (w.TestStatus() == Running && now < 120000) {
+        if (m.m_bGrafRunning && nextPoll < 0)
+            nextPoll = now + m.TimerProc->interval();
+        const bool poll = m.m_bGrafRunning && nextPoll <= nextTick;
+        now = std::max(now, poll ? nextPoll : nextTick);
+        if (poll) {
+            m.TimerProc_Timer();
+            nextPoll = m.m_bGrafRunning ? now + m.TimerProc->interval() : -1;
+        } else {
+            if (lastTick >= 0)
+                longestTick = std::max(longestTick, now - lastTick);
+            lastTick = now;
+            // A repeating timer keeps its 250 ms cadence; one that fired
+            // late starts again from the late tick.
+            nextTick += 250;
+            if (nextTick < now)
+                nextTick = now + 250;
+            w.Timer1_Timer();
+        }
+    }
+    ASSERT_EQ(w.TestStatus(), Ended);
+
+    // Where the requested position changes, by sample time.
+    std::vector<double> changes;
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    clsGraph &g = form<FrmGraf>().Grafico;
+    int32_t last = INT32_MIN;
+    double dt = 0, previousTime = 0;
+    for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false) {
+        if (!first && dt == 0)
+            dt = v[0] - previousTime;
+        previousTime = v[0];
+        if (v[2] != last)
+            changes.push_back(v[0]);
+        last = v[2];
+    }
+    ASSERT_EQ(changes.size(), 4u) << "the start point and three steps";
+    ASSERT_GT(dt, 0);
+    ASSERT_GT(longestTick, 0);
+    const double expected[] = {2000, 2000, 2000};
+    for (size_t k = 0; k + 1 < changes.size(); ++k) {
+        SCOPED_TRACE(k);
+        const double plateau = changes[k + 1] - changes[k];
+        EXPECT_GE(plateau, expected[k] - dt);
+        EXPECT_LE(plateau, expected[k] + w.Timer1->interval() + dt) << "the longest tick took " << longestTick << " ms";
+    }
+}
+
 TEST_F(StepRun, EndedTestSavedThenOpenedAgainAsALoadedTest)
 {
     ScriptedMsgBox boxes;
@@ -992,6 +1092,29 @@ protected:
 TEST_F(StepRunLost, SilentDeviceStopsTheSamplesAndAbortsTheRun)
 {
     lose(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1}, QStringLiteral("No samples from the device: Test Aborted"));
+}
+
+// A device lost in the last step's last second: the run waits for fresh
+// samples instead of ending "Step Response Test OK", and ends aborted.
+TEST_F(StepRunLost, DeviceLostInTheLastSecondStillAbortsTheRun)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "1"}, {"60", "0", "2"}});
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StatoSequenza() == Stepping; }, 30000));
+    run(
+        w, [] { return false; }, 1500); // half a second of the last step left
+    ASSERT_EQ(w.TestStatus(), Running);
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 30000));
+    device->clearFaults();
+    const QStringList log = logMessages(*w.ListEvents);
+    EXPECT_FALSE(log.contains(QStringLiteral("Step Response Test OK")));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test Aborted")));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
 }
 
 TEST_F(StepRunLost, UnacknowledgedStepCommandAbortsTheRun)

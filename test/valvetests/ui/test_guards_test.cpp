@@ -4,8 +4,15 @@
 // same windows as the three test buttons. Against the in-process simulated
 // positioner with a test clock.
 #include "common/msg_box_mng.h"
+#include "common/ui/frm_msg_box.h"
+#include "common/ui/report_windows.h"
 #include "common/ui/forms.h"
+#include "device/ui/frm_alert_act.h"
+#include "device/ui/frm_alert_cal.h"
+#include "device/ui/frm_pressurize_ab.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_fix.h"
+#include "graphs/ui/frm_graf_v1.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -17,6 +24,9 @@
 #include "valvetests/ui/test_commands.h"
 #include "valvetests/ui/test_module.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
 #include <functional>
 
 namespace {
@@ -115,6 +125,82 @@ TEST_F(TestGuards, NoTestStartsWhileASelfTuneRuns)
     w.CmdReset->click();
 }
 
+// Every other command that moves the valve refuses to start while a
+// self-tune runs, with the same kind of message, and sends nothing; once
+// the tune is over each of them sends again.
+TEST_F(TestGuards, NoValveMoveStartsWhileASelfTuneRuns)
+{
+    now = 1000;
+    start(sim::Family::QZ, 4);
+    gModCom = 0; // the position graphs move over a direct link only
+    struct Case {
+        const char *name;
+        QString refusal;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"live trend Move", QStringLiteral("Self Tune running: Move not started until it ends"),
+         [] {
+             form<FrmGraf>().TPosGraf->setText(QStringLiteral("30"));
+             form<FrmGrafMng>().RichiediMovimento();
+         }},
+        {"position graph Move", QStringLiteral("Self Tune running: Move not started until it ends"),
+         [] {
+             form<FrmGrafV1>().TPosGraf->setText(QStringLiteral("30"));
+             form<FrmGrafV1>().CmdMove_Click();
+         }},
+        {"fixed graph Start and Move", QStringLiteral("Self Tune running: Move not started until it ends"),
+         [] {
+             form<FrmGrafFix>().TPosGraf->setText(QStringLiteral("30"));
+             form<FrmGrafFix>().CmdStartMoveGraf_Click();
+             form<FrmGrafMng>().StopGrafico();
+         }},
+        {"Start Calibration", QStringLiteral("Self Tune running: Calibration not started until it ends"),
+         [] {
+             FrmAlertCal &a = form<FrmAlertCal>();
+             a.NumAlertCal = 2;
+             a.DataAlertCal = 0x1030;
+             a.CmdCalibration_Click();
+         }},
+        {"position sensor adjustment", QStringLiteral("Self Tune running: Pressurization not started until it ends"),
+         [] {
+             FrmAlertAct &a = form<FrmAlertAct>();
+             a.NumAlertAct = 2;
+             a.CmdYes_Click();
+             if (formLoaded<FrmPressurizeAB>() && form<FrmPressurizeAB>().isVisible())
+                 form<FrmPressurizeAB>().CmdEsc_Click();
+         }},
+        {"pressurization Send", QStringLiteral("Self Tune running: Pressurization not started until it ends"),
+         [] {
+             FrmPressurizeAB &p = form<FrmPressurizeAB>();
+             p.CmdInvia->setEnabled(true);
+             p.CmdInvia_Click();
+         }},
+    };
+    for (bool tuning : {true, false}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tuning ? " during the tune" : " after it"));
+            if (tuning)
+                StartActivity(ActSelfTune);
+            ASSERT_EQ(gAttSetupTune, tuning);
+            const size_t mark = device->requests.size();
+            ScriptedMsgBox boxes;
+            boxes.setDefaultAnswer(vbYes);
+            c.run();
+            if (tuning) {
+                ASSERT_EQ(boxes.calls().size(), 1u);
+                EXPECT_EQ(boxes.calls()[0].text, c.refusal);
+                EXPECT_EQ(boxes.calls()[0].style, vbExclamation);
+                EXPECT_EQ(movingRequests(mark), 0u);
+                StopActivity(ActSelfTune);
+            } else {
+                EXPECT_FALSE(boxes.anyContains(QStringLiteral("Self Tune running")));
+                EXPECT_GT(movingRequests(mark), 0u);
+            }
+        }
+    }
+}
+
 TEST_F(TestGuards, MainWindowExitAsksTheTestWindowsQuestionsFirst)
 {
     now = 1000;
@@ -155,6 +241,59 @@ TEST_F(TestGuards, MainWindowExitAsksTheTestWindowsQuestionsFirst)
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(gAttUscita);
     StopActivity(ActExit);
+}
+
+// "This will delete actual test results, continue?" has No as its default
+// button on every route that asks it over ended results, so Return alone in
+// the program's own message box keeps the results.
+TEST_F(TestGuards, DeleteResultsQuestionHasNoAsDefault)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    gTestAbilitati = true;
+    FrmTestFreq &w = form<FrmTestFreq>();
+    w.show();
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        waveRunToEnd(w);
+    }
+    ASSERT_EQ(w.TestStatus(), Ended);
+    for (QPushButton *route : {w.CmdStart, w.CmdLoad, w.CmdEdit, w.CmdEsc}) {
+        SCOPED_TRACE(route->objectName().toStdString());
+        ScriptedMsgBox boxes;
+        boxes.answer(vbNo);
+        w.show();
+        route->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+        EXPECT_EQ(boxes.calls()[0].style, vbYesNo | vbDefaultButton2);
+        EXPECT_EQ(w.TestStatus(), Ended);
+    }
+
+    // The real box: Return alone answers No and the results stay.
+    installReportWindows();
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        FrmMsgBox &b = form<FrmMsgBox>();
+        asked = b.isVisible() &&
+                b.TxtMessage->toPlainText() == QStringLiteral(" This will delete actual test results, continue?");
+        QApplication::setActiveWindow(&b);
+        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : b.focusWidget();
+        if (!focus)
+            focus = &b;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focus, &release);
+    });
+    QTimer::singleShot(2000, [] { form<FrmMsgBox>().hide(); });
+    w.show();
+    w.CmdStart->click();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(form<FrmMsgBox>().response, vbNo) << "answered by Return, not closed";
+    EXPECT_EQ(w.TestStatus(), Ended);
+    reportHooks() = {};
 }
 
 TEST_F(TestGuards, TestMenuOpensTheTestWindows)

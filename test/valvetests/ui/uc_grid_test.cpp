@@ -445,6 +445,46 @@ TEST_F(UcGridTest, TooltipStaysAtTheUnscrolledPlaceOfItsColumn)
     EXPECT_EQ(grid->txtToolTip->x(), 4 * 70 + 5);
 }
 
+// A row removed and added again reuses the spare row: the new last row keeps
+// the tooltip of the row that was last before the removal, and the pointer
+// over it shows it. With AutoAddNextRow on, writing "c" into the last row
+// added a fourth row first; then that empty row is the reused one, and the
+// tooltip moved up with its row "c".
+TEST_F(UcGridTest, ReusedSpareRowShowsItsTooltip)
+{
+    const struct {
+        bool autoAdd;
+        int rowsAfter;
+        int tipRow;  // row whose tooltip is "t" at the end
+        int bareRow; // row without a tooltip at the end
+    } cases[] = {{false, 3, 3, 0}, {true, 4, 2, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.autoAdd);
+        grid->setAutoRedraw(false);
+        grid->setAutoAddNextRow(c.autoAdd);
+        grid->setRows(3);
+        grid->setCols(1);
+        for (int r = 1; r <= 3; ++r)
+            grid->setData(r, 1, QString(QChar(u'a' + r - 1)));
+        grid->setAutoRedraw(true);
+        grid->setFldTooltip(3, 1, QStringLiteral("t"));
+        grid->DeleteRow(1);
+        grid->AddRow();
+        ASSERT_EQ(grid->Rows(), c.rowsAfter);
+        EXPECT_EQ(grid->data(c.tipRow, 1), c.autoAdd ? QStringLiteral("c") : QString());
+        EXPECT_EQ(grid->FldTooltip(c.tipRow, 1), QStringLiteral("t"));
+        move(at(1, 1));
+        move(at(c.tipRow, 1));
+        ASSERT_FALSE(grid->txtToolTip->isHidden());
+        EXPECT_EQ(grid->txtToolTip->text(), QStringLiteral("t"));
+        if (c.bareRow) {
+            EXPECT_EQ(grid->FldTooltip(c.bareRow, 1), QString());
+            move(at(c.bareRow, 1));
+            EXPECT_TRUE(grid->txtToolTip->isHidden());
+        }
+    }
+}
+
 TEST_F(UcGridTest, NotEditableGridDoesNotEndADragOnRelease)
 {
     table();

@@ -370,6 +370,32 @@ TEST_F(WaveTest, DeviceLostAfterTheAcknowledgementAbortsTheRunInWords)
     w.CmdReset->click();
 }
 
+// A device lost in the run's last second: the run does not end "Freq Test
+// OK" on the samples it has, it waits for fresh ones and ends aborted.
+TEST_F(WaveTest, DeviceLostInTheLastSecondStillAbortsTheRun)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    FrmTestFreq &w = open(3);
+    w.TFreq->setText(QStringLiteral("1"));
+    w.TNrCicli->setText(QStringLiteral("3"));
+    w.TStartTime->setText(QStringLiteral("0"));
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3 && form<FrmGrafMng>().TestCommandOk(); }));
+    ASSERT_EQ(gDurataTest, 3);
+    tick(w, 9); // 0.75 s of the run left
+    ASSERT_EQ(w.TestStatus(), Running);
+    device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+    ASSERT_TRUE(tickUntil(
+        w, [&] { return w.TestStatus() != Running; }, 60));
+    device->clearFaults();
+    const QStringList l = log(w);
+    EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
+    EXPECT_TRUE(l.contains(QStringLiteral("No samples from the device: Test Aborted")));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+}
+
 TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
 {
     ScriptedMsgBox boxes;
@@ -788,6 +814,69 @@ TEST_F(WaveTest, OpenOverAnEndedRunKeepsItUntilANewFileLoads)
     w.CmdLoad->click();
     EXPECT_EQ(w.TestStatus(), Loaded);
     EXPECT_EQ(w.TFreq->text(), QStringLiteral("1.0"));
+}
+
+// A wave file whose section holds a value the inputs refuse is refused at
+// load, naming the file and the line; the ended run, the fields and the
+// stored inputs stay as they were.
+TEST_F(WaveTest, OutOfLimitSectionValuesRefuseTheFileWithItsNameAndLine)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    recordedRun(w);
+    FrmGraf &g = form<FrmGraf>();
+    const QString saved = tempPath(QStringLiteral("wave.txt"));
+    fileDialogAnswers(saved);
+    w.CmdSave->click();
+    ASSERT_TRUE(QFile::exists(saved));
+    const QByteArray good = fileBytes(saved);
+    ASSERT_EQ(w.TestStatus(), Ended);
+    const int32_t points = g.Grafico.NumPunti();
+    const double end = g.m_EndDateTime;
+    const QStringList fields = w.ScriviDatiTest();
+    const float freq = w.GetWaveFrequency(), ampl = w.GetWaveAmplitude();
+
+    const struct {
+        const char *from, *to, *reason;
+    } cases[] = {
+        {"#FREQ= 1.0", "#FREQ= 99", "Frequency out of limits"},
+        {"#AMPLI= 10", "#AMPLI= 300", "Amplitude out of limits"},
+        {"#NCYCLES= 5", "#NCYCLES= 0", "Cycles Nr. out of limits"},
+        {"#FREQ= 1.0", "#FREQ= fast", "Frequency is not a numeric value"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.to);
+        QByteArray bytes = good;
+        ASSERT_TRUE(bytes.contains(c.from));
+        const int line = int(bytes.left(bytes.indexOf(c.from)).count("\r\n")) + 1;
+        bytes.replace(c.from, c.to);
+        const QString bad = tempPath(QStringLiteral("bad wave.txt"));
+        {
+            QFile f(bad);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(bytes);
+        }
+        fileDialogAnswers(bad);
+        boxes.clear();
+        boxes.answer(vbYes); // delete the ended run's results once a file loads
+        w.CmdLoad->click();
+        EXPECT_TRUE(boxes.anyContains(QStringLiteral("%1 (file \"bad wave.txt\", line %2)").arg(c.reason).arg(line)))
+            << boxes.calls().back().text.toStdString();
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_EQ(g.Grafico.NumPunti(), points);
+        EXPECT_NEAR(g.m_EndDateTime, end, 1e-6);
+        EXPECT_EQ(w.ScriviDatiTest(), fields);
+        EXPECT_FLOAT_EQ(w.GetWaveFrequency(), freq);
+        EXPECT_FLOAT_EQ(w.GetWaveAmplitude(), ampl);
+    }
+    // The section reader on its own refuses as well and leaves the fields.
+    boxes.clear();
+    int32_t found = 0;
+    w.CaricaDatiTest({QStringLiteral("#TESTTYPE= 3"), QStringLiteral("#FREQ= 2.0"), QStringLiteral("#AMPLI= 300")}, found);
+    EXPECT_EQ(found, 3);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Amplitude out of limits"));
+    EXPECT_EQ(w.ScriviDatiTest(), fields);
 }
 
 // A recorded run saved, loaded back and reported; loads that fail.
