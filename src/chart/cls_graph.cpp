@@ -324,10 +324,22 @@ bool clsGraph::GetAllCurveNextPoint(bool bFirst, std::vector<int32_t> &valori, u
     return set(nSet).GetAllCurveNextPoint(bFirst, valori, colore);
 }
 
+clsGraph::RedrawHold::~RedrawHold()
+{
+    if (--g_.m_RedrawHolds > 0 || !g_.m_RedrawPending)
+        return;
+    g_.m_RedrawPending = false;
+    g_.RefreshView();
+}
+
 void clsGraph::DisegnaCurve()
 {
     if (m_BtnDown)
         return;
+    if (m_RedrawHolds > 0) {
+        m_RedrawPending = true;
+        return;
+    }
     clsDataGraph &s0 = *m_CurveSet[0];
     clsDataGraph &s1 = *m_CurveSet[1];
     if (s0.Refresh() || s1.Refresh())

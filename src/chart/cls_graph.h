@@ -178,6 +178,20 @@ public:
     bool GetNextPoint(bool bFirst, std::vector<int32_t> &valori, uint8_t &colore, int nSet = 0);
     bool GetAllCurveNextPoint(bool bFirst, std::vector<int32_t> &valori, uint8_t &colore, int nSet = 0);
     void DisegnaCurve();
+    // While a hold lives the chart draws nothing; when the last hold ends
+    // the chart is drawn once, whole, if anything asked for a drawing
+    // meanwhile. For a change made in several steps that would otherwise
+    // draw the whole chart after each of them.
+    class RedrawHold {
+    public:
+        explicit RedrawHold(clsGraph &g) : g_(g) { ++g_.m_RedrawHolds; }
+        ~RedrawHold();
+        RedrawHold(const RedrawHold &) = delete;
+        RedrawHold &operator=(const RedrawHold &) = delete;
+
+    private:
+        clsGraph &g_;
+    };
     void SetNumCurve(int nc, int nSet = 0);
     void StartDate(double sdate) { m_StartDate = sdate; }
     void MaxQuality(bool mq) { m_MaxQuality = mq; }
@@ -327,6 +341,8 @@ private:
     QString xValueText(double xSeconds) const;
 
     std::array<std::unique_ptr<clsDataGraph>, 3> m_CurveSet;
+    int m_RedrawHolds = 0;
+    bool m_RedrawPending = false;
     std::array<GraphLimitLineRec, 11> m_LimHor{};
     std::array<GraphLimitLineRec, 11> m_LimVer{};
     int m_NumLimHor = 0;

@@ -658,8 +658,11 @@ void FrmStepResponse::AvviaRegistrazione()
     // The recording starts first: it empties the chart, so that the view
     // and the zoom redraw an empty chart instead of the previous pass's
     // samples (this is the sequencer's heaviest tick).
-    form<FrmGrafMng>().StartGrafico(false);
     FrmGraf &g = form<FrmGraf>();
+    // Emptying, the view and the zoom each draw the whole chart: drawn
+    // once, at the end.
+    const clsGraph::RedrawHold hold(g.Grafico);
+    form<FrmGrafMng>().StartGrafico(false);
     g.CmdNormalView_Click();
     g.Grafico.ZoomAll(double(gDurataTest) * 1000);
 }

@@ -579,3 +579,43 @@ TEST(ReportPictureLabels, StayInsideTheFrameAndApart)
             }
     }
 }
+
+// A change made in several steps under a redraw hold draws nothing until the
+// hold ends, then the chart once: the same pixels as drawing after every
+// step, with the grid printed once instead of once a step.
+TEST(ChartRedrawHold, DrawsOnceWhenTheHoldEndsWithTheSamePixels)
+{
+    NotingSurface stepwise, held;
+    clsGraph a, b;
+    for (auto [s, g] : {std::pair{&stepwise, &a}, std::pair{&held, &b}}) {
+        s->resize(700, 400);
+        s->ScaleLeft(0);
+        s->ScaleTop(10500);
+        s->ScaleWidth(35000);
+        s->ScaleHeight(-11000);
+        g->SetPicture(s);
+        g->SetMUScale(0, 0.01);
+        g->SetMUForm(0, QStringLiteral("0.00"), QStringLiteral("%"));
+        setUpCurves(*g);
+        fill(*g, 0, 0);
+        g->RefreshView();
+        s->printed.clear();
+    }
+    const auto steps = [](clsGraph &g) {
+        g.RefreshView();
+        g.ZoomAll(19000);
+        g.RefreshView();
+    };
+    steps(a);
+    const QImage before = held.image();
+    {
+        const clsGraph::RedrawHold outer(b);
+        const clsGraph::RedrawHold inner(b);
+        steps(b);
+        EXPECT_TRUE(held.printed.empty()) << "drawn while held";
+        EXPECT_EQ(held.image(), before) << "drawn while held";
+    }
+    EXPECT_EQ(held.image(), stepwise.image());
+    EXPECT_FALSE(held.printed.empty());
+    EXPECT_LT(held.printed.size() * 2, stepwise.printed.size()) << "the grid's values printed once, not once a step";
+}
