@@ -262,6 +262,9 @@ TEST_F(PosGraphPtyTest, PositionTrendResumesAfterTheSimulatorIsKilledAndStartedA
 
     sim.kill();
     ASSERT_TRUE(sim.waitForFinished(5000));
+    // Killed, the program leaves its link behind; its terminal's number may
+    // go to another test's program at once, so the link goes too.
+    QFile::remove(linkPath);
     ASSERT_TRUE(runUntil([] { return FastCaptureLost(); }, 10000));
     const int before = g.Grafico.NumPunti();
     EXPECT_FALSE(gAttGrafico);
