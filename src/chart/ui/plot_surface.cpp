@@ -15,6 +15,7 @@
 #include <QPaintEvent>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -229,6 +230,16 @@ void PlotSurface::changed()
     }
 }
 
+void PlotSurface::changed(const QRect &rect)
+{
+    // A few samples added to a live chart touch a few columns: only those
+    // are painted again, not the whole picture after every block.
+    if (updatePending_)
+        return;
+    const int pad = DrawWidth() + 2;
+    update(rect.normalized().adjusted(-pad, -pad, pad, pad));
+}
+
 void PlotSurface::applyPen(uint32_t color)
 {
     QPainter &p = painter();
@@ -341,8 +352,9 @@ void PlotSurface::drawLine(double x1, double y1, double x2, double y2, uint32_t 
     const double m = 16 + DrawWidth();
     if (!clipSegment(px1, py1, px2, py2, -m, -m, width() + m, height() + m))
         return;
-    painter_->drawLine(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2)));
-    changed();
+    const QPoint a(roundPixel(px1), roundPixel(py1)), b(roundPixel(px2), roundPixel(py2));
+    painter_->drawLine(a, b);
+    changed(QRect(a, b));
 }
 
 // Solid lines in copy mode cover the same pixels drawn together or one by
@@ -366,6 +378,7 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
     const int before = w / 2, after = (w - 1) / 2;
     const QColor fill = qcolor(color);
     QVarLengthArray<QLine, 512> lines;
+    int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     // toPixelX and toPixelY with the scale taken once (the same arithmetic,
     // so the same pixels).
     const double sl = ScaleLeft(), st = ScaleTop(), sw = ScaleWidth(), sh = ScaleHeight();
@@ -382,6 +395,10 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
         if (!inside && !clipSegment(px1, py1, px2, py2, -m, -m, xmax, ymax))
             continue;
         const QLine l(QPoint(roundPixel(px1), roundPixel(py1)), QPoint(roundPixel(px2), roundPixel(py2)));
+        left = std::min({left, l.x1(), l.x2()});
+        right = std::max({right, l.x1(), l.x2()});
+        top = std::min({top, l.y1(), l.y2()});
+        bottom = std::max({bottom, l.y1(), l.y2()});
         if (l.x1() == l.x2()) {
             const int top = std::min(l.y1(), l.y2()), bottom = std::max(l.y1(), l.y2());
             painter_->fillRect(QRect(QPoint(l.x1() - before, top - before), QPoint(l.x1() + after, bottom + after)),
@@ -396,7 +413,8 @@ void PlotSurface::drawLines(const PlotSegment *segs, size_t n, uint32_t color)
     }
     if (!lines.isEmpty())
         painter_->drawLines(lines.constData(), int(lines.size()));
-    changed();
+    if (left <= right)
+        changed(QRect(QPoint(left, top), QPoint(right, bottom)));
 }
 
 void PlotSurface::drawBox(double x1, double y1, double x2, double y2, uint32_t color, bool fill)
@@ -415,7 +433,7 @@ void PlotSurface::drawBox(double x1, double y1, double x2, double y2, uint32_t c
         painter_->fillRect(QRect(QPoint(l, t), QPoint(r, b)), qcolor(color));
     else
         painter_->drawRect(QRect(QPoint(l, t), QPoint(r, b)).adjusted(0, 0, -1, -1));
-    changed();
+    changed(QRect(QPoint(l, t), QPoint(r, b)));
 }
 
 void PlotSurface::drawCircle(double x, double y, double radius, uint32_t color)
@@ -430,7 +448,7 @@ void PlotSurface::drawCircle(double x, double y, double radius, uint32_t color)
     // off like the lines, so an inverting pen still restores the picture.
     painter_->setBrush(Qt::NoBrush);
     painter_->drawEllipse(QPointF(px, py), pr, pr);
-    changed();
+    changed(QRectF(px - pr, py - pr, 2 * pr, 2 * pr).toAlignedRect());
 }
 
 void PlotSurface::drawPoint(double x, double y, uint32_t color)
@@ -446,8 +464,9 @@ void PlotSurface::drawPoint(double x, double y, uint32_t color)
         painter_->setPen(pen);
         penStyle_ = -1;
     }
-    painter_->drawPoint(QPoint(roundPixel(px), roundPixel(py)));
-    changed();
+    const QPoint at(roundPixel(px), roundPixel(py));
+    painter_->drawPoint(at);
+    changed(QRect(at, at));
 }
 
 void PlotSurface::drawText(double x, double y, const QString &text)
@@ -466,7 +485,7 @@ void PlotSurface::drawText(double x, double y, const QString &text)
     p.setPen(qcolor(ForeColor()));
     penColor_ = 0xFFFFFFFFu;
     p.drawText(QPointF(at.x(), at.y() + fm.ascent()), text);
-    changed();
+    changed(QRectF(at, QSizeF(fm.horizontalAdvance(text), fm.height())).toAlignedRect());
 }
 
 double PlotSurface::textPixelWidth(const QString &text) const

@@ -92,6 +92,8 @@ private:
     void ensureImage();
     void applyPen(uint32_t color);
     void changed();
+    // Only the pixels in rect (and the pen's reach around it) changed.
+    void changed(const QRect &rect);
     void loseMouse();
     void deliver(int kind, int button, int shift, const QPointF &pos);
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QKeyEvent>
 #include <cmath>
 
@@ -618,4 +619,42 @@ TEST(ChartRedrawHold, DrawsOnceWhenTheHoldEndsWithTheSamePixels)
     EXPECT_EQ(held.image(), stepwise.image());
     EXPECT_FALSE(held.printed.empty());
     EXPECT_LT(held.printed.size() * 2, stepwise.printed.size()) << "the grid's values printed once, not once a step";
+}
+
+// A few samples added to a shown chart repaint the columns they touch, not
+// the whole picture after every block; what they drew is inside the repaint.
+TEST_F(ChartGuiTest, NewSamplesRepaintOnlyTheColumnsTheyTouch)
+{
+    struct PaintRects : QObject {
+        QRegion painted;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent *>(e)->region();
+            return false;
+        }
+    } rects;
+    for (int i = 0; i < 20; ++i)
+        f.g.AddPoint({10000 + 16 * i, 5000, 5000, 2000, 0});
+    f.g.DisegnaCurve();
+    QApplication::processEvents();
+    const QImage before = f.plot->image();
+    f.plot->installEventFilter(&rects);
+    for (int i = 20; i < 23; ++i)
+        f.g.AddPoint({10000 + 16 * i, 5000 + 300 * (i - 19), 5000, 2000, 0});
+    f.g.DisegnaCurve();
+    const QImage after = f.plot->image();
+    QApplication::processEvents();
+    f.plot->removeEventFilter(&rects);
+    ASSERT_FALSE(rects.painted.isEmpty()) << "the new samples were never shown";
+    EXPECT_LT(rects.painted.boundingRect().width(), f.plot->width() / 4) << "the whole picture painted again";
+    int changed = 0, outside = 0;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != before.pixel(x, y)) {
+                ++changed;
+                outside += !rects.painted.contains(QPoint(x, y));
+            }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(outside, 0) << "pixels changed outside the repainted area";
 }
