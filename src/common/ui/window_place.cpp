@@ -44,7 +44,7 @@ public:
         // One pending placement per window: the latest wins.
         for (QObject *child : w.children())
             if (auto *other = dynamic_cast<PlaceWhenFramed *>(child); other && other != this)
-                other->deleteLater();
+                other->finish();
         timer_.setInterval(15);
         connect(&timer_, &QTimer::timeout, this, &PlaceWhenFramed::check);
         timer_.start();
@@ -52,6 +52,10 @@ public:
         checkSoon();
         w.installEventFilter(this);
     }
+
+    // Whether it still waits to place the window (a finished one may live
+    // on until its deferred deletion).
+    bool pending() const { return timer_.isActive(); }
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
@@ -70,18 +74,23 @@ private:
         });
     }
 
+    void finish()
+    {
+        timer_.stop();
+        deleteLater();
+    }
+
     void check()
     {
         if (++ticks_ > 70) {
-            timer_.stop();
-            deleteLater();
+            finish();
             return;
         }
         if (!frameKnown(w_))
             return;
         timer_.stop();
         placeWindow(w_, at_ ? *at_ : w_.frameGeometry().topLeft());
-        deleteLater();
+        finish();
     }
 
     QWidget &w_;
@@ -222,7 +231,9 @@ QPoint frameTopLeftOf(const QWidget &w)
 }
 
 // The client position a window had when it was hidden: a window the
-// program moves while hidden is placed by the program.
+// program moves while hidden is placed by the program. The client's, not
+// the frame's: once the window manager has taken its frame away the frame
+// position reads as the client's, and the window would seem moved.
 const char *const kHiddenAt = "nmqzHiddenAt";
 
 // Watches every window of the program: a window about to be shown gets the
@@ -242,7 +253,7 @@ protected:
             if (w->isVisible() && remembersPlace(*w))
                 lastPlaces().insert(placeKey(*w), frameTopLeftOf(*w));
         } else if (type == QEvent::Hide) {
-            w->setProperty(kHiddenAt, w->pos());
+            w->setProperty(kHiddenAt, w->geometry().topLeft());
         } else if (!e->spontaneous()) {
             opened(*w);
         }
@@ -255,10 +266,10 @@ private:
         own(w);
         // A placement by the program that waits for the frame stands.
         for (QObject *child : w.children())
-            if (dynamic_cast<PlaceWhenFramed *>(child))
+            if (auto *p = dynamic_cast<PlaceWhenFramed *>(child); p && p->pending())
                 return;
         const QVariant hiddenAt = w.property(kHiddenAt);
-        const bool movedWhileHidden = hiddenAt.isValid() && hiddenAt.toPoint() != w.pos();
+        const bool movedWhileHidden = hiddenAt.isValid() && hiddenAt.toPoint() != w.geometry().topLeft();
         if (remembersPlace(w) && !movedWhileHidden) {
             const auto last = lastPlaces().constFind(placeKey(w));
             if (last != lastPlaces().constEnd()) {
