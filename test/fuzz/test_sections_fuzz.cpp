@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QRegularExpression>
+#include <cmath>
 #include <exception>
 
 namespace {
@@ -87,11 +88,39 @@ bool skippedStartRowReadAsZeros(const QStringList &once, const QStringList &twic
     return true;
 }
 
+// The wave window's inputs read back in their field format: the same keys
+// in the same order, each value the same text or a number in the field's
+// format ("03" read back as "3.0", an offset of "0.5" as "1"). Its fields
+// hold what a file of another test type gave them as it stood, and are
+// checked and formatted when a file of its own is read; read back again,
+// they stay (the round trip checks that).
+bool sameWaveInputs(const QStringList &once, const QStringList &twice)
+{
+    if (once.size() != twice.size())
+        return false;
+    for (qsizetype i = 0; i < once.size(); ++i) {
+        if (once[i] == twice[i])
+            continue;
+        const qsizetype a = once[i].indexOf(u'='), b = twice[i].indexOf(u'=');
+        if (a < 0 || a != b || once[i].left(a) != twice[i].left(b))
+            return false;
+        bool okA = false, okB = false;
+        const double x = once[i].mid(a + 1).trimmed().toDouble(&okA);
+        const double y = twice[i].mid(b + 1).trimmed().toDouble(&okB);
+        if (!okA || !okB || std::abs(x - y) > 0.5)
+            return false;
+    }
+    return true;
+}
+
 // A window's section written as once read back as twice: the same lines,
-// or for the step window the skipped start row read as zeros.
+// for the step window the skipped start row read as zeros, for the wave
+// window its inputs in their field format.
 bool readBackAsWritten(const Window &w, const QStringList &once, const QStringList &twice)
 {
     if (w.type == TestStepResponse && twice != once && skippedStartRowReadAsZeros(once, twice))
+        return true;
+    if (w.type == TestWave && twice != once && sameWaveInputs(once, twice))
         return true;
     return same(twice, once);
 }
