@@ -45,6 +45,29 @@ protected:
         sim.waitForFinished(2000);
         NmqzTest::TearDown();
     }
+    // The live trend over the serial port to the simulator on kPort, as
+    // after the identification of a device of that version: the
+    // acquisition set up and the device's long address known. False when
+    // the port does not open.
+    bool openTrend(const QString &version)
+    {
+        gModCom = 0;
+        gPortCom = kPort;
+        gTipoGrafico = 2;
+        gPacket = std::make_unique<clsPacket>();
+        ApriPorta();
+        if (gPortHandle != 0)
+            return false;
+        QString text = version;
+        ConvertStringSWVersion(text, gDeviceSWVersion);
+        gDeviceSWVersion.SubKind = 0;
+        installGrafMng();
+        FrmGrafMng &m = form<FrmGrafMng>();
+        m.Init();
+        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+        m.m_Acq.m_bLongAddrOk = true;
+        return true;
+    }
     QProcess sim;
 };
 
@@ -63,21 +86,8 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
                            kPort)
                 .isEmpty())
             << qPrintable(sim.errorString());
-        gModCom = 0;
-        gPortCom = kPort;
-        gTipoGrafico = 2;
-        gPacket = std::make_unique<clsPacket>();
-        ApriPorta();
-        ASSERT_EQ(gPortHandle, 0);
-        QString text = QString::fromLatin1(c.version);
-        ConvertStringSWVersion(text, gDeviceSWVersion);
-        gDeviceSWVersion.SubKind = 0;
-        installGrafMng();
-
+        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
         FrmGrafMng &m = form<FrmGrafMng>();
-        m.Init();
-        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
-        m.m_Acq.m_bLongAddrOk = true;
         // Rate 1: the device keeps 7 x 15.6 ms of samples; the poll that
         // follows an answer must leave within that.
         m.TRate->setText(QStringLiteral("1"));
@@ -182,21 +192,9 @@ TEST_F(GrafPtyTest, DISABLED_RateOneOnBothFamiliesWithoutLoss)
                             QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)},
                            kPort)
                 .isEmpty());
-        gModCom = 0;
-        gPortCom = kPort;
-        gTipoGrafico = 2;
-        gPacket = std::make_unique<clsPacket>();
-        ApriPorta();
-        ASSERT_EQ(gPortHandle, 0);
-        QString text = QString::fromLatin1(c.version);
-        ConvertStringSWVersion(text, gDeviceSWVersion);
-        gDeviceSWVersion.SubKind = 0;
-        installGrafMng();
+        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
         FrmGrafMng &m = form<FrmGrafMng>();
         form<FrmGraf>().show();
-        m.Init();
-        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
-        m.m_Acq.m_bLongAddrOk = true;
         m.TRate->setText(QStringLiteral("1"));
         ExchangeGaps gaps;
         m.StartGrafico(true);
@@ -240,23 +238,10 @@ TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
         appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
         QStringList events;
         reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
-        gModCom = 0;
-        gPortCom = kPort;
-        gTipoGrafico = 2;
-        gPacket = std::make_unique<clsPacket>();
-        ApriPorta();
-        ASSERT_EQ(gPortHandle, 0);
-        QString text = QString::fromLatin1(c.version);
-        ConvertStringSWVersion(text, gDeviceSWVersion);
-        gDeviceSWVersion.SubKind = 0;
-        installGrafMng();
-
+        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
         FrmGrafMng &m = form<FrmGrafMng>();
         FrmGraf &g = form<FrmGraf>();
         const QString title = g.windowTitle();
-        m.Init();
-        m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
-        m.m_Acq.m_bLongAddrOk = true;
         m.TRate->setText(QStringLiteral("2"));
         m.StartGrafico(true);
         auto runFor = [](qint64 ms, const std::function<bool()> &done = {}) {
@@ -357,21 +342,9 @@ TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
                            QStringLiteral("QZM_2.2.011 H"), QStringLiteral("--link"), linkPath};
     ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
     appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-    gModCom = 0;
-    gPortCom = kPort;
-    gTipoGrafico = 2;
-    gPacket = std::make_unique<clsPacket>();
-    ApriPorta();
-    ASSERT_EQ(gPortHandle, 0);
-    QString text = QStringLiteral("QZM_2.2.011 H");
-    ConvertStringSWVersion(text, gDeviceSWVersion);
-    gDeviceSWVersion.SubKind = 0;
-    installGrafMng();
+    ASSERT_TRUE(openTrend(QStringLiteral("QZM_2.2.011 H")));
     FrmGrafMng &m = form<FrmGrafMng>();
     FrmGraf &g = form<FrmGraf>();
-    m.Init();
-    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
-    m.m_Acq.m_bLongAddrOk = true;
     m.TRate->setText(QStringLiteral("1"));
 
     FrmCfgRec &rec = form<FrmCfgRec>();
