@@ -171,15 +171,9 @@ void GraphAcquisition::tryWhileLost()
         // The library closed the port when its device went away: set it up
         // again (the path may be back), quietly, once a try.
         ++m_PortSetups;
-        ClosePort();
-        if (SetupPort(gPortCom) != 0) {
-            ClosePort();
+        if (!ReopenPortQuietly())
             return;
-        }
         m_bPortFailed = false;
-        gPortHandle = 0;
-        if (gPacket)
-            gPacket->SetPortHandle(gPortHandle);
     }
     m_bEmptyBlock = false;
     pollOnce();

@@ -72,6 +72,19 @@ void ApriPorta(bool showError)
         gPacket->SetPortHandle(gPortHandle);
 }
 
+bool ReopenPortQuietly()
+{
+    ClosePort();
+    if (SetupPort(gPortCom) != 0) {
+        ClosePort();
+        return false;
+    }
+    gPortHandle = 0;
+    if (gPacket)
+        gPacket->SetPortHandle(gPortHandle);
+    return true;
+}
+
 std::vector<int> PortNumbersPresent()
 {
     std::array<uint8_t, 101> buf{};

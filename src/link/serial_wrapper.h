@@ -36,6 +36,12 @@ int32_t NoOpTimes(int16_t &a, int16_t &b);
 // bury the user).
 void ApriPorta(bool showError = true);
 
+// Sets gPortCom up again after the library closed it (its device went
+// away), without a word: a link that recovers tries once a second and says
+// the loss itself. When it opens, gPortHandle is 0 and the packet object
+// is told; when not, nothing changes. Whether it opened.
+bool ReopenPortQuietly();
+
 // The port numbers the library lists (at most 101).
 std::vector<int> PortNumbersPresent();
 

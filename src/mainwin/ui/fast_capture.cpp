@@ -105,15 +105,8 @@ bool deviceAnswers()
 {
     if (!gPacket || gPortCom < 1)
         return false;
-    if (gPortHandle < 0) {
-        ClosePort();
-        if (SetupPort(gPortCom) != 0) {
-            ClosePort();
-            return false;
-        }
-        gPortHandle = 0;
-        gPacket->SetPortHandle(gPortHandle);
-    }
+    if (gPortHandle < 0 && !ReopenPortQuietly())
+        return false;
     const QString pa = callHookOr(QString::number(gPolAdr), transactionHooks().pollingAddress);
     clsPacket &pk = *gPacket;
     if (!pk.Prepare(0, 0, QString()))
