@@ -218,10 +218,18 @@ public:
                 return deliver(got, n, rx, rxCount, capacity);
             if (int(got.size()) > capacity)
                 return deliver(got, int(got.size()), rx, rxCount, capacity);
-            // On a slow line the bytes come closer together than one slice,
-            // so the wait above seldom runs out: the program is kept alive
-            // between the pieces of a long answer as well.
-            portKeepAlive();
+            // The rest of the frame takes a known time on the line: it is
+            // slept through in one go rather than woken for a byte or two
+            // at a time, and within half the gap allowed between bytes,
+            // so a device that stops mid-frame is still caught in time.
+            // The sleep keeps the program alive, as the bytes of a slow
+            // line come closer together than one wait slice.
+            const qint64 rest = wireMs(frameBytesMissing(got.data(), int(got.size())));
+            const qint64 nap = std::min({rest, qint64(timing.gapMs / 2), timing.overallMs - clock.elapsed()});
+            if (nap > 0)
+                portWaitFor(int(nap));
+            else
+                portKeepAlive();
         }
         return deliver(got, -1, rx, rxCount, capacity);
     }
@@ -310,6 +318,13 @@ private:
         return true;
     }
 
+    // Time the given number of bytes take on the line, 11 bits a byte.
+    qint64 wireMs(int bytes) const
+    {
+        const int baud = mode_ == PortLinkMode::HartModem ? kHartBaud : kRs232Baud;
+        return qint64(bytes) * 11 * 1000 / baud;
+    }
+
     // Waits until the last request byte has left the line, so that RTS is
     // dropped neither too early (cutting the checksum) nor too late
     // (missing the start of the answer).
@@ -319,14 +334,14 @@ private:
             return;
         // Most of the request's time on the line is waited with the
         // program kept alive; its end in one piece.
-        const int wireMs = int(static_cast<int64_t>(txLen) * 11 * 1000 / kHartBaud);
-        portWaitFor(wireMs - kPortRtsGuardMs);
+        const int requestMs = int(wireMs(txLen));
+        portWaitFor(requestMs - kPortRtsGuardMs);
 #ifdef Q_OS_UNIX
         if (port_->handle() >= 0 && ::tcdrain(port_->handle()) == 0)
             return;
 #endif
         // 11 bits a byte at 1200 baud.
-        QThread::msleep(static_cast<unsigned long>(std::min(wireMs, kPortRtsGuardMs) + 1));
+        QThread::msleep(static_cast<unsigned long>(std::min(requestMs, kPortRtsGuardMs) + 1));
     }
 
     std::unique_ptr<QSerialPort> port_;
@@ -444,8 +459,20 @@ bool isPseudoTerminal(const QString &path)
 #endif
 }
 
-int frameCompleteLength(const uint8_t *bytes, int len)
+namespace {
+
+// Where the frame at the start of bytes[0..len) stands: its whole length
+// once complete, else at least how many bytes are still to come.
+struct FrameScan {
+    int complete = 0;
+    int missing = 0;
+};
+
+FrameScan scanFrame(const uint8_t *bytes, int len)
 {
+    // Delimiter, one address byte, command, byte count and checksum: the
+    // least that follows the preambles.
+    constexpr int kShortestAfterPreambles = 5;
     int preambles = 0;
     for (int i = 0; i < len; ++i) {
         const uint8_t b = bytes[i];
@@ -458,15 +485,21 @@ int frameCompleteLength(const uint8_t *bytes, int len)
         const int addrLen = (b & 0x80) ? 5 : 1;
         const int countAt = i + 1 + addrLen + 1;
         if (countAt >= len)
-            return 0;
+            return {0, countAt + 2 - len};
         const int byteCount = bytes[countAt];
         if (byteCount > 200)
-            return countAt + 1; // complete enough to be refused by the parser
+            return {countAt + 1, 0}; // complete enough to be refused by the parser
         const int total = countAt + 1 + byteCount + 1;
-        return len >= total ? total : 0;
+        return len >= total ? FrameScan{total, 0} : FrameScan{0, total - len};
     }
-    return 0;
+    return {0, std::max(2 - preambles, 0) + kShortestAfterPreambles};
 }
+
+} // namespace
+
+int frameCompleteLength(const uint8_t *bytes, int len) { return scanFrame(bytes, len).complete; }
+
+int frameBytesMissing(const uint8_t *bytes, int len) { return scanFrame(bytes, len).missing; }
 
 int completeFrames(const uint8_t *bytes, int len)
 {

@@ -118,6 +118,9 @@ int32_t EInputWaiting(int32_t *bytes, int32_t *frames);
 // before the preambles included; 0 while the frame is not complete. A
 // frame whose byte count is above 200 is never complete.
 int frameCompleteLength(const uint8_t *bytes, int len);
+// While that frame is not complete, the fewest bytes still to come before
+// it can be (what its header announces once it has arrived); 0 once it is.
+int frameBytesMissing(const uint8_t *bytes, int len);
 // Complete frames one after the other from the start of bytes[0..len).
 int completeFrames(const uint8_t *bytes, int len);
 

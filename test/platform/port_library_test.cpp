@@ -56,26 +56,33 @@ struct PortLibraryTest : NmqzTest {
 
 } // namespace
 
+// The whole length once the frame is there; before that, the fewest bytes
+// still to come (what the header announces once it has arrived).
 TEST(FrameComplete, RecognisesAWholeAnswer)
 {
     using B = std::vector<uint8_t>;
     struct Case {
         const char *name;
         B bytes;
-        int expect;
+        int expect, missing;
     };
     const std::vector<Case> cases = {
-        {"short frame", {0xFF, 0xFF, 0x06, 0x80, 3, 2, 0, 0, 0x87}, 9},
-        {"missing checksum", {0xFF, 0xFF, 0x06, 0x80, 3, 2, 0, 0}, 0},
-        {"long frame", {0xFF, 0xFF, 0x86, 1, 2, 3, 4, 5, 3, 0, 0x80}, 11},
-        {"noise first", {0x00, 0x12, 0xFF, 0xFF, 0x06, 0x80, 3, 0, 0x85}, 9},
-        {"one preamble only", {0xFF, 0x06, 0x80, 3, 0, 0x85}, 0},
-        {"byte count above 200 ends it", {0xFF, 0xFF, 0x06, 0x80, 3, 201}, 6},
-        {"nothing", {}, 0},
-        {"extra bytes after the frame", {0xFF, 0xFF, 0x06, 0x80, 3, 0, 0x85, 0, 0}, 7},
+        {"short frame", {0xFF, 0xFF, 0x06, 0x80, 3, 2, 0, 0, 0x87}, 9, 0},
+        {"missing checksum", {0xFF, 0xFF, 0x06, 0x80, 3, 2, 0, 0}, 0, 1},
+        {"missing data and checksum", {0xFF, 0xFF, 0x06, 0x80, 3, 76, 0}, 0, 76},
+        {"long frame", {0xFF, 0xFF, 0x86, 1, 2, 3, 4, 5, 3, 0, 0x80}, 11, 0},
+        {"long frame up to its address", {0xFF, 0xFF, 0x86, 1, 2, 3, 4, 5}, 0, 3},
+        {"noise first", {0x00, 0x12, 0xFF, 0xFF, 0x06, 0x80, 3, 0, 0x85}, 9, 0},
+        {"one preamble only", {0xFF, 0x06, 0x80, 3, 0, 0x85}, 0, 6},
+        {"preambles only", {0xFF, 0xFF, 0xFF}, 0, 5},
+        {"byte count above 200 ends it", {0xFF, 0xFF, 0x06, 0x80, 3, 201}, 6, 0},
+        {"nothing", {}, 0, 7},
+        {"extra bytes after the frame", {0xFF, 0xFF, 0x06, 0x80, 3, 0, 0x85, 0, 0}, 7, 0},
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(frameCompleteLength(c.bytes.data(), int(c.bytes.size())), c.expect) << c.name;
+        EXPECT_EQ(frameBytesMissing(c.bytes.data(), int(c.bytes.size())), c.missing) << c.name;
+    }
 }
 
 TEST(FrameComplete, CountsTheWholeFramesInARow)

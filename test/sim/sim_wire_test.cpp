@@ -11,13 +11,17 @@
 #include "sim/sim_port_backend.h"
 #include "sim/sim_process.h"
 #include "sim/sim_wire.h"
+#include "support/hart_frames.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -224,6 +228,44 @@ TEST_F(PacedSimTest, ALongAnswerComingByteByByteKeepsTheProgramAlive)
         longest = std::max(longest, timed.calls[i] - timed.calls[i - 1]);
     EXPECT_LT(double(longest), answerWireMs / 2)
         << "no keep-alive for " << longest << " ms of a " << answerWireMs << " ms answer";
+    EClosePort();
+    sim.terminate();
+    sim.waitForFinished(10000);
+}
+
+// On the direct line a long answer comes a byte or two at a time, 0.19 ms
+// apart. A wait that woke for every piece spent the live trend's CPU on
+// its own wake-ups; once the frame's length is known the rest of it is
+// waited for as the time it takes on the line, so an answer costs a few
+// wake-ups of the thread, not one per byte.
+TEST_F(PacedSimTest, ALongAnswerOnTheDirectLineIsWaitedForInAFewWakeUps)
+{
+    setPortBackend(nullptr); // the serial port
+    QProcess sim;
+    const QString path = startSimOnPort(sim, {QStringLiteral("--baud"), QStringLiteral("57600")}, 42);
+    ASSERT_FALSE(path.isEmpty()) << qPrintable(sim.errorString());
+    ASSERT_EQ(ESetupPort(42), PortOk);
+    // A block poll from counter 0 at rate 1: the device answers with the
+    // samples it holds, the longest answer of the live trend.
+    const auto req = hart_frames::request(200, {0, 1}, true);
+    uint8_t rx[201] = {};
+    int32_t count = 0;
+    long wakeUps = 0;
+    int answers = 0;
+    for (int i = 0; i < 5; ++i) {
+        QThread::msleep(150); // the device's buffer fills up
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        const int32_t r = ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200);
+        getrusage(RUSAGE_THREAD, &after);
+        ASSERT_EQ(r, PortOk) << i;
+        ASSERT_GT(count, 60) << "a block of samples";
+        wakeUps += after.ru_nvcsw - before.ru_nvcsw;
+        ++answers;
+    }
+    // 18 request bytes and 90 answer bytes take about 21 ms on the line;
+    // woken for every piece, the thread woke 80 to 90 times.
+    EXPECT_LE(double(wakeUps) / answers, 20.0) << "thread wake-ups per exchange";
     EClosePort();
     sim.terminate();
     sim.waitForFinished(10000);
