@@ -175,23 +175,24 @@ private:
 };
 
 // The live trend at rate 1 on QZ (200) and QZM (202) through nmqz-sim for
-// NMQZ_RATE1_SECONDS (60 by default), outside the default suite: prints the
-// samples lost and the time from each answer to the next poll.
+// NMQZ_RATE1_SECONDS (60 by default), its answers paced at NMQZ_RATE1_BAUD
+// when set, outside the default suite: prints the samples lost and the time
+// from each answer to the next poll.
 TEST_F(GrafPtyTest, DISABLED_RateOneOnBothFamiliesWithoutLoss)
 {
     const int seconds =
         qEnvironmentVariableIsSet("NMQZ_RATE1_SECONDS") ? qEnvironmentVariableIntValue("NMQZ_RATE1_SECONDS") : 60;
+    const QString baud = qEnvironmentVariable("NMQZ_RATE1_BAUD"); // the simulator's line speed, if paced
     struct Case {
         const char *family, *version, *graph;
     };
     for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200"}, Case{"QZM", "QZM_2.2.011 H", "202"}}) {
         SCOPED_TRACE(c.family);
-        ASSERT_FALSE(
-            startSimOnPort(sim,
-                           {QStringLiteral("--family"), QString::fromLatin1(c.family), QStringLiteral("--version"),
-                            QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)},
-                           kPort)
-                .isEmpty());
+        QStringList args{QStringLiteral("--family"), QString::fromLatin1(c.family), QStringLiteral("--version"),
+                         QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)};
+        if (!baud.isEmpty())
+            args << QStringLiteral("--baud") << baud;
+        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
         ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
         FrmGrafMng &m = form<FrmGrafMng>();
         form<FrmGraf>().show();
