@@ -3,6 +3,7 @@
 #include "common/run_state_reset.h"
 #include "platform/port_library.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QElapsedTimer>
@@ -82,10 +83,14 @@ public:
     void exchangeStarted() override { begin(); }
     void exchangeEnded() override { end(); }
     // An answer that comes within a few milliseconds (the direct link) is
-    // read at once: the windows are kept alive only once the wait lasts.
+    // read at once: the windows are kept alive only once the wait lasts,
+    // or at once when they have already gone that long unserviced (an
+    // exchange in a row of them, or after a long piece of work).
     void keepAlive() override
     {
-        if (clock_.isValid() && clock_.elapsed() >= kFirstPumpAfterMs)
+        if (!clock_.isValid())
+            return;
+        if (clock_.elapsed() >= kFirstPumpAfterMs || (serviced_.isValid() && serviced_.elapsed() >= kFirstPumpAfterMs))
             pump();
     }
 
@@ -93,6 +98,7 @@ public:
     {
         if (!onGuiThread())
             return;
+        watchEventLoop();
         if (depth_++ == 0) {
             clock_.start();
             sincePump_.start();
@@ -150,6 +156,21 @@ public:
     int pumps() const { return pumps_; }
 
 protected:
+    // Notes each time the event loop runs (it wakes to handle events, or
+    // is about to sleep with none left): the windows were serviced then.
+    void watchEventLoop()
+    {
+        if (watching_)
+            return;
+        auto *dispatcher = QAbstractEventDispatcher::instance();
+        if (!dispatcher)
+            return;
+        watching_ = true;
+        serviced_.start();
+        connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { serviced_.restart(); });
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { serviced_.restart(); });
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (!pumping_ || !isHeld(event->type()))
@@ -173,6 +194,8 @@ private:
     std::vector<Held> held_;
     QElapsedTimer clock_;
     QElapsedTimer sincePump_;
+    QElapsedTimer serviced_;
+    bool watching_ = false;
     int depth_ = 0;
     bool pumping_ = false;
     bool cursorSet_ = false;

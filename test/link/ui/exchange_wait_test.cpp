@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -193,6 +194,34 @@ TEST_F(ExchangeWaitTest, WindowRepaintsDuringATwoSecondExchange)
     EXPECT_GT(window.paintsInside, 1) << "the window did not repaint while the exchange waited";
     EXPECT_TRUE(busyCursor);
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// A short exchange (the direct link, a fast answer) leaves the windows
+// alone when the event loop has just run; but one that comes after a piece
+// of work that kept the loop away, or after other exchanges in a row, lets
+// them paint at its first wait slice instead of after its own first 60 ms.
+TEST_F(ExchangeWaitTest, AShortExchangeRepaintsOnlyWindowsLeftUnpaintedForAWhile)
+{
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    QApplication::processEvents();
+    backend->pace = {19200, 0}; // about 22 ms on the line
+
+    window.update();
+    QApplication::processEvents();
+    window.update();
+    const int before = window.paints;
+    ASSERT_EQ(exchange(), PortOk);
+    EXPECT_EQ(window.paintsInside, 0) << "a short exchange right after the event loop ran pumped the windows";
+    QApplication::processEvents();
+    EXPECT_GT(window.paints, before);
+
+    window.paintsInside = 0;
+    window.update();
+    QThread::msleep(80); // work that keeps the event loop away
+    ASSERT_EQ(exchange(), PortOk);
+    EXPECT_GT(window.paintsInside, 0) << "the windows, unpainted for 80 ms, waited through the whole exchange";
 }
 
 // A long job keeps the window painting through keepWindowsAlive, and what
