@@ -73,8 +73,10 @@ bool isHeld(QEvent::Type t)
 
 // Between two keep-alive calls of a long job.
 constexpr int kJobPumpMs = 15;
-// An exchange keeps the windows alive once it has waited this long.
+// An exchange keeps the windows alive once it has waited this long, or
+// at once when the windows have gone this long unserviced.
 constexpr int kFirstPumpAfterMs = 60;
+constexpr int kUnservicedPumpMs = 30;
 // An exchange shorter than this does not switch the cursor.
 constexpr int kBusyCursorAfterMs = 100;
 
@@ -90,7 +92,7 @@ public:
     {
         if (!clock_.isValid())
             return;
-        if (clock_.elapsed() >= kFirstPumpAfterMs || (serviced_.isValid() && serviced_.elapsed() >= kFirstPumpAfterMs))
+        if (clock_.elapsed() >= kFirstPumpAfterMs || (serviced_.isValid() && serviced_.elapsed() >= kUnservicedPumpMs))
             pump();
     }
 

@@ -19,6 +19,7 @@
 #include "link/cls_packet.h"
 #include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
+#include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/frm_selezione.h"
@@ -134,6 +135,9 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
         setProgramFolderForTest(dir.path());
         setSettingsFolderForTest(dir.path());
         gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
+        // An installed program has its NMQZ.ini: only the very first start
+        // writes it, before any window of the program shows.
+        ScriviIniDefault(IniFileName());
         reportHooks().messageLog = [](const QString &) {};
         reportHooks().eventLog = [](const QString &, int, const QString &) {};
         ScriptedMsgBox boxes;

@@ -206,7 +206,7 @@ TEST_F(ExchangeWaitTest, AShortExchangeRepaintsOnlyWindowsLeftUnpaintedForAWhile
     window.resize(200, 100);
     window.show();
     QApplication::processEvents();
-    backend->pace = {19200, 0}; // about 22 ms on the line
+    backend->pace = {38400, 0}; // about 11 ms on the line
 
     window.update();
     QApplication::processEvents();
@@ -218,6 +218,7 @@ TEST_F(ExchangeWaitTest, AShortExchangeRepaintsOnlyWindowsLeftUnpaintedForAWhile
     EXPECT_GT(window.paints, before);
 
     window.paintsInside = 0;
+    backend->pace = {19200, 0}; // about 22 ms: two wait slices
     window.update();
     QThread::msleep(80); // work that keeps the event loop away
     ASSERT_EQ(exchange(), PortOk);
