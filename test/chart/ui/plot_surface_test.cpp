@@ -39,6 +39,29 @@ struct Surface {
     }
 };
 
+// Draws segs with a pen w pixels wide over two surfaces scaled one unit a
+// pixel: as one batch into a, line by line (Qt's own stroke) into b.
+// Returns how many rows of the two pictures differ.
+int rowsDifferingBatchFromLineByLine(Surface &a, Surface &b, const std::vector<PlotSegment> &segs, int w)
+{
+    for (Surface *t : {&a, &b}) {
+        t->s.ScaleLeft(0);
+        t->s.ScaleTop(0);
+        t->s.ScaleWidth(t->s.pixelWidth());
+        t->s.ScaleHeight(t->s.pixelHeight());
+        t->s.DrawWidth(w);
+        t->s.DrawStyle(0);
+    }
+    a.s.Lines(segs.data(), segs.size(), kRed);
+    for (const PlotSegment &g : segs)
+        b.s.Line(g.x1, g.y1, g.x2, g.y2, kRed);
+    const QImage ia = a.s.image(), ib = b.s.image();
+    int differ = 0;
+    for (int y = 0; y < ia.height(); ++y)
+        differ += std::memcmp(ia.constScanLine(y), ib.constScanLine(y), size_t(ia.bytesPerLine())) != 0;
+    return differ;
+}
+
 struct Recorder : PlotEventSink {
     struct Ev {
         char kind;
@@ -356,23 +379,7 @@ TEST(PlotSurface, LinesInOneGoGiveTheSamePixelsAsLineByLine)
     segs.push_back({599, 300, 599, 420}); // on the right edge, out at the bottom
     for (int w = 1; w <= 3; ++w) {
         Surface a, b;
-        for (Surface *t : {&a, &b}) {
-            t->s.ScaleLeft(0);
-            t->s.ScaleTop(0);
-            t->s.ScaleWidth(t->s.pixelWidth());
-            t->s.ScaleHeight(t->s.pixelHeight());
-            t->s.DrawWidth(w);
-            t->s.DrawStyle(0);
-        }
-        a.s.Lines(segs.data(), segs.size(), kRed);
-        for (const PlotSegment &g : segs)
-            b.s.Line(g.x1, g.y1, g.x2, g.y2, kRed);
-        const QImage ia = a.s.image(), ib = b.s.image();
-        int differ = 0;
-        for (int y = 0; y < ia.height(); ++y)
-            for (int x = 0; x < ia.width(); ++x)
-                differ += ia.pixel(x, y) != ib.pixel(x, y);
-        EXPECT_EQ(differ, 0) << "pen " << w;
+        EXPECT_EQ(rowsDifferingBatchFromLineByLine(a, b, segs, w), 0) << "pen " << w;
         EXPECT_EQ(a.s.CurrentX(), segs.back().x2);
         EXPECT_EQ(a.s.CurrentY(), segs.back().y2);
     }
@@ -396,22 +403,8 @@ TEST(PlotSurface, StepsIntoTheNextColumnSetTheSamePixelsAsTheStroke)
                     segs.push_back({x, std::round(y), x + dx, std::round(y) + dy});
                 }
                 Surface a(1600, 900), b(1600, 900);
-                for (Surface *t : {&a, &b}) {
-                    t->s.ScaleLeft(0);
-                    t->s.ScaleTop(0);
-                    t->s.ScaleWidth(t->s.pixelWidth());
-                    t->s.ScaleHeight(t->s.pixelHeight());
-                    t->s.DrawWidth(w);
-                    t->s.DrawStyle(0);
-                }
-                a.s.Lines(segs.data(), segs.size(), kRed);
-                for (const PlotSegment &g : segs)
-                    b.s.Line(g.x1, g.y1, g.x2, g.y2, kRed);
-                const QImage ia = a.s.image(), ib = b.s.image();
-                int differ = 0;
-                for (int y = 0; y < ia.height(); ++y)
-                    differ += std::memcmp(ia.constScanLine(y), ib.constScanLine(y), size_t(ia.bytesPerLine())) != 0;
-                EXPECT_EQ(differ, 0) << "pen " << w << " dx " << dx << " rises from " << first;
+                EXPECT_EQ(rowsDifferingBatchFromLineByLine(a, b, segs, w), 0)
+                    << "pen " << w << " dx " << dx << " rises from " << first;
             }
         }
     }

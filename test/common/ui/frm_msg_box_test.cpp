@@ -2,6 +2,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_msg_box.h"
 #include "common/ui/report_windows.h"
+#include "support/return_key.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -191,14 +192,7 @@ TEST_F(MsgBoxWindow, SecondButtonDefaultMakesReturnAnswerNo)
             FrmMsgBox &b = form<FrmMsgBox>();
             question = b.isModal() && !b.CmdNo->isHidden() && b.CmdOK->text() == QStringLiteral("Yes") &&
                        b.visibleIcon() == b.PictureQst;
-            QApplication::setActiveWindow(&b);
-            QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : b.focusWidget();
-            if (!focus)
-                focus = &b;
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(focus, &press);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-            QApplication::sendEvent(focus, &release);
+            pressReturnIn(b);
         });
         QTimer::singleShot(2000, [] { form<FrmMsgBox>().hide(); });
         EXPECT_EQ(MsgBoxMessage(QStringLiteral("Sure?"), c.style, QString()), c.answer);

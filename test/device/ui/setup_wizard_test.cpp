@@ -528,11 +528,7 @@ TEST_F(SetupWizard, EnablingSupplyQuestionAndRefusedStore)
 TEST_F(SetupWizard, OfflineEveryPageIsReachable)
 {
     ScriptedMsgBox boxes;
-    linkSteps = {confirm(-1)};
-    deviceStep = [](frmSelectDevice &d) {
-        d.opQZM->setChecked(true);
-        d.CmdOK_Click();
-    };
+    chooseOffline(true);
     ASSERT_TRUE(Main());
     frmMain &m = form<frmMain>();
     m.TimerRefresh->stop();
@@ -594,11 +590,7 @@ TEST_F(SetupWizard, OfflineEveryPageIsReachable)
 TEST_F(SetupWizard, PagesKeepOneSizeWhateverTheyShow)
 {
     ScriptedMsgBox boxes;
-    linkSteps = {confirm(-1)};
-    deviceStep = [](frmSelectDevice &d) {
-        d.opQZ->setChecked(true);
-        d.CmdOK_Click();
-    };
+    chooseOffline(false);
     ASSERT_TRUE(Main());
     frmMain &m = form<frmMain>();
     m.TimerRefresh->stop();
@@ -630,11 +622,7 @@ TEST_F(SetupWizard, PagesKeepOneSizeWhateverTheyShow)
 TEST_F(SetupWizard, EndPageTakesThePlaceAndSizeOfTheTunePage)
 {
     ScriptedMsgBox boxes;
-    linkSteps = {confirm(-1)};
-    deviceStep = [](frmSelectDevice &d) {
-        d.opQZM->setChecked(true);
-        d.CmdOK_Click();
-    };
+    chooseOffline(true);
     ASSERT_TRUE(Main());
     FrmSetupTune &tune = form<FrmSetupTune>();
     tune.resize(tune.minimumSizeHint().expandedTo(QSize(520, 330)));

@@ -15,6 +15,7 @@
 #include "params/sw_version.h"
 #include "platform/port_library.h"
 #include "sim/sim_process.h"
+#include "support/chained_wait.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -125,26 +126,17 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
 
 // Records the time between the end of one exchange and the start of the
 // next: the time the tool takes to send its next poll.
-class ExchangeGaps : public PortWaitHandler {
+class ExchangeGaps : public ChainedWait {
 public:
-    ExchangeGaps() : previous_(portWaitHandler()) { setPortWaitHandler(this); }
-    ~ExchangeGaps() override { setPortWaitHandler(previous_); }
     void exchangeStarted() override
     {
         if (ended_ >= 0)
             gaps.push_back(double(clock_.nsecsElapsed() - ended_) / 1e6);
-        if (previous_)
-            previous_->exchangeStarted();
-    }
-    void keepAlive() override
-    {
-        if (previous_)
-            previous_->keepAlive();
+        ChainedWait::exchangeStarted();
     }
     void exchangeEnded() override
     {
-        if (previous_)
-            previous_->exchangeEnded();
+        ChainedWait::exchangeEnded();
         ended_ = clock_.nsecsElapsed();
     }
     std::vector<double> gaps;
@@ -165,7 +157,6 @@ public:
     }
 
 private:
-    PortWaitHandler *previous_;
     QElapsedTimer clock_ = [] {
         QElapsedTimer t;
         t.start();

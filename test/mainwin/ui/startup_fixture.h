@@ -114,6 +114,17 @@ protected:
         };
     }
 
+    // The steps of a start-up without a device: "NOPORT" in the link
+    // dialog, then QZM (or QZ) in the device dialog.
+    void chooseOffline(bool qzm)
+    {
+        linkSteps = {confirm(-1)};
+        deviceStep = [qzm](frmSelectDevice &d) {
+            (qzm ? d.opQZM : d.opQZ)->setChecked(true);
+            d.CmdOK_Click();
+        };
+    }
+
     std::vector<int> commandsSeen() const
     {
         std::vector<int> out;

@@ -21,11 +21,7 @@ class StartupFlow : public StartupFixture {};
 TEST_F(StartupFlow, OfflineDeviceOpensTheMainWindowWithoutAnyExchange)
 {
     ScriptedMsgBox boxes;
-    linkSteps = {confirm(-1)};
-    deviceStep = [](frmSelectDevice &d) {
-        d.opQZM->setChecked(true);
-        d.CmdOK_Click();
-    };
+    chooseOffline(true);
     ASSERT_TRUE(Main());
     frmMain &m = form<frmMain>();
     EXPECT_TRUE(m.isVisible());

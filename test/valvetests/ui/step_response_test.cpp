@@ -9,6 +9,7 @@
 #include "link/ui/decode_response.h"
 #include "platform/port_library.h"
 #include "sim/sim_graph.h"
+#include "support/chained_wait.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/cls_par.h"
 #include "valvetests/ui/frm_step_gen.h"
@@ -877,34 +878,18 @@ TEST_F(StepRun, StartPointAloneRecordsItsWaitAndSendsNoStep)
 
 // Lets the test clock run for the time every exchange takes on the line,
 // as on a HART link, and hands the exchange on to the handler before it.
-class LineTime : public PortWaitHandler {
+class LineTime : public ChainedWait {
 public:
-    LineTime(double &clock, double ms) : clock_(clock), ms_(ms), previous_(portWaitHandler())
-    {
-        setPortWaitHandler(this);
-    }
-    ~LineTime() override { setPortWaitHandler(previous_); }
-    void exchangeStarted() override
-    {
-        if (previous_)
-            previous_->exchangeStarted();
-    }
-    void keepAlive() override
-    {
-        if (previous_)
-            previous_->keepAlive();
-    }
+    LineTime(double &clock, double ms) : clock_(clock), ms_(ms) {}
     void exchangeEnded() override
     {
         clock_ += ms_;
-        if (previous_)
-            previous_->exchangeEnded();
+        ChainedWait::exchangeEnded();
     }
 
 private:
     double &clock_;
     double ms_;
-    PortWaitHandler *previous_;
 };
 
 // Each plateau of the recording lasts its time to within one sequencer

@@ -17,6 +17,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "support/return_key.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
@@ -278,14 +279,7 @@ TEST_F(TestGuards, DeleteResultsQuestionHasNoAsDefault)
         FrmMsgBox &b = form<FrmMsgBox>();
         asked = b.isVisible() &&
                 b.TxtMessage->toPlainText() == QStringLiteral(" This will delete actual test results, continue?");
-        QApplication::setActiveWindow(&b);
-        QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget() : b.focusWidget();
-        if (!focus)
-            focus = &b;
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(focus, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
-        QApplication::sendEvent(focus, &release);
+        pressReturnIn(b);
     });
     QTimer::singleShot(2000, [] { form<FrmMsgBox>().hide(); });
     w.show();
