@@ -19,6 +19,7 @@
 #include "graphs/graph_data_file.h"
 #include "graphs/graph_test_sections.h"
 #include "mainwin/run_state.h"
+#include "params/text_helpers.h"
 #include "valvetests/step_section.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
@@ -90,7 +91,7 @@ bool skippedStartRowReadAsZeros(const QStringList &once, const QStringList &twic
 
 // The wave window's inputs read back in their field format: the same keys
 // in the same order, each value the same text or a number in the field's
-// format ("03" read back as "3.0", an offset of "0.5" as "1"). Its fields
+// format ("03" read back as "3.0", an offset of "0.5" or ",50" as "1"). Its fields
 // hold what a file of another test type gave them as it stood, and are
 // checked and formatted when a file of its own is read; read back again,
 // they stay (the round trip checks that).
@@ -104,10 +105,9 @@ bool sameWaveInputs(const QStringList &once, const QStringList &twice)
         const qsizetype a = once[i].indexOf(u'='), b = twice[i].indexOf(u'=');
         if (a < 0 || a != b || once[i].left(a) != twice[i].left(b))
             return false;
-        bool okA = false, okB = false;
-        const double x = once[i].mid(a + 1).trimmed().toDouble(&okA);
-        const double y = twice[i].mid(b + 1).trimmed().toDouble(&okB);
-        if (!okA || !okB || std::abs(x - y) > 0.5)
+        // Numbers as the fields read them (",50" is 0.50).
+        const QString textA = once[i].mid(a + 1).trimmed(), textB = twice[i].mid(b + 1).trimmed();
+        if (!IsNumeroPunto(textA) || !IsNumeroPunto(textB) || std::abs(ValPunto(textA) - ValPunto(textB)) > 0.5)
             return false;
     }
     return true;
