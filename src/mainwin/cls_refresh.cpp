@@ -22,6 +22,17 @@ constexpr int16_t kCmdReadLong = 131;
 constexpr int16_t kCmdReadByte = 133;
 constexpr int16_t kCmdReadText = 135;
 
+// The kind name of the run on the self-tune page ("" when none is chosen).
+QString tuneName()
+{
+    switch (callHookOr(-1, refreshHooks().setupTuneKind)) {
+    case 0: return QStringLiteral("Self Tune ");
+    case 1: return QStringLiteral("Self Tune (Only stroke) ");
+    case 2: return QStringLiteral("Self Tune (Only control parameters) ");
+    default: return QString();
+    }
+}
+
 bool exchange(int16_t cmd, int32_t par, const QString &data, int16_t tries)
 {
     const auto &h = refreshHooks().eseguiTransazione;
@@ -101,9 +112,16 @@ bool ClsRefresh::SendRefreshCmd()
     if (m_IdxCmd < 0 || m_IdxCmd >= m_NumCmd)
         m_IdxCmd = m_IdxRestart;
     const int16_t i = m_IdxCmd;
+    // A run starts with nothing known of its link.
+    if (!gAttSetupTune)
+        tune_ = {};
     const bool ok = SendOneRefreshCmd(m_Cmd[size_t(i)], m_Par[size_t(i)], QString(), 3);
-    if (ok)
+    if (ok) {
+        tune_.failedCycles = 0;
         SendRefreshCmdAdd(i);
+    } else {
+        SelfTuneCycleFailed();
+    }
     m_IdxCmd = int16_t(i + 1);
     if (m_IdxCmd >= m_NumCmd)
         m_IdxCmd = m_IdxRestart;
@@ -112,41 +130,84 @@ bool ClsRefresh::SendRefreshCmd()
 
 bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)
 {
-    const RefreshHooks &h = refreshHooks();
-    auto again = [this](int16_t idx) { return SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2); };
-
-    // The run is evaluated only on a result read in this cycle, so a result
-    // left from an earlier run can never end a new one.
-    if (gAttSetupTune && NumCmd != m_IdxSelfTune && again(m_IdxSelfTune)) {
-        QString name;
-        switch (callHookOr(-1, h.setupTuneKind)) {
-        case 0: name = QStringLiteral("Self Tune "); break;
-        case 1: name = QStringLiteral("Self Tune (Only stroke) "); break;
-        case 2: name = QStringLiteral("Self Tune (Only control parameters) "); break;
-        default: break;
-        }
-        const double x = GetAutoConfigResult();
-        if (x < 0) {
-            QString text = name + (x == -998 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
-            text += callHook(h.selfTuneMessage) + QStringLiteral(" (") + CStr(x) + QStringLiteral(")");
-            callHook(h.showSetupTuneError, text);
-        } else {
-            callHook(h.setProgBarSetupTune, x);
-        }
-        if (x < 0 || x >= 1000) {
-            again(m_IdxCalibStatus);
-            callHook(h.endSetupTune, x);
-            if (x >= 1000)
-                callHook(h.selfTuneCompleted, name + QStringLiteral("completed."));
-        }
-    }
+    if (gAttSetupTune && NumCmd != m_IdxSelfTune)
+        FollowSelfTune();
     if (gAttPressurizeAB && NumCmd != m_IdxPressurize)
-        again(m_IdxPressurize);
+        ReadAgain(m_IdxPressurize);
     if (gAttSupplyPress && NumCmd != m_IdxDevVar)
-        again(m_IdxDevVar);
+        ReadAgain(m_IdxDevVar);
     if (DeviceSWAtLeast(1, 2) && NumCmd % 3 == 0)
         SendOneRefreshCmd(48, 0, QString(), 2);
     return false;
+}
+
+bool ClsRefresh::ReadAgain(int16_t idx)
+{
+    return SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2);
+}
+
+void ClsRefresh::SelfTuneCycleFailed()
+{
+    if (!gAttSetupTune)
+        return;
+    tune_.unsure = true;
+    if (tune_.failedCycles < kSelfTuneLostCycles)
+        ++tune_.failedCycles;
+    if (tune_.failedCycles < kSelfTuneLostCycles || tune_.linkLost)
+        return;
+    tune_.linkLost = true;
+    callHook(refreshHooks().setupTuneLinkLost,
+             tuneName() + QStringLiteral("not followed: Communication Lost") + gCrLf +
+                 QStringLiteral("the positioner does not answer: whether it still tunes and where the valve "
+                                "stands is not known; Cancel stops following."));
+}
+
+void ClsRefresh::FollowSelfTune()
+{
+    const RefreshHooks &h = refreshHooks();
+    // The run is evaluated only on a result read in this cycle, so a result
+    // left from an earlier run can never end a new one.
+    if (!ReadAgain(m_IdxSelfTune)) {
+        tune_.unsure = true;
+        return;
+    }
+    const QString name = tuneName();
+    const double x = GetAutoConfigResult();
+    const bool running = x >= 0 && x < 1000;
+    // A device that restarted reports 0, as a run that has just begun does.
+    // After a silence, or a progress that went back, its calibration state
+    // tells whether it still tunes.
+    if (running && (tune_.unsure || x < tune_.lastProgress)) {
+        if (!ReadAgain(m_IdxCalibStatus))
+            return;
+        if (!IsSelfTuneInProgress(GetCalibStateCode())) {
+            callHook(h.showSetupTuneError, name + QStringLiteral("failed: ") + gCrLf +
+                                               QStringLiteral("the positioner restarted: self tune interrupted"));
+            callHook(h.endSetupTune, kSelfTuneInterrupted);
+            tune_ = {};
+            return;
+        }
+    }
+    tune_.unsure = false;
+    if (tune_.linkLost) {
+        tune_.linkLost = false;
+        callHook(h.setupTuneLinkBack);
+    }
+    if (x < 0) {
+        QString text = name + (x == -998 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
+        text += callHook(h.selfTuneMessage) + QStringLiteral(" (") + CStr(x) + QStringLiteral(")");
+        callHook(h.showSetupTuneError, text);
+    } else {
+        callHook(h.setProgBarSetupTune, x);
+        tune_.lastProgress = x;
+    }
+    if (x < 0 || x >= 1000) {
+        ReadAgain(m_IdxCalibStatus);
+        callHook(h.endSetupTune, x);
+        tune_ = {};
+        if (x >= 1000)
+            callHook(h.selfTuneCompleted, name + QStringLiteral("completed."));
+    }
 }
 
 bool ClsRefresh::SendAllRefreshCmds()

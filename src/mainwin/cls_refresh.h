@@ -28,6 +28,15 @@
 #include <cstdint>
 #include <functional>
 
+// The result with which the program ends a self-tune run that the device
+// can no longer report: it restarted during the run, or the user stopped
+// following a run on a device that does not answer. A failure: the tuning
+// is not known to be done.
+constexpr double kSelfTuneInterrupted = -1001;
+// Failed polling cycles in a row after which a followed self tune is told
+// that the link is lost (as the main window declares it).
+constexpr int kSelfTuneLostCycles = 10;
+
 class ClsRefresh {
 public:
     static constexpr int kMaxCmd = 20;
@@ -65,6 +74,24 @@ public:
 private:
     int16_t AddRefreshCmd(int16_t cmd, int32_t par);
     bool SendOneRefreshCmd(int16_t cmd, int32_t par, const QString &data, int16_t tries);
+    // An entry read again as an extra read (2 tries).
+    bool ReadAgain(int16_t idx);
+    // The self-tune follow-up of one cycle whose regular read succeeded,
+    // and the count of one whose regular read failed.
+    void FollowSelfTune();
+    void SelfTuneCycleFailed();
+
+    // What the list knows of the self tune it follows, since the run
+    // started: failed cycles in a row, whether the page was told that the
+    // link is lost, whether the device failed to answer since it was last
+    // seen tuning, and the last progress it reported.
+    struct TuneFollow {
+        int failedCycles = 0;
+        bool linkLost = false;
+        bool unsure = false;
+        double lastProgress = 0;
+    };
+    TuneFollow tune_;
 
     std::array<int16_t, kMaxCmd> m_Cmd{};
     std::array<int32_t, kMaxCmd> m_Par{};
@@ -98,5 +125,9 @@ struct RefreshHooks {
     // the main window, FrmSetupTune hidden, pending events run once, then
     // the configuration downloaded again.
     std::function<void(const QString &caption)> selfTuneCompleted;
+    // The device of a followed self tune stopped answering (the text says
+    // what is not known), or answers again and still tunes.
+    std::function<void(const QString &)> setupTuneLinkLost;
+    std::function<void()> setupTuneLinkBack;
 };
 RefreshHooks &refreshHooks();

@@ -7,10 +7,14 @@
 #include <cmath>
 
 double gAutoConfigResult = 0;
+static double gCalibStateCode = 0; // the last calibration state received
 
 namespace {
 
-const RunStateReset resetAutoConfig([] { gAutoConfigResult = 0; });
+const RunStateReset resetAutoConfig([] {
+    gAutoConfigResult = 0;
+    gCalibStateCode = 0;
+});
 
 struct CalibItem {
     int item;
@@ -151,6 +155,15 @@ QString GetCalDataSourceMsg(uint8_t code)
 void ClearAutoConfigResult() { gAutoConfigResult = 0; }
 void SetAutoConfigResult(double code) { gAutoConfigResult = code; }
 double GetAutoConfigResult() { return gAutoConfigResult; }
+
+void SetCalibStateCode(double code) { gCalibStateCode = code; }
+double GetCalibStateCode() { return gCalibStateCode; }
+bool IsSelfTuneInProgress(double state)
+{
+    if (!(state >= 0 && state <= 0xFFFF) || state != std::floor(state))
+        return false;
+    return (int(state) & 0xFF0F) == 0x2002;
+}
 
 CalMessageHooks &calMessageHooks()
 {

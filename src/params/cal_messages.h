@@ -24,6 +24,13 @@ void ClearAutoConfigResult();
 void SetAutoConfigResult(double code);
 double GetAutoConfigResult();
 
+// The last calibration state received (0 at start), and whether a state
+// says that a self tune is in progress (0x20n2: a self-tune code with the
+// in-progress state). A device that restarted reports no procedure at all.
+void SetCalibStateCode(double code);
+double GetCalibStateCode();
+bool IsSelfTuneInProgress(double state);
+
 // What the calibration texts read from the main window, which installs it.
 struct CalMessageHooks {
     // The text the pressure-sensor calibration list shows

@@ -37,6 +37,13 @@ public:
     // port fails at once and closes it (PortLost), set-ups fail
     // (PortOpenFailed), as the serial port library does.
     bool gone = false;
+    // The positioner restarted: a fresh device answers on the same line
+    // from now on, and what the old one had not yet delivered is lost.
+    void restartDevice(std::shared_ptr<SimDevice> fresh)
+    {
+        device_ = std::move(fresh);
+        leftover_.clear();
+    }
     bool isOpen() const { return open_; }
     int openedPort() const { return port_; }
     PortLinkMode mode() const { return mode_; }

@@ -1,5 +1,6 @@
 #include "device/ui/device_ui.h"
 
+#include "link/link_state.h"
 #include "link/transaction.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
@@ -18,6 +19,17 @@ bool WriteCommandRegister(int32_t code)
     QLineEdit *field = form<frmMain>().TCfg_Param(50);
     field->setText(QString::number(code));
     return SendCommand(130, GetParCode(50), field->text(), 5);
+}
+
+bool OfferReturnToService(const QString &title)
+{
+    if (gPortCom < 1 || gOfflineDevice)
+        return false;
+    if (MsgBoxMessage(QStringLiteral("The positioner stays Out Of Service.") + gCrLf +
+                          QStringLiteral("Return positioner to INSERVICE?"),
+                      vbYesNo, title) != vbYes)
+        return false;
+    return SendCommand(132, GetParCode(18), QStringLiteral("3"), 5);
 }
 
 int16_t mainServiceMode() { return GetCmbCfgParamValue(18); }

@@ -47,6 +47,12 @@ void placeBeside(QWidget &w, const QWidget &reference, double fx, double fy);
 // command register (command 130, 5 tries). True when the device took it.
 bool WriteCommandRegister(int32_t code);
 
+// Tells that the positioner stays Out Of Service and asks whether to
+// return it to In Service; Yes writes service mode 3 (command 132, 5
+// tries). Asks nothing without a device link. True when the device was
+// returned.
+bool OfferReturnToService(const QString &title);
+
 // The service mode selected in the main window (GetCmbCfgParamValue 18)
 // and SetStatoInterfaccia with it and the password level.
 int16_t mainServiceMode();

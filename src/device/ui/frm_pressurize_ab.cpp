@@ -7,6 +7,7 @@
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
 #include "params/par_table.h"
 #include "params/sw_version.h"
 
@@ -46,6 +47,15 @@ FrmPressurizeAB::FrmPressurizeAB(QWidget *parent) : QDialog(parent)
         buttons->addWidget(b);
     }
     layout->addLayout(buttons, 4, 0, 1, 4);
+    LbSendState = namedWidget<QLabel>(this, QStringLiteral("LbSendState"));
+    LbSendState->setWordWrap(true);
+    LbSendState->setStyleSheet(QStringLiteral("color: red;"));
+    LbSendState->hide();
+    layout->addWidget(LbSendState, 5, 0, 1, 4);
+    TimerSendState = new QTimer(this);
+    TimerSendState->setInterval(250);
+    connect(TimerSendState, &QTimer::timeout, this,
+            deviceHandler("TimerSendState_Timer", [this] { UpdateSendState(); }));
     CmdInvia->setEnabled(false); // until the neutral value is written
     connect(CmdInvia, &QPushButton::clicked, this, deviceHandler("CmdInvia_Click", [this] { CmdInvia_Click(); }));
     connect(CmdEsc, &QPushButton::clicked, this, deviceHandler("CmdEsc_Click", [this] { CmdEsc_Click(); }));
@@ -65,14 +75,36 @@ void FrmPressurizeAB::Form_Load()
     // Send is usable only once the device is in mode 2 and has the neutral
     // value: a slider value must never be sent on top of an unknown drive.
     CmdInvia->setEnabled(false);
+    modeSet_ = false;
     if (mainServiceMode() != 2) {
         if (!SendCommand(132, GetParCode(18), QStringLiteral("2"), 5))
             return;
         if (!gAttPressurizeAB)
             return;
     }
-    if (SendCommand(130, GetParCode(47), QString::number(SliderPressurizeAB->value()), 5))
-        CmdInvia->setEnabled(true);
+    modeSet_ = SendCommand(130, GetParCode(47), QString::number(SliderPressurizeAB->value()), 5);
+    UpdateSendState();
+}
+
+void FrmPressurizeAB::UpdateSendState()
+{
+    if (!modeSet_)
+        return; // Send stays disabled for this opening
+    QString reason;
+    if (formLoaded<frmMain>() && form<frmMain>().m_CommPersa)
+        reason = QStringLiteral("Communication Lost: the positioner does not answer. Send is disabled until it "
+                                "answers again in Out Of Service (FIXED DP).");
+    else if (gServiceMode != 2)
+        reason = QStringLiteral("The positioner is no longer in Out Of Service (FIXED DP) (service mode ") +
+                 QString::number(gServiceMode) +
+                 QStringLiteral("), so Send is disabled: Close this window and open it again to drive the valve.");
+    CmdInvia->setEnabled(reason.isEmpty());
+    const bool changed = LbSendState->text() != reason;
+    LbSendState->setText(reason);
+    LbSendState->setVisible(!reason.isEmpty());
+    // The window takes the height the reason needs, and gives it back.
+    if (changed && isVisible())
+        adjustSize();
 }
 
 void FrmPressurizeAB::Form_Activate()
@@ -93,6 +125,7 @@ void FrmPressurizeAB::Form_Deactivate()
 void FrmPressurizeAB::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    TimerSendState->start();
     try {
         if (!loaded_)
             Form_Load();
@@ -105,6 +138,7 @@ void FrmPressurizeAB::showEvent(QShowEvent *e)
 void FrmPressurizeAB::hideEvent(QHideEvent *e)
 {
     QDialog::hideEvent(e);
+    TimerSendState->stop();
     if (!unloading_)
         Form_Deactivate();
 }
@@ -122,7 +156,15 @@ void FrmPressurizeAB::changeEvent(QEvent *e)
 
 void FrmPressurizeAB::CmdInvia_Click()
 {
+    UpdateSendState();
     if (!CmdInvia->isEnabled() || RifiutaDuranteSelfTune(QStringLiteral("Pressurization")))
+        return;
+    // The mode is read just before the drive value: a device that
+    // restarted in another mode since the last poll gets no drive value.
+    if (!SendCommand(133, GetParCode(18), QString(), 5))
+        return;
+    UpdateSendState();
+    if (!CmdInvia->isEnabled())
         return;
     SendCommand(130, GetParCode(47), QString::number(SliderPressurizeAB->value()), 5);
 }

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 
 class FrmPressurizeAB : public QDialog {
     Q_OBJECT
@@ -28,6 +29,12 @@ public:
     QLabel *LbWarning = nullptr;           // "Valve will move !"
     QPushButton *CmdInvia = nullptr;       // "Send"
     QPushButton *CmdEsc = nullptr;         // "Close"
+    QLabel *LbSendState = nullptr;         // why Send is disabled, hidden while it is usable
+    QTimer *TimerSendState = nullptr;      // follows the link and the device's mode while shown
+
+    // Send is usable only while the device answers and is in the mode the
+    // window set (2); otherwise it is disabled and the reason shown.
+    void UpdateSendState();
 
     // Writes the slider's value to parameter 47.
     void CmdInvia_Click();
@@ -50,4 +57,5 @@ private:
 
     bool loaded_ = false;
     bool unloading_ = false;
+    bool modeSet_ = false; // mode 2 and the neutral value were written at load
 };

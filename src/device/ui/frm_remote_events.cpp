@@ -14,6 +14,7 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "platform/nm_conv.h"
+#include "platform/port_library.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -29,6 +30,9 @@ constexpr uint8_t kCmdEraseEvents = 213;
 constexpr int kLogSlots = 32;
 constexpr int32_t kTimeOutArg = 200;
 constexpr int kTimerMs = 100;
+// Tries of an event read that gets no answer before the device is taken
+// as gone.
+constexpr int kEventTries = 3;
 
 // Data bytes (response code and status included) an answer needs.
 constexpr int kCountAnswerBytes = 4; // 210, 211: a 16-bit number
@@ -169,12 +173,14 @@ void FrmRemoteEvents::SendReceive(uint8_t cmd)
     TraceTxFrame();
     const std::span<const uint8_t> tx(TxFrame.data(), TxLen);
     int32_t received = 0;
+    int32_t r = 0;
     if (gModCom == 1) {
         const int mode = callHookOr(0, linkHooks().hartModeIndex);
-        SendReceiveComHart(tx, TxLen, RxFrame.RxBuf, received, kTimeOutArg, int16_t(mode));
+        r = SendReceiveComHart(tx, TxLen, RxFrame.RxBuf, received, kTimeOutArg, int16_t(mode));
     } else {
-        SendReceiveCom(tx, TxLen, RxFrame.RxBuf, received, kTimeOutArg);
+        r = SendReceiveCom(tx, TxLen, RxFrame.RxBuf, received, kTimeOutArg);
     }
+    PortFailed = r == PortLost || r == PortNotOpen;
     RxFrame.RxCount = received;
     // Parsed before the debugger sees it, so that it shows this answer's
     // verdict.
@@ -207,7 +213,13 @@ bool FrmRemoteEvents::Request(uint8_t cmd, int dataCount, uint8_t slot, int minB
     ResetFrameRecParser(RxFrame);
     RxFrame.RxCount = 0;
     RxFrame.ErrCode = -1;
+    // A port that failed when its device went away is opened again first.
+    if (PortFailed && gPortCom >= 1)
+        ReopenPortQuietly();
     SendReceive(cmd);
+    // Nothing came, or the port failed under the answer (its device went
+    // away while it answered).
+    NoAnswer = RxFrame.RxCount <= 0 || PortFailed;
     return RxFrame.ErrCode == 0 && RxFrame.Cmd == cmd && RxFrame.ByteCount >= minByteCount;
 }
 
@@ -249,9 +261,16 @@ bool FrmRemoteEvents::ReadEvent(int16_t i)
         slot -= kLogSlots;
     const bool slotValid = OldestEventId >= 0 && OldestEventId < kLogSlots && i >= 0 && i < kLogSlots &&
                            slot >= 0 && slot < kLogSlots;
+    NoAnswer = false;
     if (slotValid) {
         try {
-            ok = Request(kCmdReadEvent, 2, uint8_t(slot), kEventAnswerBytes);
+            // A device that does not answer is asked again; one that
+            // answers wrongly is not.
+            for (int t = 0; t < kEventTries && !ok; ++t) {
+                ok = Request(kCmdReadEvent, 2, uint8_t(slot), kEventAnswerBytes);
+                if (!ok && !NoAnswer)
+                    break;
+            }
             if (ok) {
                 const auto &d = RxFrame.Data;
                 CurEvent.Id = int16_t(slot);
@@ -269,6 +288,18 @@ bool FrmRemoteEvents::ReadEvent(int16_t i)
         } catch (...) {
             ok = false;
         }
+    }
+    if (!ok && NoAnswer) {
+        // The device went away: the reading stops here and says which
+        // events it did not read; Refresh reads them once it answers.
+        addLine(QStringLiteral("Communication Lost"));
+        const int last = EventsCount - 1;
+        addLine((i == last ? QStringLiteral("Event") + Str(i)
+                           : QStringLiteral("Events") + Str(i) + QStringLiteral(" to") + Str(last)) +
+                QStringLiteral(" not read: Refresh reads them when the positioner answers"));
+        ListEvents->setCurrentRow(ListEvents->count() - 1);
+        endReading();
+        return false;
     }
     if (ok)
         FormatEvent();

@@ -68,6 +68,10 @@ public:
     bool ReadEventsNumber();
     bool ReadOldestEvent();
     bool ReadEvent(int16_t i);
+    // The last request got no answer at all (a silent or lost device), and
+    // whether its port failed under it (the next request opens it again).
+    bool NoAnswer = false;
+    bool PortFailed = false;
     bool EraseEvents();
 
     // One step of the reading state machine.

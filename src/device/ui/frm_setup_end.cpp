@@ -41,5 +41,6 @@ void FrmSetupEnd::CmdFinish_Click()
     if (!WriteCommandRegister(12304) && gPortCom >= 1)
         return;
     SendCommand(132, GetParCode(18), CckInService->isChecked() ? QStringLiteral("3") : QStringLiteral("4"), 5);
+    TuneLeftOutOfService = false;
     unloadFormLater<FrmSetupEnd>();
 }

@@ -6,6 +6,7 @@
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_setup_boost_type.h"
 #include "device/ui/frm_setup_n_supply_press.h"
+#include "mainwin/cls_refresh.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
@@ -138,6 +139,46 @@ void FrmSetupTune::CmdAbort_Click()
     PictureExc->show();
     TxtSetupTuneError->setPlainText(KindName() + QStringLiteral("abort not confirmed: ") + gCrLf +
                                     QStringLiteral("the positioner may still be tuning; press ABORT again."));
+}
+
+void FrmSetupTune::SetupTuneLinkLost(const QString &text)
+{
+    LinkLost = true;
+    TxtSetupTuneError->setPlainText(text);
+    PictureExc->show();
+    CmdCancel->setEnabled(true);
+}
+
+void FrmSetupTune::SetupTuneLinkBack()
+{
+    if (!LinkLost)
+        return;
+    LinkLost = false;
+    TxtSetupTuneError->clear();
+    PictureExc->hide();
+    CmdCancel->setEnabled(!gAttSetupTune);
+}
+
+void FrmSetupTune::CmdCancel_Click()
+{
+    if (gAttSetupTune) {
+        if (!LinkLost)
+            return;
+        if (MsgBoxMessage(QStringLiteral("The positioner does not answer: whether its self tune still runs, and "
+                                         "where the valve stands, is not known.") +
+                              gCrLf + QStringLiteral("Stop following the self tune?"),
+                          vbYesNo, windowTitle()) != vbYes)
+            return;
+        EndSetupTune(kSelfTuneInterrupted);
+    }
+    WizardPage::CmdCancel_Click();
+}
+
+void InstallSetupTuneFollow()
+{
+    RefreshHooks &h = refreshHooks();
+    h.setupTuneLinkLost = [](const QString &text) { form<FrmSetupTune>().SetupTuneLinkLost(text); };
+    h.setupTuneLinkBack = [] { form<FrmSetupTune>().SetupTuneLinkBack(); };
 }
 
 void FrmSetupTune::Form_Activate()

@@ -42,7 +42,21 @@ public:
     // the page says that the abort was not confirmed.
     void CmdAbort_Click();
     void CmdPrev_Click();
+    // While a run is followed on a device that does not answer, Cancel
+    // asks whether to stop following it; otherwise as on every page.
+    void CmdCancel_Click() override;
+
+    // The device of the followed run stopped answering: the page says what
+    // is not known and Cancel becomes the way out. When the device answers
+    // again and still tunes, the run is followed as before.
+    void SetupTuneLinkLost(const QString &text);
+    void SetupTuneLinkBack();
+    bool LinkLost = false;
 
 private:
     QButtonGroup *group_ = nullptr;
 };
+
+// Fills the refresh list's hooks through which a followed self tune tells
+// this page that its device stopped answering or answers again.
+void InstallSetupTuneFollow();

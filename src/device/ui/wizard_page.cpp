@@ -1,6 +1,7 @@
 #include "device/ui/wizard_page.h"
 
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/ui/window_place.h"
 #include "device/ui/device_ui.h"
 #include "link/transaction.h"
@@ -10,6 +11,20 @@
 
 #include <QBoxLayout>
 #include <QEvent>
+
+bool WizardPage::TuneLeftOutOfService = false;
+
+static const RunStateReset reset_tuneLeftOutOfService([] { WizardPage::TuneLeftOutOfService = false; });
+
+void WizardPage::CmdCancel_Click()
+{
+    // Not when the link is lost: nothing could be written, and what the
+    // device holds is not known.
+    if (TuneLeftOutOfService && gServiceMode != 3 && !form<frmMain>().m_CommPersa)
+        OfferReturnToService(windowTitle());
+    TuneLeftOutOfService = false;
+    hide();
+}
 
 WizardPage::WizardPage(QWidget *parent) : QDialog(parent) { setWindowTitle(QStringLiteral("Set-up Wizard")); }
 

@@ -21,7 +21,14 @@ public:
 
     virtual void Form_Activate() {}
     virtual void Form_Deactivate() {}
-    void CmdCancel_Click() { hide(); }
+    // Hides the page, which ends the wizard. After a self tune that did
+    // not reach the last page, the device is left out of service (a run
+    // starts in mode 0): the user is told and offered to return it.
+    virtual void CmdCancel_Click();
+
+    // A self tune of this wizard put the device out of service and no
+    // Finish has set its mode since.
+    static bool TuneLeftOutOfService;
 
     // Esc and the title-bar close box: what the page's own Cancel does,
     // and only while Cancel is usable. While a self tune runs, and on the

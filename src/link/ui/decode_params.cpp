@@ -135,6 +135,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
     }
     case 36:
         SetCfgParamText(36, GetCalibStateMsg(v));
+        SetCalibStateCode(v);
         break;
     case 37:
         SetCfgParamText(37, GetAutoConfigMsg(v));

@@ -195,6 +195,9 @@ void StartSetupTune()
     FrmSetupTune &t = form<FrmSetupTune>();
     t.CmdCancel->setEnabled(false);
     t.CmdAbort->setEnabled(true);
+    t.LinkLost = false;
+    // The run starts by putting the device out of service (mode 0).
+    WizardPage::TuneLeftOutOfService = true;
     t.PictureExc->hide();
     t.TxtSetupTuneError->clear();
     SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
@@ -204,6 +207,7 @@ void EndSetupTune(double result)
 {
     StopActivity(ActSelfTune);
     FrmSetupTune &t = form<FrmSetupTune>();
+    t.LinkLost = false;
     t.CmdCancel->setEnabled(true);
     t.CmdAbort->setEnabled(false);
     SetTuningOk(result >= 0 || result == -998);

@@ -59,6 +59,7 @@ void startWizard(frmMain &m)
     tune.PictureExc->setVisible(false);
     InitProgBarSetupTune();
     SetTuningOk(true);
+    WizardPage::TuneLeftOutOfService = false;
     tune.TxtSetupTuneError->clear();
     if (tune.OptSetupTune.exists(0))
         tune.OptSetupTune(0)->setChecked(true);

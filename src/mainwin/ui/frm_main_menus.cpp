@@ -5,10 +5,10 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
+#include "device/ui/device_ui.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
-#include "params/ui/dev_var_display.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
@@ -17,6 +17,7 @@
 #include "mainwin/ui/frm_main.h"
 #include "params/option_texts.h"
 #include "params/password_level.h"
+#include "params/ui/dev_var_display.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
@@ -110,6 +111,21 @@ void frmMain::MnuStatusRec_Click()
     showModeless(w);
 }
 
+// The question of leaving a device that is not in service: "continue?",
+// then the offer to return it to In Service. False when the user stays.
+static bool ConfirmExitOutOfService()
+{
+    if (gServiceMode == 3 || gServiceMode == 255)
+        return true;
+    if (MsgBoxMessage(QStringLiteral("Warning: System is not in service continue?"), vbYesNo, QString()) != vbYes)
+        return false;
+    // The device stays as it is when the program ends: offered to return
+    // it, unless it does not answer.
+    if (!form<frmMain>().m_CommPersa)
+        OfferReturnToService(QString());
+    return true;
+}
+
 void frmMain::MnuExit_Click()
 {
     // As the close box: every test window is asked first (results not
@@ -119,6 +135,8 @@ void frmMain::MnuExit_Click()
     const bool signature = askToExit<FrmValveSignature>();
     const bool wave = askToExit<FrmTestFreq>();
     if (step || signature || wave)
+        return;
+    if (!ConfirmExitOutOfService())
         return;
     StartActivity(ActExit);
 }
@@ -145,11 +163,7 @@ void frmMain::Form_QueryUnload(bool &Cancel, int16_t UnloadMode)
         Cancel = true;
         return;
     }
-    if (gServiceMode == 3 || gServiceMode == 255) {
-        runExitRoutine();
-        return;
-    }
-    if (MsgBoxMessage(QStringLiteral("Warning: System is not in service continue?"), vbYesNo, QString()) == vbYes)
+    if (ConfirmExitOutOfService())
         runExitRoutine();
     else
         Cancel = true;

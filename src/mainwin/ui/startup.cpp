@@ -6,6 +6,7 @@
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/frm_fail_position.h"
+#include "device/ui/frm_setup_tune.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "graphs/ui/frm_graf_v1.h"
@@ -114,6 +115,7 @@ void InstallStartup()
     InstallParamsWindows();
     InstallActivities(form<frmMain>());
     InstallRefreshWindows();
+    InstallSetupTuneFollow();
     InstallFrmGrafV1();
 
     swVersionHooks().adaptMainWindow = [] { form<frmMain>().SetDifferenzeVersioni(); };

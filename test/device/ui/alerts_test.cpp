@@ -352,4 +352,72 @@ TEST_F(Alerts, PressurizationDrivesTheValveAndEscLeavesModeFour)
     form<FrmPressurizeAB>().CmdEsc_Click();
 }
 
+// The pressurization window drives the valve only while the device answers
+// and is in the mode the window set (2). A device that restarts comes back
+// In Service: whether or not a poll has read its mode yet, Send writes no
+// drive value and says why. A lost link disables Send until the device
+// answers again in mode 2.
+TEST_F(Alerts, PressurizationSendFollowsTheLinkAndTheDevicesMode)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    auto open = [&]() -> FrmPressurizeAB & {
+        m.CmdPosSensorAdjust_Click();
+        form<FrmAlertAct>().CmdYes->click();
+        FrmPressurizeAB &p = form<FrmPressurizeAB>();
+        EXPECT_EQ(device->serviceMode(), 2);
+        EXPECT_TRUE(p.CmdInvia->isEnabled());
+        EXPECT_TRUE(p.LbSendState->isHidden());
+        p.SliderPressurizeAB->setValue(-3000);
+        return p;
+    };
+    auto drives = [&] {
+        int n = 0;
+        for (const W &w : writes())
+            n += std::get<0>(w) == 130 && std::get<1>(w) == 128;
+        return n;
+    };
+    const QString restarted = QStringLiteral("The positioner is no longer in Out Of Service (FIXED DP) (service mode "
+                                             "3), so Send is disabled: Close this window and open it again to drive "
+                                             "the valve.");
+    for (bool polled : {true, false}) {
+        SCOPED_TRACE(polled ? "restart, mode polled" : "restart, Send before a poll");
+        FrmPressurizeAB &p = open();
+        restartDevice();
+        if (polled)
+            EXPECT_TRUE(cycles([] { return gServiceMode == 3; }, 40, 50));
+        device->requests.clear();
+        p.CmdInvia_Click();
+        EXPECT_EQ(drives(), 0);
+        EXPECT_FALSE(p.CmdInvia->isEnabled());
+        EXPECT_EQ(p.LbSendState->text(), restarted);
+        EXPECT_FALSE(p.LbSendState->isHidden());
+        EXPECT_EQ(device->serviceMode(), 3);
+        EXPECT_EQ(device->longValue(128).value_or(0), 0) << "no drive in service";
+        if (polled)
+            EXPECT_TRUE(p.grab().save(picturePath(QStringLiteral("pressurize_ab_restarted.png"))));
+        p.CmdEsc_Click();
+        QCoreApplication::processEvents();
+    }
+
+    // The link lost and back: Send follows it.
+    FrmPressurizeAB &p = open();
+    device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
+    cycles([&m] { return m.m_CommPersa; }, 12, 50);
+    ASSERT_TRUE(m.m_CommPersa);
+    p.UpdateSendState();
+    EXPECT_FALSE(p.CmdInvia->isEnabled());
+    EXPECT_EQ(p.LbSendState->text(), QStringLiteral("Communication Lost: the positioner does not answer. Send is "
+                                                    "disabled until it answers again in Out Of Service (FIXED DP)."));
+    device->clearFaults();
+    EXPECT_TRUE(cycles([&m] { return !m.m_CommPersa; }, 5, 50));
+    p.UpdateSendState();
+    EXPECT_TRUE(p.CmdInvia->isEnabled());
+    EXPECT_TRUE(p.LbSendState->isHidden());
+    device->requests.clear();
+    p.CmdInvia_Click();
+    EXPECT_EQ(writes(), (std::vector<W>{{130, 128, -3000}}));
+    p.CmdEsc_Click();
+}
+
 } // namespace

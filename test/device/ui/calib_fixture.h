@@ -36,6 +36,16 @@ protected:
         return m;
     }
 
+    // The positioner restarts: a fresh device of the same family (its own
+    // start values, In Service) answers on the same link from now on.
+    void restartDevice()
+    {
+        auto fresh = std::make_shared<sim::SimDevice>(device->family(), device->firmwareVersion());
+        fresh->setClock([this] { return now; });
+        fresh->valve.reset(device->actualPosition(), now);
+        device = fresh;
+        port->restartDevice(fresh);
+    }
     // Parameter writes (commands 130 and 132) the device received, as
     // (command, code, value), in order.
     std::vector<Write> writes() const

@@ -239,6 +239,46 @@ TEST_P(RemoteEvents, ClosingStopsAndShowingAgainResumes)
     EXPECT_FALSE(w.isVisible());
 }
 
+// The device goes away in the middle of the event reads, silent or with
+// its port gone: the reading stops at the first event read that gets no
+// answer (after its tries), says "Communication Lost" and which events it
+// did not read, and Refresh once the device is back reads them all.
+TEST_P(RemoteEvents, ReadingCutByALostDeviceSaysWhatIsMissingAndRefreshReadsIt)
+{
+    log().preload(0, sim::sampleEvents(8));
+    FrmRemoteEvents &w = form<FrmRemoteEvents>();
+    for (bool portGone : {false, true}) {
+        SCOPED_TRACE(portGone ? "port gone" : "silent device");
+        w.RefreshEvents();
+        for (int n = 0; n < 5; ++n) // count, oldest id, three events
+            w.TimerProc_Timer();
+        ASSERT_EQ(listLines(w).size(), 6) << shown(w);
+        link->device->requests.clear();
+        if (portGone)
+            link->port->gone = true;
+        else
+            link->device->injectFault({sim::SimFault::NoAnswer, 0, 212, -1});
+        runReading(w);
+        const QStringList lines = listLines(w);
+        EXPECT_EQ(lines.mid(6), (QStringList{QStringLiteral("Communication Lost"),
+                                             QStringLiteral("Events 3 to 7 not read: Refresh reads them when the "
+                                                            "positioner answers")}))
+            << shown(w);
+        EXPECT_EQ(w.ReadState, 0);
+        EXPECT_FALSE(w.TimerProc->isActive());
+        EXPECT_EQ(slotsRead(), portGone ? std::vector<int>{} : (std::vector<int>{3, 3, 3})) << "tries of one slot";
+
+        link->port->gone = false;
+        link->device->clearFaults();
+        link->device->requests.clear();
+        w.CmdRefresh_Click();
+        runReading(w);
+        EXPECT_EQ(slotsRead(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
+        EXPECT_EQ(listLines(w).size(), 3 + 8 + 5) << shown(w);
+        EXPECT_FALSE(listLines(w).contains(QStringLiteral("Communication Lost")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(LinkModes, RemoteEvents, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int> &i) {
                              return i.param == 1 ? std::string("HartModem") : std::string("Rs232");

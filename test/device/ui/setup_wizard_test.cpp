@@ -6,6 +6,7 @@
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_calibration.h"
+#include "device/ui/frm_pressurize_ab.h"
 #include "device/ui/frm_setup_act_size.h"
 #include "device/ui/frm_setup_act_type.h"
 #include "device/ui/frm_setup_boost_type.h"
@@ -16,13 +17,13 @@
 #include "device/ui/frm_setup_tune.h"
 #include "mainwin/cls_refresh.h"
 #include "mainwin/run_state.h"
-#include "params/cal_messages.h"
+#include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/ui_state.h"
+#include "params/cal_messages.h"
 #include "params/ui/setup_accessors.h"
 #include "sim/sim_process.h"
 #include "support/control_table.h"
-#include "device/ui/frm_pressurize_ab.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -343,6 +344,190 @@ TEST_F(SetupWizard, StuckValveFailsAndAbortLeavesStartUsable)
     runToEnd();
     EXPECT_TRUE(formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible());
     EXPECT_EQ(form<FrmSetupEnd>().LabelTipoTune->text(), QStringLiteral("Self Tune completed."));
+}
+
+// A self tune whose device restarts is ended as failed with the reason,
+// however the restart shows: after a silence, at once (the progress goes
+// back to 0, as a fresh device reports), or after an abort the device did
+// not confirm. The device's calibration state tells that it no longer
+// tunes; the run is released, so the valve can be moved again.
+TEST_F(SetupWizard, SelfTuneOnARestartedDeviceEndsAsFailedWithTheReason)
+{
+    ScriptedMsgBox boxes;
+    begin(sim::Family::QZM, 4);
+    const struct {
+        const char *name;
+        int silentCycles;
+        bool refusedAbort;
+    } cases[] = {{"after a silence", 4, false}, {"at once", 0, false}, {"after a refused abort", 0, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        toSelfTunePage();
+        startTune();
+        cycles([] { return false; }, 5, 100);
+        ASSERT_GT(t().ProgBarSetupTune->value(), 0);
+        if (c.refusedAbort) {
+            device->injectFault({sim::SimFault::Refused, 7, 130, 5});
+            t().CmdAbort->click();
+            ASSERT_TRUE(gAttSetupTune);
+        }
+        device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
+        cycles([] { return false; }, c.silentCycles, 100);
+        restartDevice();
+        EXPECT_TRUE(cycles([] { return !gAttSetupTune; }, 20, 100)) << "the run is left";
+        EXPECT_EQ(t().TxtSetupTuneError->toPlainText(),
+                  QStringLiteral("Self Tune failed: \nthe positioner restarted: self tune interrupted"));
+        EXPECT_TRUE(t().PictureExc->isVisibleTo(&t()));
+        EXPECT_TRUE(t().CmdCancel->isEnabled());
+        EXPECT_FALSE(t().CmdAbort->isEnabled());
+        EXPECT_FALSE(RifiutaDuranteSelfTune(QStringLiteral("Test")));
+        EXPECT_FALSE(device->calibration->tuneRunning());
+        EXPECT_EQ(device->serviceMode(), 3) << "the restarted device is in service";
+        EXPECT_FALSE(formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible());
+        if (std::string(c.name) == "after a silence")
+            shot(t(), "wizard_7_tune_restarted.png", true);
+        t().hide();
+        device->setServiceMode(4);
+        form<frmMain>().RefreshAllVariabili();
+    }
+}
+
+// A device that stops answering during a self tune: after the polling
+// cycles that declare the link lost the page says so and what is not
+// known, and Cancel (Esc, the close box) is the way out, after a question.
+// A device that answers again and still tunes is followed to its end; one
+// that never answers is left when the user says so, and the run released.
+TEST_F(SetupWizard, SelfTuneOnASilentDeviceSaysTheLinkIsLostAndOffersAWayOut)
+{
+    ScriptedMsgBox boxes;
+    begin(sim::Family::QZM, 4);
+    toSelfTunePage();
+    startTune();
+    cycles([] { return false; }, 3, 100);
+    device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
+    cycles([] { return false; }, kSelfTuneLostCycles - 1, 100);
+    EXPECT_FALSE(t().LinkLost);
+    EXPECT_FALSE(t().CmdCancel->isEnabled());
+    cycles([] { return false; }, 1, 100);
+    ASSERT_TRUE(t().LinkLost);
+    const QString lost = QStringLiteral(
+        "Self Tune not followed: Communication Lost\nthe positioner does not answer: whether it still tunes and "
+        "where the valve stands is not known; Cancel stops following.");
+    EXPECT_EQ(t().TxtSetupTuneError->toPlainText(), lost);
+    EXPECT_TRUE(t().PictureExc->isVisibleTo(&t()));
+    EXPECT_TRUE(t().CmdCancel->isEnabled());
+    EXPECT_TRUE(gAttSetupTune);
+    shot(t(), "wizard_7_tune_link_lost.png", true);
+
+    // Esc asks; No keeps following.
+    boxes.answer(vbNo);
+    pressEsc(t());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("The positioner does not answer: whether its self tune still "
+                                                    "runs, and where the valve stands, is not known.\r\nStop "
+                                                    "following the self tune?"));
+    EXPECT_EQ(boxes.calls()[0].style, vbYesNo);
+    EXPECT_TRUE(t().isVisible());
+    EXPECT_TRUE(gAttSetupTune);
+
+    // The device answers again and still tunes: followed to its end.
+    device->clearFaults();
+    EXPECT_TRUE(cycles([] { return !t().LinkLost; }, 10, 100));
+    EXPECT_TRUE(t().TxtSetupTuneError->toPlainText().isEmpty());
+    EXPECT_FALSE(t().CmdCancel->isEnabled());
+    EXPECT_TRUE(gAttSetupTune);
+    runToEnd();
+    EXPECT_TRUE(formLoaded<FrmSetupEnd>() && form<FrmSetupEnd>().isVisible());
+    form<FrmSetupEnd>().CmdFinish->click();
+
+    // A device that never answers again: Yes leaves the run.
+    device->setServiceMode(4);
+    form<frmMain>().RefreshAllVariabili();
+    toSelfTunePage();
+    startTune();
+    cycles([] { return false; }, 3, 100);
+    device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
+    cycles([] { return t().LinkLost; }, kSelfTuneLostCycles + 1, 100);
+    ASSERT_TRUE(t().LinkLost);
+    boxes.clear();
+    boxes.answer(vbYes);
+    t().CmdCancel->click();
+    EXPECT_EQ(boxes.calls().size(), 1u) << "no offer to return a device that does not answer";
+    EXPECT_FALSE(gAttSetupTune);
+    EXPECT_FALSE(t().isVisible());
+    EXPECT_FALSE(RifiutaDuranteSelfTune(QStringLiteral("Test")));
+    EXPECT_TRUE(device->calibration->tuneRunning()) << "what the device does is not known to the tool";
+}
+
+// After a self tune that did not complete (here aborted) the device stays
+// out of service: Cancel of the page, File > Exit and the close box say so
+// and offer to return it; the answer is what the device holds afterwards.
+TEST_F(SetupWizard, LeavingAfterAnAbortedTuneOffersToReturnTheDeviceInService)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = begin(sim::Family::QZM, 4);
+    const QString offer = QStringLiteral("The positioner stays Out Of Service.\r\nReturn positioner to INSERVICE?");
+    const QString warning = QStringLiteral("Warning: System is not in service continue?");
+    enum How { Cancel, FileExit, CloseBox };
+    const struct {
+        How how;
+        int answer;
+        uint8_t mode; // the device's mode afterwards
+    } cases[] = {{Cancel, vbYes, 3},
+                 {Cancel, vbNo, 0},
+                 {FileExit, vbYes, 3},
+                 {FileExit, vbNo, 0},
+                 {CloseBox, vbYes, 3}}; // the close box ends the program: last
+    int exits = 0;
+    activityHooks().endProgram = [&exits] { ++exits; };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "how " << c.how << " answer " << c.answer);
+        device->setServiceMode(4);
+        m.RefreshAllVariabili();
+        toSelfTunePage();
+        startTune();
+        cycles([] { return false; }, 3, 100);
+        t().CmdAbort->click();
+        runToEnd();
+        ASSERT_EQ(device->serviceMode(), 0);
+        ASSERT_EQ(gServiceMode, 0);
+        boxes.clear();
+        std::vector<QString> asked;
+        if (c.how == Cancel) {
+            boxes.answer(c.answer);
+            t().CmdCancel->click();
+            EXPECT_FALSE(t().isVisible());
+            asked = {offer};
+        } else {
+            boxes.answer(vbYes);
+            boxes.answer(c.answer);
+            t().hide();
+            if (c.how == FileExit) {
+                m.MnuExit_Click();
+                EXPECT_TRUE(activityFlag(ActExit));
+                m.TimerEnd->stop();
+                StopActivity(ActExit);
+            } else {
+                bool cancel = false;
+                m.Form_QueryUnload(cancel, 0);
+                EXPECT_FALSE(cancel);
+                EXPECT_EQ(exits, 1);
+            }
+            asked = {warning, offer};
+        }
+        std::vector<QString> texts;
+        for (const auto &call : boxes.calls())
+            texts.push_back(call.text);
+        EXPECT_EQ(texts, asked);
+        EXPECT_EQ(device->serviceMode(), c.mode);
+        if (c.how == FileExit && c.answer == vbNo) {
+            // A new wizard without a run: its Cancel asks nothing.
+            toSelfTunePage();
+            boxes.clear();
+            t().CmdCancel->click();
+            EXPECT_TRUE(boxes.calls().empty());
+        }
+    }
 }
 
 // A device already out of service (mode 0, which the service-mode list
