@@ -4,6 +4,8 @@
 #include "common/vb.h"
 #include "params/text_helpers.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 namespace curve {
@@ -416,6 +418,34 @@ FileRead parseTheoreticalCurve(const QByteArray &bytes, const QString &fileName)
         r.theoretical.emplace_back(ValPuntoSingle(w1), ValPuntoSingle(w2));
     }
     return r;
+}
+
+namespace {
+
+// "point 5" or "points 5 to 9".
+QString pointRange(int first, int last)
+{
+    return first == last
+               ? QStringLiteral("point ") + QString::number(first)
+               : QStringLiteral("points ") + QString::number(first) + QStringLiteral(" to ") + QString::number(last);
+}
+
+} // namespace
+
+QString partialSendText(int sent, bool unconfirmed)
+{
+    sent = std::clamp(sent, 0, kPoints);
+    QStringList parts;
+    if (sent >= 1)
+        parts << pointRange(1, sent) + QStringLiteral(" of this table sent");
+    int next = sent + 1;
+    if (unconfirmed && next <= kPoints) {
+        parts << QStringLiteral("point ") + QString::number(next) + QStringLiteral(" not confirmed");
+        ++next;
+    }
+    if (next <= kPoints)
+        parts << pointRange(next, kPoints) + QStringLiteral(" as before in the device");
+    return parts.join(QStringLiteral(", ")) + QStringLiteral("; the stored configuration was not changed");
 }
 
 } // namespace curve

@@ -55,7 +55,76 @@ void report(const QString &text, bool toEventLog)
     SegnalaErrore(text, 0, QString(), false, toEventLog, false);
 }
 
+// The multi-exchange command running, if any (see MultiExchangeCommand).
+struct MultiExchangeState {
+    int depth = 0;
+    enum { Kept, Reopened, Closed } port = Kept; // how the port came out of a failure
+    bool said = false;
+};
+
+MultiExchangeState &multiExchange()
+{
+    static MultiExchangeState state;
+    return state;
+}
+
+const RunStateReset resetMultiExchange([] { multiExchange() = {}; });
+
+bool inMultiExchange() { return multiExchange().depth > 0; }
+
+QString portLossText()
+{
+    if (multiExchange().port == MultiExchangeState::Reopened)
+        return QStringLiteral("Communication Lost: the port failed and was opened again (the device may have "
+                              "restarted)");
+    return QStringLiteral("Communication Lost: Error on port characteristics setting (") + QString::number(gPortCom) +
+           QStringLiteral(")");
+}
+
+// A port failure inside a multi-exchange command: the port closed for good
+// outweighs one that opened again.
+void notePortLoss()
+{
+    auto &m = multiExchange();
+    if (gPortHandle < 0)
+        m.port = MultiExchangeState::Closed;
+    else if (m.port == MultiExchangeState::Kept)
+        m.port = MultiExchangeState::Reopened;
+}
+
 } // namespace
+
+MultiExchangeCommand::MultiExchangeCommand()
+{
+    auto &m = multiExchange();
+    if (m.depth++ == 0)
+        m = MultiExchangeState{1, MultiExchangeState::Kept, false};
+}
+
+MultiExchangeCommand::~MultiExchangeCommand()
+{
+    auto &m = multiExchange();
+    if (--m.depth > 0)
+        return;
+    const bool box = m.port != MultiExchangeState::Kept && !m.said;
+    m = {};
+    if (box) {
+        try {
+            SegnalaErrore(portLossText(), 16, QString(), false, false, true);
+        } catch (...) {
+        }
+    }
+}
+
+bool MultiExchangeCommand::portLost() { return inMultiExchange() && multiExchange().port != MultiExchangeState::Kept; }
+
+QString MultiExchangeCommand::takePortLoss()
+{
+    if (!portLost())
+        return QString();
+    multiExchange().said = true;
+    return portLossText();
+}
 
 void ChiudiPorta()
 {
@@ -193,8 +262,16 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
             if (portFailed) {
                 ChiudiPorta();
                 ApriPorta(false);
+                // Inside a command of many exchanges the device may have
+                // gone away and come back fresh: what was sent before may
+                // be lost, so the command ends here.
+                if (!isRefresh && inMultiExchange()) {
+                    notePortLoss();
+                    break;
+                }
             } else {
-                RiapriPorta();
+                ChiudiPorta();
+                ApriPorta(!inMultiExchange());
             }
             if (cmd != 0 && gPacket && gPortHandle >= 0) {
                 clsPacket &id = *gPacket;
@@ -207,7 +284,11 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
         }
     }
     if (e == 11 && gPortHandle < 0)
-        ApriPorta(!isRefresh);
+        ApriPorta(!isRefresh && !inMultiExchange());
+    // Inside a multi-exchange command a port that stays closed ends the
+    // command; it says so once.
+    if (!isRefresh && inMultiExchange() && gPortHandle < 0)
+        notePortLoss();
     return result;
 }
 
@@ -221,7 +302,7 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
             ScriviLogDownload(QStringLiteral("command: ") + QString::number(cmd) + QStringLiteral("  parameter: ") +
                               QString::number(param) + QStringLiteral("  data: ") + data);
         callHook(h.setComando, QString());
-        if (cmd < 0)
+        if (cmd < 0 || MultiExchangeCommand::portLost())
             return false;
         gCmdInCorso = true;
         const bool modem = gModCom == 1;

@@ -58,6 +58,31 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
 // device themselves when the long address is not known.
 bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t retries, int16_t refresh);
 
+// A command of several exchanges (the download, the upload, the curve send,
+// the digital outputs) holds one of these for its length. A port that fails
+// while one runs (its device went away) ends the command: reopened at once
+// it may lead to a device that restarted and lost what was sent, and left
+// closed it would give one box per remaining exchange. The transaction
+// reopens the port without a word, gives up its tries and notes the loss,
+// and every later SendCommand fails at once without sending. The command stops at portLost() and says the loss once: in its
+// own result, after takePortLoss(), or else by the box the outermost one
+// shows when it ends. Commands may nest (the download reads the digital
+// outputs); the outermost one owns the loss.
+class MultiExchangeCommand {
+public:
+    MultiExchangeCommand();
+    ~MultiExchangeCommand();
+    MultiExchangeCommand(const MultiExchangeCommand &) = delete;
+    MultiExchangeCommand &operator=(const MultiExchangeCommand &) = delete;
+
+    // The port failed during the command.
+    static bool portLost();
+    // The text of the loss ("Communication Lost: Error on port
+    // characteristics setting (7)" when the port stayed closed), now said
+    // by the caller, so no box follows; empty when the port was not lost.
+    QString takePortLoss();
+};
+
 // Closes the port and opens it again (ApriPorta).
 void RiapriPorta();
 

@@ -332,6 +332,15 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
         x ^= frame[k];
     if (!addressedToMe(req))
         return {};
+    // A cut line: the request is lost on the way.
+    const auto unheard = std::find_if(faults_.begin(), faults_.end(), [&req](const SimFault &f) {
+        return f.kind == SimFault::Unheard && matches(f, req);
+    });
+    if (unheard != faults_.end()) {
+        if (unheard->count > 0 && --unheard->count == 0)
+            faults_.erase(unheard);
+        return {};
+    }
     requests.push_back(req);
     if (x != frame[i]) {
         // The request arrived damaged: communication error, longitudinal parity.
@@ -354,7 +363,7 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
 
     // Faults that match this answer.
     for (auto it = faults_.begin(); it != faults_.end(); ++it) {
-        if (it->kind == SimFault::Refused || !matches(*it, req))
+        if (it->kind == SimFault::Refused || it->kind == SimFault::Unheard || !matches(*it, req))
             continue;
         const SimFault f = *it;
         if (it->count > 0 && --it->count == 0)
@@ -388,7 +397,7 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
             return bytes;
         }
         case SimFault::Refused:
-            break;
+        case SimFault::Unheard: break;
         }
         break;
     }

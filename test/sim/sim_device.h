@@ -53,14 +53,16 @@ constexpr double kCaptureTickMs = 15.6;
 // A misbehaviour of the device for the next answers.
 struct SimFault {
     enum Kind {
-        NoAnswer,      // the device stays silent
-        BadChecksum,   // the answer's checksum byte is wrong
-        OtherCommand,  // the answer carries another command number
-        ResponseCode,  // the answer carries responseCode (payload kept for 0 and 8 only)
-        Busy,          // response code 32 "Device is Busy", no payload
-        CutFrame,      // the answer stops before its checksum
-        Refused,       // the device refuses the request with responseCode and
-                       // does not carry it out (the other kinds act first)
+        NoAnswer,     // the device stays silent
+        BadChecksum,  // the answer's checksum byte is wrong
+        OtherCommand, // the answer carries another command number
+        ResponseCode, // the answer carries responseCode (payload kept for 0 and 8 only)
+        Busy,         // response code 32 "Device is Busy", no payload
+        CutFrame,     // the answer stops before its checksum
+        Refused,      // the device refuses the request with responseCode and
+                      // does not carry it out (the other kinds act first)
+        Unheard,      // the request never reaches the device (a cut line): not
+                      // recorded, not carried out, no answer
     };
     Kind kind = NoAnswer;
     uint8_t responseCode = 0;

@@ -20,8 +20,9 @@
 // program refuses to start. The link is removed when the program ends.
 //
 // KIND is no-answer, checksum, other-command, busy, cut, code=N (answer
-// with response code N) or refuse=N (refuse with response code N without
-// carrying the request out). A fault applies to every answer (or to those of
+// with response code N), refuse=N (refuse with response code N without
+// carrying the request out) or unheard (the request lost on the line: not
+// carried out, no answer). A fault applies to every answer (or to those of
 // COMMAND, and of a parameter command only to those of the device code
 // CODE) COUNT times, every time when COUNT is left out or 0. --events puts
 // N sample events (at most 32) into the device's event log, the oldest in
@@ -126,8 +127,9 @@ const char kDeviceOptionsHelp[] =
     "                        (for example /tmp/nmqz-sim, mapped as COM7=/tmp/nmqz-sim)\n"
     "--fault KIND[:COMMAND[:COUNT[:CODE]]]\n"
     "                        answer wrongly: KIND no-answer, checksum, other-command, busy,\n"
-    "                        cut, code=N (response code N) or refuse=N (response code N and\n"
-    "                        the request not carried out); only for COMMAND (0 to 255),\n"
+    "                        cut, code=N (response code N), refuse=N (response code N and\n"
+    "                        the request not carried out) or unheard (the request lost on\n"
+    "                        the line: not carried out, no answer); only for COMMAND (0 to 255),\n"
     "                        of a parameter command only for device code CODE; COUNT times\n"
     "                        (every time when 0 or left out). May be given again\n"
     "--events N[:OLDEST]     N sample events, 0 to 32, in the event log, the oldest in slot\n"
@@ -181,6 +183,8 @@ sim::SimFault parseFault(const QString &text)
         f.kind = sim::SimFault::Busy;
     else if (kind == QLatin1String("cut"))
         f.kind = sim::SimFault::CutFrame;
+    else if (kind == QLatin1String("unheard"))
+        f.kind = sim::SimFault::Unheard;
     else if (kind.startsWith(QLatin1String("code="))) {
         f.kind = sim::SimFault::ResponseCode;
         f.responseCode = uint8_t(number(kind.mid(5).toLocal8Bit().constData(), 0, 255, "bad response code"));

@@ -32,6 +32,8 @@ void frmOK::ShowOver(const QWidget &progressWindow, const QString &result)
     // A box the size of its text, where the progress window was (centred
     // on it), whole on the screen.
     LblStato->setText(result);
+    // A result with its details over several lines reads from the left.
+    LblStato->setAlignment(result.contains(QLatin1Char('\n')) ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
     resize(sizeHint());
     const QMargins m = windowFrameMargins(*this);
     const QPoint clientTopLeft = progressWindow.geometry().center() - QPoint(width() / 2, height() / 2);

@@ -127,6 +127,7 @@ void FrmDigOutsCfg::InitForm()
 {
     try {
         if (gStatoConfigurazione == 0) {
+            MultiExchangeCommand multi;
             bool ok = true;
             for (int16_t n = 1; n <= 2 && ok; ++n)
                 if (GetCfgPar68_69(n) == kMaskNotReceived)
@@ -249,6 +250,7 @@ void FrmDigOutsCfg::CmdInvia_Click()
         bool ok = true;
         if (bModificato) {
             StartActivity(ActDigOutsSend);
+            MultiExchangeCommand multi;
             for (int16_t n = 68; n <= 69 && ok && gAttInviaDigOuts; ++n) {
                 const int16_t ind = int16_t(n - 67);
                 // A mask never read is not known in its hidden bits:

@@ -22,6 +22,7 @@
 #include "params/text_helpers.h"
 #include "params/ui/frm_send_par.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QEvent>
@@ -156,16 +157,21 @@ FrmTable::FrmTable(QWidget *parent) : QWidget(parent)
     CmdFbLWz = namedWidget<QPushButton>(this, QStringLiteral("CmdFbLWz"), QStringLiteral("FB Lin. Wizard"));
     CmdInvia = namedWidget<QPushButton>(this, QStringLiteral("CmdInvia"), QStringLiteral("Send"));
     CmdEsc = namedWidget<QPushButton>(this, QStringLiteral("CmdEsc"), QStringLiteral("Close"));
+    LbNonInviata =
+        namedWidget<QLabel>(this, QStringLiteral("LbNonInviata"), QStringLiteral("Table not sent to the device"));
+    LbNonInviata->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+    LbNonInviata->setVisible(false);
     TReqPos->setMaximumWidth(90);
     TProbe->setMaximumWidth(90);
     bottom->setColumnStretch(2, 1);
     bottom->addWidget(CmdFbLWz, 0, 3);
     bottom->addWidget(CmdInvia, 0, 4);
     bottom->addWidget(CmdEsc, 0, 5);
+    bottom->addWidget(LbNonInviata, 1, 3, 1, 3, Qt::AlignRight);
     layout->addLayout(bottom);
     connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
     connect(CmdFbLWz, &QPushButton::clicked, this, [this] { CmdFbLWz_Click(); });
-    connect(CmdEsc, &QPushButton::clicked, this, [this] { hide(); });
+    connect(CmdEsc, &QPushButton::clicked, this, [this] { CmdEsc_Click(); });
     onMouseRelease(TReqPos, [this] { TReqPos_Commit(); });
 
     connect(PicCrv, &PlotSurface::mouseDown, this,
@@ -263,6 +269,11 @@ void FrmTable::FormActivate()
     }
     hiddenSinceActivate_ = false;
     shownType_ = type;
+    // A fixed curve shows the device's own table again: nothing of the
+    // user's is left unsent. The user curve keeps its edits through the
+    // store, and with them their mark.
+    if (TipoCurva != 3 && TipoCurva != 15)
+        setNonInviata(false);
     ImpostaTipoCurva();
     DisegnaTabella();
 }
@@ -366,7 +377,10 @@ void FrmTable::SelezionaPunto(double x, double y, int shift)
                     InizioRetta = i;
                 } else {
                     FineRetta = i;
+                    const auto before = points().ty;
                     GeneraRetta(InizioRetta, FineRetta);
+                    if (points().ty != before)
+                        setNonInviata(true);
                     DisegnaTabella();
                 }
             } else {
@@ -392,6 +406,8 @@ void FrmTable::PicCrv_MouseMove(int button, int shift, double x, double y)
     y = std::clamp(y, 0.0, 100.0);
     if (button == 1 && PuntoSelezionato >= 1 && PuntoSelezionato <= 16 && !TY(PuntoSelezionato)->isReadOnly()) {
         const float v = PuntoYVerificato(PuntoSelezionato, float(y));
+        if (TY(PuntoSelezionato)->text() != fmt2(v))
+            setNonInviata(true);
         TY(PuntoSelezionato)->setText(fmt2(v));
         DisegnaTabella();
     }
@@ -416,8 +432,11 @@ void FrmTable::PicCrv_MouseUp(int button, int shift, double x, double y)
         MnuAutoPoint->setChecked(chosen == MnuAutoPoint);
     }
     PuntoImpostato[size_t(sel)] = MnuSetPoint->isChecked();
+    const curve::CurvePoints before = points();
     ImpostaTipoCurva();
     RicalcolaPuntiAuto();
+    if (points().ty != before.ty)
+        setNonInviata(true);
     DisegnaTabella();
 }
 
@@ -437,8 +456,10 @@ void FrmTable::CommitY(int i)
     else if (LbDialog->text().startsWith(QStringLiteral("Point ")))
         LbDialog->clear();
     f->setText(fmt2(y));
-    if (TestoModificato)
+    if (TestoModificato) {
         PuntoImpostato[size_t(i)] = true;
+        setNonInviata(true);
+    }
     DisegnaTabella();
 }
 
@@ -475,6 +496,35 @@ void FrmTable::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     FormActivate();
+}
+
+void FrmTable::setNonInviata(bool on)
+{
+    TabellaNonInviata = on;
+    LbNonInviata->setVisible(on);
+    // A success of an earlier send no longer speaks for the table shown.
+    if (on && LbDialog->text() == QStringLiteral("Sending completed successfully"))
+        LbDialog->clear();
+}
+
+bool FrmTable::CmdEsc_Click()
+{
+    if (TabellaNonInviata && MsgBoxMessage(QStringLiteral("The table shown has not been sent to the device.") + gCrLf +
+                                               QStringLiteral("Close the window all the same?"),
+                                           vbYesNo | vbDefaultButton2, QStringLiteral("User Curve")) != vbYes)
+        return false;
+    hide();
+    return true;
+}
+
+void FrmTable::closeEvent(QCloseEvent *e)
+{
+    // The close box asks as Close does; the program's own closing does not.
+    if (e->spontaneous() && TabellaNonInviata && !CmdEsc_Click()) {
+        e->ignore();
+        return;
+    }
+    QWidget::closeEvent(e);
 }
 
 void FrmTable::hideEvent(QHideEvent *e)
@@ -532,7 +582,9 @@ void FrmTable::CmdInvia_Click()
     }
     StartActivity(ActCurveSend);
     bool ok = true;
+    int16_t sent = 0; // points the device confirmed, from point 1
     {
+        MultiExchangeCommand multi;
         BusyCursorScope busy(Qt::WaitCursor);
         LbDialog->setText(QStringLiteral("Table Sending..."));
         for (int16_t p = 51; p <= 66 && ok && gAttInviaTabella; ++p) {
@@ -541,11 +593,17 @@ void FrmTable::CmdInvia_Click()
             SetUserCurvePoint(i, ValPuntoSingle(TY(i)->text()));
             const float v = GetUserCurvePoint(i) * 100.0f;
             ok = SendCommand(130, GetParCode(p), DataText(double(CSng(v))), 5);
+            if (ok)
+                sent = i;
         }
     }
     const bool aborted = !gAttInviaTabella;
-    LbDialog->setText(ok && !aborted ? QStringLiteral("Sending completed successfully")
-                                     : QStringLiteral("Sending failed"));
+    if (ok && !aborted) {
+        LbDialog->setText(QStringLiteral("Sending completed successfully"));
+        setNonInviata(false);
+    } else {
+        LbDialog->setText(QStringLiteral("Sending failed: ") + curve::partialSendText(sent, !ok));
+    }
     if (aborted)
         SegnalaErrore(QStringLiteral("Table Sending aborted"), vbExclamation, QStringLiteral("User Curve"), false,
                       false, true);
@@ -683,6 +741,7 @@ void FrmTable::CaricaCurvaHV(const QString &FileName)
         TX(int(k) + 1)->setText(r.lines[k].x);
         TY(int(k) + 1)->setText(r.lines[k].y);
     }
+    setNonInviata(true);
 }
 
 void FrmTable::CaricaCurvaTeorica(const QString &FileName)

@@ -50,6 +50,7 @@ public:
     QLabel *LbX = nullptr;                  // mouse position
     QLabel *LbY = nullptr;
     QLabel *LbDialog = nullptr;             // status
+    QLabel *LbNonInviata = nullptr;         // shown while the table differs from what was sent
     QPushButton *CmdEsc = nullptr;          // "Close"
     QPushButton *CmdInvia = nullptr;        // send the curve
     QPushButton *CmdFbLWz = nullptr;        // "FB Lin. Wizard"
@@ -65,6 +66,9 @@ public:
     int16_t PuntoSelezionato = -1;
     int16_t InizioRetta = -1, FineRetta = -1;
     bool TestoModificato = false;
+    // The table shown was loaded or edited and has not been sent whole
+    // since: the window says so and its Close asks.
+    bool TabellaNonInviata = false;
     // Theoretical curve, up to 101 points.
     std::vector<std::pair<float, float>> CurvaTeorica;
     // X-axis end labels of the plot and their unit ("mA", "%"; empty before
@@ -100,6 +104,9 @@ public:
     void Form_Deactivate();
 
     void CmdInvia_Click();
+    // Close: while the table shown has not been sent, asks first; True
+    // when the window was hidden.
+    bool CmdEsc_Click();
     void CmdFbLWz_Click();
     void TReqPos_Commit();
     void MnuLoad_Click();
@@ -133,6 +140,7 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void hideEvent(QHideEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -142,6 +150,7 @@ private:
     void setPoints(const curve::CurvePoints &p);
     void paintCaptions();
     void fileMenu(int kind);
+    void setNonInviata(bool on);
     // X-axis end labels from the main window's split range and inversion.
     void asseXDaFinestra();
     double limitInf_ = -1; // -1 until received

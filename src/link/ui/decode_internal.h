@@ -41,6 +41,10 @@ QString unpackText(const AnswerData &a, int start, int count);
 // The serial number display (frmMain.LbSerialNumber, TCfg_Param(49),
 // FrmCalibration.TSerialNr and LbSerialNr) for the number v.
 void ShowSerialNumber(double v);
+// The same for the device's own serial number (parameter 49) read from the
+// device of that 24-bit identifier: identity answers of that device leave
+// it shown, whatever the field's text looks like.
+void ShowDeviceSerialNumber(double v, uint32_t deviceId);
 
 // Branches by command.
 void DecodeParamAnswer(clsPacket &packet, const AnswerData &a);       // 128..133, 135

@@ -148,7 +148,8 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         break;
     }
     case 49:
-        ShowSerialNumber(v);
+        ShowDeviceSerialNumber(v, uint32_t(packet.GetReqLongAddressByte(2)) << 16 |
+                                      uint32_t(packet.GetReqLongAddressByte(3)) << 8 | packet.GetReqLongAddressByte(4));
         // A new serial number is a new device identifier: identify anew.
         if (echo)
             packet.ResetRequestLongAddress();

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 DecoderHooks &decoderHooks()
 {
@@ -33,6 +34,16 @@ DecoderHooks &decoderHooks()
 static const RunStateReset reset_decoderHooks([] { decoderHooks() = {}; });
 
 namespace {
+
+// The identifier of the device whose own serial number the display shows
+// (none until parameter 49 is read).
+std::optional<uint32_t> &serialOwner()
+{
+    static std::optional<uint32_t> owner;
+    return owner;
+}
+
+const RunStateReset resetSerialOwner([] { serialOwner().reset(); });
 
 AnswerData takeAnswer(const clsPacket &packet)
 {
@@ -56,10 +67,17 @@ void decodeIdentity(clsPacket &packet, const AnswerData &a)
     about.THARTRevision->setText(Format(a.byte(6), QStringLiteral("0.0"), true));
     gHartRev = a.byte(6);
     about.TDeviceRevision->setText(QString::number(a.byte(7)));
+    // The identifier stands in for the serial number until the device's
+    // own is read; once read, answers of the same device leave it (the
+    // field shows it in hexadecimal, which is seldom a number). Another
+    // device's answer shows that device's identifier.
     frmMain &m = form<frmMain>();
+    const uint32_t id = uint32_t(a.byte(11)) << 16 | uint32_t(a.byte(12)) << 8 | uint32_t(a.byte(13));
+    if (serialOwner() == id)
+        return;
     if (!IsNumeric(m.TCfg_Param(49)->text())) {
-        const double v = double(a.byte(11)) * 65536.0 + double(a.byte(12)) * 256.0 + double(a.byte(13));
-        ShowSerialNumber(v);
+        serialOwner().reset();
+        ShowSerialNumber(double(id));
     }
 }
 
@@ -233,6 +251,12 @@ void ShowSerialNumber(double v)
     FrmCalibration &cal = form<FrmCalibration>();
     cal.TSerialNr->setText(Format(v, QStringLiteral("0")));
     cal.LbSerialNr->setText(QStringLiteral(" (") + Hex6(v) + QLatin1Char(')'));
+}
+
+void ShowDeviceSerialNumber(double v, uint32_t deviceId)
+{
+    ShowSerialNumber(v);
+    serialOwner() = deviceId;
 }
 
 void SetCfgParamText(int16_t index, const QString &text)

@@ -128,6 +128,7 @@ bool DownloadConfigurazione(int16_t showFlag)
         return false;
     FrmDownload &dl = form<FrmDownload>();
     StartActivity(ActDownload);
+    MultiExchangeCommand multi;
     QCoreApplication::processEvents();
     dl.ProgressBarWait->setValue(0);
     int step = 0;
@@ -204,6 +205,8 @@ bool DownloadConfigurazione(int16_t showFlag)
         result = true;
     } else {
         text = QStringLiteral("Download ") + (gAttDownload ? QStringLiteral("failed") : QStringLiteral("aborted"));
+        if (showFlag != 0 && MultiExchangeCommand::portLost())
+            text += gCrLf + multi.takePortLoss();
         result = false;
         if (!gConfigLetta) {
             ChiudiPorta();
@@ -218,40 +221,136 @@ bool DownloadConfigurazione(int16_t showFlag)
     return result;
 }
 
+namespace {
+
+// A field a configuration file fills that the upload leaves out, and why.
+struct UnwrittenField {
+    QWidget *field;
+    QString name;
+    bool neverWritten; // the upload never writes it; else this device lacks it
+};
+
 // The fields a configuration file fills that the upload leaves out: the
 // dead band and the 4 mA position always, the others where the device
 // lacks them.
-static QList<QWidget *> unwrittenFields(frmMain &w)
+QList<UnwrittenField> unwrittenFields(frmMain &w)
 {
-    QList<QWidget *> out{w.TDeadBand, w.T4mAPosition};
+    QList<UnwrittenField> out{{w.TDeadBand, QStringLiteral("Dead band"), true},
+                              {w.T4mAPosition, QStringLiteral("4 mA position"), true}};
     if (!IsParTransferred(94))
-        out << w.TCfg_Param(94);
-    for (int16_t i : {int16_t(91), int16_t(95)})
+        out.append({w.TCfg_Param(94), QStringLiteral("Stability Control Factor"), false});
+    const std::pair<int16_t, QString> checks[] = {{91, QStringLiteral("Spool oscillation detection")},
+                                                  {95, QStringLiteral("Dynamic offset map bit")}};
+    for (const auto &[i, name] : checks)
         if (!IsParTransferred(i) && w.CckCfg_Param.exists(i))
-            out << w.CckCfg_Param(i);
+            out.append({w.CckCfg_Param(i), name, false});
     if (!HasQuickExit())
-        out << w.CkQExit100 << w.CkQExit0 << w.TQuickExit100 << w.TQuickExit0;
+        for (QWidget *f : {static_cast<QWidget *>(w.CkQExit100), static_cast<QWidget *>(w.CkQExit0),
+                           static_cast<QWidget *>(w.TQuickExit100), static_cast<QWidget *>(w.TQuickExit0)})
+            out.append({f, QStringLiteral("Quick exit"), false});
     if (!HasPressureFallBack() || w.CmbPressureFallBack->currentIndex() < 0)
-        out << w.CmbPressureFallBack;
+        out.append({w.CmbPressureFallBack, QStringLiteral("Pressure fall-back"), false});
     if (!HasPressureSSD())
-        out << form<FrmDigOutsCfg>().CkPressureSSD;
+        out.append({form<FrmDigOutsCfg>().CkPressureSSD, QStringLiteral("Pressure safety shut-down"), false});
     return out;
 }
+
+// Names joined with ", ", each once, in their order.
+QString joinedOnce(const QStringList &names)
+{
+    QStringList once;
+    for (const QString &n : names)
+        if (!once.contains(n))
+            once << n;
+    return once.join(QStringLiteral(", "));
+}
+
+// The lines that tell which loaded values stayed out of the device, and why.
+QString unwrittenLoadedText(const QList<UnwrittenField> &fields)
+{
+    QStringList never, lacking;
+    for (const UnwrittenField &f : fields)
+        (f.neverWritten ? never : lacking) << f.name;
+    QString text;
+    if (!never.isEmpty())
+        text += gCrLf + QStringLiteral("Not written, kept as loaded: ") + joinedOnce(never) +
+                QStringLiteral(" (the upload never writes them: send each from its own field)");
+    if (!lacking.isEmpty())
+        text += gCrLf + QStringLiteral("Not written, kept as loaded: ") + joinedOnce(lacking) +
+                QStringLiteral(" (this device's firmware does not have them)");
+    return text;
+}
+
+// What the user reads of a parameter the upload writes.
+QString uploadName(int16_t index)
+{
+    if (index >= 51 && index <= 66)
+        return QStringLiteral("curve point ") + QString::number(index - 50);
+    const QString caption = GetParCaption(index).trimmed();
+    return caption.isEmpty() ? QStringLiteral("parameter ") + QString::number(index)
+                             : caption + QStringLiteral(" [") + QString::number(index) + QLatin1Char(']');
+}
+
+// The writes that failed, named; runs of curve points as one range. After
+// a lost port the upload went no further: the first value it could not
+// send stands for it and every one after it.
+QString notWrittenText(const QStringList &names, int lostAt)
+{
+    const QString point = QStringLiteral("curve point ");
+    // Runs of curve points are merged before the loss; the value lost at
+    // stands alone.
+    const int merged = lostAt >= 0 ? lostAt : int(names.size());
+    QStringList shown;
+    for (int k = 0; k < merged; ++k) {
+        int end = k;
+        if (names[k].startsWith(point)) {
+            const int first = names[k].mid(point.size()).toInt();
+            while (end + 1 < merged && names[end + 1] == point + QString::number(first + end + 1 - k))
+                ++end;
+            if (end > k) {
+                shown << QStringLiteral("curve points ") + QString::number(first) + QStringLiteral(" to ") +
+                             QString::number(first + end - k);
+                k = end;
+                continue;
+            }
+        }
+        shown << names[k];
+    }
+    if (lostAt >= 0)
+        shown << names[lostAt];
+    QString text = QStringLiteral("Not written (the device did not confirm them): ") + shown.join(QStringLiteral(", "));
+    if (lostAt >= 0 && names.size() > lostAt + 1)
+        text += QStringLiteral(" and the ") + QString::number(names.size() - lostAt - 1) +
+                QStringLiteral(" values after it");
+    return text;
+}
+
+const QString kStoreNotSent =
+    QStringLiteral("The store command was not sent: the stored configuration was not changed.");
+
+} // namespace
 
 bool UploadConfigurazione(int16_t completo)
 {
     if (gPortCom < 1)
         return false;
     StartActivity(ActUpload);
+    MultiExchangeCommand multi;
     frmMain &w = form<frmMain>();
     FrmWait &wait = form<FrmWait>();
-    int failures = 0;
+    // What was not written, by name; where the port was lost (-1: never).
+    QStringList notWritten;
+    int lostAt = -1;
     bool aborted = false;
     bool closingFailed = false;
+    bool stored = false;
     int step = 0;
-    auto write = [&failures](int16_t cmd, int32_t code, const QString &data) {
-        if (!send(cmd, code, data))
-            ++failures;
+    auto write = [&](int16_t cmd, int32_t code, const QString &data, const QString &name) {
+        if (send(cmd, code, data))
+            return;
+        notWritten << name;
+        if (lostAt < 0 && MultiExchangeCommand::portLost())
+            lostAt = int(notWritten.size()) - 1;
     };
     try {
         w.CckTuningMONO->setChecked(false);
@@ -268,30 +367,31 @@ bool UploadConfigurazione(int16_t completo)
         };
         for (int16_t i = 0; i <= 95 && !aborted; ++i) {
             const int32_t code = GetParCode(i);
+            const QString name = uploadName(i);
             if (uploadedFromField(i)) {
-                write(GetParWriteCmd(i), code, ParDeviceText(i, fieldText(i)));
+                write(GetParWriteCmd(i), code, ParDeviceText(i, fieldText(i)), name);
             } else if ((i >= 23 && i <= 25) || i == 45 || i == 91 || i == 95) {
                 if ((i != 91 && i != 95) || IsParTransferred(i))
-                    write(CmdWriteByte, code, check(i));
+                    write(CmdWriteByte, code, check(i), name);
             } else if (i == 26 || i == 48 || i == 67 || i == 70 || i == 71 || i == 79 || i == 80) {
-                write(CmdWriteByte, code, Str(GetCmbCfgParamValue(i)));
+                write(CmdWriteByte, code, Str(GetCmbCfgParamValue(i)), name);
             } else if (i >= 51 && i <= 66) {
-                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetUserCurvePoint(int16_t(i - 50))));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetUserCurvePoint(int16_t(i - 50))), name);
             } else if (i == 68 || i == 69) {
-                write(CmdWriteLong, code, Str(GetCfgPar68_69(int16_t(i - 67))));
+                write(CmdWriteLong, code, Str(GetCfgPar68_69(int16_t(i - 67))), name);
             } else if (i == 72 || i == 73) {
-                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(int16_t(i - 71))));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(int16_t(i - 71))), name);
             } else if (i == 74) {
-                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(3)));
+                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(3)), name);
             } else if (i == 81 || i == 85) {
-                write(CmdWriteByte, code, Str(GetOptCfgParValue(i)));
+                write(CmdWriteByte, code, Str(GetOptCfgParValue(i)), name);
             } else if (i == 84) {
-                write(CmdWriteByte, code, Str(GetActSize()));
+                write(CmdWriteByte, code, Str(GetActSize()), name);
             } else if (i == 94) {
                 // Written under the gate the download reads it under.
                 if (IsParTransferred(94)) {
                     const QString t = fieldText(94).trimmed();
-                    write(GetParWriteCmd(i), code, t == QStringLiteral("OFF") ? Str(0) : ParDeviceText(i, t));
+                    write(GetParWriteCmd(i), code, t == QStringLiteral("OFF") ? Str(0) : ParDeviceText(i, t), name);
                 }
             }
             if (!gAttUpload) {
@@ -304,27 +404,34 @@ bool UploadConfigurazione(int16_t completo)
 
         if (!aborted) {
             if (HasQuickExit()) {
-                write(CmdWriteByte, 188, QString::number(w.CkQExit100->isChecked() ? 1 : 0));
-                write(CmdWriteByte, 195, QString::number(w.CkQExit0->isChecked() ? 1 : 0));
-                write(CmdWriteLong, 196, StrSingle(ParseShownNumber(w.TQuickExit0->text()) * 100.0f));
-                write(CmdWriteLong, 197, StrSingle(ParseShownNumber(w.TQuickExit100->text()) * 100.0f));
+                write(CmdWriteByte, 188, QString::number(w.CkQExit100->isChecked() ? 1 : 0),
+                      QStringLiteral("Quick exit at 100%"));
+                write(CmdWriteByte, 195, QString::number(w.CkQExit0->isChecked() ? 1 : 0),
+                      QStringLiteral("Quick exit at 0%"));
+                write(CmdWriteLong, 196, StrSingle(ParseShownNumber(w.TQuickExit0->text()) * 100.0f),
+                      QStringLiteral("Quick exit 0% value"));
+                write(CmdWriteLong, 197, StrSingle(ParseShownNumber(w.TQuickExit100->text()) * 100.0f),
+                      QStringLiteral("Quick exit 100% value"));
             }
             if (HasPressureFallBack() && w.CmbPressureFallBack->currentIndex() >= 0)
-                write(CmdWriteByte, 198, Str(w.CmbPressureFallBack->currentIndex()));
+                write(CmdWriteByte, 198, Str(w.CmbPressureFallBack->currentIndex()),
+                      QStringLiteral("Pressure fall-back"));
             if (HasPressureSSD())
-                write(CmdWriteByte, 201, QString::number(form<FrmDigOutsCfg>().CkPressureSSD->isChecked() ? 1 : 0));
+                write(CmdWriteByte, 201, QString::number(form<FrmDigOutsCfg>().CkPressureSSD->isChecked() ? 1 : 0),
+                      QStringLiteral("Pressure safety shut-down"));
             if (completo != 0) {
                 FrmCalibration &cal = form<FrmCalibration>();
                 // A calibration value is written only as the number the field
                 // shows: an empty or wrong field would otherwise reach the
                 // device as 0.
                 auto writeCal = [&](int32_t code, const QLineEdit *field) {
+                    const QString name = QStringLiteral("calibration ") + field->objectName();
                     bool ok = false;
                     ParseShownNumber(field->text(), &ok);
                     if (ok)
-                        write(CmdWriteLong, code, field->text().trimmed());
+                        write(CmdWriteLong, code, field->text().trimmed(), name);
                     else
-                        ++failures;
+                        notWritten << name;
                 };
                 const std::pair<int32_t, QLineEdit *> points[] = {
                     {77, cal.T4mAAdc}, {78, cal.T20mAAdc}, {81, cal.TPB0bar},  {82, cal.TPB3bar},
@@ -339,19 +446,26 @@ bool UploadConfigurazione(int16_t completo)
                     writeCal(206, cal.TSpoolCorrection);
                 uint8_t board = 0;
                 if (HasBoardType() && form<FrmBoardType>().GetBoardType(board))
-                    write(CmdWriteByte, 207, QString::number(board));
+                    write(CmdWriteByte, 207, QString::number(board), QStringLiteral("Board type"));
             }
-            // The command register: 12304 makes the device store what it got.
-            if (w.TCfg_Param.exists(50))
-                w.TCfg_Param(50)->setText(QStringLiteral("12304"));
-            closingFailed = !send(CmdWriteLong, GetParCode(50), QStringLiteral("12304"));
-            if (!gAttUpload)
+            // The command register: 12304 makes the device store what it
+            // got, so it goes out only when every value arrived; after a
+            // failed write the device keeps its stored configuration.
+            if (!gAttUpload) {
                 aborted = true;
-            else if (!closingFailed) {
-                ++step;
-                wait.ProgressBarWait->setValue(progressOf(step));
-                if (wait.isVisible())
-                    wait.setFocus();
+            } else if (notWritten.isEmpty()) {
+                if (w.TCfg_Param.exists(50))
+                    w.TCfg_Param(50)->setText(QStringLiteral("12304"));
+                closingFailed = !send(CmdWriteLong, GetParCode(50), QStringLiteral("12304"));
+                stored = !closingFailed;
+                if (!gAttUpload)
+                    aborted = true;
+                else if (!closingFailed) {
+                    ++step;
+                    wait.ProgressBarWait->setValue(progressOf(step));
+                    if (wait.isVisible())
+                        wait.setFocus();
+                }
             }
         }
     } catch (...) {
@@ -361,22 +475,32 @@ bool UploadConfigurazione(int16_t completo)
 
     bool result = false;
     QString text;
-    if (!aborted && !closingFailed && failures == 0) {
+    if (stored && !aborted) {
         text = QStringLiteral("Upload ok");
         // Fields from a file that the upload did not write stay marked as
-        // not in the device once their panels say "from the device".
-        QList<QWidget *> stillFromFile;
-        for (QWidget *f : unwrittenFields(w))
-            if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f))
+        // not in the device once their panels say "from the device", and
+        // the result names them.
+        QList<UnwrittenField> stillFromFile;
+        for (const UnwrittenField &f : unwrittenFields(w))
+            if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f.field))
                 stillFromFile << f;
         setStatoConfigurazione(completo != 0);
-        for (QWidget *f : stillFromFile)
-            w.MarkNotInDevice(f, true);
+        for (const UnwrittenField &f : stillFromFile)
+            w.MarkNotInDevice(f.field, true);
+        text += unwrittenLoadedText(stillFromFile);
         showColdStart(false);
         setStatoInterfaccia();
         result = true;
     } else {
         text = QStringLiteral("Upload ") + (aborted || !gAttUpload ? QStringLiteral("aborted") : QStringLiteral("failed"));
+        if (!notWritten.isEmpty())
+            text += gCrLf + notWrittenText(notWritten, lostAt);
+        if (!stored && !closingFailed)
+            text += gCrLf + kStoreNotSent;
+        else if (closingFailed && notWritten.isEmpty())
+            text += gCrLf + QStringLiteral("The device did not confirm the store command.");
+        if (MultiExchangeCommand::portLost())
+            text += gCrLf + multi.takePortLoss();
     }
     StopActivity(ActUpload);
     showResult(wait, text, true);

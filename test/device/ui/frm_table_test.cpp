@@ -16,6 +16,7 @@
 #include "params/ui/frm_send_par.h"
 #include "params/ui/params_ui.h"
 #include "params/ui/value_stores.h"
+#include "sim/sim_calibration.h"
 #include "sim/sim_curve.h"
 #include "test_support.h"
 
@@ -140,7 +141,8 @@ TEST_F(CurveOnline, EditsSurvivePollingAndSendWritesEveryPointOnce)
     device->injectFault({sim::SimFault::NoAnswer, 0, 130, -1, 27});
     boxes.clear();
     t.CmdInvia->click();
-    EXPECT_EQ(t.LbDialog->text(), QStringLiteral("Sending failed"));
+    EXPECT_TRUE(t.LbDialog->text().startsWith(QStringLiteral("Sending failed: points 1 to 4 of this table sent, "
+                                                             "point 5 not confirmed")));
     for (int i = 1; i <= 4; ++i)
         EXPECT_EQ(device->longValue(23 + i - 1), std::lround(t.TY(i)->text().toDouble() * 100)) << i;
     // (the simulator applies a write before it loses the answer, so point 5
@@ -149,6 +151,79 @@ TEST_F(CurveOnline, EditsSurvivePollingAndSendWritesEveryPointOnce)
         EXPECT_EQ(device->longValue(23 + i - 1), 0) << i;
     EXPECT_FALSE(gAttInviaTabella);
     device->clearFaults();
+}
+
+// A table loaded from a file and not sent is marked, the stale "Sending
+// completed successfully" goes, and Close asks. A send whose line is cut
+// at point 8 says what the device now holds (read back: points 1 to 7 new,
+// 8 to 16 as before, nothing stored), and the mark stays until a send
+// goes through.
+TEST_F(CurveOnline, SendCutMidWaySaysWhatTheDeviceHoldsAndUnsentTablesAreMarked)
+{
+    ScriptedMsgBox boxes;
+    start();
+    form<frmMain>().CmdTranFuncCurve_Click();
+    QCoreApplication::processEvents();
+    FrmTable &t = form<FrmTable>();
+    auto *mark = t.findChild<QLabel *>(QStringLiteral("LbNonInviata"));
+    ASSERT_NE(mark, nullptr);
+    t.CmdInvia->click();
+    ASSERT_EQ(t.LbDialog->text(), QStringLiteral("Sending completed successfully"));
+    EXPECT_TRUE(mark->isHidden());
+
+    std::array<float, 17> y{};
+    for (int i = 1; i <= 16; ++i)
+        y[size_t(i)] = float(i * i) * 100.0f / 256.0f;
+    const QString path = tempPath(QStringLiteral("square.tbl"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(curve::curveTableBytes(curve::linearPoints(y)));
+    f.close();
+    t.CaricaCurvaHV(path);
+    EXPECT_FALSE(mark->isHidden());
+    EXPECT_NE(t.LbDialog->text(), QStringLiteral("Sending completed successfully"));
+
+    // Close asks; No keeps the window.
+    boxes.answer(vbNo);
+    t.CmdEsc->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text,
+              QStringLiteral("The table shown has not been sent to the device.\r\nClose the window all the same?"));
+    EXPECT_TRUE(t.isVisible());
+
+    // The line is cut while point 8 is written: none of its tries arrives.
+    const sim::SimDevice::ParamStore before = device->paramStore();
+    device->injectFault({sim::SimFault::Unheard, 0, 130, 5, 23 + 7});
+    boxes.clear();
+    t.CmdInvia->click();
+    EXPECT_EQ(t.LbDialog->text(),
+              QStringLiteral("Sending failed: points 1 to 7 of this table sent, point 8 not confirmed, points 9 to 16 "
+                             "as before in the device; the stored configuration was not changed"));
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_EQ(device->longValue(23 + i - 1).value_or(-1),
+                  i <= 7 ? std::lround(t.TY(i)->text().toDouble() * 100) : before.at(23 + i - 1).integer)
+            << "point " << i;
+    EXPECT_FALSE(device->calibration->userCopy.has_value());
+    EXPECT_FALSE(mark->isHidden());
+
+    // The whole table sent: the mark goes and Close no longer asks.
+    t.CmdInvia->click();
+    EXPECT_EQ(t.LbDialog->text(), QStringLiteral("Sending completed successfully"));
+    EXPECT_TRUE(mark->isHidden());
+    boxes.clear();
+    t.CmdEsc->click();
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_FALSE(t.isVisible());
+
+    // An edit marks the table as well; Yes closes all the same.
+    form<frmMain>().CmdTranFuncCurve_Click();
+    QCoreApplication::processEvents();
+    drag(t, 5, 30);
+    EXPECT_FALSE(mark->isHidden());
+    boxes.answer(vbYes);
+    t.CmdEsc->click();
+    EXPECT_EQ(boxes.calls().size(), 1u);
+    EXPECT_FALSE(t.isVisible());
 }
 
 TEST_F(CurveOnline, SendChecksEveryPointFirstAndSendsNothingOnAFailure)
@@ -190,7 +265,8 @@ TEST_F(CurveOnline, AnotherActivityAbortsTheSend)
     for (const auto &r : device->requests)
         sent += r.command == 130;
     EXPECT_EQ(sent, 3);
-    EXPECT_EQ(t.LbDialog->text(), QStringLiteral("Sending failed"));
+    EXPECT_EQ(t.LbDialog->text(), QStringLiteral("Sending failed: points 1 to 3 of this table sent, points 4 to 16 "
+                                                 "as before in the device; the stored configuration was not changed"));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Table Sending aborted"));
     EXPECT_EQ(boxes.calls()[0].title, QStringLiteral("User Curve"));
@@ -357,6 +433,7 @@ TEST_F(CurveWindow, StatusLineSaysWhyATypedValueWasChanged)
 
 TEST_F(CurveWindow, MarksSurviveDialogsButNotClosingAndFixedCurvesAreLocked)
 {
+    ScriptedMsgBox boxes; // Close asks about the edited table: Yes
     FrmTable &t = open(3, diagonal());
     typeY(t, 4, QStringLiteral("21"));
     ASSERT_TRUE(t.PuntoImpostato[4]);

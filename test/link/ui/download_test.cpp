@@ -15,8 +15,11 @@
 #include "params/features.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
-#include "params/ui/setup_accessors.h"
 #include "params/sw_version.h"
+#include "params/ui/config_file.h"
+#include "params/ui/setup_accessors.h"
+#include "params/ui/value_stores.h"
+#include "sim/sim_calibration.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
 
@@ -276,7 +279,7 @@ TEST_F(DownloadTest, UploadWritesWhatIsShown)
     gStatoConfigurazione = 1;
     link.device->requests.clear();
     EXPECT_TRUE(UploadConfigurazione(0));
-    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload ok"));
+    EXPECT_EQ(form<frmOK>().LblStato->text().section(QStringLiteral("\r\n"), 0, 0), QStringLiteral("Upload ok"));
     EXPECT_EQ(gStatoConfigurazione, 0);
     EXPECT_FALSE(form<FrmWait>().isVisible());
     EXPECT_EQ(link.device->single(GetParCode(3)).value_or(-1), 2.5f);
@@ -338,7 +341,11 @@ TEST_F(DownloadTest, RefusedWriteFailsTheUpload)
     gStatoConfigurazione = 1;
     link.device->injectFault(SimFault{SimFault::ResponseCode, 3, 130, 1});
     EXPECT_FALSE(UploadConfigurazione(0));
-    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload failed"));
+    const QStringList lines = form<frmOK>().LblStato->text().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QStringLiteral("Upload failed"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("Not written (the device did not confirm them): ")));
+    EXPECT_EQ(lines[2], QStringLiteral("The store command was not sent: the stored configuration was not changed."));
     EXPECT_EQ(gStatoConfigurazione, 1);
 
     FrmCalibration &cal = form<FrmCalibration>();
@@ -349,9 +356,77 @@ TEST_F(DownloadTest, RefusedWriteFailsTheUpload)
     link.device->setLong(78, 3900);
     link.device->requests.clear();
     EXPECT_FALSE(UploadConfigurazione(1));
-    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload failed"));
+    EXPECT_EQ(form<frmOK>().LblStato->text().section(QStringLiteral("\r\n"), 0, 1),
+              QStringLiteral("Upload failed\r\nNot written (the device did not confirm them): calibration T20mAAdc"));
     EXPECT_EQ(link.device->longValue(77).value_or(-1), 1000);
     EXPECT_EQ(link.device->longValue(78).value_or(-1), 3900);
+}
+
+// The line goes silent mid-way through the upload, on either link: the
+// writes of curve points 7 to 12 never reach the device (every try of each
+// lost on the line), the rest arrive. No store command goes out, so the
+// device keeps its stored configuration; the result names what was not
+// written and says so.
+TEST_F(DownloadTest, UploadCutMidWayStoresNothingAndNamesWhatWasNotWritten)
+{
+    for (const bool modem : {false, true}) {
+        SCOPED_TRACE(modem ? "modem" : "RS232");
+        SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), modem, true);
+        ASSERT_TRUE(identifyForUpload());
+        for (int16_t i = 1; i <= 16; ++i)
+            SetUserCurvePoint(i, 50.0 + i); // the device holds the linear curve
+        const sim::SimDevice::ParamStore before = link.device->paramStore();
+        for (int code = 23 + 6; code <= 23 + 11; ++code)
+            link.device->injectFault(SimFault{SimFault::Unheard, 0, 130, 5, code});
+        link.device->requests.clear();
+
+        EXPECT_FALSE(UploadConfigurazione(0));
+        EXPECT_EQ(form<frmOK>().LblStato->text(),
+                  QStringLiteral("Upload failed\r\n"
+                                 "Not written (the device did not confirm them): curve points 7 to 12\r\n"
+                                 "The store command was not sent: the stored configuration was not changed."));
+        // Read back: points 1 to 6 and 13 to 16 new, 7 to 12 as they were;
+        // nothing stored.
+        for (int i = 1; i <= 16; ++i) {
+            const int32_t was = before.at(23 + i - 1).integer;
+            EXPECT_EQ(link.device->longValue(23 + i - 1).value_or(-1), i >= 7 && i <= 12 ? was : (50 + i) * 100)
+                << "point " << i;
+        }
+        for (const auto &[cmd, code] : link.seen())
+            EXPECT_NE(code, GetParCode(50)) << "store command sent";
+        EXPECT_FALSE(link.device->calibration->userCopy.has_value());
+        EXPECT_EQ(gPortCom, 1);
+        unloadAllForms();
+    }
+}
+
+// A configuration file changes Kp, the dead band and the 4 mA position;
+// the upload writes and stores Kp and says which loaded values it left out
+// of the device, and why.
+TEST_F(DownloadTest, UploadNamesTheLoadedValuesItDoesNotWrite)
+{
+    ScriptedMsgBox box; // the file's version differs from the device's
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    ASSERT_TRUE(identifyForUpload());
+    const int32_t deadBand = 75; // the file's is 0.50
+    link.device->setLong(GetParCode(6), deadBand);
+    ASSERT_TRUE(CaricaParametriQZK(QStringLiteral(NMQZ_TEST_SOURCE_DIR "/params/data/hand_qz.qzk")));
+    frmMain &w = form<frmMain>();
+    w.SetStatoConfigurazione(1, true); // as the file menu does
+    ASSERT_EQ(w.TCfg_Param(0)->text(), QStringLiteral("3.75"));
+    ASSERT_EQ(w.TDeadBand->text(), QStringLiteral("0.50"));
+
+    EXPECT_TRUE(UploadConfigurazione(0));
+    const QStringList lines = form<frmOK>().LblStato->text().split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 2) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Upload ok"));
+    EXPECT_EQ(lines[1], QStringLiteral("Not written, kept as loaded: Dead band, 4 mA position (the upload never "
+                                       "writes them: send each from its own field)"));
+    // Read back: Kp written and stored, the dead band as it was.
+    EXPECT_FLOAT_EQ(link.device->single(GetParCode(0)).value_or(-1), 3.75f);
+    ASSERT_TRUE(link.device->calibration->userCopy.has_value());
+    EXPECT_FLOAT_EQ(link.device->calibration->userCopy->at(GetParCode(0)).single, 3.75f);
+    EXPECT_EQ(link.device->longValue(GetParCode(6)).value_or(-1), deadBand);
 }
 
 // Abort through the wait window ends the upload with "Upload aborted".
@@ -367,7 +442,11 @@ TEST_F(DownloadTest, AbortThroughTheWaitWindow)
     ASSERT_TRUE(IdentificaDispositivo());
     fillFields(form<frmMain>());
     EXPECT_FALSE(UploadConfigurazione(0));
-    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Upload aborted"));
+    const QString text = form<frmOK>().LblStato->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Upload aborted\r\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\nThe store command was not sent: the stored configuration was not "
+                                             "changed.")))
+        << text.toStdString();
     EXPECT_FALSE(gAttUpload);
     EXPECT_FALSE(gCmdInCorso);
     EXPECT_EQ(gPortCom, 1); // the port stays open
