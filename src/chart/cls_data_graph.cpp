@@ -11,8 +11,14 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <new>
+#include <type_traits>
+
+#if defined(__unix__)
+#include <sys/mman.h>
+#endif
 
 namespace {
 
@@ -61,7 +67,45 @@ inline double roundEven(double v)
     return std::copysign(r, v);
 }
 
+// Rings from this size on are mapped from the system, whose pages come
+// zeroed and cost nothing until written; smaller ones come from the heap.
+constexpr std::size_t kMappedRingBytes = 256 * 1024;
+
 } // namespace
+
+void *allocateZeroedRing(std::size_t bytes)
+{
+#if defined(__unix__)
+    if (bytes >= kMappedRingBytes) {
+        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            throw std::bad_alloc();
+        return p;
+    }
+#endif
+    if (void *p = std::calloc(bytes ? bytes : 1, 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void freeZeroedRing(void *p, std::size_t bytes) noexcept
+{
+    if (!p)
+        return;
+#if defined(__unix__)
+    if (bytes >= kMappedRingBytes) {
+        munmap(p, bytes);
+        return;
+    }
+#endif
+    std::free(p);
+}
+
+struct clsDataGraph::PassLists {
+    std::array<std::vector<PendingOp>, 11> lineOps, bandOps;
+    std::vector<PlotSegment> batch;
+    bool inUse = false;
+};
 
 clsDataGraph::clsDataGraph()
 {
@@ -203,10 +247,17 @@ void clsDataGraph::SetBaseCurve(int n)
 
 void clsDataGraph::redimension()
 {
+    // Each ring is given back before its successor is made, so a large
+    // ring never needs twice its memory.
+    auto renew = [n = size_t(m_MaxPunti) + 1](auto &ring) {
+        using Ring = std::remove_reference_t<decltype(ring)>;
+        ring = Ring();
+        ring = Ring(n);
+    };
     try {
         for (int k = 0; k <= m_NumCurve; ++k)
-            m_Curve[size_t(k)].Points.assign(size_t(m_MaxPunti) + 1, 0.0f);
-        m_ColorSet.assign(size_t(m_MaxPunti) + 1, 0);
+            renew(m_Curve[size_t(k)].Points);
+        renew(m_ColorSet);
     } catch (const std::bad_alloc &) {
         throw VbError(7, QStringLiteral("Out of memory"));
     }
@@ -722,7 +773,24 @@ void clsDataGraph::DisegnaCurve()
     // What a pass draws is gathered curve by curve (its line, then its dead
     // band) and drawn at the end, each curve in one go with one pen: a
     // higher curve lies over a lower one wherever they cross.
-    std::array<std::vector<PendingOp>, 11> lineOps, bandOps;
+    // The lists keep their room from pass to pass: a full redraw would
+    // otherwise grow them anew each time and give the memory back after,
+    // which costs as much as the drawing when the heap returns it to the
+    // system.
+    // A pass started while another runs (nothing does that now) gets lists
+    // of its own.
+    if (!m_PassLists)
+        m_PassLists = std::make_unique<PassLists>();
+    std::unique_ptr<PassLists> nested;
+    PassLists &lists = m_PassLists->inUse ? *(nested = std::make_unique<PassLists>()) : *m_PassLists;
+    lists.inUse = true;
+    const auto release = qScopeGuard([&lists] { lists.inUse = false; });
+    auto &lineOps = lists.lineOps;
+    auto &bandOps = lists.bandOps;
+    for (int k = 0; k <= 10; ++k) {
+        lineOps[size_t(k)].clear();
+        bandOps[size_t(k)].clear();
+    }
     auto put = [](std::vector<PendingOp> &ops, double x1, double y1, double x2, double y2, uint32_t colour,
                   int width, int style, bool join) {
         ops.push_back(PendingOp{PlotSegment{x1, y1, x2, y2}, colour, width, style, !join});
@@ -896,7 +964,7 @@ void clsDataGraph::DisegnaCurve()
     }
 
     // Each curve's lines in runs of one pen, then its dead band.
-    std::vector<PlotSegment> batch;
+    std::vector<PlotSegment> &batch = lists.batch;
     auto drawOps = [&](const std::vector<PendingOp> &ops) {
         for (size_t i = 0; i < ops.size();) {
             const PendingOp &o = ops[i];

@@ -31,13 +31,42 @@
 #include <QString>
 #include <QTimer>
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 class PlotCanvas;
 class GraphLabel;
 class GraphTextBox;
+
+// Memory for a sample ring that comes zeroed from the system and is not
+// written when the ring is made: a ring of a million samples (eleven
+// curves, 44 MB) is ready at once, and its pages are touched as samples
+// arrive instead of all being cleared while the windows wait.
+void *allocateZeroedRing(std::size_t bytes); // throws std::bad_alloc
+void freeZeroedRing(void *p, std::size_t bytes) noexcept;
+
+template <class T> struct ZeroedRingAllocator {
+    using value_type = T;
+    ZeroedRingAllocator() = default;
+    template <class U> ZeroedRingAllocator(const ZeroedRingAllocator<U> &) noexcept {}
+    T *allocate(std::size_t n) { return static_cast<T *>(allocateZeroedRing(n * sizeof(T))); }
+    void deallocate(T *p, std::size_t n) noexcept { freeZeroedRing(p, n * sizeof(T)); }
+    // A new element is left as the memory came: zero.
+    template <class U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+    template <class U, class... A> void construct(U *p, A &&...a)
+    {
+        ::new (static_cast<void *>(p)) U(std::forward<A>(a)...);
+    }
+    template <class U> bool operator==(const ZeroedRingAllocator<U> &) const noexcept { return true; }
+};
+
+// A ring of samples, zero when made.
+template <class T> using SampleRing = std::vector<T, ZeroedRingAllocator<T>>;
 
 // What a curve of the set is.
 enum CurveTypeCode : int32_t {
@@ -66,7 +95,7 @@ struct GraphCurveRec {
     bool IsData = false; // the curve stores samples (types 0, 3, 4)
     int16_t Idx1 = 0, Idx2 = 0;
     float Min = 100000, Max = -100000;
-    std::vector<float> Points; // slots 0..MaxPunti
+    SampleRing<float> Points; // slots 0..MaxPunti
 };
 
 struct GraphMarkerRec {
@@ -227,7 +256,7 @@ private:
     bool m_Started = false;
     std::array<GraphCurveRec, 11> m_Curve;
     std::array<GraphMarkerRec, 11> m_Marker{};
-    std::vector<uint8_t> m_ColorSet; // slots 0..MaxPunti
+    SampleRing<uint8_t> m_ColorSet; // slots 0..MaxPunti
     PlotCanvas *m_Pic = nullptr;
     int16_t m_NumCurve = 0;
     int32_t m_ActualPointIndex = 0;
@@ -270,4 +299,7 @@ private:
     std::array<GraphTextBox *, 4> m_TxtStatus{};
     std::vector<QString> m_EventStrings;
     std::array<QString, 4> m_TripNames;
+    // What a drawing pass gathers before it draws; kept from pass to pass.
+    struct PassLists;
+    std::unique_ptr<PassLists> m_PassLists;
 };

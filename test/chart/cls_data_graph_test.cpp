@@ -9,6 +9,35 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <new>
+#include <sys/resource.h>
+
+// Heap allocations made on this thread while counting is on (a redraw
+// that grows and gives back memory costs more than its drawing). Address
+// sanitizer builds keep their own operator new.
+#if !defined(__SANITIZE_ADDRESS__)
+#define NMQZ_COUNTS_ALLOCATIONS 1
+namespace {
+thread_local bool tCounting = false;
+thread_local long tAllocations = 0;
+} // namespace
+
+void *operator new(std::size_t n)
+{
+    if (tCounting)
+        ++tAllocations;
+    if (void *p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+#endif
+
 namespace {
 
 constexpr uint32_t kRed = RGB(255, 0, 0);
@@ -580,6 +609,45 @@ TEST(CurveSetDrawing, APassCountsOnePairPerPixelColumn)
     }
 }
 
+// A full redraw of a stopped chart gathers its lines curve by curve before
+// drawing them; the lists keep their room, so redrawing the same samples
+// again (a resize, a zoom back) asks the heap for nothing.
+TEST(CurveSetDrawing, RedrawingAgainAllocatesNothing)
+{
+#ifndef NMQZ_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the address sanitizer counts allocations itself";
+#else
+    Plot plot;
+    clsDataGraph s;
+    configure(s, 30001, 3);
+    s.SetCurveAdvancedColor(1, kRed, kRed);
+    s.SetCurveAdvancedColor(2, kBlue, kBlue);
+    s.SetCurveAdvancedColor(3, kGreen, kGreen);
+    s.SetCurveDeadBand(2, 150);
+    s.TimeType(TimeFromStart);
+    s.SetPicture(&plot.canvas);
+    // Dense stretches (many samples a pixel column) and sparse ones with
+    // breaks (single points).
+    int32_t t = 3000;
+    for (int32_t i = 0; i < 30000; ++i) {
+        t += (i / 3000) % 2 ? 3 : ((i % 50) == 0 ? 900 : 60);
+        s.AddPoint(std::vector<int32_t>{t, 1000 + (i * 37) % 500, 6000 - (i * 53) % 700, (i * 7) % 9000});
+    }
+    s.StopGraf();
+    s.RefreshView();
+    const size_t drawn = plot.canvas.ops.size();
+    ASSERT_GT(drawn, 3000u);
+    plot.canvas.clearOps(); // keeps its room for the same drawing
+
+    tAllocations = 0;
+    tCounting = true;
+    s.RefreshView();
+    tCounting = false;
+    EXPECT_EQ(plot.canvas.ops.size(), drawn);
+    EXPECT_EQ(tAllocations, 0);
+#endif
+}
+
 TEST(CurveSetDrawing, ReadingAndDrawingKeepTheirOwnCursors)
 {
     Plot plot;
@@ -708,6 +776,36 @@ TEST(CurveSetDrawing, LiveViewScrollsAtMostEveryHalfSecond)
     s.SetDebugLabel(&label);
     s.DisegnaCurve();
     EXPECT_EQ(label.caption, QStringLiteral("1   5  6")); // only X 30000 lies right of the labels
+}
+
+// Pages of memory this process has touched for the first time so far.
+long pagesTouched()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
+}
+
+// "#npgraph=1000000" gives every chart a ring of a million samples; the
+// start-up makes several charts, each dimensioned more than once. Making
+// a ring must not clear 44 MB while the windows wait: its memory is
+// touched only as samples arrive, and it still reads zero.
+TEST(CurveSetStorage, AMillionSampleRingIsMadeWithoutTouchingItsMemory)
+{
+    clsDataGraph s;
+    const long before = pagesTouched();
+    s.MaxPunti(1000000);
+    s.NumCurve(10);
+    s.MaxPunti(999999);
+    s.NumCurve(10);
+    const long touched = pagesTouched() - before;
+    // One ring of ten curves is 11 x 4 MB, about 11,000 pages.
+    EXPECT_LT(touched, 200);
+    EXPECT_EQ(s.MaxPunti(), 999999);
+    s.TimeType(TimeFromStart);
+    for (int i = 0; i < 3; ++i)
+        s.AddPoint(std::vector<int32_t>{i * 100, 1, 2, 3, 4, 5, 6, 7, 8, 20 + i, 0});
+    EXPECT_EQ(readAll(s, 9, true), (std::vector<int32_t>{20, 21, 22}));
 }
 
 TEST(CurveSetStorage, StartNowIsADateSerialInSeconds)
