@@ -477,7 +477,9 @@ void FrmStepResponse::AvviaDaUtente()
 {
     CmdReset->setVisible(true);
     AbilitaModificaParametri(false, false);
-    bool ok = ImpostaManuale() && VerificaLinearita() && LeggiStepsOK();
+    // The table is read and checked before anything is written: a table
+    // refused never leaves the device switched to manual mode.
+    bool ok = LeggiStepsOK();
     if (ok) {
         // What the step command cannot carry is refused before the run.
         const QString bad = VerificaStepsInviabili(DatiSteps, NumSteps);
