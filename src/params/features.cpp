@@ -48,3 +48,5 @@ bool HasBoardType() { return DeviceSWBuildAtLeast(2, 3, 3) && IsQZMFamily(); }
 bool IsDevVar5Delta() { return DeviceSWBuildAtLeast(2, 3, 4) && IsNotSingleEffect() && IsQZMFamily(); }
 
 bool IsOldStatusLayout() { return IsQZFamily() && gHartRev < 7; }
+
+bool HasValveTests() { return DeviceSWAtLeast(1, 7); }

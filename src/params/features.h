@@ -27,3 +27,4 @@ bool HasILDacOffset();          // QZM with firmware 2.3 build 0 or later
 bool HasBoardType();            // QZM with firmware 2.3 build 3 or later
 bool IsDevVar5Delta();          // QZM with firmware 2.3 build 4 or later, actuator not single effect
 bool IsOldStatusLayout();       // QZ with a HART revision below 7
+bool HasValveTests();           // firmware 1.7 or later (no device version: offered)

@@ -247,10 +247,16 @@ void InterfaceState::menusAndButtons() const
     m.MnuGraph->setEnabled(level >= 1);
     m.MnuGraph->setVisible(true);
     m.MnuTest->menuAction()->setEnabled(level >= 1);
-    const bool testMenu = m.MnuTest->menuAction()->isEnabled();
+    // The test buttons and the menu's entries follow the firmware as well:
+    // one without valve tests offers none.
+    const bool tests = HasValveTests();
+    const bool testMenu = m.MnuTest->menuAction()->isEnabled() && tests;
     m.CmdVS->setEnabled(testMenu);
     m.CmdStepTest->setEnabled(testMenu);
     m.CmdTestFreq->setEnabled(testMenu);
+    m.MnuTestVS->setEnabled(tests);
+    m.MnuTestSR->setEnabled(tests);
+    m.MnuTestFreq->setEnabled(tests);
     m.CmdGraph->setEnabled(m.MnuGraph->isEnabled());
     m.CmdGraph->setVisible(m.MnuGraph->isVisible());
     m.CmdHistory->setEnabled(gStoricoAttivo && m.MnuGraph->isEnabled());

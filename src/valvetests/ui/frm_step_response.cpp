@@ -433,7 +433,7 @@ void FrmStepResponse::EvOnStatusNotstarted(int32_t &evento)
             SalvaTest();
         break;
     case EvExit:
-        ImpostaInServizio();
+        ImpostaInServizio(TestStepResponse);
         hide();
         break;
     case EvReport: NienteDaRiportare(); break;
@@ -477,7 +477,9 @@ void FrmStepResponse::AvviaDaUtente()
 {
     CmdReset->setVisible(true);
     AbilitaModificaParametri(false, false);
-    bool ok = ImpostaManuale() && VerificaLinearita() && LeggiStepsOK();
+    // The table is read and checked before anything is written: a table
+    // refused never leaves the device switched to manual mode.
+    bool ok = LeggiStepsOK();
     if (ok) {
         // What the step command cannot carry is refused before the run.
         const QString bad = VerificaStepsInviabili(DatiSteps, NumSteps);
@@ -486,7 +488,7 @@ void FrmStepResponse::AvviaDaUtente()
             ok = false;
         }
     }
-    ok = ok && ConfermaDurataTest() && AvviaTest();
+    ok = ok && ImpostaManuale(TestStepResponse) && VerificaLinearita() && ConfermaDurataTest() && AvviaTest();
     if (!ok) {
         AbilitaModificaParametri(true, false);
         CmdReset->setVisible(false);
@@ -533,6 +535,7 @@ bool FrmStepResponse::AvviaTest()
     }
     AggiungiEventoTest(QStringLiteral("Moving to Start Position"));
     m_TimeStamp = GetTickCount();
+    AvviaSorveglianza(true);
     m_Stato = ToStart;
     Timer1->start();
     gTipoTestInCorso = TestStepResponse;
@@ -579,7 +582,8 @@ void FrmStepResponse::SequenzaStep()
     switch (m_Stato) {
     case Idle: Timer1->stop(); break;
     case ToStart:
-        CicloPolling();
+        if (DispositivoPerso())
+            break;
         if (std::fabs(gActPosition - m_PosIniziale) < 1.0f) {
             m_Stato = Settling;
             m_TimeStamp = GetTickCount();
@@ -595,7 +599,12 @@ void FrmStepResponse::SequenzaStep()
         }
         break;
     case Settling:
-        if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[0].StepTime)) {
+        if (ElapsedMs(m_TimeStamp) <= 1000 * double(DatiSteps[0].StepTime)) {
+            // Waiting at the start point: the device is watched; the tick
+            // that starts the recording polls nothing, so that the start
+            // point's time is not lengthened.
+            DispositivoPerso();
+        } else {
             // The 2 s of the start point count from the recording's first
             // poll, not from the end of this tick: the poll's exchange and
             // the chart's clearing would lengthen the first plateau.
@@ -669,8 +678,13 @@ void FrmStepResponse::AvviaRegistrazione()
 
 bool FrmStepResponse::DispositivoPerso()
 {
-    if (CampioniFermi()) {
-        AbbandonaRun(kMsgCampioniPersi);
+    // Before the recording the run polls (to the start point and while it
+    // settles there); then the samples must keep arriving. The device must
+    // stay in manual mode throughout.
+    const bool recording = m_Stato == GraphStarted || m_Stato == Stepping;
+    const QString perso = VerificaDispositivo(recording, !recording);
+    if (!perso.isEmpty()) {
+        AbbandonaRun(perso);
         return true;
     }
     if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() && ElapsedMs(m_TempoComando) > kAckTimeOutMs) {

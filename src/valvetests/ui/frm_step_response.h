@@ -123,8 +123,10 @@ private:
     void FermaTest();
     void InterrompiTest();
     void RiavviaCiclo();
-    // The device-loss checks of a recording run: samples that stopped, or
-    // a step command left unacknowledged; True when the run was aborted.
+    // The device-loss checks of a run: polling cycles unanswered before
+    // the recording, samples that stopped or a step command left
+    // unacknowledged during it, and a device that restarted or left manual
+    // mode; True when the run was aborted.
     bool DispositivoPerso();
     void AbbandonaRun(const QString &text);
 

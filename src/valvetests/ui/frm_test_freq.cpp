@@ -170,7 +170,7 @@ void FrmTestFreq::StartTest()
     AbilitaParametri(false, false);
     // The inputs are checked before the device is switched to manual mode,
     // so a bad input never leaves it there.
-    if (!LeggiParametri() || !ImpostaManuale()) {
+    if (!LeggiParametri() || !ImpostaManuale(TestWave)) {
         AbilitaParametri(true, false);
         CmdReset->hide();
         return;
@@ -184,6 +184,7 @@ void FrmTestFreq::StartTest()
     }
     AggiungiEventoTest(QStringLiteral("Moving to Start Position"));
     m_TempoRif = GetTickCount();
+    AvviaSorveglianza(true);
     m_Stato = 1;
     Timer1->start();
     gTipoTestInCorso = TestWave;
@@ -223,11 +224,41 @@ void FrmTestFreq::Timer1_Tick()
     sequenceStep();
 }
 
+void FrmTestFreq::AbbandonaRun(const QString &text)
+{
+    // Idle and not recording before the box opens, so that no later tick
+    // repeats it.
+    m_Stato = 0;
+    form<FrmGrafMng>().StopGrafico();
+    SegnalaDispositivoPerso(text);
+    int32_t ev = EvStop;
+    GestisciEventoTest(*this, ev);
+}
+
+bool FrmTestFreq::DispositivoPerso()
+{
+    // Before the wave is acknowledged the run polls (the way to the start
+    // and the starting delay) or waits for the acknowledgement; then the
+    // samples must keep arriving. The device must stay in manual mode.
+    QString perso;
+    if (m_Stato == 1 || m_Stato == 2)
+        perso = VerificaDispositivo(false, true);
+    else if (m_Stato == 3 && !form<FrmGrafMng>().TestCommandOk())
+        perso = DispositivoRiavviato() ? kMsgModoCambiato : QString();
+    else if (m_Stato == 3)
+        perso = VerificaDispositivo(true);
+    if (perso.isEmpty())
+        return false;
+    AbbandonaRun(perso);
+    return true;
+}
+
 void FrmTestFreq::sequenceStep()
 {
+    if (DispositivoPerso())
+        return;
     switch (m_Stato) {
     case 1: {
-        form<frmMain>().RefreshStdVariabili();
         if (std::fabs(gActPosition - m_PosIniziale) < 1.0f) {
             m_TempoRif = GetTickCount();
             AggiungiEventoTest(QStringLiteral("Actuator Arrived in Start Position"));
@@ -267,20 +298,12 @@ void FrmTestFreq::sequenceStep()
         if (!form<FrmGrafMng>().TestCommandOk()) {
             // The device must acknowledge the wave before the run can end
             // well; without it the run is aborted.
+            // A device that neither takes nor refuses it in time is lost
+            // to the run like a silent one.
             if (elapsed > kAckTimeOutMs) {
-                m_Stato = 0;
                 AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-                int32_t ev = EvStop;
-                GestisciEventoTest(*this, ev);
+                AbbandonaRun(kMsgComandoNonConfermato);
             }
-        } else if (CampioniFermi()) {
-            // The device went away after it acknowledged: the recording
-            // would go on flat, so the run ends aborted.
-            m_Stato = 0;
-            form<FrmGrafMng>().StopGrafico();
-            SegnalaDispositivoPerso(kMsgCampioniPersi);
-            int32_t ev = EvStop;
-            GestisciEventoTest(*this, ev);
         } else if (elapsed > int64_t(gDurataTest) * 1000 &&
                    CampioniDopo(m_TempoRif + uint32_t(int64_t(gDurataTest) * 1000))) {
             // Ended once the recording has reached the run's end.
@@ -333,8 +356,8 @@ void FrmTestFreq::EvOnStatusNotstarted(int32_t &evento)
         break;
     case EvSave: SalvaTest(); break;
     case EvExit:
-        ImpostaInServizio();
-        ChiudiForm();
+        ImpostaInServizio(TestWave);
+        chiudi(false);
         break;
     case EvReport: NienteDaRiportare(); break;
     default: break;
@@ -390,6 +413,15 @@ void FrmTestFreq::chiudi(bool offerService)
 {
     if (!m_Attivato)
         return;
+    // The results of an ended run go only after the question, as the
+    // other test windows ask on every route that closes them.
+    if (m_TestStatus == Ended) {
+        if (!ChiediCancellazione())
+            return;
+        CancellaTest();
+        m_TestStatus = Notstarted;
+        AggiornaInterfaccia();
+    }
     if (gTipoTestInCorso == TestWave) {
         show();
         if (MsgBoxMessage(kStopQuestion, vbYesNo, QString()) == vbNo)
@@ -398,7 +430,7 @@ void FrmTestFreq::chiudi(bool offerService)
         // one stopped from the close box is followed by the offer to put
         // the device back in service.
         if (AnnullaTest() && offerService)
-            ImpostaInServizio();
+            ImpostaInServizio(TestWave);
     }
     FrmGraf &g = form<FrmGraf>();
     if (g.m_GrafTestType == TestWave)

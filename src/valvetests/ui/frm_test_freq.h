@@ -56,6 +56,9 @@ public:
     bool SaveTestReport(const QString &NomeFile) override;
     // Starts a run; called by the handler of status Notstarted.
     void StartTest();
+    // The close request: an ended run's results go only after "This will
+    // delete actual test results, continue?", a running test only after
+    // its stop question; then the window hides.
     void ChiudiForm() override;
     // The close box of the title bar: the close request, and when it
     // aborted a run, the offer to put the device back in service.
@@ -95,6 +98,11 @@ private:
     void CreaReport() override;
     void chiudi(bool offerService);
     void sequenceStep();
+    // The device-loss watch of one tick; True when the run was aborted.
+    bool DispositivoPerso();
+    // The run ends aborted because its device was lost: the words, then
+    // the stop.
+    void AbbandonaRun(const QString &text);
 };
 
 // Registers the wave section with the graph data file and the wave's

@@ -196,7 +196,7 @@ void FrmValveSignature::EvOnStatusNotstarted(int32_t &evento)
             SalvaGrafico(form<FrmGraf>(), TestValveSignature);
         break;
     case EvExit:
-        ImpostaInServizio();
+        ImpostaInServizio(TestValveSignature);
         hide();
         break;
     case EvReport: NienteDaRiportare(); break;
@@ -259,7 +259,7 @@ bool FrmValveSignature::AvviaTest()
     // input never leaves it in manual mode.
     if (!LeggiParametri())
         return false;
-    if (!ImpostaManuale())
+    if (!ImpostaManuale(TestValveSignature))
         return false;
     ListEvents->clear();
     AggiungiEventoTest(QStringLiteral("Valve Signature Test Started"));
@@ -280,6 +280,7 @@ bool FrmValveSignature::AvviaTest()
                        QStringLiteral("%)"));
     m_Stato = 3;
     Stamp();
+    AvviaSorveglianza(true);
     gUltimaPosTest = gActPosition;
     m_UltimoDeltaP = gDeltaP;
     return true;
@@ -323,27 +324,48 @@ bool FrmValveSignature::CostruisciFrameValvola()
 
 void FrmValveSignature::Timer1_Tick()
 {
-    // While recording (from the test command to the last pause) the
-    // samples must keep arriving.
-    if (m_Stato >= 7 && m_Stato <= 14 && CampioniFermi())
-        AbbandonaRun(kMsgCampioniPersi);
-    else
-        EseguiSequenza();
+    // Every tick of a run checks the device first, so that no step and no
+    // move follows its loss: while recording (from the test command to the
+    // last pause) the samples must keep arriving; before, the polling
+    // cycles must be answered (the waits without a position check poll
+    // here, the arrival checks poll themselves), and always the device
+    // must still be in the manual mode the run found or set.
+    if (m_Stato >= 3 && m_Stato <= 14) {
+        const QString perso = VerificaDispositivo(m_Stato >= 6, m_Stato == 3 || m_Stato == 5);
+        if (!perso.isEmpty()) {
+            AbbandonaRun(perso);
+            LbProcState->setText(QString::number(m_Stato));
+            return;
+        }
+    }
+    EseguiSequenza();
     LbProcState->setText(QString::number(m_Stato));
 }
 
 void FrmValveSignature::AbbandonaRun(const QString &text)
 {
+    // Idle and not recording before the box opens: nothing of the run goes
+    // on while it is shown.
+    const bool inCorso = m_Stato != 0;
+    m_Stato = 0;
+    // A silent device would keep the set-point write waiting through its
+    // tries, and a restarted one gets no move: the stop writes nothing.
+    // One that only left the test command unacknowledged may be answering.
+    m_SenzaSetPoint = text != kMsgComandoNonConfermato;
+    form<FrmGrafMng>().StopGrafico();
     SegnalaDispositivoPerso(text);
-    if (m_Stato != 0)
+    if (inCorso)
         InterrompiTest();
 }
 
 bool FrmValveSignature::PollingSenzaRisposta()
 {
-    if (form<FrmGrafMng>().m_bGrafRunning || !DispositivoMuto())
+    if (form<FrmGrafMng>().m_bGrafRunning)
         return false;
-    AbbandonaRun(kMsgDispositivoMuto);
+    const QString perso = VerificaDispositivo(false);
+    if (perso.isEmpty())
+        return false;
+    AbbandonaRun(perso);
     return true;
 }
 
@@ -395,8 +417,10 @@ void FrmValveSignature::AttesaConferma()
         return;
     }
     if (Elapsed() > 2000) {
+        // A device that neither takes nor refuses the command in time is
+        // lost to the run like a silent one.
         AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-        InterrompiTest();
+        AbbandonaRun(kMsgComandoNonConfermato);
     }
 }
 
@@ -405,7 +429,8 @@ bool FrmValveSignature::PosizioneAccettata(bool ok, int32_t stato)
     if (m_Stato != stato)
         return false; // stopped while the device answered
     if (!ok) {
-        InterrompiTest();
+        // The set-point was not taken: the device is lost to the run.
+        AbbandonaRun(kMsgDispositivoMuto);
         return false;
     }
     return true;
@@ -438,6 +463,10 @@ bool FrmValveSignature::RitornaAllInizio()
 void FrmValveSignature::PausaFinale()
 {
     if (Elapsed() <= 1000)
+        return;
+    // Finished only once the recording has reached the pause's end; the
+    // watch ends the run aborted when the samples do not come.
+    if (!CampioniDopo(m_TempoRif + 1000))
         return;
     form<FrmGrafMng>().StopGrafico();
     m_Stato = 0;
@@ -607,7 +636,9 @@ void FrmValveSignature::AnnullaTest()
     // The sequence is idle first, so that no step runs while the set-point
     // write waits for the device.
     m_Stato = 0;
-    ScriviSetPoint();
+    if (!m_SenzaSetPoint)
+        ScriviSetPoint();
+    m_SenzaSetPoint = false;
     gTipoTestInCorso = 0;
     form<FrmGrafMng>().StopGrafico();
     MostraInfoTest(*this);

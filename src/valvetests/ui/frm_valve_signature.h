@@ -129,6 +129,7 @@ private:
     uint8_t m_ColoreAndata = 0;
     uint8_t m_ColoreRitorno = 0;
     bool m_PosizioneOk = false;
+    bool m_SenzaSetPoint = false; // the stop of a lost run writes no set-point
 };
 
 // Registers the window's section with the graph data file (start-up).

@@ -14,12 +14,14 @@
 #include "params/par_table.h"
 
 bool gManualeDaTest = false;
+int32_t gTipoManuale = 0;
 std::array<uint8_t, 6> gLongAddr{};
 bool gLongAddrOk = false;
 bool gDispositivoPerso = false;
 
 static RunStateReset resetTestCommands([] {
     gManualeDaTest = false;
+    gTipoManuale = 0;
     gLongAddr.fill(0);
     gLongAddrOk = false;
     gDispositivoPerso = false;
@@ -33,7 +35,7 @@ constexpr int32_t kCodeSetPoint = 129; // device code of the position set-point
 constexpr int16_t kTries = 5;
 } // namespace
 
-bool ImpostaManuale()
+bool ImpostaManuale(int32_t tipo)
 {
     gManualeDaTest = false;
     if (GetCmbCfgParamValue(kParModo) == kModoManuale && !gDispositivoPerso)
@@ -42,6 +44,7 @@ bool ImpostaManuale()
         return false;
     if (SendCommand(kCmdWriteByte, GetParCode(kParModo), QString::number(kModoManuale), kTries)) {
         gManualeDaTest = true;
+        gTipoManuale = tipo;
         gDispositivoPerso = false;
         return true;
     }
@@ -49,9 +52,18 @@ bool ImpostaManuale()
     return false;
 }
 
-void ImpostaInServizio()
+void NotaModoDispositivo(int16_t modo)
 {
-    if (GetCmbCfgParamValue(kParModo) != kModoInServizio && gManualeDaTest) {
+    if (modo == kModoInServizio)
+        gManualeDaTest = false;
+}
+
+void ImpostaInServizio(int32_t tipo)
+{
+    const int16_t modo = GetCmbCfgParamValue(kParModo);
+    NotaModoDispositivo(modo);
+    const bool propria = tipo == 0 || tipo == gTipoManuale;
+    if (!gAttSetupTune && modo != kModoInServizio && gManualeDaTest && propria) {
         if (MsgBoxMessage(QStringLiteral("Put System In Service?"), vbYesNo, QString()) == vbYes) {
             if (SendCommand(kCmdWriteByte, GetParCode(kParModo), QString::number(kModoInServizio), kTries))
                 gManualeDaTest = false;

@@ -9,6 +9,7 @@
 #include <span>
 
 extern bool gManualeDaTest;              // this module switched the device to manual mode
+extern int32_t gTipoManuale;             // the test type whose start switched it (gManualeDaTest)
 extern std::array<uint8_t, 6> gLongAddr; // the device long address the test command uses
 extern bool gLongAddrOk;                 // gLongAddr has been read
 extern bool gDispositivoPerso;           // a run ended because its device was lost: the mode shown may be stale
@@ -24,12 +25,19 @@ constexpr uint8_t kTestCodeStep = 3;
 
 // Makes sure the device is in manual mode, asking the user first; True
 // when it is. After a run that lost its device the mode shown is not
-// trusted: the question is asked and manual mode written again.
-bool ImpostaManuale();
+// trusted: the question is asked and manual mode written again. tipo is
+// the test that asks (its window alone offers the device back in service).
+bool ImpostaManuale(int32_t tipo = 0);
 // After a test: offers to put the device back in service when
-// ImpostaManuale switched it and it is still not in service; then the live
-// trend window goes back to its time view.
-void ImpostaInServizio();
+// ImpostaManuale switched it for test tipo (0: for any test) and it is
+// still not in service; then the live trend window goes back to its time
+// view. A device found in service clears the mark. While a self-tune runs
+// nothing is asked or written (the tune drives the device; the mark stays
+// for a later exit).
+void ImpostaInServizio(int32_t tipo = 0);
+// The device was found in the service mode modo (the main window's list):
+// in service, the mark of a switch to manual mode is cleared.
+void NotaModoDispositivo(int16_t modo);
 // Writes the current valve position as the position set-point.
 void ScriviSetPoint();
 // Copies the long address the packet object uses into gLongAddr.

@@ -27,10 +27,11 @@ static RunStateReset resetTestModule([] {
 
 namespace {
 
-// Asks a loaded window to close; one never created has nothing to close.
+// Asks a shown window to close; one never created or already hidden has
+// nothing to close (and nothing to ask).
 template <class T> bool closedOrHidden()
 {
-    if (!formLoaded<T>())
+    if (!formLoaded<T>() || !form<T>().isVisible())
         return true;
     T &w = form<T>();
     w.ChiudiForm();

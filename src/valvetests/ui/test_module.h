@@ -14,8 +14,8 @@ extern int32_t gDurataTest;  // duration of the prepared run, seconds
 extern float gUltimaPosTest; // valve position when the run started, percent
 
 // Opens the window of test type tipo (1 step response, 2 valve signature,
-// 3 wave) after asking the other two to close; it is shown only when both
-// of them are hidden. Any other type does nothing.
+// 3 wave) after asking the other two to close where they are shown; it is
+// shown only when both of them are hidden. Any other type does nothing.
 void ApriTest(int32_t tipo);
 // Brings the first visible test window to the front.
 void MostraTestAttivo();

@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QVBoxLayout>
+#include <optional>
 
 TestWindowHooks &testWindowHooks()
 {
@@ -339,24 +340,74 @@ void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamV
 
 const QString kMsgCampioniPersi = QStringLiteral("No samples from the device: Test Aborted");
 const QString kMsgDispositivoMuto = QStringLiteral("Device not answering: Test Aborted");
+const QString kMsgModoCambiato = QStringLiteral("Device not in Manual Mode: Test Aborted");
+const QString kMsgComandoNonConfermato = QStringLiteral("Test command not acknowledged: Test Aborted");
 
 namespace {
 // How long a run waits without a sample or an answer before it counts its
 // device as lost.
 constexpr double kSilenzioMs = 3000;
+constexpr uint8_t kAvvioFreddo = 0x20; // device status: cold start
+constexpr int16_t kParModo = 18;       // program parameter: service mode
+
+// Whether the last good answer carried the cold-start flag; nullopt when
+// no good answer is at hand. The sample blocks count while the recording
+// runs, the answers of the packet object otherwise and in between.
+std::optional<bool> avvioFreddo()
+{
+    if (formLoaded<FrmGrafMng>()) {
+        const FrmGrafMng &m = form<FrmGrafMng>();
+        if (m.m_bGrafRunning && m.m_Acq.m_Rx.ErrCode == 0 && (m.m_Acq.m_Rx.DevStatus & kAvvioFreddo))
+            return true;
+    }
+    if (gPacket && gPacket->GetError() == 0)
+        return (gPacket->GetDeviceStatus() & kAvvioFreddo) != 0;
+    return std::nullopt;
+}
 } // namespace
 
 void TestWindow::CicloPolling()
 {
     RunPollingCycle();
-    if (!(gPacket && gPacket->IsNoAnswer()))
+    // Only a good answer counts: a device that refuses every request is as
+    // lost to the run as a silent one.
+    if (gPacket && gPacket->GetError() == 0)
         m_UltimaRisposta = GetTickCount();
 }
 
-void TestWindow::AvviaSorveglianza()
+void TestWindow::AvviaSorveglianza(bool inizioRun)
 {
     m_UltimoCampione = m_UltimaRisposta = GetTickCount();
     m_ContatoreCampioni = formLoaded<FrmGrafMng>() ? form<FrmGrafMng>().m_Acq.m_LastCounter : 0;
+    if (inizioRun)
+        m_AvvioFreddoNoto = avvioFreddo().value_or(false);
+}
+
+bool TestWindow::DispositivoRiavviato()
+{
+    const int16_t modo = GetCmbCfgParamValue(kParModo);
+    NotaModoDispositivo(modo);
+    if (modo >= 0 && modo != kModoManuale)
+        return true;
+    const std::optional<bool> freddo = avvioFreddo();
+    if (!freddo)
+        return false;
+    // A flag already seen is not a new restart; once an answer comes
+    // without it, the next one that carries it is.
+    const bool nuovo = *freddo && !m_AvvioFreddoNoto;
+    m_AvvioFreddoNoto = *freddo;
+    return nuovo;
+}
+
+QString TestWindow::VerificaDispositivo(bool recording, bool poll)
+{
+    if (poll && !recording)
+        CicloPolling();
+    if (DispositivoRiavviato())
+        return kMsgModoCambiato;
+    if (recording)
+        return CampioniFermi() ? kMsgCampioniPersi : QString();
+    return DispositivoMuto() ? kMsgDispositivoMuto : QString();
 }
 
 bool TestWindow::CampioniFermi()
@@ -372,7 +423,7 @@ bool TestWindow::CampioniFermi()
     return ElapsedMs(m_UltimoCampione) > std::max(kSilenzioMs, 5 * m.m_TimeInterval);
 }
 
-bool TestWindow::CampioniDopo(uint32_t istante) const { return int32_t(m_UltimoCampione - istante) >= 0; }
+bool TestWindow::CampioniDopo(uint32_t istante) const { return int32_t(m_UltimoCampione - istante) > 0; }
 
 bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > kSilenzioMs; }
 

@@ -220,7 +220,8 @@ protected:
     void CicloPolling();
 
     // The device-loss watch of a run. AvviaSorveglianza at the start of a
-    // run's waiting or recording; then, on the sequencer's ticks:
+    // run (inizioRun: the device's cold-start flag as it is now is taken as
+    // known) and of its recording; then, on the sequencer's ticks:
     // - CampioniFermi while the run records: True when the acquisition no
     //   longer runs or no new sample arrived for the silence time (3 s, and
     //   at least five sample periods);
@@ -228,11 +229,22 @@ protected:
     //   been answered for the silence time.
     // A run that finds its device lost ends aborted through
     // SegnalaDispositivoPerso, never as a finished test.
-    void AvviaSorveglianza();
+    void AvviaSorveglianza(bool inizioRun = false);
     bool CampioniFermi();
     bool DispositivoMuto() const;
-    // Whether new samples were seen at or after the tick count istante
-    // (checked after CampioniFermi). A run ends as finished only once its
+    // True when the device is no longer the one the run set: the mode the
+    // main window shows (read by its polling cycle) is another than manual
+    // mode, or a good answer carries the cold-start flag (the device
+    // restarted) where the last one did not.
+    bool DispositivoRiavviato();
+    // The watch of one tick, the device checked first: the words of a lost
+    // device, or an empty text while all is well. recording: the samples
+    // are watched (CampioniFermi), else the polling cycles (a polling cycle
+    // is run first when poll is set).
+    QString VerificaDispositivo(bool recording, bool poll = false);
+    // Whether new samples were seen after the tick count istante (checked
+    // after CampioniFermi, which notes them at a tick: a block noticed at
+    // istante itself may hold only older samples). A run ends as finished only once its
     // recording has reached the run's end: a device lost in the run's last
     // seconds is waited for until CampioniFermi ends the run aborted.
     bool CampioniDopo(uint32_t istante) const;
@@ -278,8 +290,11 @@ private:
     int64_t m_ContatoreCampioni = 0; // the acquisition's sample counter at the last change
     uint32_t m_UltimoCampione = 0;   // when the counter last changed (tick count)
     uint32_t m_UltimaRisposta = 0;   // when a polling cycle was last answered (tick count)
+    bool m_AvvioFreddoNoto = false;  // the last good answer carried the cold-start flag
 };
 
 // The words a run uses when it ends because its device was lost.
 extern const QString kMsgCampioniPersi;   // samples stopped arriving
 extern const QString kMsgDispositivoMuto; // polling cycles unanswered
+extern const QString kMsgModoCambiato;    // the device restarted or left manual mode
+extern const QString kMsgComandoNonConfermato; // the test command was not acknowledged

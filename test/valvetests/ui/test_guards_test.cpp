@@ -4,19 +4,21 @@
 // same windows as the three test buttons. Against the in-process simulated
 // positioner with a test clock.
 #include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
 #include "common/ui/frm_msg_box.h"
 #include "common/ui/report_windows.h"
-#include "common/ui/forms.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_pressurize_ab.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_fix.h"
-#include "graphs/ui/frm_graf_v1.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "graphs/ui/frm_graf_v1.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/ui_state.h"
+#include "params/option_texts.h"
 #include "support/return_key.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/frm_step_response.h"
@@ -26,9 +28,17 @@
 #include "valvetests/ui/test_module.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTimer>
 #include <functional>
+
+// Marks an event as coming from the window system (the title bar's close
+// box), as Qt's own test library does through the same befriended name.
+class QSpontaneKeyEvent {
+public:
+    static void setSpontaneous(QEvent *e) { e->setSpontaneous(); }
+};
 
 namespace {
 
@@ -83,7 +93,55 @@ protected:
         }
         ASSERT_EQ(w.TestStatus(), Ended);
     }
+    // A run of each window to its end (short inputs), the device switched
+    // to manual mode by the run.
+    void runToEnd(TestWindow &w)
+    {
+        if (auto *f = dynamic_cast<FrmTestFreq *>(&w)) {
+            waveRunToEnd(*f);
+            return;
+        }
+        if (auto *s = dynamic_cast<FrmStepResponse *>(&w)) {
+            ucGrid &g = *s->ucGrid1;
+            s->InizializzaTabellaSteps();
+            g.AddRow();
+            s->FormattaTabellaSteps();
+            const char *rows[2][3] = {{"50", "", "1"}, {"60", "0", "1"}};
+            for (int r = 0; r < 2; ++r)
+                for (int c = 0; c < 3; ++c)
+                    g.setData(r + 1, c + 1, QString::fromLatin1(rows[r][c]));
+            s->FormattaTabellaSteps();
+        } else if (auto *v = dynamic_cast<FrmValveSignature *>(&w)) {
+            v->TIStart->setText(QStringLiteral("50"));
+            v->TIEnd->setText(QStringLiteral("60"));
+            v->TVelLimit->setText(QStringLiteral("1"));
+        }
+        w.CmdStart->click();
+        w.Timer1->stop();
+        ASSERT_EQ(w.TestStatus(), Running);
+        for (int i = 0; i < 8000 && w.TestStatus() == Running; ++i) {
+            now += 10;
+            FrmGrafMng &m = form<FrmGrafMng>();
+            if (m.m_bGrafRunning && int64_t(now) % 20 == 0) {
+                m.TimerProc_Timer();
+                m.TimerProc->stop();
+            }
+            if (int64_t(now) % 250 == 0) {
+                w.Timer1_Timer();
+                w.Timer1->stop();
+            }
+        }
+        ASSERT_EQ(w.TestStatus(), Ended);
+    }
 };
+
+// The user closes the window with the close box of its title bar.
+void closeBox(QWidget &w)
+{
+    QCloseEvent e;
+    QSpontaneKeyEvent::setSpontaneous(&e);
+    QCoreApplication::instance()->notify(&w, &e); // sendEvent would clear the mark
+}
 
 TEST_F(TestGuards, NoTestStartsWhileASelfTuneRuns)
 {
@@ -314,6 +372,170 @@ TEST_F(TestGuards, TestMenuOpensTheTestWindows)
     // Each opened the one window: the others were closed on the way.
     EXPECT_FALSE(form<FrmStepResponse>().isVisible());
     EXPECT_FALSE(form<FrmValveSignature>().isVisible());
+}
+
+// An ended run's results go only after "This will delete actual test
+// results, continue?" whichever route closes the program: File > Exit or
+// the main window's close box, for each of the three test windows.
+TEST_F(TestGuards, ProgramExitAndCloseBoxAskBeforeDroppingAnEndedRun)
+{
+    now = 1000;
+    frmMain &m = start(sim::Family::QZ, 3);
+    gTestAbilitati = true;
+    int ended = 0;
+    activityHooks().endProgram = [&ended] { ++ended; };
+    const std::pair<const char *, std::function<TestWindow &()>> tests[] = {
+        {"step", []() -> TestWindow & { return form<FrmStepResponse>(); }},
+        {"signature", []() -> TestWindow & { return form<FrmValveSignature>(); }},
+        {"wave", []() -> TestWindow & { return form<FrmTestFreq>(); }},
+    };
+    const std::pair<const char *, std::function<void()>> routes[] = {
+        {"File > Exit", [&m] { m.MnuExit->trigger(); }},
+        {"close box", [&m] { closeBox(m); }},
+    };
+    for (const auto &[name, window] : tests) {
+        for (const auto &[route, close] : routes) {
+            SCOPED_TRACE(std::string(name) + ", " + route);
+            TestWindow &w = window();
+            w.show();
+            {
+                ScriptedMsgBox boxes;
+                boxes.setDefaultAnswer(vbYes);
+                runToEnd(w);
+            }
+            ScriptedMsgBox boxes;
+            boxes.setDefaultAnswer(vbNo);
+            close();
+            ASSERT_FALSE(boxes.calls().empty());
+            EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+            EXPECT_EQ(w.TestStatus(), Ended) << "the results are kept";
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_FALSE(gAttUscita);
+            EXPECT_EQ(ended, 0);
+            // Put away for the next case.
+            boxes.setDefaultAnswer(vbYes);
+            w.CmdEsc->click();
+            EXPECT_EQ(w.TestStatus(), Notstarted);
+            w.hide();
+        }
+    }
+}
+
+// "Put System In Service?" comes only from the window whose own test set
+// manual mode, never while a self-tune runs (nothing is written to the
+// tuning device), and not once the device is found in service; opening a
+// test window asks only the shown ones to close.
+TEST_F(TestGuards, ServiceQuestionOnlyFromItsOwnTestAndNeverDuringASelfTune)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    gTestAbilitati = true;
+    const QString serviceQ = QStringLiteral("Put System In Service?");
+    auto modeWrites = [this](size_t from) {
+        int n = 0;
+        for (size_t i = from; i < device->requests.size(); ++i)
+            n += device->requests[i].command == 132 ? 1 : 0;
+        return n;
+    };
+    // The wave window shown once, then hidden; the signature's test sets
+    // manual mode.
+    FrmTestFreq &wave = form<FrmTestFreq>();
+    wave.show();
+    wave.hide();
+    FrmValveSignature &sig = form<FrmValveSignature>();
+    sig.Timer1->stop();
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        ApriTest(2);
+        ASSERT_TRUE(sig.isVisible());
+        sig.CmdStart->click();
+        ASSERT_EQ(sig.TestStatus(), Running);
+        sig.CmdReset->click();
+        sig.Timer1->stop();
+        ASSERT_EQ(sig.TestStatus(), Notstarted);
+    }
+    ASSERT_EQ(device->serviceMode(), 4);
+
+    // A self-tune runs: opening the step window closes the signature window
+    // without a question or a write.
+    StartActivity(ActSelfTune);
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        const size_t mark = device->requests.size();
+        ApriTest(1);
+        EXPECT_FALSE(boxes.anyContains(serviceQ));
+        EXPECT_EQ(modeWrites(mark), 0);
+        EXPECT_EQ(device->serviceMode(), 4);
+        EXPECT_FALSE(sig.isVisible());
+        EXPECT_TRUE(form<FrmStepResponse>().isVisible());
+        EXPECT_FALSE(wave.isVisible()) << "a hidden window is not asked";
+    }
+    StopActivity(ActSelfTune);
+
+    // The step window's exit: its test did not set the mode.
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        const size_t mark = device->requests.size();
+        form<FrmStepResponse>().CmdEsc->click();
+        EXPECT_FALSE(boxes.anyContains(serviceQ));
+        EXPECT_EQ(modeWrites(mark), 0);
+    }
+    // The signature window's own exit asks, and on Yes puts it in service.
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        ApriTest(2);
+        sig.Timer1->stop();
+        sig.CmdEsc->click();
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, serviceQ);
+        EXPECT_EQ(device->serviceMode(), 3);
+    }
+    // Set again, then found in service by the main window: nothing asked.
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        ApriTest(2);
+        sig.CmdStart->click();
+        ASSERT_EQ(device->serviceMode(), 4);
+        sig.CmdReset->click();
+        sig.Timer1->stop();
+        device->setServiceMode(3);
+        ASSERT_TRUE(cycles([] { return GetCmbCfgParamValue(18) == 3; }, 40));
+        boxes.clear();
+        sig.CmdEsc->click();
+        EXPECT_FALSE(boxes.anyContains(serviceQ));
+        EXPECT_FALSE(gManualeDaTest);
+    }
+}
+
+// A QZM whose firmware has no valve tests (below 1.7) offers no test
+// buttons or entries in the main window (a 2.4 device offers them: the Test
+// menu test above opens the windows through its entries).
+TEST_F(TestGuards, TestButtonsFollowTheFirmware)
+{
+    now = 1000;
+    device = std::make_shared<sim::SimDevice>(sim::Family::QZM, QStringLiteral("MZN_1.6.000 H"));
+    device->setClock([this] { return now; });
+    device->setServiceMode(3);
+    auto backend = std::make_unique<sim::SimPortBackend>(device, std::vector<int>{1});
+    port = backend.get();
+    setPortBackend(std::move(backend));
+    linkSteps = {confirm(1)};
+    ASSERT_TRUE(Main());
+    frmMain &m = form<frmMain>();
+    m.TimerRefresh->stop();
+    gPasswordLevel = 3;
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    ASSERT_FALSE(gTestAbilitati);
+    EXPECT_FALSE(m.CmdVS->isEnabled());
+    EXPECT_FALSE(m.CmdStepTest->isEnabled());
+    EXPECT_FALSE(m.MnuTestVS->isEnabled());
+    EXPECT_FALSE(m.MnuTestSR->isEnabled());
+    EXPECT_TRUE(m.CmdGraph->isEnabled()) << "the rest of the level's commands stay";
 }
 
 } // namespace

@@ -573,7 +573,10 @@ TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTwoSeconds)
     EXPECT_EQ(f.TestStatus(), Notstarted);
     const QStringList m = messages(f.ListEvents);
     ASSERT_GE(m.size(), 2);
-    EXPECT_EQ(m.mid(m.size() - 2), (QStringList{"TimeOut settings parameters", "Valve Signature Aborted"}));
+    // Lost to the run like a silent device: the words in the log and a box.
+    EXPECT_EQ(m.mid(m.size() - 3),
+              (QStringList{"TimeOut settings parameters", kMsgComandoNonConfermato, "Valve Signature Aborted"}));
+    EXPECT_TRUE(boxes.anyContains(kMsgComandoNonConfermato));
     EXPECT_FALSE(m.contains(QStringLiteral("Valve Signature Test OK")));
     // The valve stays where it is: its position becomes the set-point.
     const auto sp = setPoints(0);

@@ -420,9 +420,14 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
     EXPECT_EQ(waveCommands()[1][1], 0);
     const QStringList l = log(w);
     EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
-    ASSERT_GE(l.size(), 4);
-    EXPECT_EQ(l.mid(l.size() - 4), (QStringList{"TimeOut settings parameters", "Frequency test finished",
-                                                "Frequency test aborted", "Freq. Test Aborted"}));
+    // Lost to the run like a silent device: the words in the log and a box,
+    // and the next run asks for manual mode again.
+    ASSERT_GE(l.size(), 5);
+    EXPECT_EQ(l.mid(l.size() - 5),
+              (QStringList{"TimeOut settings parameters", kMsgComandoNonConfermato, "Frequency test finished",
+                           "Frequency test aborted", "Freq. Test Aborted"}));
+    EXPECT_TRUE(boxes.anyContains(kMsgComandoNonConfermato));
+    EXPECT_TRUE(gDispositivoPerso);
 
     // Acknowledged at once: a run of duration 0 ends at the first tick.
     runToEnd(w);

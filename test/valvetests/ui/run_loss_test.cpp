@@ -1,0 +1,249 @@
+// The three valve tests against the main window started on the in-process
+// simulated positioner, with the device lost in every phase of each run:
+// made silent, refusing every request, or restarted in service mode. A run
+// never ends as a finished test; it ends aborted with the same words in its
+// log and in an error box, no move goes to a restarted device, and the next
+// Start asks for manual mode again.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "mainwin/run_state.h"
+#include "sim/sim_graph.h"
+#include "support/test_window_fixture.h"
+#include "test_support.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_commands.h"
+#include "valvetests/ui/test_module.h"
+
+#include <functional>
+
+namespace {
+
+enum class Fault { Silent, Refusing, Restarted };
+
+const char *faultName(Fault f)
+{
+    switch (f) {
+    case Fault::Silent: return "silent";
+    case Fault::Refusing: return "refusing";
+    case Fault::Restarted: return "restarted in service";
+    }
+    return "";
+}
+
+QStringList logOf(const QListWidget &list)
+{
+    QStringList out;
+    for (int i = 0; i < list.count(); ++i) {
+        const QString t = list.item(i)->text();
+        out << t.mid(t.indexOf(QStringLiteral(": ")) + 2);
+    }
+    return out;
+}
+
+// One test window as the table drives it.
+struct Prova {
+    const char *name;
+    int32_t tipo; // ApriTest
+    std::function<TestWindow &()> window;
+    std::function<void()> inputs;
+    std::function<int32_t()> stato; // the sequencer's state
+    QString okLine;
+};
+
+// A phase of a run: where the loss happens (the state reached, then ms
+// more), and whether only the test command (152) is hit by a silent or
+// refusing device.
+struct Phase {
+    const char *test;
+    const char *name;
+    int32_t stato;
+    double afterMs;
+    bool onlyTestCommand;
+};
+
+FrmStepResponse &step() { return form<FrmStepResponse>(); }
+FrmTestFreq &wave() { return form<FrmTestFreq>(); }
+FrmValveSignature &signature() { return form<FrmValveSignature>(); }
+
+const Prova kTests[] = {
+    {"step", 1, []() -> TestWindow & { return step(); },
+     [] {
+         // Start point 20 % for 3 s, then one step to 60 % for 3 s.
+         ucGrid &g = *step().ucGrid1;
+         step().InizializzaTabellaSteps();
+         g.AddRow();
+         step().FormattaTabellaSteps();
+         const char *rows[2][3] = {{"20", "", "3"}, {"60", "0", "3"}};
+         for (int r = 0; r < 2; ++r)
+             for (int c = 0; c < 3; ++c)
+                 g.setData(r + 1, c + 1, QString::fromLatin1(rows[r][c]));
+         step().FormattaTabellaSteps();
+     },
+     [] { return int32_t(step().StatoSequenza()); }, QStringLiteral("Step Response Test OK")},
+    {"wave", 3, []() -> TestWindow & { return wave(); },
+     [] {
+         // Offset 20 %, 2 Hz, 4 cycles (2 s), 3 s of starting delay.
+         wave().TOffset->setText(QStringLiteral("20"));
+         wave().TFreq->setText(QStringLiteral("2"));
+         wave().TNrCicli->setText(QStringLiteral("4"));
+         wave().TStartTime->setText(QStringLiteral("3"));
+     },
+     [] { return wave().m_Stato; }, QStringLiteral("Freq Test OK")},
+    {"signature", 2, []() -> TestWindow & { return signature(); },
+     [] {
+         // 20 % to 80 % at 10 s/100 %: 3 s of travel each way.
+         signature().TIStart->setText(QStringLiteral("20"));
+         signature().TIEnd->setText(QStringLiteral("80"));
+         signature().TVelLimit->setText(QStringLiteral("10"));
+     },
+     [] { return signature().Stato(); }, QStringLiteral("Valve Signature Test OK")},
+};
+
+const Phase kPhases[] = {
+    {"step", "way to the start", 1, 0, false},      {"step", "settling", 2, 500, false},
+    {"step", "recording", 3, 500, false},           {"step", "test command", 3, 1750, true},
+    {"step", "last second", 4, 2400, false},        {"wave", "way to the start", 1, 0, false},
+    {"wave", "start delay", 2, 500, false},         {"wave", "test command", 2, 2900, true},
+    {"wave", "recording", 3, 750, false},           {"wave", "last second", 3, 1600, false},
+    {"signature", "way to the start", 3, 0, false}, {"signature", "waiting at the start", 5, 500, false},
+    {"signature", "test command", 5, 4900, true},   {"signature", "recording", 9, 0, false},
+    {"signature", "return", 12, 0, false},          {"signature", "final pause", 14, 0, false},
+    {"signature", "last second", 14, 750, false},
+};
+
+class RunLoss : public TestWindowFixture {
+protected:
+    void TearDown() override
+    {
+        for (const Prova &t : kTests)
+            t.window().Timer1->stop();
+        TestWindowFixture::TearDown();
+    }
+
+    // The clock in 10 ms steps: the acquisition polls every 20 ms while it
+    // records, the window's sequencer ticks every 250 ms.
+    void run(TestWindow &w, double ms)
+    {
+        for (double t = 0; t < ms; t += 10) {
+            now += 10;
+            FrmGrafMng &m = form<FrmGrafMng>();
+            if (m.m_bGrafRunning && int64_t(now) % 20 == 0) {
+                m.TimerProc_Timer();
+                m.TimerProc->stop();
+            }
+            if (int64_t(now) % 250 == 0) {
+                w.Timer1_Timer();
+                w.Timer1->stop();
+            }
+        }
+    }
+    bool runUntil(TestWindow &w, const std::function<bool()> &done, double maxMs)
+    {
+        for (double t = 0; t < maxMs; t += 250) {
+            if (done())
+                return true;
+            run(w, 250);
+        }
+        return done();
+    }
+    // Moves sent since request index from: set-point writes and test
+    // commands that start something (the wave's stop, frequency 0, is none).
+    int movesSince(size_t from) const
+    {
+        int n = 0;
+        for (size_t i = from; i < device->requests.size(); ++i) {
+            const sim::SimRequest &r = device->requests[i];
+            if (r.command == 130 && r.data.size() >= 2 && (r.data[0] << 8 | r.data[1]) == 129)
+                ++n;
+            else if (r.command == 152 && !(r.data.size() >= 2 && r.data[0] == 1 && r.data[1] == 0))
+                ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManualMode)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    for (const Phase &p : kPhases) {
+        const Prova &t = *std::find_if(std::begin(kTests), std::end(kTests),
+                                       [&](const Prova &x) { return QLatin1String(x.name) == QLatin1String(p.test); });
+        for (Fault f : {Fault::Silent, Fault::Refusing, Fault::Restarted}) {
+            SCOPED_TRACE(std::string(t.name) + ", " + p.name + ", " + faultName(f));
+            device->valve.reset(50, now);
+            ScriptedMsgBox boxes;
+            boxes.setDefaultAnswer(vbYes);
+            ApriTest(t.tipo);
+            TestWindow &w = t.window();
+            ASSERT_TRUE(w.isVisible());
+            w.Timer1->stop();
+            t.inputs();
+            w.CmdStart->click();
+            w.Timer1->stop();
+            ASSERT_EQ(w.TestStatus(), Running);
+            ASSERT_EQ(device->serviceMode(), kModoManuale);
+            ASSERT_TRUE(runUntil(
+                w, [&] { return t.stato() == p.stato; }, 60000));
+            run(w, p.afterMs);
+            ASSERT_EQ(w.TestStatus(), Running) << "the run is still in the phase";
+            ASSERT_EQ(t.stato(), p.stato);
+            const size_t mark = device->requests.size();
+            switch (f) {
+            case Fault::Silent:
+                device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, p.onlyTestCommand ? 152 : -1, -1});
+                break;
+            case Fault::Refusing:
+                device->injectFault(sim::SimFault{sim::SimFault::Refused, 16, p.onlyTestCommand ? 152 : -1, -1});
+                break;
+            case Fault::Restarted:
+                device->setServiceMode(kModoInServizio);
+                device->deviceStatus = 0x20; // cold start
+                break;
+            }
+            ASSERT_TRUE(runUntil(
+                w, [&] { return w.TestStatus() != Running; }, 30000))
+                << "the run ends";
+            device->clearFaults();
+            device->deviceStatus = 0;
+
+            EXPECT_EQ(w.TestStatus(), Notstarted) << "never a finished test";
+            EXPECT_EQ(gTipoTestInCorso, 0);
+            EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
+            const QStringList log = logOf(*w.ListEvents);
+            EXPECT_FALSE(log.contains(t.okLine)) << log.join(QStringLiteral(" | ")).toStdString();
+            // The words: in the log, and the same in an error box.
+            QString words;
+            for (const QString &l : log)
+                if (l == kMsgModoCambiato || l == kMsgDispositivoMuto || l == kMsgCampioniPersi ||
+                    l == kMsgComandoNonConfermato || l == QStringLiteral("Step command not acknowledged: Test Aborted"))
+                    words = l;
+            EXPECT_FALSE(words.isEmpty()) << log.join(QStringLiteral(" | ")).toStdString();
+            if (f == Fault::Restarted)
+                EXPECT_EQ(words, kMsgModoCambiato);
+            else
+                EXPECT_NE(words, kMsgModoCambiato);
+            bool boxed = false;
+            for (const auto &c : boxes.calls())
+                boxed = boxed || (c.text == words && c.style == vbCritical);
+            EXPECT_TRUE(boxed) << words.toStdString();
+            if (f == Fault::Restarted)
+                EXPECT_EQ(movesSince(mark), 0) << "no move to a device in another mode";
+
+            // The next run asks for manual mode first.
+            boxes.clear();
+            w.CmdStart->click();
+            w.Timer1->stop();
+            ASSERT_FALSE(boxes.calls().empty());
+            EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
+            if (w.TestStatus() == Running)
+                w.CmdReset->click();
+            form<FrmGrafMng>().StopGrafico();
+        }
+    }
+}
+
+} // namespace
