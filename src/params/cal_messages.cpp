@@ -135,6 +135,10 @@ QString GetAutoConfigMsg(double code)
 {
     if (code == 0 || std::isnan(code))
         return QString();
+    // 1000 and above: the self-tune has completed (the device counts its
+    // steps below 1000).
+    if (code >= 1000)
+        return QStringLiteral("Calibration completed");
     if (code > 0)
         return QStringLiteral("Calibration in progress (step ") + Format(code, QStringLiteral("0")) + u')';
     if (isWhole(code))

@@ -12,7 +12,8 @@
 // 2 in progress, 15 failed): its text; 0 gives "", 15 "Operation failed",
 // any other code (or one that is not a whole number) "Unknown state".
 QString GetCalibStateMsg(double code);
-// Self-tune code: 0 "", above 0 "Calibration in progress (step n)", below 0
+// Self-tune code: 0 "", 1 to 999 "Calibration in progress (step n)", 1000
+// and above "Calibration completed", below 0
 // the error text of the table or "Error " and the number.
 QString GetAutoConfigMsg(double code);
 // Calibration data source text; "Unknown" for codes not in the table.

@@ -96,6 +96,8 @@ class SerialPortBackend : public PortBackend {
 public:
     ~SerialPortBackend() override { close(); }
 
+    PortOpenFailure openFailure() const override { return openFailure_; }
+
     int32_t portList(uint8_t *ports, int16_t *count) override
     {
         const std::vector<int> present = refreshPortNumbers();
@@ -113,14 +115,19 @@ public:
             refreshPortNumbers();
             path = portDevicePath(portNumber);
         }
+        openFailure_ = PortOpenFailure::None;
         if (path.isEmpty())
             return PortUnknown;
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path)) {
+            openFailure_ = PortOpenFailure::Missing;
             return PortOpenFailed;
+        }
         auto port = std::make_unique<QSerialPort>();
         port->setPortName(path);
-        if (!port->open(QIODevice::ReadWrite))
+        if (!port->open(QIODevice::ReadWrite)) {
+            openFailure_ = whyNotOpened(*port, path);
             return PortOpenFailed;
+        }
         pty_ = isPseudoTerminal(path);
         mode_ = mode;
         const bool hart = mode == PortLinkMode::HartModem;
@@ -264,6 +271,21 @@ public:
     }
 
 private:
+    // A port the user may read and write that still cannot be opened is
+    // held by another program: the serial port library refuses a port that
+    // another program has locked or opened for itself alone.
+    static PortOpenFailure whyNotOpened(const QSerialPort &port, const QString &path)
+    {
+        switch (port.error()) {
+        case QSerialPort::DeviceNotFoundError: return PortOpenFailure::Missing;
+        case QSerialPort::PermissionError: {
+            const QFileInfo info(path);
+            return info.isReadable() && info.isWritable() ? PortOpenFailure::InUse : PortOpenFailure::NoPermission;
+        }
+        default: return PortOpenFailure::None;
+        }
+    }
+    PortOpenFailure openFailure_ = PortOpenFailure::None;
     // Whether the port failed to send or receive (a modem-control request
     // that a pseudo-terminal refuses is no failure of the line).
     bool portFailed() const
@@ -527,6 +549,8 @@ int32_t EPortList(uint8_t *ports, int16_t *count)
     *count = n;
     return r;
 }
+
+PortOpenFailure EPortOpenFailure() { return portBackend().openFailure(); }
 
 int32_t ESetupPort(int32_t portNumber)
 {

@@ -106,6 +106,12 @@ enum PortResult : int32_t {
 
 enum class PortLinkMode { Rs232, HartModem };
 
+// Why the last set-up of a port gave 6 (PortOpenFailed): the device is
+// missing, another program holds the port (a serial port library keeps a
+// port to one program at a time), or the user may not use it.
+enum class PortOpenFailure { None, Missing, InUse, NoPermission };
+PortOpenFailure EPortOpenFailure();
+
 // Port numbers present, at most 101, each below 256, in increasing order.
 int32_t EPortList(uint8_t *ports, int16_t *count);
 int32_t ESetupPort(int32_t portNumber);
@@ -168,6 +174,8 @@ public:
     virtual int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) = 0;
     // Closing a port that is not open does nothing.
     virtual int32_t close() = 0;
+    // Why the last setup gave PortOpenFailed.
+    virtual PortOpenFailure openFailure() const { return PortOpenFailure::None; }
     // The bytes a receive-only exchange would start with, taken from the
     // line without waiting, and the complete frames among them
     // (completeFrames). A backend that buffers nothing reports 0 and 0.

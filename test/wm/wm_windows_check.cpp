@@ -5,24 +5,28 @@
 // wizard page. Each window's frame, as the window manager reports it,
 // lies on the screen's available area, and a window the main window opened
 // stays above it when the main window is clicked.
-#include "device/ui/frm_setup_act_size.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/frm_download.h"
+#include "common/ui/frm_msg_box.h"
+#include "common/ui/frm_ok.h"
 #include "device/ui/device_ui.h"
-#include "params/password_level.h"
+#include "device/ui/frm_setup_act_size.h"
 #include "device/ui/frm_setup_ini.h"
 #include "device/ui/frm_table.h"
-#include "common/ui/frm_ok.h"
 #include "device/ui/wizard_page.h"
 #include "graphs/ui/frm_cfg_rec.h"
-#include "mainwin/ui/startup_fixture.h"
-#include "sim/sim_process.h"
-#include "valvetests/ui/test_module.h"
-#include "valvetests/ui/frm_step_gen.h"
-#include "valvetests/ui/frm_test_log.h"
 #include "graphs/ui/frm_graf_fix.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/startup_fixture.h"
+#include "params/password_level.h"
+#include "sim/sim_process.h"
+#include "valvetests/ui/frm_step_gen.h"
+#include "valvetests/ui/frm_test_log.h"
+#include "valvetests/ui/test_module.h"
 #include "wm_session.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QScreen>
@@ -155,6 +159,46 @@ protected:
             return opened != nullptr;
         }, 5000);
         return opened;
+    }
+
+    // The window the window manager keeps this one above
+    // (WM_TRANSIENT_FOR); 0 when none.
+    static unsigned long transientFor(const QWidget &w)
+    {
+        const QString p = xTool(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.winId()),
+                                                          QStringLiteral("WM_TRANSIENT_FOR")});
+        const qsizetype at = p.indexOf(QStringLiteral("0x"));
+        return at < 0 ? 0 : p.mid(at).trimmed().toULong(nullptr, 16);
+    }
+
+    static void clickAt(QPoint p)
+    {
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
+                                          QStringLiteral("click"), QStringLiteral("1")});
+    }
+
+    // Whether the window manager stacks upper above lower.
+    static bool stackedAbove(const QWidget &upper, const QWidget &lower)
+    {
+        const QList<unsigned long> stack = wmStacking();
+        const qsizetype u = stack.indexOf(upper.winId()), l = stack.indexOf(lower.winId());
+        return u >= 0 && l >= 0 && u > l;
+    }
+
+    // The user clicks the window on a point of its frame the box leaves
+    // free, and the window manager makes it the active one.
+    void clickOn(QWidget &w, const QWidget &box)
+    {
+        const QPoint p = freePointOf(stableFrame(w), {stableFrame(const_cast<QWidget &>(box))});
+        ASSERT_FALSE(p.isNull());
+        clickAt(p);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                return xTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).trimmed().toULong() ==
+                       w.winId();
+            },
+            3000));
+        settle(200);
     }
 
     // A point of the main window's frame that none of the windows covers:
@@ -319,6 +363,77 @@ TEST_F(WmWindows, AWindowTheMainWindowOpenedStaysAboveItWhenTheMainWindowIsClick
     ASSERT_GE(recAt, 0);
     EXPECT_GT(recAt, mainAt) << "the recording window went behind the main window";
     shot(QStringLiteral("recording_above_main"));
+}
+
+// A message shown while the user works in a test window stays above that
+// window when the user clicks it; a modal window that opens after it (the
+// link dialog after a port that could not be opened) takes the message
+// over, which stays above it and can still be answered.
+TEST_F(WmWindows, ABoxStaysAboveTheWindowTheUserWorksInAndAboveAModalWindowOpenedAfterIt)
+{
+    ScriptedMsgBox scripted;
+    startProgram();
+    QWidget *step = openedBy([] { ApriTest(2); });
+    ASSERT_NE(step, nullptr);
+    xTool(QStringLiteral("xdotool"),
+          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(step->winId())});
+    settle(200);
+
+    FrmMsgBox &box = form<FrmMsgBox>();
+    box.ShowMessage(QStringLiteral("Download ok"), vbInformation, QString());
+    ASSERT_FALSE(stableFrame(box).isEmpty());
+    EXPECT_EQ(transientFor(box), step->winId());
+    clickOn(*step, box);
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_TRUE(stackedAbove(box, *step)) << "the message went behind the test window";
+    shot(QStringLiteral("box_above_test_window"));
+
+    QDialog modal;
+    modal.setWindowTitle(QStringLiteral("modal window"));
+    modal.resize(600, 400);
+    modal.setModal(true);
+    modal.show();
+    ASSERT_FALSE(stableFrame(modal).isEmpty());
+    settle(200);
+    EXPECT_EQ(transientFor(box), modal.winId());
+    EXPECT_TRUE(stackedAbove(box, modal)) << "the message went behind the modal window";
+    shot(QStringLiteral("box_above_modal_window"));
+    clickAt(box.CmdOK->mapToGlobal(box.CmdOK->rect().center()));
+    EXPECT_TRUE(waitFor([&] { return !box.isVisible(); }, 3000)) << "the message could not be answered";
+    modal.hide();
+    step->hide();
+}
+
+// The result of a download ("Download ok") shown over the download window
+// stays above the window the download was started from once the download
+// window has gone, also when the user clicks that window.
+TEST_F(WmWindows, TheResultOfADownloadStaysAboveTheWindowItWasStartedFrom)
+{
+    ScriptedMsgBox scripted;
+    startProgram();
+    QWidget *step = openedBy([] { ApriTest(2); });
+    ASSERT_NE(step, nullptr);
+    xTool(QStringLiteral("xdotool"),
+          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(step->winId())});
+    settle(200);
+
+    FrmDownload &download = form<FrmDownload>();
+    downloadWindowHooks().download = [&] {
+        settle(300);
+        form<frmOK>().ShowOver(download, QStringLiteral("Download ok"));
+        settle(300);
+    };
+    download.exec();
+    frmOK &ok = form<frmOK>();
+    ASSERT_TRUE(ok.isVisible());
+    ASSERT_FALSE(stableFrame(ok).isEmpty());
+    EXPECT_EQ(transientFor(ok), step->winId());
+    clickOn(*step, ok);
+    EXPECT_TRUE(ok.isVisible());
+    EXPECT_TRUE(stackedAbove(ok, *step)) << "the download's result went behind the test window";
+    shot(QStringLiteral("download_ok_above_test_window"));
+    ok.hide();
+    step->hide();
 }
 
 } // namespace

@@ -8,8 +8,9 @@
 #include "mainwin/run_state.h"
 
 #include <QEvent>
-#include <QShowEvent>
+#include <QKeyEvent>
 #include <QPointer>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -48,6 +49,18 @@ FrmDownload::FrmDownload(QWidget *parent) : QDialog(parent)
 }
 
 void FrmDownload::CmdAbort_Click() { gAttDownload = false; }
+
+void FrmDownload::keyPressEvent(QKeyEvent *e)
+{
+    // Escape while the download runs is the Abort button; otherwise it
+    // closes the window as usual.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier && (running_ || pending_) &&
+        CmdAbort->isEnabled()) {
+        CmdAbort->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
 
 void FrmDownload::reject()
 {

@@ -35,9 +35,10 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    // Esc and the close box do nothing while the download runs: the window
-    // hides itself when it ends, and Abort is the way to stop it.
+    // The close box does nothing while the download runs: the window hides
+    // itself when it ends. Escape then presses Abort (keyPressEvent).
     void reject() override;
+    void keyPressEvent(QKeyEvent *e) override;
     bool event(QEvent *e) override;
 
 private:

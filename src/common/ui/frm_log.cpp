@@ -14,7 +14,7 @@ FrmLog::FrmLog(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("FrmLog"));
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowTitle(QString());
+    setWindowTitle(kEventLogTitle);
 
     LbListEvents = named(new QLabel(QStringLiteral("EVENT LOG"), this), QStringLiteral("LbListEvents"));
     LbListEvents->setAlignment(Qt::AlignCenter);
@@ -33,7 +33,7 @@ FrmLog::FrmLog(QWidget *parent) : QDialog(parent)
         return b;
     };
     CmdClear = makeButton(QStringLiteral("Clear History Events"), "CLEAR", "CmdClear");
-    CmdOK = makeButton(QStringLiteral("Close Tests Log"), "EXIT", "CmdOK");
+    CmdOK = makeButton(QStringLiteral("Close Event Log"), "EXIT", "CmdOK");
     connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
     connect(CmdOK, &QPushButton::clicked, this, [this] { CmdOK_Click(); });
 

@@ -8,6 +8,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+// The title the window shows when the last event had none.
+inline const QString kEventLogTitle = QStringLiteral("Event Log");
+
 class FrmLog : public QDialog {
     Q_OBJECT
 public:

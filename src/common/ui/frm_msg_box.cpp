@@ -3,6 +3,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
+#include "common/ui/window_place.h"
 #include "common/util.h"
 #include "common/vb.h"
 
@@ -28,6 +29,7 @@ QLabel *makeIcon(QWidget *parent, QStyle::StandardPixmap which, const char *name
 FrmMsgBox::FrmMsgBox(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("FrmMsgBox"));
+    markAsBox(*this);
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 

@@ -10,6 +10,7 @@
 frmOK::frmOK(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmOK"));
+    markAsBox(*this);
     setWindowTitle(QString());
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);

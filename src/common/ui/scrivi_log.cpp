@@ -11,7 +11,9 @@
 void ScriviLog(const QString &text, int16_t style, const QString &title)
 {
     FrmLog &f = form<FrmLog>();
-    f.setWindowTitle(title);
+    // An event without a title leaves the window its own name (an empty
+    // title shows the program's name in the title bar).
+    f.setWindowTitle(title.isEmpty() ? kEventLogTitle : title);
     const QString prefix = style == vbExclamation ? QStringLiteral("War: ")
                            : style == vbCritical  ? QStringLiteral("Err: ")
                                                   : QStringLiteral("Inf: ");

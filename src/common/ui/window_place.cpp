@@ -236,18 +236,103 @@ QPoint frameTopLeftOf(const QWidget &w)
 // position reads as the client's, and the window would seem moved.
 const char *const kHiddenAt = "nmqzHiddenAt";
 
+const char *const kBox = "nmqzBox";
+
+bool isBox(const QWidget &w) { return w.property(kBox).toBool(); }
+
+// The window a modal window was opened from (the one active when it
+// opened): a box it owned goes back there when it closes.
+QHash<const QWidget *, QPointer<QWidget>> &openers()
+{
+    static QHash<const QWidget *, QPointer<QWidget>> o;
+    return o;
+}
+
+const RunStateReset resetOpeners([] { openers().clear(); });
+
+// Whether a window can own a box: a shown program window that is not a box.
+bool canOwnBox(const QWidget *w, const QWidget &box)
+{
+    return w && w != &box && w->isVisible() && w->isWindow() && !isBox(*w) && w->windowHandle();
+}
+
+// The boxes on screen (a box owned by a window that closes, or blocked by
+// a modal window that opens, moves to another owner).
+QList<QWidget *> boxesShown()
+{
+    QList<QWidget *> boxes;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && isBox(*w))
+            boxes << w;
+    return boxes;
+}
+
+// Set while a box on screen is shown again for its new owner.
+bool gReowningBox = false;
+
+// Makes owner the box's owner and brings the box up above it. The window
+// system reads the owner of a window when the window is shown: a box that
+// is already on screen (onScreen) and waits for no answer is shown again;
+// a box that waits for an answer only comes up (hiding it would end its
+// wait).
+void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
+{
+    QWindow *handle = box.windowHandle();
+    if (!handle || !owner || !owner->windowHandle())
+        return;
+    if (handle->transientParent() != owner->windowHandle()) {
+        if (onScreen && box.isVisible() && box.windowModality() == Qt::NonModal && !gReowningBox) {
+            gReowningBox = true;
+            box.hide();
+            handle->setTransientParent(owner->windowHandle());
+            box.show();
+            gReowningBox = false;
+        } else {
+            handle->setTransientParent(owner->windowHandle());
+        }
+    }
+    if (onScreen && box.isVisible())
+        box.raise();
+}
+
+// The window the user works in, for a box that opens now: the modal window
+// on screen, else the active window, else the main window.
+QWidget *userWindowFor(const QWidget &box)
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); canOwnBox(modal, box))
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); canOwnBox(active, box))
+        return active;
+    return owner();
+}
+
 // Watches every window of the program: a window about to be shown gets the
 // main window as its owner and its place; a window that moves while shown
-// leaves its place for the next time it opens.
+// leaves its place for the next time it opens. A box gets the window the
+// user works in as its owner instead, so it stays above that window.
 class WindowOwnership : public QObject {
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         const QEvent::Type type = e->type();
+        if (type == QEvent::WindowActivate && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            if (w->isWindow() && !isBox(*w) && w->windowModality() != Qt::NonModal)
+                modalActivated(*w);
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move) || !o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
-        if (!w->isWindow() || !ownable(*w))
+        if (!w->isWindow())
+            return false;
+        if (!e->spontaneous() && !isBox(*w)) {
+            if (type == QEvent::Show && w->windowModality() != Qt::NonModal)
+                modalOpened(*w);
+            else if (type == QEvent::Hide)
+                ownerClosed(*w);
+        }
+        if (!ownable(*w))
             return false;
         if (type == QEvent::Move) {
             if (w->isVisible() && remembersPlace(*w))
@@ -261,9 +346,51 @@ protected:
     }
 
 private:
+    // A modal window blocks every window it does not own: a box on screen
+    // becomes its own, so it stays above it and can still be answered.
+    static void modalOpened(QWidget &modal)
+    {
+        QWidget *from = QApplication::activeWindow();
+        openers().insert(&modal, from != &modal ? from : nullptr);
+        // The boxes move to it once it is active (modalActivated): the
+        // window system keeps a box above its owner only when the owner was
+        // on screen first.
+    }
+
+    static void modalActivated(QWidget &modal)
+    {
+        if (!modal.windowHandle())
+            return;
+        for (QWidget *box : boxesShown())
+            giveBoxTo(*box, &modal, true);
+    }
+
+    // A box whose owner closes goes to the window that owner was opened
+    // from, else to the main window.
+    static void ownerClosed(QWidget &closing)
+    {
+        QPointer<QWidget> from = openers().take(&closing);
+        QWindow *handle = closing.windowHandle();
+        if (!handle)
+            return;
+        for (QWidget *box : boxesShown()) {
+            if (box->windowHandle()->transientParent() != handle)
+                continue;
+            QWidget *next = canOwnBox(from, *box) ? from.data() : owner().data();
+            if (next == &closing || !canOwnBox(next, *box))
+                next = owner();
+            // A main window not shown yet (the start-up's download) takes
+            // the box as it is; it brings the box up when it shows.
+            giveBoxTo(*box, next, next && next->isVisible());
+        }
+    }
+
     static void opened(QWidget &w)
     {
-        own(w);
+        if (!isBox(w))
+            own(w);
+        else if (owner() && owner()->winId() && !gReowningBox)
+            giveBoxTo(w, userWindowFor(w), false);
         // A placement by the program that waits for the frame stands.
         for (QObject *child : w.children())
             if (auto *p = dynamic_cast<PlaceWhenFramed *>(child); p && p->pending())
@@ -322,6 +449,8 @@ void setOwnerWindow(QWidget *w)
 }
 
 QWidget *ownerWindow() { return owner(); }
+
+void markAsBox(QWidget &w) { w.setProperty(kBox, true); }
 
 int titleBarWidthFor(const QWidget &w)
 {

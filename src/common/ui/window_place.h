@@ -48,6 +48,14 @@ void placeWindow(QWidget &w, QPoint frameTopLeft);
 void setOwnerWindow(QWidget *owner);
 QWidget *ownerWindow();
 
+// A box (a message, the result of an operation) is owned by the window the
+// user works in when it opens: the modal window on screen, else the active
+// window, else the main window; so the window system keeps it above that
+// window. A box on screen becomes the box of a modal window that opens
+// after it (which would otherwise cover and block it), and when the window
+// that owns it closes it goes back to the window that one was opened from.
+void markAsBox(QWidget &box);
+
 // The width a window needs to show its whole title in the title bar: the
 // title in a bold face of the window's font, beside the window system's
 // icon and three buttons.

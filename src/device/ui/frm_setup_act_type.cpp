@@ -57,9 +57,11 @@ FrmSetupActType::FrmSetupActType(QWidget *parent) : WizardPage(parent)
     addNavigation(layout, true);
     connect(CmdNext, &QPushButton::clicked, this, deviceHandler("CmdNext_Click", [this] { CmdNext_Click(); }));
     connect(CmdPrev, &QPushButton::clicked, this, deviceHandler("CmdPrev_Click", [this] { CmdPrev_Click(); }));
-    // The page is as large as its largest help (the single-acting one: four
-    // lines and a picture), so it keeps the wizard's one size whichever
-    // type is chosen.
+    // The help keeps the room of its largest text (the single-acting one:
+    // four lines and a picture) also while hidden, so the page keeps the
+    // wizard's one size whichever type is chosen; the page's least size is
+    // left to its layout, so the option texts set later widen it too and
+    // no help line is cut.
     const QStringList widest{QStringLiteral("- Move the internal 'MODE SELECTOR'"), QStringLiteral("  to read 'SINGLE'"),
                              QStringLiteral("- Close PORT 'B'"), QStringLiteral("- Connect the actuator to PORT 'A'")};
     for (int i = 0; i <= 3; ++i)
@@ -67,7 +69,10 @@ FrmSetupActType::FrmSetupActType(QWidget *parent) : WizardPage(parent)
     PictureHelp->setVisible(true);
     ImageSingleHelp->setVisible(true);
     ImageDoubleHelp->setVisible(false);
-    setMinimumSize(sizeHint());
+    PictureHelp->setMinimumSize(PictureHelp->sizeHint());
+    QSizePolicy keep = PictureHelp->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    PictureHelp->setSizePolicy(keep);
     ShowActTypeHelp(-1);
 }
 

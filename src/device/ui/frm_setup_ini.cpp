@@ -40,6 +40,8 @@ FrmSetupIni::FrmSetupIni(QWidget *parent) : WizardPage(parent)
             deviceHandler("CmbCfg_Param_48_Click", [this] { CmbCfg_Param_48_Click(); }));
     connect(CmdNext, &QPushButton::clicked, this, deviceHandler("CmdNext_Click", [this] { CmdNext_Click(); }));
     connect(CmdPrev, &QPushButton::clicked, this, deviceHandler("CmdPrev_Click", [this] { CmdPrev_Click(); }));
+    // The first page has no page before it: "Cancel" ends the wizard.
+    CmdPrev->setVisible(false);
 }
 
 void FrmSetupIni::Form_Activate()

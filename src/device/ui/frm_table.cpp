@@ -174,6 +174,12 @@ FrmTable::FrmTable(QWidget *parent) : QWidget(parent)
     connect(CmdEsc, &QPushButton::clicked, this, [this] { CmdEsc_Click(); });
     onMouseRelease(TReqPos, [this] { TReqPos_Commit(); });
 
+    // The plot takes the keys it has the focus for: its Escape is the
+    // window's too.
+    connect(PicCrv, &PlotSurface::keyDown, this, [this](int code, int shift) {
+        if (code == 27 && shift == 0)
+            pressClose();
+    });
     connect(PicCrv, &PlotSurface::mouseDown, this,
             [this](int b, int s, double x, double y) { PicCrv_MouseDown(b, s, x, y); });
     connect(PicCrv, &PlotSurface::mouseMove, this,
@@ -461,6 +467,22 @@ void FrmTable::CommitY(int i)
         setNonInviata(true);
     }
     DisegnaTabella();
+}
+
+void FrmTable::keyPressEvent(QKeyEvent *e)
+{
+    // Escape that no control of the window used presses "Close".
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        pressClose();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void FrmTable::pressClose()
+{
+    if (CmdEsc->isEnabled())
+        CmdEsc->click();
 }
 
 bool FrmTable::eventFilter(QObject *watched, QEvent *event)

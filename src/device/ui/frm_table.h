@@ -144,8 +144,10 @@ protected:
     void changeEvent(QEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *e) override; // Escape presses "Close"
 
 private:
+    void pressClose(); // "Close", when it can be pressed
     void MostraControlliFbLin(bool show);
     void setPoints(const curve::CurvePoints &p);
     void paintCaptions();

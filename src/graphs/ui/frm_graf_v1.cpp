@@ -156,6 +156,10 @@ void FrmGrafV1::buildControls()
         grid->addWidget(cell, 0, i - 1);
         if (i <= 5)
             grid->addWidget(values[i - 1], 1, i - 1);
+        // The fast capture fills curves 1 to 5 only: the two free curves
+        // would draw a line at zero, so they are not offered.
+        if (i >= 6)
+            cell->hide();
     }
     outer->addWidget(FrGrCfg);
 

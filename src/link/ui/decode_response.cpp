@@ -139,6 +139,8 @@ void decodeClock(const AnswerData &a)
     if (auto *caption = m.findChild<QLabel *>(QStringLiteral("LbDateTime")))
         caption->setVisible(true);
     m.CmdSendDate->setVisible(true);
+    if (QWidget *box = m.CmdSendDate->parentWidget(); box && box != &m)
+        box->setVisible(true);
 }
 
 void dispatch(clsPacket &packet, const AnswerData &a)

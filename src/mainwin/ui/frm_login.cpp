@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QShowEvent>
 
@@ -41,6 +42,17 @@ void frmLogin::showEvent(QShowEvent *e)
 }
 
 void frmLogin::reject() { hide(); }
+
+void frmLogin::keyPressEvent(QKeyEvent *e)
+{
+    // Escape presses "Cancel", as in every dialog: it logs out, as the
+    // button does. The close box only hides the dialog.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        cmdCancel->click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
 
 void frmLogin::Form_Activate()
 {

@@ -29,7 +29,8 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void reject() override; // Escape and the close box hide without logging out
+    void keyPressEvent(QKeyEvent *e) override; // Escape presses "Cancel"
+    void reject() override;                    // the close box hides without logging out
 
 private:
     void ApplyPwdLevel();

@@ -998,6 +998,10 @@ QWidget *frmMain::buildHartPage()
         g->setColumnStretch(3, 1);
     }
     right->addWidget(clock);
+    // Only a device with a clock shows it: the box stays hidden until the
+    // device answers the clock read.
+    clock->setObjectName(QStringLiteral("FraClock"));
+    clock->setVisible(false);
 
     auto *last = new QGroupBox(QStringLiteral("LAST EXCHANGE"));
     {

@@ -77,6 +77,9 @@ void frmMain::Inizializza()
     CmdCalibration->setIcon(QIcon(QStringLiteral(":/mainwin/calib.png")));
     // 3.
     bAutoRefresh = true;
+    // The device clock shows again only when this device answers its read.
+    if (auto *clock = findChild<QWidget *>(QStringLiteral("FraClock")))
+        clock->setVisible(false);
     // 4.
     txtPollingAddress->setText(QString::number(gPolAdr));
     // 5.

@@ -106,6 +106,20 @@ void reportStartupDownload(int32_t port)
               vbCritical, kProgramTitle);
 }
 
+// Why the port of the link dialog could not be opened. A port another
+// program holds (a terminal program, or this program still ending) is said
+// in words, with what the user can do about it.
+QString portNotOpenedText(int32_t port, int32_t handle)
+{
+    if (EPortOpenFailure() == PortOpenFailure::InUse)
+        return QStringLiteral("Port COM") + QString::number(port) +
+               QStringLiteral(" is in use by another program (another copy of this program still running or ending, "
+                              "or a terminal program).") +
+               gCrLf + QStringLiteral("Close that program and confirm the port again, or choose another port.");
+    return QStringLiteral("WRONG Farlink communication port. ") + QString::number(port) + QStringLiteral("  H ") +
+           QString::number(handle);
+}
+
 } // namespace
 
 void InstallStartup()
@@ -161,9 +175,7 @@ bool Main()
         } else {
             ApriPorta();
             if (gPortHandle < 0) {
-                MsgBoxMessage(QStringLiteral("WRONG Farlink communication port. ") + QString::number(gPortCom) +
-                                  QStringLiteral("  H ") + QString::number(gPortHandle),
-                              0, kProgramTitle);
+                MsgBoxMessage(portNotOpenedText(gPortCom, gPortHandle), 0, kProgramTitle);
                 ChiudiPorta();
                 gPortCom = -1;
             } else {

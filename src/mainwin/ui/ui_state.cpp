@@ -301,11 +301,16 @@ void InterfaceState::menusAndButtons() const
 void InterfaceState::advancedItems() const
 {
     const bool advanced = level >= 3;
-    for (QWidget *w : std::initializer_list<QWidget *>{m.LabelPressSensCalib, m.ShapePressSensCalib,
-                                                        element(m.CmdCalib, 3), m.CmbPressSensCalib, m.LabelUnivReq,
-                                                        m.ShapeUnivReq, L(50), T(50), element(m.CmdREQ110, 0),
-                                                        element(m.CmdREQ110, 1), m.FrameDPCalibData})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m.LabelUnivReq, m.ShapeUnivReq, L(50), T(50), element(m.CmdREQ110, 0),
+                                          element(m.CmdREQ110, 1), m.FrameDPCalibData})
         setVisible(w, advanced);
+    // The Compact edition has no pressure sensors: its list stays empty, so
+    // the calibration of the sensors is not offered.
+    const bool sensors = advanced && gDeviceSWVersion.Family != FamilyPZ;
+    for (QWidget *w : std::initializer_list<QWidget *>{m.LabelPressSensCalib, m.ShapePressSensCalib,
+                                                       element(m.CmdCalib, 3), m.CmbPressSensCalib})
+        setVisible(w, sensors);
     for (int i = 86; i <= 89; ++i) {
         setVisible(L(i), advanced && fw12);
         setVisible(T(i), advanced && fw12);

@@ -16,6 +16,7 @@
 #include "mainwin/ui/frm_main.h"
 #include "params/option_texts.h"
 #include "params/text_helpers.h"
+#include "valvetests/test_samples.h"
 #include "valvetests/ui/frm_legenda.h"
 #include "valvetests/ui/frm_step_response_debug.h"
 #include "valvetests/ui/frm_test_log.h"
@@ -380,7 +381,7 @@ bool FrmStepResponse::CaricaTest()
         return false;
     m_FileCaricato = true;
     MostraInfoTest(*this);
-    if (g.Grafico.NumPunti() < 101)
+    if (!enoughTestSamples(g.Grafico.NumPunti()))
         return false;
     EseguiAnalisi();
     return true;

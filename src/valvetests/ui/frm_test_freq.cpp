@@ -15,6 +15,7 @@
 #include "params/option_texts.h"
 #include "params/text_helpers.h"
 #include "platform/nm_conv.h"
+#include "valvetests/test_samples.h"
 #include "valvetests/ui/frm_rtf.h"
 #include "valvetests/ui/frm_test_log.h"
 #include "valvetests/ui/test_commands.h"
@@ -538,7 +539,7 @@ bool FrmTestFreq::CaricaTest()
         return false;
     m_FileCaricato = true;
     MostraInfoTest(*this);
-    return form<FrmGraf>().Grafico.NumPunti() >= 101;
+    return enoughTestSamples(form<FrmGraf>().Grafico.NumPunti());
 }
 
 // ---- report ---------------------------------------------------------------------

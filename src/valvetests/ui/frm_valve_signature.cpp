@@ -15,6 +15,7 @@
 #include "params/option_texts.h"
 #include "params/ui/dev_var_display.h"
 #include "platform/nm_conv.h"
+#include "valvetests/test_samples.h"
 #include "valvetests/ui/frm_rtf.h"
 #include "valvetests/ui/frm_test_log.h"
 #include "valvetests/ui/test_commands.h"
@@ -144,7 +145,7 @@ bool FrmValveSignature::CaricaTest()
         return false;
     m_FileCaricato = true;
     MostraInfoTest(*this);
-    return g.Grafico.NumPunti() > 100;
+    return enoughTestSamples(g.Grafico.NumPunti());
 }
 
 void FrmValveSignature::CmdGraph_Click()
@@ -238,6 +239,9 @@ void FrmValveSignature::EvOnStatusRunning(int32_t &evento)
 void FrmValveSignature::EvOnStatusLoaded(int32_t &evento)
 {
     switch (evento) {
+    // Run on a loaded test starts a new one once the user agrees to clear
+    // it, as in the other test windows.
+    case EvStart: Ricomincia(evento, true); break;
     case EvLoad: CaricaTest(); break;
     case EvSave: SalvaTest(); break;
     case EvExit: Ricomincia(evento, false); break;

@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <optional>
@@ -462,7 +463,7 @@ void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<v
         d.setNameFilter(QStringLiteral("Formato RTF (*.rtf)"));
         d.setAcceptMode(QFileDialog::AcceptSave);
         d.setFileMode(QFileDialog::AnyFile);
-        d.setDefaultSuffix(QStringLiteral("Rtf"));
+        d.setDefaultSuffix(QStringLiteral("rtf"));
         const QDateTime end = dateTimeOfDaySerial(form<FrmGraf>().m_EndDateTime);
         d.selectFile(namePrefix + FormatDate(end, QStringLiteral("yyyy_mm_dd hh_mm_ss")) + QStringLiteral(".rtf"));
         name = chooseFileName(d, testWindowHooks().chooseReportFile);
@@ -473,7 +474,10 @@ void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<v
     try {
         if (prepareView)
             prepareView();
-        SaveTestReport(name);
+        // A written report is said, with where it went.
+        if (SaveTestReport(name))
+            MsgBoxMessage(QStringLiteral("Report saved as ") + QDir::toNativeSeparators(name), vbInformation,
+                          QString());
     } catch (...) {
         // The report writer has shown what failed; the flow ends here.
     }

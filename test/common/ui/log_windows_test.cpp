@@ -204,6 +204,10 @@ TEST_F(LogWindows, EventLogCloseBoxKeepsTheAlertPicture)
     frmMain &m = form<frmMain>();
     ScriviLog(QStringLiteral("x"), vbCritical, QString());
     FrmLog &f = form<FrmLog>();
+    // An event without a title: the window keeps its own name, and its
+    // button names this window.
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Event Log"));
+    EXPECT_EQ(f.CmdOK->text(), QStringLiteral("Close Event Log"));
     f.show();
     f.close();
     EXPECT_FALSE(f.isVisible());

@@ -2,9 +2,10 @@
 // pressurization window, worked from the main window against the
 // simulated positioner.
 #include "common/ui/frm_download.h"
-#include "common/ui/window_place.h"
 #include "common/ui/frm_ok.h"
+#include "common/ui/window_place.h"
 #include "device/ui/calib_fixture.h"
+#include "device/ui/device_ui.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_pressurize_ab.h"
@@ -278,6 +279,39 @@ TEST_F(Alerts, PollingShowsTheClockOfAQzmDevice)
     EXPECT_TRUE(m.txtTime->text().startsWith(QStringLiteral("23:59:"))) << m.txtTime->text().toStdString();
     EXPECT_TRUE(boxes.calls().empty());
 }
+
+// The device clock shows only for a device that answers its read (QZM);
+// the pressure-sensor calibration only for a device with pressure sensors
+// (not the QZ Compact edition, whose list stays empty).
+struct DeviceControlsCase {
+    sim::Family family;
+    const char *version;
+    bool clock;
+    bool sensors;
+};
+
+class DeviceControls : public Alerts, public ::testing::WithParamInterface<DeviceControlsCase> {};
+
+TEST_P(DeviceControls, ClockAndPressureSensorsFollowTheDevice)
+{
+    ScriptedMsgBox boxes;
+    const DeviceControlsCase c = GetParam();
+    frmMain &m = start(c.family, 4, QString::fromLatin1(c.version));
+    cycles([] { return false; }, 20);
+    RefreshInterface();
+    QWidget *clock = m.findChild<QWidget *>(QStringLiteral("FraClock"));
+    ASSERT_NE(clock, nullptr);
+    // Each on its own page of the window: shown or hidden whichever page
+    // is on top.
+    EXPECT_EQ(!clock->isHidden(), c.clock) << c.version;
+    EXPECT_EQ(!m.ShapePressSensCalib->isHidden(), c.sensors) << c.version;
+    EXPECT_EQ(!m.CmdCalib(3)->isHidden(), c.sensors) << c.version;
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceControls,
+                         ::testing::Values(DeviceControlsCase{sim::Family::QZ, "QZN_2.4.000 H", false, true},
+                                           DeviceControlsCase{sim::Family::QZM, "MZN_2.4.000 H", true, true},
+                                           DeviceControlsCase{sim::Family::QZ, "PZN_2.4.000 H", false, false}));
 
 TEST_F(Alerts, PressurizationDrivesTheValveAndEscLeavesModeFour)
 {

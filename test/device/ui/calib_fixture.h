@@ -16,12 +16,15 @@ public:
 protected:
     double now = 0; // the device's clock, ms
 
-    // A device of that family in that service mode, the main window
-    // started on it with the refresh timer stopped, password level 3.
-    frmMain &start(sim::Family family, uint8_t mode)
+    // A device of that family (and firmware version, when given) in that
+    // service mode, the main window started on it with the refresh timer
+    // stopped, password level 3.
+    frmMain &start(sim::Family family, uint8_t mode, const QString &version = QString())
     {
-        device = std::make_shared<sim::SimDevice>(
-            family, family == sim::Family::QZM ? QStringLiteral("MZN_2.4.000 H") : QStringLiteral("QZN_2.4.000 H"));
+        device =
+            std::make_shared<sim::SimDevice>(family, !version.isEmpty()           ? version
+                                                     : family == sim::Family::QZM ? QStringLiteral("MZN_2.4.000 H")
+                                                                                  : QStringLiteral("QZN_2.4.000 H"));
         device->setClock([this] { return now; });
         device->valve.reset(50, 0);
         device->setServiceMode(mode);

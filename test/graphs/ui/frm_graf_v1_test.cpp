@@ -258,6 +258,12 @@ TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
     EXPECT_TRUE(g.CkDraw(6)->isEnabled());
     EXPECT_FALSE(g.CkDraw(7)->isHidden());
     EXPECT_TRUE(g.PicColor(7)->isEnabled());
+    // Nor are they offered: the legend shows curves 1 to 5 only.
+    for (int i : {6, 7}) {
+        EXPECT_FALSE(g.CkDraw(i)->isVisibleTo(&g)) << i;
+        EXPECT_FALSE(g.PicColor(i)->isVisibleTo(&g)) << i;
+    }
+    EXPECT_TRUE(g.CkDraw(5)->isVisibleTo(&g));
     // ... and are never applied to the chart: curve 6 stays off, 7 on.
     EXPECT_FALSE(curve(g, 6).Enabled);
     EXPECT_TRUE(curve(g, 7).Enabled);

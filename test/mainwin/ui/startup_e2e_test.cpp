@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QSerialPort>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
@@ -92,6 +93,26 @@ TEST_F(StartupEndToEnd, LinkDialogDownloadAndLivePolling)
     EXPECT_GE(seen.size(), 3u) << "intermediate positions polled while the valve moved";
     EXPECT_FALSE(m.TDEVVAR(0)->text().isEmpty());
     m.grab().save(picturePath(QStringLiteral("main_polling.png")));
+}
+
+// A port that another program holds (here a second serial port object on
+// the same terminal, as a copy of the program still ending holds it) is
+// said in words; the link dialog comes again, and once the port is free
+// the start-up goes on.
+TEST_F(StartupEndToEnd, APortAnotherProgramHoldsIsSaidInWords)
+{
+    ScriptedMsgBox boxes;
+    QSerialPort holder;
+    holder.setPortName(portDevicePath(kPort));
+    ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << qPrintable(holder.errorString());
+    linkSteps = {confirm(kPort), [&](FrmSelezione &s) {
+                     holder.close();
+                     confirm(kPort)(s);
+                 }};
+    ASSERT_TRUE(Main());
+    EXPECT_EQ(gPortCom, kPort);
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Port COM43 is in use by another program")));
+    EXPECT_FALSE(boxes.anyContains(QStringLiteral("WRONG Farlink communication port.")));
 }
 
 } // namespace

@@ -1090,11 +1090,15 @@ TEST_F(ValveSignatureTest, SectionLinesWithCrLfAndRoundTripThroughTheGraphFile)
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
     EXPECT_EQ(f.TestStatus(), Loaded);
-    // Loaded: Start does nothing; Exit clears without a question and hides.
+    // Loaded: Start asks to clear the loaded test first (No keeps it), as
+    // in the other test windows; Exit clears without a question and hides.
     boxes.clear();
+    boxes.answer(vbNo);
     f.CmdStart->click();
     EXPECT_EQ(f.TestStatus(), Loaded);
-    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    boxes.clear();
     f.CmdEsc->click();
     ASSERT_EQ(boxes.calls().size(), 1u) << "only the offer to put the device back in service";
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
@@ -1192,10 +1196,14 @@ TEST_F(ValveSignatureTest, ReportOfARecordedRunWithItsDialogNameAndPicture)
     boxes.clear();
     g.SetNormalView();
     f.CmdSaveReport->click();
-    EXPECT_TRUE(boxes.calls().empty());
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.startsWith(QStringLiteral("Report saved as ")))
+        << qPrintable(boxes.calls()[0].text);
+    EXPECT_EQ(boxes.calls()[0].style, vbInformation);
     EXPECT_EQ(QFileInfo(proposed).fileName(), QStringLiteral("Valve Signature 2025_03_04 05_06_07.rtf"));
     EXPECT_TRUE(filter.startsWith(QStringLiteral("Formato RTF (*.rtf)")));
-    EXPECT_EQ(suffix, QStringLiteral("Rtf"));
+    // A name typed without its ending gets ".rtf", as its "_cfg.rtf" twin.
+    EXPECT_EQ(suffix, QStringLiteral("rtf"));
     EXPECT_EQ(g.TipoVista(), 1) << "the picture shows the valve signature view";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 

@@ -28,6 +28,7 @@
 #include "valvetests/ui/test_module.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -920,17 +921,21 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
 
     // The report of the loaded run.
     const QString rtf = tempPath(QStringLiteral("wave report.rtf"));
-    QString proposed;
+    QString proposed, suffix;
     testWindowHooks().chooseReportFile = [&](QFileDialog &d) {
         proposed = d.selectedFiles().value(0);
+        suffix = d.defaultSuffix();
         return rtf;
     };
     boxes.clear();
     w.CmdSaveReport->click();
-    EXPECT_TRUE(boxes.calls().empty()) << boxes.calls().at(0).text.toStdString();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Report saved as ") + QDir::toNativeSeparators(rtf));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(QFileInfo(proposed).fileName().startsWith(QStringLiteral("Wave Test ")));
     EXPECT_TRUE(proposed.endsWith(QStringLiteral(".rtf")));
+    // A name typed without its ending gets ".rtf", as its "_cfg.rtf" twin.
+    EXPECT_EQ(suffix, QStringLiteral("rtf"));
     const QString text = QString::fromLatin1(fileBytes(rtf));
     EXPECT_TRUE(text.contains(QStringLiteral("\\qc\\b\\fs24 Wave Test")));
     EXPECT_EQ(text.count(QStringLiteral("\\pngblip")), 1);
@@ -941,6 +946,7 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
 
     // Cancelled: nothing written, nothing said.
     QFile::remove(rtf);
+    boxes.clear();
     testWindowHooks().chooseReportFile = [](QFileDialog &) { return QString(); };
     w.CmdSaveReport->click();
     EXPECT_FALSE(QFile::exists(rtf));
@@ -1006,7 +1012,7 @@ TEST_F(WaveTest, ReportOpenedByAWordProcessor)
     testWindowHooks().chooseReportFile = [&](QFileDialog &) { return rtf; };
     w.CmdSaveReport->click();
     ASSERT_TRUE(QFile::exists(rtf));
-    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Report saved as ")));
 
     QString error;
     const QString txt = officeConvert(office, rtf, QStringLiteral("txt:Text"), folder(), error);

@@ -1,0 +1,129 @@
+// A test file saved with fewer samples than a test needs (a short run on the
+// HART modem link) opens with a message that says how many it holds and how
+// many are needed, in each of the three test windows; from 101 samples on it
+// opens as a loaded test, which Run offers to clear for a new run.
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "graphs/graph_test_sections.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
+#include "graphs/ui/graph_file_dialog.h"
+#include "mainwin/run_state.h"
+#include "test_support.h"
+#include "valvetests/test_samples.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_module.h"
+#include "valvetests/ui/test_window.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLocale>
+#include <functional>
+
+namespace {
+
+class ShortTestFile : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        gTestAbilitati = true;
+        QLocale::setDefault(QLocale::c());
+        InstallTest();
+    }
+    void TearDown() override
+    {
+        QLocale::setDefault(QLocale::system());
+        NmqzTest::TearDown();
+    }
+
+    // Saves a run of n samples (a slow ramp) as a file of the test type.
+    QString saveRun(int32_t testType, int n)
+    {
+        FrmGraf &g = form<FrmGraf>();
+        clsDataGraph *set = g.Grafico.CurveSet(0);
+        set->Clear();
+        set->TimeType(TimeContinuous);
+        std::vector<int32_t> v(11, 0);
+        for (int i = 0; i < n; ++i) {
+            v[0] = 47;
+            v[1] = 5000 + 10 * i;
+            v[2] = 5000 + 10 * i;
+            set->AddPoint(v);
+        }
+        const QString path = tempPath(QStringLiteral("run_%1_%2.txt").arg(testType).arg(n));
+        graphFileHooks().chooseFile = [path](QFileDialog &) { return path; };
+        EXPECT_TRUE(SalvaGrafico(g, testType));
+        set->Clear();
+        return path;
+    }
+};
+
+TEST_F(ShortTestFile, EachTestWindowSaysHowManySamplesTheFileHoldsAndHowManyAreNeeded)
+{
+    struct Case {
+        const char *name;
+        int32_t testType;
+        std::function<TestWindow &()> window;
+    } cases[] = {
+        {"step response", TestStepResponse, []() -> TestWindow & { return form<FrmStepResponse>(); }},
+        {"valve signature", TestValveSignature, []() -> TestWindow & { return form<FrmValveSignature>(); }},
+        {"wave", TestWave, []() -> TestWindow & { return form<FrmTestFreq>(); }},
+    };
+    for (const Case &c : cases) {
+        for (int n : {65, 49, 100}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
+            ScriptedMsgBox boxes;
+            const QString path = saveRun(c.testType, n);
+            TestWindow &w = c.window();
+            w.InviaEvento(EvLoad);
+            EXPECT_EQ(w.TestStatus(), Notstarted);
+            ASSERT_TRUE(boxes.anyContains(QStringLiteral("samples"))) << c.name;
+            const QString expected =
+                QStringLiteral("The file holds %1 samples; at least 101 are needed to analyse a test").arg(n);
+            bool found = false;
+            for (const auto &call : boxes.calls())
+                found = found || (call.text == expected && call.style == vbExclamation);
+            EXPECT_TRUE(found) << qPrintable(boxes.calls().back().text);
+            unloadAllForms();
+            InstallTest();
+        }
+    }
+}
+
+TEST_F(ShortTestFile, AFileOfOneHundredAndOneSamplesOpensWithoutTheMessage)
+{
+    EXPECT_EQ(tooFewSamplesText(65),
+              QStringLiteral("The file holds 65 samples; at least 101 are needed to analyse a test"));
+    ScriptedMsgBox boxes;
+    saveRun(TestValveSignature, 101);
+    FrmValveSignature &w = form<FrmValveSignature>();
+    w.InviaEvento(EvLoad);
+    EXPECT_FALSE(boxes.anyContains(QStringLiteral("samples")));
+    EXPECT_EQ(w.TestStatus(), Loaded);
+
+    // Run on the loaded signature asks to clear it first (No keeps it), as
+    // the other test windows do.
+    boxes.clear();
+    boxes.answer(vbNo);
+    w.InviaEvento(EvStart);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(w.TestStatus(), Loaded);
+
+    // Its report is written and said so (kept under pictures/ for review).
+    const QString rtf = picturePath(QStringLiteral("valve_signature_report.rtf"));
+    QFile::remove(rtf);
+    testWindowHooks().chooseReportFile = [rtf](QFileDialog &) { return rtf; };
+    boxes.clear();
+    w.InviaEvento(EvReport);
+    EXPECT_TRUE(QFile::exists(rtf));
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Report saved as ") + QDir::toNativeSeparators(rtf));
+    EXPECT_EQ(boxes.calls()[0].style, vbInformation);
+}
+
+} // namespace
