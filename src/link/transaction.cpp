@@ -322,6 +322,8 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
             EseguiTransazione(0, 0, QString(), retries, 0);
         if (gCmdInCorso && !longAddressText().isEmpty())
             result = EseguiTransazione(cmd, param, data, retries, 0);
+        if (result)
+            callHook(h.commandAnswered, cmd, param);
     } catch (...) {
         ErroreInSub(QStringLiteral("SendCommand"));
         result = false;

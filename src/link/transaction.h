@@ -43,6 +43,9 @@ struct TransactionHooks {
     std::function<void()> hideStartupMode;
     // The busy mouse pointer (arrow with hourglass) on or off.
     std::function<void(bool)> setBusyCursor;
+    // A user command (command, parameter code) got a good answer: the
+    // polling reads next what it changed.
+    std::function<void(int16_t, int32_t)> commandAnswered;
 };
 
 TransactionHooks &transactionHooks();

@@ -7,6 +7,8 @@
 #include "params/cal_messages.h"
 #include "params/par_table.h"
 
+#include <algorithm>
+
 RefreshHooks &refreshHooks()
 {
     static RefreshHooks hooks;
@@ -48,7 +50,7 @@ ClsRefresh::ClsRefresh() : builtFor_(gDeviceSWVersion)
     AddRefreshCmd(kCmdReadByte, GetParCode(48));
     AddRefreshCmd(kCmdReadByte, GetParCode(81));
     m_IdxRestart = AddRefreshCmd(kCmdReadByte, GetParCode(18));
-    AddRefreshCmd(3, 0);
+    m_IdxDynVar = AddRefreshCmd(3, 0);
     m_IdxDevVar = AddRefreshCmd(33, 3);
     m_IdxCalibStatus = AddRefreshCmd(kCmdReadLong, GetParCode(36));
     m_IdxSelfTune = AddRefreshCmd(kCmdReadLong, GetParCode(37));
@@ -111,10 +113,15 @@ bool ClsRefresh::SendRefreshCmd()
         return false;
     if (m_IdxCmd < 0 || m_IdxCmd >= m_NumCmd)
         m_IdxCmd = m_IdxRestart;
-    const int16_t i = m_IdxCmd;
     // A run starts with nothing known of its link.
     if (!gAttSetupTune)
         tune_ = {};
+    // An entry a user command touched goes first; the list then goes on
+    // where it was.
+    const bool touched = !m_ReadNext.empty();
+    const int16_t i = touched ? m_ReadNext.front() : m_IdxCmd;
+    if (touched)
+        m_ReadNext.erase(m_ReadNext.begin());
     const bool ok = SendOneRefreshCmd(m_Cmd[size_t(i)], m_Par[size_t(i)], QString(), 3);
     if (ok) {
         tune_.failedCycles = 0;
@@ -122,10 +129,29 @@ bool ClsRefresh::SendRefreshCmd()
     } else {
         SelfTuneCycleFailed();
     }
+    if (touched)
+        return ok;
     m_IdxCmd = int16_t(i + 1);
     if (m_IdxCmd >= m_NumCmd)
         m_IdxCmd = m_IdxRestart;
     return ok;
+}
+
+void ClsRefresh::ReadNextAfterCommand(int16_t cmd, int32_t par)
+{
+    if (cmd != CmdWriteSingle && cmd != CmdWriteLong && cmd != CmdWriteByte)
+        return;
+    auto readNext = [this](int16_t i) {
+        if (i >= 0 && i < m_NumCmd && std::find(m_ReadNext.begin(), m_ReadNext.end(), i) == m_ReadNext.end())
+            m_ReadNext.push_back(i);
+    };
+    for (int16_t i = 0; i < m_NumCmd; ++i) {
+        const int16_t c = m_Cmd[size_t(i)];
+        if ((c == kCmdReadLong || c == kCmdReadByte || c == CmdReadSingle) && m_Par[size_t(i)] == par)
+            readNext(i);
+    }
+    readNext(m_IdxDynVar);
+    readNext(m_IdxDevVar);
 }
 
 bool ClsRefresh::SendRefreshCmdAdd(int16_t NumCmd)

@@ -27,6 +27,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 // The result with which the program ends a self-tune run that the device
 // can no longer report: it restarted during the run, or the user stopped
@@ -71,6 +72,16 @@ public:
     // than the one now in gDeviceSWVersion.
     bool BuiltForOtherDevice() const;
 
+    // A user command (cmd, parameter code) got a good answer. When it wrote
+    // a parameter (the set-point, the service mode, any other), the entries
+    // that show what it changed are sent by the next cycles before the list
+    // goes on where it was: the entry that reads the written parameter back,
+    // the dynamic variables (position and set-point) and the device
+    // variables. Other commands change nothing here.
+    void ReadNextAfterCommand(int16_t cmd, int32_t par);
+    // The entries the next cycles send before going on with the list.
+    const std::vector<int16_t> &ReadNext() const { return m_ReadNext; }
+
 private:
     int16_t AddRefreshCmd(int16_t cmd, int32_t par);
     bool SendOneRefreshCmd(int16_t cmd, int32_t par, const QString &data, int16_t tries);
@@ -102,6 +113,8 @@ private:
     int16_t m_IdxCalibStatus = 0;
     int16_t m_IdxSelfTune = 0;
     int16_t m_IdxPressurize = 0;
+    int16_t m_IdxDynVar = 0;
+    std::vector<int16_t> m_ReadNext;
     SWVersion builtFor_;
 };
 

@@ -1,14 +1,15 @@
 #include "mainwin/ui/cls_refresh_ui.h"
 
 #include "common/hooks.h"
-#include "common/ui/window_place.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "common/ui/window_place.h"
 #include "device/ui/frm_setup_end.h"
-#include "device/ui/wizard_page.h"
 #include "device/ui/frm_setup_tune.h"
+#include "device/ui/wizard_page.h"
 #include "link/cls_packet.h"
 #include "link/serial_wrapper.h"
+#include "link/transaction.h"
 #include "link/ui/download.h"
 #include "mainwin/cls_refresh.h"
 #include "mainwin/run_state.h"
@@ -113,6 +114,12 @@ void frmMain::ReleaseRefreshList() { m_Refresh.reset(); }
 
 void InstallRefreshWindows()
 {
+    // What a user command changed shows at the next cycles, not after a
+    // whole pass over the list (on the modem a pass takes over ten seconds).
+    transactionHooks().commandAnswered = [](int16_t cmd, int32_t code) {
+        if (formLoaded<frmMain>() && form<frmMain>().m_Refresh)
+            form<frmMain>().m_Refresh->ReadNextAfterCommand(cmd, code);
+    };
     RefreshHooks &h = refreshHooks();
     h.clearComando = [] { form<frmMain>().txtComando->clear(); };
     h.longAddress = [] { return form<frmMain>().txtLongAddress->text(); };

@@ -6,7 +6,10 @@
 // repaint as soon as it has painted, so the gap between two of its paints
 // is the time the program could not paint. Each phase reports its longest
 // gap and how many gaps passed 100 ms; the argument "wait" runs it with
-// the exchange wait (1) or without it, every wait blocking (0).
+// the exchange wait (1) or without it, every wait blocking (0), and
+// "npgraph_1M" with "#npgraph=1000000" in NMQZ.ini (1) or the default (0).
+// The start-up also reports the longest time from an answer to the next
+// request, and after which request it came.
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -26,6 +29,7 @@
 #include "mainwin/ui/startup.h"
 #include "platform/port_library.h"
 #include "sim/sim_port_backend.h"
+#include "timed_sim_port.h"
 #include "valvetests/step_recording.h"
 #include "valvetests/ui/step_analysis_run.h"
 #include "valvetests/ui/step_report.h"
@@ -42,6 +46,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -58,8 +63,11 @@ public:
     {
         maxGap = 0;
         over100 = 0;
+        maxOwnGap = 0;
+        ownOver100 = 0;
         paints = 0;
         last_ = phaseStart_ = clock_.elapsed();
+        lastQueued_ = threadQueuedMs();
         update();
     }
     // Lets the probe paint once more, so a gap still open when a job
@@ -74,6 +82,11 @@ public:
     }
     qint64 maxGap = 0;
     int over100 = 0;
+    // A gap less the time the thread waited for a processor meanwhile: what
+    // the program itself held the windows up for, whatever the load of the
+    // machine (the scheduler's own count, /proc/thread-self/schedstat).
+    double maxOwnGap = 0;
+    int ownOver100 = 0;
     int paints = 0;
 
 protected:
@@ -85,6 +98,12 @@ protected:
         maxGap = std::max(maxGap, gap);
         if (gap > 100)
             ++over100;
+        const double queued = threadQueuedMs();
+        const double own = double(gap) - (queued - lastQueued_);
+        lastQueued_ = queued;
+        maxOwnGap = std::max(maxOwnGap, own);
+        if (own > 100)
+            ++ownOver100;
         // NMQZ_GAP_TRACE=1 names the windows shown when a gap over 100 ms
         // (or over NMQZ_GAP_TRACE_MS) ended.
         static const int traceMs =
@@ -95,7 +114,14 @@ protected:
                 for (QWidget *w : QApplication::topLevelWidgets())
                     if (w->isVisible() && w != this)
                         shown << QString::fromLatin1(w->metaObject()->className());
-                std::fprintf(stderr, "gap %lld ms ending %lld ms into the phase; shown: %s\n", gap, now - phaseStart_,
+                // The end on the monotonic clock, to find the gap in a
+                // profile recorded with that clock (perf record -k mono).
+                timespec mono{};
+                clock_gettime(CLOCK_MONOTONIC, &mono);
+                std::fprintf(stderr,
+                             "gap %lld ms (%.0f ms own) ending %lld ms into the phase (monotonic %ld.%06ld s); "
+                             "shown: %s\n",
+                             gap, own, now - phaseStart_, long(mono.tv_sec), long(mono.tv_nsec / 1000),
                              qPrintable(shown.join(QLatin1Char(' '))));
             }
         }
@@ -108,6 +134,7 @@ private:
     QElapsedTimer clock_;
     qint64 last_ = 0;
     qint64 phaseStart_ = 0;
+    double lastQueued_ = 0;
 };
 
 // Runs the event loop for ms milliseconds (the program idles between
@@ -124,11 +151,15 @@ void report(benchmark::State &state, const char *phase, const GapProbe &probe)
 {
     state.counters[std::string(phase) + "_max_gap_ms"] = double(probe.maxGap);
     state.counters[std::string(phase) + "_gaps_over_100ms"] = probe.over100;
+    state.counters[std::string(phase) + "_max_own_gap_ms"] = probe.maxOwnGap;
+    state.counters[std::string(phase) + "_own_gaps_over_100ms"] = probe.ownOver100;
 }
 
 void BM_PaintGapsOnHartModem(benchmark::State &state)
 {
     const bool withWait = state.range(0) != 0;
+    // "#npgraph=1000000" in NMQZ.ini: every chart rings a million samples.
+    const bool millionRing = state.range(1) != 0;
     QTemporaryDir dir;
     for (auto _ : state) {
         resetRunStateForTest();
@@ -137,14 +168,17 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
         gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
         // An installed program has its NMQZ.ini: only the very first start
         // writes it, before any window of the program shows.
+        if (millionRing)
+            gNpGraph = 1000000;
         ScriviIniDefault(IniFileName());
         reportHooks().messageLog = [](const QString &) {};
         reportHooks().eventLog = [](const QString &, int, const QString &) {};
         ScriptedMsgBox boxes;
 
         auto device = std::make_shared<sim::SimDevice>(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
-        auto backend = std::make_unique<sim::SimPortBackend>(device, std::vector<int>{1});
+        auto backend = std::make_unique<TimedSimPort>(device, std::vector<int>{1});
         backend->pace = {1200, 30};
+        TimedSimPort &port = *backend;
         setPortBackend(std::move(backend));
 
         StartupDialogHooks &d = startupDialogHooks();
@@ -165,11 +199,20 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
 
         // Start-up: identification and the whole configuration download.
         probe.startPhase();
+        port.startPhase();
         // Without the wait's keep-alive every wait blocks, as it used to.
         setExchangeWaitKeepsAlive(withWait);
         const bool started = Main();
         probe.endPhase();
         report(state, "download", probe);
+        state.counters["download_answer_to_request_max_ms"] = double(port.maxGap);
+        state.counters["download_answer_to_request_max_after"] = port.maxGapAfter;
+        state.counters["download_answer_to_request_max_own_ms"] = port.maxOwnGap;
+        state.counters["download_answer_to_request_max_own_after"] = port.maxOwnGapAfter;
+        if (!started || gNpGraph != (millionRing ? 1000000 : 30000)) {
+            state.SkipWithError("NMQZ.ini not read");
+            break;
+        }
         if (!started || gPortCom != 1) {
             state.SkipWithError("start-up failed");
             break;
@@ -296,4 +339,10 @@ void BM_PaintGapsInLongJobs(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_PaintGapsInLongJobs)->ArgNames({"wait"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK(BM_PaintGapsOnHartModem)->ArgNames({"wait"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_PaintGapsOnHartModem)
+    ->ArgNames({"wait", "npgraph_1M"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);

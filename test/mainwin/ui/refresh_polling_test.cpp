@@ -4,6 +4,7 @@
 #include "startup_fixture.h"
 
 #include "common/ui/frm_ok.h"
+#include "params/par_table.h"
 #include "params/sw_version.h"
 
 namespace {
@@ -179,6 +180,58 @@ TEST_F(Polling, UsersDownloadReopensAClosedPort)
         EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok")) << menu;
         const auto seen = commandsSeen();
         EXPECT_GT(std::count(seen.begin(), seen.end(), 131), 20) << menu;
+    }
+}
+
+// On the modem one entry is read every 1250 ms and a pass over the list
+// takes over ten seconds. After a user command that wrote a parameter, the
+// entries that show what it changed are read by the next cycles, then the
+// list goes on with the entry it was at; a read changes nothing.
+TEST_F(Polling, EntriesACommandTouchesAreReadNextOnTheModem)
+{
+    using Read = std::pair<int, int>; // command, parameter code or selector
+    struct Case {
+        const char *what;
+        int16_t cmd;
+        int32_t code;
+        QString data;
+        std::vector<Read> next;
+    } cases[] = {
+        {"set-point", 130, 129, QStringLiteral("8000"), {{3, 0}, {33, 3}}},
+        {"service mode", 132, 109, QStringLiteral("3"), {{133, 109}, {3, 0}, {33, 3}}},
+        {"calibration data source", 132, 90, QStringLiteral("1"), {{133, 90}, {3, 0}, {33, 3}}},
+        {"a parameter the list does not read", 130, GetParCode(10), QStringLiteral("0"), {{3, 0}, {33, 3}}},
+        {"a read", 131, 111, QString(), {}},
+    };
+    linkSteps = {confirm(1, 1)};
+    ASSERT_TRUE(Main());
+    ASSERT_EQ(gModCom, 1);
+    frmMain &m = form<frmMain>();
+    m.TimerRefresh->stop();
+    ASSERT_TRUE(m.m_Refresh);
+    const ClsRefresh &list = *m.m_Refresh;
+    auto readOf = [](const sim::SimRequest &r) {
+        if (r.command == 33 && !r.data.empty())
+            return Read{33, r.data[0]};
+        if (r.data.size() >= 2 && r.command >= 129 && r.command <= 135)
+            return Read{r.command, (r.data[0] << 8) | r.data[1]};
+        return Read{r.command, 0};
+    };
+    // The entry each cycle reads (extra reads follow it).
+    auto cycle = [&] {
+        device->requests.clear();
+        m.RefreshStdVariabili();
+        return device->requests.empty() ? Read{-1, -1} : readOf(device->requests.front());
+    };
+    for (const Case &c : cases) {
+        cycle(); // somewhere in the list
+        const Read listNext{list.Cmd(list.IdxCmd()), list.Par(list.IdxCmd())};
+        ASSERT_TRUE(SendCommand(c.cmd, c.code, c.data, 5)) << c.what;
+        for (const Read &want : c.next) {
+            const Read got = cycle();
+            EXPECT_EQ(got, want) << c.what;
+        }
+        EXPECT_EQ(cycle(), listNext) << c.what << ": the list goes on where it was";
     }
 }
 

@@ -1,0 +1,150 @@
+// The process CPU each device exchange costs on the direct RS232 line at
+// its real speed: the real start-up through the serial port to nmqz-sim
+// on a pseudo-terminal answering at 57600 baud, then the main window's
+// polling and the live trend at rate 1 (one block poll after another).
+// Each phase reports the CPU (user and system) per exchange, the context
+// switches per exchange and the exchanges a second; the target is 1 ms of
+// CPU per polling request and per trend block. Both families: 0 QZ, 1 QZM.
+#include "common/app_paths.h"
+#include "common/msg_box_mng.h"
+#include "common/ui/forms.h"
+#include "common/ui/frm_download.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "link/cls_packet.h"
+#include "link/serial_wrapper.h"
+#include "mainwin/run_state.h"
+#include "mainwin/startup.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/frm_selezione.h"
+#include "mainwin/ui/startup.h"
+#include "platform/port_library.h"
+#include "sim/sim_process.h"
+#include "support/chained_wait.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+struct Usage {
+    double cpuMs = 0;
+    long switches = 0;
+};
+
+Usage usageNow()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return {ms(u.ru_utime) + ms(u.ru_stime), u.ru_nvcsw + u.ru_nivcsw};
+}
+
+// Counts the exchanges of the port library.
+class ExchangeCount : public ChainedWait {
+public:
+    void exchangeStarted() override
+    {
+        ++exchanges;
+        ChainedWait::exchangeStarted();
+    }
+    int exchanges = 0;
+};
+
+// Runs the event loop for ms milliseconds as the program idles between its
+// timer-driven exchanges, and reports what each exchange cost.
+void measure(benchmark::State &state, const char *phase, int ms)
+{
+    ExchangeCount count;
+    const Usage before = usageNow();
+    QElapsedTimer t;
+    t.start();
+    QEventLoop idle;
+    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
+    idle.exec();
+    const Usage after = usageNow();
+    const double n = std::max(1, count.exchanges);
+    state.counters[std::string(phase) + "_cpu_ms_per_exchange"] = (after.cpuMs - before.cpuMs) / n;
+    state.counters[std::string(phase) + "_switches_per_exchange"] = double(after.switches - before.switches) / n;
+    state.counters[std::string(phase) + "_exchanges_per_s"] = count.exchanges * 1000.0 / double(t.elapsed());
+}
+
+constexpr int kPort = 46;
+
+void BM_CpuPerExchangeOnRs232(benchmark::State &state)
+{
+    const bool qzm = state.range(0) != 0;
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        resetRunStateForTest();
+        setProgramFolderForTest(dir.path());
+        setSettingsFolderForTest(dir.path());
+        gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
+        ScriviIniDefault(IniFileName());
+        reportHooks().messageLog = [](const QString &) {};
+        reportHooks().eventLog = [](const QString &, int, const QString &) {};
+        ScriptedMsgBox boxes;
+
+        QProcess sim;
+        if (startSimOnPort(sim,
+                           {QStringLiteral("--family"), qzm ? QStringLiteral("QZM") : QStringLiteral("QZ"),
+                            QStringLiteral("--baud"), QStringLiteral("57600")},
+                           kPort)
+                .isEmpty()) {
+            state.SkipWithError("nmqz-sim did not start");
+            break;
+        }
+
+        StartupDialogHooks &d = startupDialogHooks();
+        d.selezione = [](FrmSelezione &s) {
+            s.CmbModalita->setCurrentIndex(0); // RS232
+            s.CmbPorta->setCurrentIndex(s.CmbPorta->findData(kPort));
+            s.CmdConferma_Click();
+        };
+        d.download = [] { form<FrmDownload>().exec(); };
+        activityHooks().endProgram = [] {};
+
+        if (!Main() || gPortCom != kPort) {
+            state.SkipWithError("start-up failed");
+            break;
+        }
+        form<frmMain>().show();
+        QApplication::processEvents();
+
+        measure(state, "polling", 10000);
+
+        FrmGrafMng &trend = form<FrmGrafMng>();
+        trend.TRate->setText(QStringLiteral("1"));
+        trend.show();
+        trend.CmdStart_Click();
+        measure(state, "trend", 10000);
+        trend.StopGrafico();
+        trend.hide();
+
+        form<frmMain>().TimerRefresh->stop();
+        form<frmMain>().ReleaseRefreshList();
+        unloadAllForms();
+        ClosePort();
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+    }
+    resetRunStateForTest();
+    setProgramFolderForTest(QString());
+    setSettingsFolderForTest(QString());
+}
+
+} // namespace
+
+BENCHMARK(BM_CpuPerExchangeOnRs232)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
