@@ -39,25 +39,40 @@ void previousPass(FrmGraf &g, int n)
     }
 }
 
-void BM_StepRecordingStartTick(benchmark::State &state)
+// The live trend window shown at a working size for a run of that test
+// type on a QZ device, its test window created (W); the run lasts 19 s.
+template <class W> W &setUpRun(int testType)
 {
-    ScriptedMsgBox boxes;
     QString text = QStringLiteral("QZN_2.4.000 H");
     ConvertStringSWVersion(text, gDeviceSWVersion);
     gTipoGrafico = 2;
-    gTipoTestInCorso = 1;
+    gTipoTestInCorso = testType;
     FrmGraf &g = form<FrmGraf>();
     g.resize(1400, 900);
     g.show();
-    FrmStepResponse &w = form<FrmStepResponse>();
+    W &w = form<W>();
     QApplication::processEvents();
-    FrmGrafMng &m = form<FrmGrafMng>();
     gDurataTest = 19;
+    return w;
+}
+
+// The chart holding a previous pass, drawn, and the acquisition stopped.
+void previousRun(FrmGraf &g)
+{
+    form<FrmGrafMng>().StopGrafico();
+    previousPass(g, 6000);
+    g.Grafico.RefreshView();
+}
+
+void BM_StepRecordingStartTick(benchmark::State &state)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = setUpRun<FrmStepResponse>(1);
+    FrmGraf &g = form<FrmGraf>();
+    FrmGrafMng &m = form<FrmGrafMng>();
     for (auto _ : state) {
         state.PauseTiming();
-        m.StopGrafico();
-        previousPass(g, 6000);
-        g.Grafico.RefreshView();
+        previousRun(g);
         state.ResumeTiming();
         // What the tick does.
         w.AvviaRegistrazione();
@@ -73,22 +88,12 @@ void BM_StepRecordingStartTick(benchmark::State &state)
 void BM_WaveRecordingStartTick(benchmark::State &state)
 {
     ScriptedMsgBox boxes;
-    QString text = QStringLiteral("QZN_2.4.000 H");
-    ConvertStringSWVersion(text, gDeviceSWVersion);
-    gTipoGrafico = 2;
-    gTipoTestInCorso = 3;
+    FrmTestFreq &w = setUpRun<FrmTestFreq>(3);
     FrmGraf &g = form<FrmGraf>();
-    g.resize(1400, 900);
-    g.show();
-    FrmTestFreq &w = form<FrmTestFreq>();
-    QApplication::processEvents();
     FrmGrafMng &m = form<FrmGrafMng>();
-    gDurataTest = 19;
     for (auto _ : state) {
         state.PauseTiming();
-        m.StopGrafico();
-        previousPass(g, 6000);
-        g.Grafico.RefreshView();
+        previousRun(g);
         w.m_Stato = 2;
         w.m_TempoRif = GetTickCount() - 100000; // the delay long over
         state.ResumeTiming();
