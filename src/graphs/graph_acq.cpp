@@ -186,6 +186,8 @@ void GraphAcquisition::pollOnce()
     const int16_t cmd = GraphPollCommand();
     m_TxLen = uint8_t(BuildPollFrame(m_TxFrame, m_LongAddr, uint8_t(cmd), m_CounterByte, m_Rate));
     ++m_Polls;
+    if (m_Sink)
+        m_Sink->PollStarting();
     SendFrame(m_TxFrame, m_TxLen, cmd);
 }
 
@@ -278,25 +280,37 @@ void GraphAcquisition::decodeBlock(int cmd)
         m_CounterByte = data[2];
         if (c < m_LastCounter)
             c += (m_LastCounter - c + 255) / 256 * 256;
-        // After a lost link the counter may have wrapped any number of
-        // times: take the wrap nearest to what the silence lasted.
-        const bool afterLoss = m_ResyncSilentMs > 0 && m_LastCounter > 0 && m_TimeInterval > 0;
-        if (afterLoss) {
-            const double expected = double(m_LastCounter) + double(m_ResyncSilentMs) / m_TimeInterval;
-            c += 256 * std::max(0, int32_t(std::floor((expected - double(c)) / 256.0 + 0.5)));
-        }
-        m_ResyncSilentMs = 0;
-
         // Records: as announced, but no more than the byte count holds.
         int32_t n = data[3];
         const double fit = cmd == 151 ? (double(m_Rx.DataIdx) - 3) / 10.0 : (double(m_Rx.DataIdx) - 5) / recLen;
         n = std::max(0, std::min(n, CLng(fit)));
 
+        // After a lost link the counter may have wrapped any number of
+        // times: take the wrap nearest to what the silence lasted. A device
+        // that restarted meanwhile counts from its own start, and its
+        // counter then tells nothing about the silence: when the nearest
+        // wrap is more than a block away from the silence, the samples are
+        // placed by the silence itself (a whole number of periods, so the
+        // times keep their grid) and the counter is kept only to follow the
+        // next blocks.
+        const bool afterLoss = m_ResyncSilentMs > 0 && m_LastCounter > 0 && m_TimeInterval > 0;
+        int32_t placed = c; // the counter as the silence places it
+        if (afterLoss) {
+            const double expected = double(m_LastCounter) + double(m_ResyncSilentMs) / m_TimeInterval;
+            c += 256 * std::max(0, int32_t(std::floor((expected - double(c)) / 256.0 + 0.5)));
+            placed = c;
+            if (std::fabs(double(c) - expected) > double(kGraphNpBoxes - 1)) {
+                placed = std::max(m_LastCounter + n, int32_t(std::lround(expected)));
+                m_TimeOffset = CLng(double(m_TimeOffset) + double(c - placed) * m_TimeInterval);
+            }
+        }
+        m_ResyncSilentMs = 0;
+
         if (n < kGraphNpBoxes)
             ++m_Np[size_t(n)];
 
         // New samples and the ones the device overwrote before this poll.
-        int32_t d = c - m_LastCounter;
+        int32_t d = placed - m_LastCounter;
         int32_t lost = 0;
         if (d > n) {
             if (afterLoss) {

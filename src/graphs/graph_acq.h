@@ -18,8 +18,10 @@
 // decoded afterwards ends the lost state. The device's 8-bit counter alone
 // cannot tell how often it wrapped during the silence, so that block's
 // counter is placed with the host's clock (the wrap nearest to the samples
-// the silence lasted); the samples of the outage are a gap in the chart,
-// counted apart from the losses of normal polling.
+// the silence lasted); a counter that does not fit the silence (the device
+// restarted and counts from its own start) leaves the placing to the
+// silence alone. The samples of the outage are a gap in the chart as long
+// as the silence, counted apart from the losses of normal polling.
 //
 // This object holds the protocol state of the acquisition manager window
 // (FrmGrafMng) and needs no window: what it produces (samples, read-outs,
@@ -61,6 +63,9 @@ public:
     virtual void EseguiMovimento() = 0;
     // A frame was sent (poll or test command), for the frame debugger.
     virtual void ShowTxFrame(std::span<const uint8_t> frame, int len) = 0;
+    // A poll is about to go out (its records are the device's newest when
+    // it arrives).
+    virtual void PollStarting() {}
     // Whether a block without new samples may be polled again at once
     // (False once the acquisition was stopped meanwhile).
     virtual bool PollAgain() { return true; }

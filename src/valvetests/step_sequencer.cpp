@@ -149,6 +149,14 @@ QString VerificaStepsInviabili(const StepTable &steps, int32_t count)
     return {};
 }
 
+double InizioStepMs(const StepTable &steps, int32_t step)
+{
+    double at = 2000;
+    for (int32_t j = 1; j < step && j < kMaxStepRows; ++j)
+        at += 1000 * double(steps[size_t(j)].StepTime);
+    return at;
+}
+
 float PosizioneIniziale(float startPoint, const LimitiPosizione &limits)
 {
     auto limit = [](const QString &text) -> float {

@@ -56,6 +56,12 @@ LetturaSteps LeggiSteps(int32_t rows, const std::function<QString(int32_t, int32
 // value, a negative ramp or wait.
 QString VerificaStepsInviabili(const StepTable &steps, int32_t count);
 
+// The recording time (ms) at which step `step` (1 and on) is to reach the
+// device: the start point's 2 s of recording, then each step's ramp and
+// wait after the previous step's own time, so that a late command never
+// moves the steps after it. For step = count, the end of the last step.
+double InizioStepMs(const StepTable &steps, int32_t step);
+
 // The device's position limits as the main window shows them.
 struct LimitiPosizione {
     QString lowerText;      // close travel point, %

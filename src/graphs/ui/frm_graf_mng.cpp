@@ -3,6 +3,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
+#include "common/util.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
 #include "link/hart_frame_rec.h"
@@ -16,6 +17,7 @@
 #include "mainwin/ui/window_placeholders.h"
 #include "params/features.h"
 #include "platform/nm_conv.h"
+#include "platform/port_library.h"
 
 #include <QCloseEvent>
 #include <QDateTime>
@@ -24,6 +26,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -31,6 +34,9 @@ constexpr int kProcIntervalMs = 5;
 constexpr int kLostIntervalMs = 100;
 constexpr int kRateTestIntervalMs = 3000;
 constexpr double kStartZoomMs = 30000;
+// Time kept free before a planned test command beyond the longest poll
+// turn: the exchange timer's tick and a little.
+constexpr int32_t kHoldMarginMs = 2 * kProcIntervalMs;
 
 // The current time as a date serial.
 double nowDateSerial()
@@ -187,6 +193,11 @@ FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent), m_TimeInterval(m_Acq.
 
 void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
 {
+    if (!Valori.empty()) {
+        m_UltimoCampioneMs = Valori[0];
+        if (m_FineMs && Valori[0] > *m_FineMs)
+            return;
+    }
     form<FrmGraf>().AddPoint(Valori);
     if (formLoaded<FrmDebugFrame>())
         form<FrmDebugFrame>().DebugValori(Valori);
@@ -194,6 +205,11 @@ void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
 
 void FrmGrafMng::BlockDecoded(bool newSamples)
 {
+    if (newSamples && m_UltimoCampioneMs >= 0) {
+        const uint32_t zero = m_PollTick - uint32_t(std::lround(m_UltimoCampioneMs));
+        if (!m_ZeroTick || int32_t(zero - *m_ZeroTick) < 0)
+            m_ZeroTick = zero;
+    }
     ShowReadOuts();
     if (newSamples && CkDisegna->isChecked())
         form<FrmGraf>().Grafico.DisegnaCurve();
@@ -221,6 +237,8 @@ void FrmGrafMng::LinkLost()
     // tick every 5 ms.
     TimerProc->setInterval(kLostIntervalMs);
 }
+
+void FrmGrafMng::PollStarting() { m_PollTick = GetTickCount(); }
 
 void FrmGrafMng::LinkRestored()
 {
@@ -266,7 +284,59 @@ void FrmGrafMng::ShowTxFrame(std::span<const uint8_t> frame, int len)
 
 // ---- private routines ----------------------------------------------------------
 
-void FrmGrafMng::RichiediDatiGrafico() { m_Acq.RichiediDatiGrafico(); }
+void FrmGrafMng::RichiediDatiGrafico()
+{
+    const uint32_t started = GetTickCount();
+    m_Acq.RichiediDatiGrafico();
+    // Turns that found no answer (a lost link) are not what a command waits
+    // behind.
+    if (m_Acq.m_LastResult == PortOk)
+        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMs(started));
+}
+
+double FrmGrafMng::TempoRegistrazione() const
+{
+    if (!m_ZeroTick)
+        return -1;
+    return double(int32_t(GetTickCount() - *m_ZeroTick));
+}
+
+void FrmGrafMng::PianificaComandoTest(double atMs) { m_TestCmdAtMs = atMs; }
+
+int32_t FrmGrafMng::AnticipoComandoMs(int32_t tickMs) const { return tickMs + 2 * m_TurnoMaxMs + kHoldMarginMs; }
+
+int32_t FrmGrafMng::AttesaConfermaMs() const
+{
+    if (!m_Acq.m_bTestCmdReq || ComandoPianificato() || !m_TestCmdSentTick)
+        return 0;
+    return ElapsedMs(*m_TestCmdSentTick);
+}
+
+bool FrmGrafMng::ComandoPianificato() const { return m_bGrafRunning && m_TestCmdAtMs && m_Acq.m_bTestCmdReq; }
+
+FrmGrafMng::Turno FrmGrafMng::TurnoPianificato() const
+{
+    const double now = TempoRegistrazione();
+    if (now < 0)
+        return Turno::Poll;
+    // Half a period early: the device's next sample after the command's
+    // arrival is then the one nearest to the planned time.
+    const double sendAt = *m_TestCmdAtMs - m_TimeInterval / 2;
+    if (now >= sendAt)
+        return Turno::Command;
+    if (now + m_TurnoMaxMs + kHoldMarginMs >= sendAt)
+        return Turno::Hold;
+    return Turno::Poll;
+}
+
+void FrmGrafMng::EseguiTurno(Turno t)
+{
+    switch (t) {
+    case Turno::Command: SendFrameTestCommand(); break;
+    case Turno::Poll: RichiediDatiGrafico(); break;
+    case Turno::Hold: break;
+    }
+}
 
 void FrmGrafMng::ShowReadOuts()
 {
@@ -324,7 +394,9 @@ void FrmGrafMng::ContinuaGrafico()
 {
     if (gPortHandle < 0 || m_Acq.m_bBusy)
         return;
-    if (m_Acq.m_bTestCmdReq)
+    if (ComandoPianificato())
+        EseguiTurno(TurnoPianificato());
+    else if (m_Acq.m_bTestCmdReq)
         SendFrameTestCommand();
     else if (m_bGrafRunning)
         RichiediDatiGrafico();
@@ -355,6 +427,9 @@ void FrmGrafMng::RichiediMovimento()
 void FrmGrafMng::StopGrafico()
 {
     TimerProc->stop();
+    if (ComandoPianificato())
+        m_Acq.m_bTestCmdReq = false;
+    m_TestCmdAtMs.reset();
     FrmGraf &g = form<FrmGraf>();
     if (m_bGrafRunning) {
         m_bGrafRunning = false;
@@ -405,8 +480,14 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.m_GapSamples = 0;
     m_Acq.RestartSupervision();
     ShowLinkWorking();
+    m_TurnoMaxMs = 0;
+    m_TestCmdAtMs.reset();
     RichiediDatiGrafico();
     m_Acq.m_LastCounter = 0;
+    // The time base is fixed by the next block: so is the recording's clock.
+    m_ZeroTick.reset();
+    m_UltimoCampioneMs = -1;
+    m_FineMs.reset();
 
     g.Grafico.Clear();
     if (bStartTime)
@@ -468,6 +549,8 @@ void FrmGrafMng::SendFrameTestCommand()
 {
     if (m_Acq.m_bBusy)
         return;
+    m_TestCmdAtMs.reset();
+    m_TestCmdSentTick = GetTickCount();
     const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
 }
@@ -524,7 +607,7 @@ void FrmGrafMng::TimerProc_Timer()
 {
     TimerProc->stop();
     if (!m_Acq.m_bBusy)
-        RichiediDatiGrafico();
+        EseguiTurno(ComandoPianificato() ? TurnoPianificato() : Turno::Poll);
     // A stop during the poll (a test window, the move's exchange) keeps
     // the timer off.
     if (m_bGrafRunning)

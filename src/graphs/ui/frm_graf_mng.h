@@ -74,6 +74,36 @@ public:
     void SendFrameTestCommand();
     void SetTestCommandReq();
     bool TestCommandOk() const { return !m_Acq.m_bTestCmdReq; }
+
+    // ---- a test command timed by the recording's own clock
+    // The samples' times place the recording's time zero on the tick
+    // count: each block's newest record is the device's newest sample when
+    // the poll arrived, so the earliest (poll tick - record time) over the
+    // blocks is the tick of time zero, less the poll's way to the device.
+    // A command sent at that tick plus t reaches the device (its way is a
+    // poll's) when the recording's time is t.
+    // The recording's time now in ms on the samples' scale; -1 before the
+    // first block.
+    double TempoRegistrazione() const;
+    // The time of the newest sample decoded in ms (recorded or past the
+    // recording's end); -1 none yet.
+    double UltimoCampioneMs() const { return m_UltimoCampioneMs; }
+    // The recording ends at atMs: later samples are not added to the chart
+    // (until the next start).
+    void FineRegistrazione(double atMs) { m_FineMs = atMs; }
+    // The next test command (SetTestCommandReq) goes out when the
+    // recording's time reaches atMs, not at once: from then on it goes
+    // before any poll, and a poll that would still be running then is held
+    // back. A command planned and not sent when the recording stops is
+    // dropped.
+    void PianificaComandoTest(double atMs);
+    // How long before its time a planned command is to be handed over by a
+    // caller that looks every tickMs: a tick and twice the longest exchange
+    // turn of this recording (a turn delays the caller's tick).
+    int32_t AnticipoComandoMs(int32_t tickMs) const;
+    // Ms since the pending test command went out; 0 while none is pending
+    // or the pending one waits for its time.
+    int32_t AttesaConfermaMs() const;
     // The period the rate box asks for (rate 1 when not 1 to 100), ms.
     double TimeInterval() const;
     // Seconds the live chart holds at that period.
@@ -115,6 +145,7 @@ private:
     bool PollAgain() override { return m_bGrafRunning; }
     void LinkLost() override;
     void LinkRestored() override;
+    void PollStarting() override;
     // The live window's caption and read-outs back to a working link.
     void ShowLinkWorking();
 
@@ -126,7 +157,21 @@ private:
     void SetStartCaptions(const QString &caption);
     void resume(bool bStartTime, std::optional<uint8_t> rate);
 
+    // What the exchange timer and ContinuaGrafico do next.
+    enum class Turno { Poll, Command, Hold };
+    // A planned command waits for its time; what its time asks now.
+    bool ComandoPianificato() const;
+    Turno TurnoPianificato() const;
+    void EseguiTurno(Turno t);
+
     int32_t m_TimeOutCount = 0;
+    uint32_t m_PollTick = 0;                   // tick count when the last poll went out
+    std::optional<uint32_t> m_ZeroTick;        // tick of the recording's time zero (see TempoRegistrazione)
+    double m_UltimoCampioneMs = -1;            // time of the newest sample
+    std::optional<double> m_FineMs;            // the recording's end
+    int32_t m_TurnoMaxMs = 0;                  // longest poll turn of the recording
+    std::optional<double> m_TestCmdAtMs;       // recording time of the planned test command
+    std::optional<uint32_t> m_TestCmdSentTick; // tick count when the pending test command went out
     QString m_TitleBeforeLoss; // the live window's caption while "Communication Lost" is added to it
 };
 

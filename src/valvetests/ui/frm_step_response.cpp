@@ -606,60 +606,47 @@ void FrmStepResponse::SequenzaStep()
             // point's time is not lengthened.
             DispositivoPerso();
         } else {
-            // The 2 s of the start point count from the recording's first
-            // poll, not from the end of this tick: the poll's exchange and
-            // the chart's clearing would lengthen the first plateau.
-            m_TimeStamp = GetTickCount();
             AvviaRegistrazione();
+            // The recording ends with the last step's time.
+            form<FrmGrafMng>().FineRegistrazione(InizioStepMs(DatiSteps, NumSteps));
             m_Stato = GraphStarted;
             AvviaSorveglianza();
             MostraInfoTest(*this);
         }
         break;
     case GraphStarted:
+    case Stepping: {
         if (DispositivoPerso())
             break;
-        if (ElapsedMs(m_TimeStamp) > 2000) {
-            if (NumSteps < 2) {
-                // Only the start point: nothing to send.
-                FineSequenza();
-                break;
-            }
-            m_StepCorrente = 1;
-            // A step's time counts from when its command goes out, not from
-            // after the exchanges that carry it and the next poll.
-            const uint32_t sent = GetTickCount();
-            if (CostruisciFrameStep(m_StepCorrente)) {
-                AggiungiEventoTest(QStringLiteral("Moving to step ") + QString::number(1));
-                form<FrmGrafMng>().ContinuaGrafico();
-                m_TimeStamp = sent;
-                m_Stato = Stepping;
-            }
-        }
-        break;
-    case Stepping:
-        if (DispositivoPerso())
-            break;
-        if (ElapsedMs(m_TimeStamp) > 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime)) {
+        // Each step is timed on the recording's own clock, the samples'
+        // times: step 1 at 2 s, each next one its step time after the
+        // previous step's own time (InizioStepMs). The command is handed to
+        // the acquisition shortly before, which sends it at that time.
+        FrmGrafMng &m = form<FrmGrafMng>();
+        int16_t next = m_Stato == GraphStarted ? 1 : int16_t(m_StepCorrente + 1);
+        const double at = InizioStepMs(DatiSteps, next);
+        if (next >= NumSteps) {
             // The run ends as finished only once the recording has reached
             // the last step's end (the watch above aborts it if the samples
             // do not come back).
-            const double stepMs = 1000 * double(DatiSteps[size_t(m_StepCorrente)].StepTime);
-            if (m_StepCorrente + 1 >= NumSteps && !CampioniDopo(m_TimeStamp + uint32_t(std::llround(stepMs))))
-                break;
-            m_TimeStamp = GetTickCount();
-            ++m_StepCorrente;
-            if (m_StepCorrente < NumSteps) {
-                // The time stamp taken above, when the command goes out.
-                if (CostruisciFrameStep(m_StepCorrente)) {
-                    AggiungiEventoTest(QStringLiteral("Moving to step ") + QString::number(m_StepCorrente));
-                    form<FrmGrafMng>().ContinuaGrafico();
-                }
-            } else {
+            if (m.UltimoCampioneMs() >= at)
                 FineSequenza();
-            }
+            break;
         }
+        if (!m.TestCommandOk() || m.TempoRegistrazione() < at - m.AnticipoComandoMs(Timer1->interval()))
+            break;
+        m.PianificaComandoTest(at);
+        if (CostruisciFrameStep(next)) {
+            AggiungiEventoTest(QStringLiteral("Moving to step ") + QString::number(next));
+            m.ContinuaGrafico();
+        } else if (m_Stato == GraphStarted) {
+            break; // the next tick tries again
+        }
+        // A step whose command could not be built is passed over.
+        m_StepCorrente = next;
+        m_Stato = Stepping;
         break;
+    }
     }
 }
 
@@ -688,7 +675,8 @@ bool FrmStepResponse::DispositivoPerso()
         AbbandonaRun(perso);
         return true;
     }
-    if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() && ElapsedMs(m_TempoComando) > kAckTimeOutMs) {
+    if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() &&
+        form<FrmGrafMng>().AttesaConfermaMs() > kAckTimeOutMs) {
         AbbandonaRun(QStringLiteral("Step command not acknowledged: Test Aborted"));
         return true;
     }
@@ -729,7 +717,6 @@ bool FrmStepResponse::CostruisciFrameStep(int16_t &step)
     if (v.rampCapped)
         AggiungiEventoTest(QStringLiteral("Warning: Step Time set to max"));
     const auto payload = PayloadComandoStep(v);
-    m_TempoComando = GetTickCount();
     if (!InviaComandoTest(kTestCodeStep, payload))
         return false;
     m_TargetPrecedente = s.Target;

@@ -148,7 +148,6 @@ private:
     SequencerState m_Stato = Idle;
     int16_t m_StepCorrente = 0;
     uint32_t m_TimeStamp = 0;
-    uint32_t m_TempoComando = 0; // when the last step command was handed to the acquisition
     float m_TargetPrecedente = 0;
     float m_PosIniziale = 0;
 };

@@ -280,6 +280,9 @@ void FrmTestFreq::sequenceStep()
             FrmGraf &g = form<FrmGraf>();
             m_Stato = 3;
             CostruisciFrameOnda(true);
+            // The view, the zoom and the acquisition's start each draw the
+            // whole chart: drawn once, when the recording has started.
+            const clsGraph::RedrawHold hold(g.Grafico);
             g.SetNormalView();
             try {
                 g.Grafico.ZoomAll(double(gDurataTest) * 1200);

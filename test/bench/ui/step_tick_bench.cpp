@@ -1,17 +1,20 @@
-// The step response sequencer's heaviest tick: the one that starts the
+// The valve tests' heaviest sequencer tick: the one that starts the
 // recording (normal view, zoom to the test's duration, the acquisition
-// started: chart cleared and redrawn, the first poll) and shows the test's
-// header. Target: 5 ms of the tool's own work a tick (the tick is 250 ms).
+// started: chart cleared and redrawn, the first poll), in the step response
+// test (and its header shown) and in the wave test (the wave command sent
+// first). Target: 5 ms of the tool's own work a tick (the tick is 250 ms).
 // No port is open, so the first poll costs only its attempt; the chart
 // holds a previous pass of a cyclic run (a few minutes of samples) and the
 // live trend window is shown at a working size.
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "common/util.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
 #include "params/sw_version.h"
 #include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/test_module.h"
 
 #include <QApplication>
@@ -36,25 +39,40 @@ void previousPass(FrmGraf &g, int n)
     }
 }
 
-void BM_StepRecordingStartTick(benchmark::State &state)
+// The live trend window shown at a working size for a run of that test
+// type on a QZ device, its test window created (W); the run lasts 19 s.
+template <class W> W &setUpRun(int testType)
 {
-    ScriptedMsgBox boxes;
     QString text = QStringLiteral("QZN_2.4.000 H");
     ConvertStringSWVersion(text, gDeviceSWVersion);
     gTipoGrafico = 2;
-    gTipoTestInCorso = 1;
+    gTipoTestInCorso = testType;
     FrmGraf &g = form<FrmGraf>();
     g.resize(1400, 900);
     g.show();
-    FrmStepResponse &w = form<FrmStepResponse>();
+    W &w = form<W>();
     QApplication::processEvents();
-    FrmGrafMng &m = form<FrmGrafMng>();
     gDurataTest = 19;
+    return w;
+}
+
+// The chart holding a previous pass, drawn, and the acquisition stopped.
+void previousRun(FrmGraf &g)
+{
+    form<FrmGrafMng>().StopGrafico();
+    previousPass(g, 6000);
+    g.Grafico.RefreshView();
+}
+
+void BM_StepRecordingStartTick(benchmark::State &state)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = setUpRun<FrmStepResponse>(1);
+    FrmGraf &g = form<FrmGraf>();
+    FrmGrafMng &m = form<FrmGrafMng>();
     for (auto _ : state) {
         state.PauseTiming();
-        m.StopGrafico();
-        previousPass(g, 6000);
-        g.Grafico.RefreshView();
+        previousRun(g);
         state.ResumeTiming();
         // What the tick does.
         w.AvviaRegistrazione();
@@ -66,6 +84,30 @@ void BM_StepRecordingStartTick(benchmark::State &state)
     unloadAllForms();
 }
 
+// The wave window's tick at the end of the start delay (state 2).
+void BM_WaveRecordingStartTick(benchmark::State &state)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = setUpRun<FrmTestFreq>(3);
+    FrmGraf &g = form<FrmGraf>();
+    FrmGrafMng &m = form<FrmGrafMng>();
+    for (auto _ : state) {
+        state.PauseTiming();
+        previousRun(g);
+        w.m_Stato = 2;
+        w.m_TempoRif = GetTickCount() - 100000; // the delay long over
+        state.ResumeTiming();
+        w.Timer1_Timer();
+    }
+    w.m_Stato = 0;
+    w.Timer1->stop();
+    m.StopGrafico();
+    gTipoTestInCorso = 0;
+    g.hide();
+    unloadAllForms();
+}
+
 } // namespace
 
 BENCHMARK(BM_StepRecordingStartTick)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WaveRecordingStartTick)->Unit(benchmark::kMillisecond);

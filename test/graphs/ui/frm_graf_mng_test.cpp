@@ -543,6 +543,70 @@ TEST_F(GrafMngTest, LinkLostIsShownThrottledAndResumedIntoTheSameChart)
     }
 }
 
+// Three outages of about 10 s in one live trend: the line silent while the
+// device keeps its state, the line silent and the device restarted (a fresh
+// device, its counter from its own start), the port gone and the device
+// restarted. Each gap in the chart is as long as the silence within one
+// block, the times stay on the period's grid, and the chart ends where the
+// run does.
+TEST_F(GrafMngTest, GapsAfterASilentOrRestartedDeviceLastAsLongAsTheSilence)
+{
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    m.TRate->setText(QStringLiteral("2"));
+    m.StartGrafico();
+    const double started = now;
+    tick(20, 2000);
+    enum Outage { Silent, SilentRestarted, PortGoneRestarted };
+    std::vector<std::pair<double, double>> gaps; // chart time of the last sample before, silence
+    for (const Outage outage : {Silent, SilentRestarted, PortGoneRestarted}) {
+        SCOPED_TRACE(int(outage));
+        ASSERT_FALSE(m.m_Acq.m_bLinkLost);
+        const auto before = chartSamples();
+        ASSERT_FALSE(before.empty());
+        if (outage == PortGoneRestarted)
+            link->port->gone = true;
+        else
+            link->device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+        const double lastAnswer = now;
+        tick(20, 10300);
+        ASSERT_TRUE(m.m_Acq.m_bLinkLost);
+        if (outage == Silent) {
+            link->device->clearFaults();
+        } else {
+            // A fresh device on the same port, started 1.5 s ago.
+            link.reset();
+            link = std::make_unique<sim::SimLink>(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
+            link->device->setClock([this, t0 = now - 1500] { return now - t0; });
+        }
+        // Silent until the first answer, tried once a second.
+        for (int k = 0; k < 100 && m.m_Acq.m_bLinkLost; ++k)
+            tick(20, 20);
+        ASSERT_FALSE(m.m_Acq.m_bLinkLost);
+        gaps.emplace_back(before.back()[0], now - lastAnswer);
+        tick(20, 3000);
+    }
+    m.StopGrafico();
+
+    const auto samples = chartSamples();
+    const double period = 31.2, block = 7 * period;
+    size_t found = 0;
+    for (size_t k = 1; k < samples.size(); ++k) {
+        const double step = samples[k][0] - samples[k - 1][0];
+        ASSERT_GT(step, 0) << k;
+        ASSERT_NEAR(step / period, std::floor(step / period + 0.5), 0.1) << k;
+        if (step < 1000)
+            continue;
+        ASSERT_LT(found, gaps.size());
+        EXPECT_EQ(samples[k - 1][0], gaps[found].first) << "outage " << found;
+        EXPECT_NEAR(step, gaps[found].second, block) << "outage " << found;
+        ++found;
+    }
+    EXPECT_EQ(found, gaps.size());
+    EXPECT_NEAR(samples.back()[0] - samples.front()[0], now - started, 2 * block) << "the chart ends with the run";
+    EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+    EXPECT_EQ(m.m_Acq.m_LinkLosses, 3);
+}
+
 // The panel's read-outs after hand-made blocks of the device: a counter
 // that wrapped, and a block that came too late.
 TEST_F(GrafMngTest, PanelShowsCounterNewSamplesAndLosses)

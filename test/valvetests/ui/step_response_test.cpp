@@ -19,10 +19,12 @@
 #include "valvetests/ui/test_module.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 
 namespace {
 
@@ -417,6 +419,24 @@ protected:
             if (length >= 3)
                 out.push_back(value);
         return out;
+    }
+    // Where the recorded requested position changes, by sample time (the
+    // first sample's time first), and the last sample's time.
+    static std::vector<double> requestedChanges(double *lastTime = nullptr)
+    {
+        std::vector<double> changes;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        clsGraph &g = form<FrmGraf>().Grafico;
+        int32_t last = INT32_MIN;
+        for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false) {
+            if (v[2] != last)
+                changes.push_back(v[0]);
+            last = v[2];
+            if (lastTime)
+                *lastTime = v[0];
+        }
+        return changes;
     }
     size_t mark = 0;
 };
@@ -894,22 +914,24 @@ private:
     double ms_;
 };
 
-// Each plateau of the recording lasts its time to within one sequencer
-// tick, measured on the recorded samples' own times: the start point's 2 s
-// with the graph running, then each step's ramp and wait. The exchanges
+// Each plateau of the recording lasts its time to within one sample and
+// one exchange's time on the line, measured on the recorded samples' own
+// times: the start point's 2 s from the recording's time zero, then each
+// step's ramp and wait, the last one to the recording's end. The exchanges
 // take their time on the line, so the tick that starts the recording (its
 // first poll) lasts as long as on a real link. The timers are run as Qt
 // runs them: the sequencer's repeating timer on its 250 ms cadence, the
 // acquisition's one-shot armed again once its poll is done.
-TEST_F(StepRun, EachPlateauLastsItsStepTimeWithinOneTick)
+TEST_F(StepRun, EachPlateauLastsItsStepTimeWithinASampleAndAnExchange)
 {
     ScriptedMsgBox boxes;
     FrmStepResponse &w = open({{"20", "", "2"}, {"60", "0", "2"}, {"30", "0", "2"}, {"70", "0", "3"}});
-    const LineTime line(now, 180);
+    const double lineMs = 180;
+    const LineTime line(now, lineMs);
     w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     FrmGrafMng &m = form<FrmGrafMng>();
-    double nextTick = now + 250, nextPoll = -1, longestTick = 0, lastTick = -1;
+    double nextTick = now + 250, nextPoll = -1;
     while (w.TestStatus() == Running && now < 120000) {
         if (m.m_bGrafRunning && nextPoll < 0)
             nextPoll = now + m.TimerProc->interval();
@@ -919,9 +941,6 @@ TEST_F(StepRun, EachPlateauLastsItsStepTimeWithinOneTick)
             m.TimerProc_Timer();
             nextPoll = m.m_bGrafRunning ? now + m.TimerProc->interval() : -1;
         } else {
-            if (lastTick >= 0)
-                longestTick = std::max(longestTick, now - lastTick);
-            lastTick = now;
             // A repeating timer keeps its 250 ms cadence; one that fired
             // late starts again from the late tick.
             nextTick += 250;
@@ -932,32 +951,72 @@ TEST_F(StepRun, EachPlateauLastsItsStepTimeWithinOneTick)
     }
     ASSERT_EQ(w.TestStatus(), Ended);
 
-    // Where the requested position changes, by sample time.
-    std::vector<double> changes;
-    std::vector<int32_t> v;
-    uint8_t colour = 0;
-    clsGraph &g = form<FrmGraf>().Grafico;
-    int32_t last = INT32_MIN;
-    double dt = 0, previousTime = 0;
-    for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false) {
-        if (!first && dt == 0)
-            dt = v[0] - previousTime;
-        previousTime = v[0];
-        if (v[2] != last)
-            changes.push_back(v[0]);
-        last = v[2];
-    }
+    double end = 0;
+    std::vector<double> changes = requestedChanges(&end);
     ASSERT_EQ(changes.size(), 4u) << "the start point and three steps";
-    ASSERT_GT(dt, 0);
-    ASSERT_GT(longestTick, 0);
-    const double expected[] = {2000, 2000, 2000};
+    EXPECT_EQ(changes[0], 0) << "the recording's time zero";
+    changes.push_back(end);
+    const double dt = m.m_TimeInterval;
+    const double expected[] = {2000, 2000, 2000, 3000};
+    for (size_t k = 0; k + 1 < changes.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(changes[k + 1] - changes[k], expected[k], dt + lineMs);
+    }
+}
+
+// The same rule with the simulator's own pacing and the program's timers
+// on both lines: the direct RS232 link at 57600 baud (rate 2) and the HART
+// modem at 1200 baud with a 30 ms turnaround (rate 11). The device's clock
+// is the real one; what is measured is the recorded samples' times.
+struct PacedLine {
+    const char *name;
+    int baud, turnaroundMs, rate;
+};
+
+class StepRunPaced : public StepRun, public ::testing::WithParamInterface<PacedLine> {};
+
+TEST_P(StepRunPaced, EachPlateauLastsItsStepTimeOnTheRecordedSamples)
+{
+    const PacedLine line = GetParam();
+    ScriptedMsgBox boxes;
+    // The valve is at 50 %: the start point is reached at once.
+    FrmStepResponse &w = open({{"50", "", "2"}, {"70", "0", "3"}, {"40", "0", "3"}, {"60", "0", "3"}});
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    device->setClock([clock, from = now] { return from + double(clock->nsecsElapsed()) / 1e6; });
+    setTickSourceForTest({});
+    port->pace = sim::WirePace{line.baud, line.turnaroundMs};
+    // The rate the acquisition takes on that link.
+    gModCom = line.baud == 1200 ? 1 : 0;
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.Init();
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    while (w.TestStatus() == Running && clock->elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
+    ASSERT_EQ(m.m_Acq.m_Rate, line.rate);
+
+    double end = 0;
+    std::vector<double> changes = requestedChanges(&end);
+    ASSERT_EQ(changes.size(), 4u) << "the start point and three steps";
+    changes.push_back(end);
+    // The step command's exchange on the line: its 21 bytes and the
+    // device's bare acknowledgement of 16.
+    const double exchangeMs = port->pace.bytesMs(21 + 16) + line.turnaroundMs;
+    const double dt = m.m_TimeInterval;
+    const double expected[] = {2000, 3000, 3000, 3000};
     for (size_t k = 0; k + 1 < changes.size(); ++k) {
         SCOPED_TRACE(k);
         const double plateau = changes[k + 1] - changes[k];
-        EXPECT_GE(plateau, expected[k] - dt);
-        EXPECT_LE(plateau, expected[k] + w.Timer1->interval() + dt) << "the longest tick took " << longestTick << " ms";
+        std::printf("[ %s plateau %zu: %.1f ms for %.0f ]\n", line.name, k, plateau, expected[k]);
+        EXPECT_NEAR(plateau, expected[k], dt + exchangeMs);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, StepRunPaced,
+                         ::testing::Values(PacedLine{"RS232", 57600, 0, 2}, PacedLine{"modem", 1200, 30, 11}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(StepRun, EndedTestSavedThenOpenedAgainAsALoadedTest)
 {
@@ -1040,8 +1099,9 @@ protected:
         FrmStepResponse &w = open({{"20", "", "2"}, {"60", "0", "4"}, {"30", "0", "4"}, {"32", "0", "4"}});
         w.CmdStart->click();
         ASSERT_EQ(w.TestStatus(), Running);
+        // Step 2 sent and acknowledged: the device goes in the middle of it.
         ASSERT_TRUE(run(
-            w, [&w] { return w.StepCorrente() == 2; }, 60000));
+            w, [&w] { return w.StepCorrente() == 2 && form<FrmGrafMng>().TestCommandOk(); }, 60000));
         device->injectFault(fault);
         ASSERT_TRUE(run(
             w, [&w] { return w.TestStatus() != Running; }, 30000));

@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 
@@ -275,6 +276,53 @@ TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
     now += 2000;
     EXPECT_DOUBLE_EQ(device->valve.requestedAt(now), 30.0);
     EXPECT_NEAR(device->actualPosition(), 30.0, 0.5);
+}
+
+// A plot that notes the texts it prints: every whole drawing of the chart
+// prints its scale's values once.
+class PrintNotingSurface : public PlotSurface {
+public:
+    QStringList printed;
+
+protected:
+    void drawText(double x, double y, const QString &text) override
+    {
+        printed << text;
+        PlotSurface::drawText(x, y, text);
+    }
+};
+
+// The tick that starts the recording sets the normal view, zooms to the
+// run's length and starts the acquisition (which empties the chart): over a
+// previous run's samples each of those would draw the whole chart. It is
+// drawn once, with the recording started.
+TEST_F(WaveTest, RecordingStartTickDrawsTheChartOnce)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(4);
+    w.TStartTime->setText(QStringLiteral("1"));
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 2; }));
+    FrmGraf &g = form<FrmGraf>();
+    std::vector<int32_t> v(6, 0);
+    for (int i = 0; i < 3000; ++i) {
+        v[0] = int32_t(std::lround(i * 31.2));
+        v[1] = v[2] = 5000 + int32_t(2000 * std::sin(i / 20.0));
+        g.AddPoint(v);
+    }
+    PrintNotingSurface plot;
+    plot.resize(g.PicCrv->size());
+    g.Grafico.SetPicture(&plot);
+    g.Grafico.RefreshView();
+    ASSERT_FALSE(plot.printed.isEmpty());
+    const QString label = plot.printed.first();
+    plot.printed.clear();
+    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
+    ASSERT_TRUE(form<FrmGrafMng>().m_bGrafRunning);
+    const auto drawings = plot.printed.count(label);
+    g.Grafico.SetPicture(g.PicCrv);
+    EXPECT_EQ(drawings, 1) << qPrintable(plot.printed.join('|'));
 }
 
 // Stop in each state of the sequencer: the run is aborted, the stop
