@@ -117,34 +117,27 @@ bool pdfPagePicture(const QString &pdf, int page, const QString &name)
 }
 
 #ifdef Q_OS_LINUX
+#include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-SmallFsRun onSmallFilesystem(const QString &dir, int sizeKb, const std::function<QString()> &check)
+namespace {
+
+// Runs body in a child process and hands back what it returned: a first
+// byte 'S' (skipped, with why) or 'F' (the check's failure, empty if none).
+SmallFsRun inChild(const std::function<QByteArray()> &body)
 {
-    if (geteuid() != 0)
-        return {QStringLiteral("mounting a small tmpfs needs the superuser"), {}};
     int fds[2];
     if (pipe(fds) != 0)
         return {QStringLiteral("no pipe"), {}};
-    const QByteArray where = QFile::encodeName(dir);
-    const QByteArray options = "size=" + QByteArray::number(sizeKb) + "k";
     const pid_t pid = fork();
     if (pid < 0)
         return {QStringLiteral("fork failed"), {}};
     if (pid == 0) {
         close(fds[0]);
-        QByteArray out;
-        if (unshare(CLONE_NEWNS) != 0)
-            out = "S" + QByteArray("no mount namespace of our own: ") + strerror(errno);
-        else if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            out = "S" + QByteArray("mounts cannot be made private: ") + strerror(errno);
-        else if (mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) != 0)
-            out = "S" + QByteArray("tmpfs cannot be mounted: ") + strerror(errno);
-        else
-            out = "F" + check().toUtf8();
+        const QByteArray out = body();
         for (qsizetype at = 0; at < out.size();) {
             const ssize_t w = write(fds[1], out.constData() + at, size_t(out.size() - at));
             if (w <= 0)
@@ -174,6 +167,53 @@ SmallFsRun onSmallFilesystem(const QString &dir, int sizeKb, const std::function
     return {{}, QString::fromUtf8(in.mid(1))};
 }
 
+} // namespace
+
+SmallFsRun onSmallFilesystem(const QString &dir, int sizeKb, const std::function<QString()> &check)
+{
+    if (geteuid() != 0)
+        return {QStringLiteral("mounting a small tmpfs needs the superuser"), {}};
+    const QByteArray where = QFile::encodeName(dir);
+    const QByteArray options = "size=" + QByteArray::number(sizeKb) + "k";
+    return inChild([&]() -> QByteArray {
+        if (unshare(CLONE_NEWNS) != 0)
+            return "S" + QByteArray("no mount namespace of our own: ") + strerror(errno);
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return "S" + QByteArray("mounts cannot be made private: ") + strerror(errno);
+        if (mount("tmpfs", where.constData(), "tmpfs", 0, options.constData()) != 0)
+            return "S" + QByteArray("tmpfs cannot be mounted: ") + strerror(errno);
+        return "F" + check().toUtf8();
+    });
+}
+
+SmallFsRun onFullDisk(const QString &dir, const std::function<void()> &setup, const std::function<QString()> &check)
+{
+    const SmallFsRun run = onSmallFilesystem(dir, 64, [&] {
+        setup();
+        fillFilesystem(dir);
+        return check();
+    });
+    if (run.skipped.isEmpty())
+        return run;
+    // No mount of our own: a file-size limit of nothing in a child.
+    return inChild([&]() -> QByteArray {
+        setup();
+        FileSizeLimitZero full;
+        return "F" + check().toUtf8();
+    });
+}
+
+FileSizeLimitZero::FileSizeLimitZero()
+{
+    signal(SIGXFSZ, SIG_IGN);
+    getrlimit(RLIMIT_FSIZE, &before_);
+    rlimit none = before_;
+    none.rlim_cur = 0;
+    setrlimit(RLIMIT_FSIZE, &none);
+}
+
+FileSizeLimitZero::~FileSizeLimitZero() { setrlimit(RLIMIT_FSIZE, &before_); }
+
 void fillFilesystem(const QString &dir)
 {
     QFile f(QDir(dir).filePath(QStringLiteral("filler")));
@@ -192,4 +232,10 @@ SmallFsRun onSmallFilesystem(const QString &, int, const std::function<QString()
     return {QStringLiteral("small filesystems are mounted on Linux only"), {}};
 }
 void fillFilesystem(const QString &) {}
+SmallFsRun onFullDisk(const QString &, const std::function<void()> &, const std::function<QString()> &)
+{
+    return {QStringLiteral("full disks are made on Linux only"), {}};
+}
+FileSizeLimitZero::FileSizeLimitZero() {}
+FileSizeLimitZero::~FileSizeLimitZero() {}
 #endif

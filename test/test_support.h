@@ -3,6 +3,9 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#endif
 #include <gtest/gtest.h>
 #include <functional>
 #include <memory>
@@ -71,6 +74,25 @@ struct SmallFsRun {
 SmallFsRun onSmallFilesystem(const QString &dir, int sizeKb, const std::function<QString()> &check);
 // Fills the filesystem that holds dir to its last byte with a filler file.
 void fillFilesystem(const QString &dir);
+// A disk that takes nothing more. check runs in a child process after
+// setup: on a small filesystem mounted on dir (an empty folder) and filled
+// to its last byte when mounts are allowed, else under a file-size limit of
+// nothing (a write that adds a byte fails, "File too large").
+SmallFsRun onFullDisk(const QString &dir, const std::function<void()> &setup, const std::function<QString()> &check);
+// For its lifetime this process can add no byte to any file (the limit of
+// a file's size is 0; the signal such a write raises is ignored).
+class FileSizeLimitZero {
+public:
+    FileSizeLimitZero();
+    ~FileSizeLimitZero();
+    FileSizeLimitZero(const FileSizeLimitZero &) = delete;
+    FileSizeLimitZero &operator=(const FileSizeLimitZero &) = delete;
+
+private:
+#ifdef Q_OS_LINUX
+    struct rlimit before_ {};
+#endif
+};
 #define NMQZ_SMALL_FS_RUN(run)                                                                                    \
     do {                                                                                                          \
         if (!(run).skipped.isEmpty())                                                                             \

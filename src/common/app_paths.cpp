@@ -1,5 +1,7 @@
 #include "common/app_paths.h"
 
+#include "common/text_file.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -60,6 +62,17 @@ std::unique_ptr<QSettings> appSettings()
     if (QFileInfo(s->fileName()).isAbsolute()) // a file, not a registry path
         keepPrivate(s->fileName());
     return s;
+}
+
+QString syncSettings(QSettings &settings)
+{
+    settings.sync();
+    if (settings.status() == QSettings::NoError)
+        return {};
+    const QString file = settings.fileName();
+    const TextFileResult probe = probeWrite(file, QFileInfo(file).size() + 4096);
+    return probe.ok ? QDir::toNativeSeparators(file) + QStringLiteral(": the settings could not be written")
+                    : probe.error;
 }
 
 void setSettingsFolderForTest(const QString &folder) { gSettingsFolder = folder; }

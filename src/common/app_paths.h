@@ -15,5 +15,9 @@ QString besideProgram(const QString &name);
 
 // The settings store (organisation and application "FarlinkQZ").
 std::unique_ptr<QSettings> appSettings();
+// Writes the store's changes to its file now. Empty when the file holds
+// them; else the message for the user, "<file>: <reason>" (the store says
+// only that it failed: the reason is found by writing beside its file).
+QString syncSettings(QSettings &settings);
 // Points the settings store at a folder of its own (tests).
 void setSettingsFolderForTest(const QString &folder);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -62,6 +63,19 @@ TextFileResult writeTextFileLines(const QString &path, const QStringList &lines)
     return writeTextFile(path, text);
 }
 
+TextFileResult probeWrite(const QString &path, qint64 bytes)
+{
+    // The check of a writer that failed without a reason: the same steps
+    // as writeBinaryFile, cancelled instead of committed.
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return failed(path, f.errorString());
+    const bool ok = writeAll(f, QByteArray(qsizetype(std::max<qint64>(bytes, 1)), ' '));
+    const TextFileResult r = ok ? TextFileResult{true, {}} : failed(path, f.errorString());
+    f.cancelWriting();
+    return r;
+}
+
 TextFileResult appendBytesWhole(QFile &f, const QByteArray &bytes)
 {
     const qint64 before = f.size();
@@ -84,27 +98,73 @@ TextFileResult appendTextLine(const QString &path, const QString &line)
     return r;
 }
 
-bool readTextFile(const QString &path, QString &text, QString *error)
+QString fileTooLargeText(const QString &path, qint64 size, const TextFileKind &kind)
 {
-    QFile f(path);
+    return failed(path, QStringLiteral("%1 bytes, more than %2 holds (at most %3 bytes)")
+                            .arg(size)
+                            .arg(QLatin1String(kind.name))
+                            .arg(kind.maxBytes))
+        .error;
+}
+
+bool openWithin(QFile &f, const TextFileKind &kind, QString &error, bool *notFound)
+{
+    if (notFound)
+        *notFound = false;
     if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
+        if (notFound)
+            *notFound = !f.exists();
+        error = failed(f.fileName(), f.errorString()).error;
         return false;
     }
-    text = fromCp1252(f.readAll());
+    // A file of known size is refused at once, before a byte of it is read.
+    if (!f.isSequential() && f.size() > kind.maxBytes) {
+        error = fileTooLargeText(f.fileName(), f.size(), kind);
+        f.close();
+        return false;
+    }
     return true;
 }
 
-bool readTextFileLines(const QString &path, QStringList &lines, QString *error)
+bool readWithin(QFile &f, const TextFileKind &kind, QByteArray &bytes, QString &error)
+{
+    constexpr qint64 kBlock = qint64(1) << 20;
+    bytes.clear();
+    if (!f.isSequential())
+        bytes.reserve(qsizetype(std::min(f.size(), kind.maxBytes)));
+    for (;;) {
+        const qint64 want = std::min<qint64>(kBlock, kind.maxBytes + 1 - bytes.size());
+        const qsizetype had = bytes.size();
+        bytes.resize(had + qsizetype(want));
+        const qint64 got = f.read(bytes.data() + had, want);
+        bytes.resize(had + std::max<qint64>(got, 0));
+        if (got < 0) {
+            error = failed(f.fileName(), f.errorString()).error;
+            return false;
+        }
+        if (bytes.size() > kind.maxBytes) {
+            // Grown past its bound while read: its size is at least this.
+            error =
+                fileTooLargeText(f.fileName(), std::max<qint64>(f.isSequential() ? 0 : f.size(), bytes.size()), kind);
+            bytes.clear();
+            return false;
+        }
+        if (got == 0)
+            return true;
+    }
+}
+
+bool readTextFileLines(const QString &path, const TextFileKind &kind, QStringList &lines, QString *error,
+                       bool *notFound)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    QString why;
+    QByteArray bytes;
+    if (!openWithin(f, kind, why, notFound) || !readWithin(f, kind, bytes, why)) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
     }
-    const QByteArray bytes = f.readAll();
     f.close();
     // Every line's length is checked on the bytes first, so a file with a
     // huge line is refused at once, before any of it becomes text.
@@ -119,7 +179,11 @@ bool readTextFileLines(const QString &path, QStringList &lines, QString *error)
         const qsizetype len = (end - base) - at;
         if (len > kMaxTextLine) {
             if (error)
-                *error = QStringLiteral("line %1 is longer than %2 characters").arg(spans.size() + 1).arg(kMaxTextLine);
+                *error =
+                    failed(
+                        path,
+                        QStringLiteral("line %1 is longer than %2 characters").arg(spans.size() + 1).arg(kMaxTextLine))
+                        .error;
             return false;
         }
         spans.append({at, len});

@@ -30,7 +30,44 @@ TextFileResult appendBytesWhole(QFile &f, const QByteArray &bytes);
 // Lines of the tool's text files are short; a longer one is no such file.
 inline constexpr qsizetype kMaxTextLine = 65536;
 
-// Reads a whole text file; lines end at CR LF, LF or CR (none is kept). A
-// line longer than kMaxTextLine fails the read (error names the line).
-bool readTextFileLines(const QString &path, QStringList &lines, QString *error = nullptr);
-bool readTextFile(const QString &path, QString &text, QString *error = nullptr);
+// The largest file each reader of the tool takes. Every kind holds far less
+// than its bound (a configuration file some kilobytes, a graph of a million
+// samples under 100 MB); a file beyond it was picked by mistake and is
+// refused before it is read, so it neither freezes the window nor fills
+// the memory.
+struct TextFileKind {
+    const char *name; // for the message: "a configuration file", ...
+    qint64 maxBytes;
+};
+inline constexpr TextFileKind kIniFileKind{"an ini file", qint64(1) << 20};
+inline constexpr TextFileKind kConfigFileKind{"a configuration file", qint64(16) << 20};
+inline constexpr TextFileKind kCurveTableKind{"a curve table", qint64(1) << 20};
+inline constexpr TextFileKind kTheoreticalCurveKind{"a theoretical curve", qint64(1) << 20};
+inline constexpr TextFileKind kProbeValuesKind{"a probe values file", qint64(64) << 20};
+inline constexpr TextFileKind kGraphFileKind{"a graph file", qint64(512) << 20};
+
+// The message for a file larger than its kind takes: "<file>: <size> bytes,
+// more than <kind> holds (at most <max> bytes)".
+QString fileTooLargeText(const QString &path, qint64 size, const TextFileKind &kind);
+// Opens a file for reading and checks its size against its kind. On
+// failure error is the message for the user ("<file>: <reason>") and
+// notFound tells a missing file from one that exists.
+bool openWithin(QFile &f, const TextFileKind &kind, QString &error, bool *notFound = nullptr);
+// Reads at most kind.maxBytes of an open file, a block at a time; a file
+// that grows beyond it while read (a pipe, a file being written) is refused
+// with the same message, so memory and time stay bounded.
+bool readWithin(QFile &f, const TextFileKind &kind, QByteArray &bytes, QString &error);
+
+// Reads a whole text file of a kind; lines end at CR LF, LF or CR (none is
+// kept). A file larger than its kind takes, or a line longer than
+// kMaxTextLine, fails the read; error is then "<file>: <reason>" (naming
+// the size or the line), and notFound is set only when the file does not
+// exist.
+bool readTextFileLines(const QString &path, const TextFileKind &kind, QStringList &lines, QString *error = nullptr,
+                       bool *notFound = nullptr);
+
+// Whether bytes more can be written beside path now: a temporary file there
+// takes them and is removed again, the target untouched. The failure in
+// the form of the writers above ("<file>: <reason>"), to say why a writer
+// that gives no reason of its own (the settings store) failed.
+TextFileResult probeWrite(const QString &path, qint64 bytes);

@@ -775,6 +775,12 @@ bool loadGraphFile(const QString &path, int32_t testType, GraphFileData &out, Gr
                QStringLiteral("File ") + QFileInfo(path).fileName() + QStringLiteral(" Not exists"), 0};
         return false;
     }
+    // A file far larger than any graph is refused before it is read (a
+    // test's file is also held as text whole while its section is read).
+    if (f.size() > kGraphFileKind.maxBytes) {
+        err = {GraphFileLoadError::TooLarge, fileTooLargeText(path, f.size(), kGraphFileKind), 0};
+        return false;
+    }
     return parseDevice(f, testType, out, err, path);
 }
 

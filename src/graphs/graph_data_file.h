@@ -77,7 +77,7 @@ QStringList graphFileLines(const GraphFileData &data, int32_t testType);
 TextFileResult saveGraphFile(const QString &path, const GraphFileData &data, int32_t testType);
 
 struct GraphFileLoadError {
-    enum Kind { None, NotOpen, UnknownDevice, WrongTest, BadLine } kind = None;
+    enum Kind { None, NotOpen, UnknownDevice, WrongTest, BadLine, TooLarge } kind = None;
     QString message; // the text for the user
     int line = 0;    // BadLine: 1-based
 };

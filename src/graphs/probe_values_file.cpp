@@ -119,10 +119,11 @@ bool loadProbeValuesFile(const QString &path, size_t maxSamples, ProbeValues &ou
 {
     QStringList lines;
     QString why;
-    if (!readTextFileLines(path, lines, &why)) {
-        err.number = 53;
+    bool notFound = false;
+    if (!readTextFileLines(path, kProbeValuesKind, lines, &why, &notFound)) {
+        err.number = notFound ? vb::ErrFileNotFound : vb::ErrPathFile;
         err.line = 0;
-        err.description = why.isEmpty() ? vbErrorDescription(53) : why;
+        err.description = why.isEmpty() ? vbErrorDescription(err.number) : why;
         return false;
     }
     return parseProbeValues(lines, maxSamples, out, err, path);

@@ -1,6 +1,7 @@
 #include "mainwin/passwords.h"
 
 #include "common/app_paths.h"
+#include "common/msg_box_mng.h"
 #include "mainwin/run_state.h"
 
 #include <QCryptographicHash>
@@ -39,12 +40,15 @@ bool validLevel(int level) { return level >= 1 && level <= 3; }
 
 QString configKey(const QString &key) { return QStringLiteral("Config/") + key; }
 
-void store(int level, const QString &protectedForm)
+// Stores a level's password and keeps it in force. Empty when the store's
+// file holds it; else why not ("<file>: <reason>"), and the value stays
+// pending in the store, so a later write that succeeds keeps it.
+QString store(int level, const QString &protectedForm)
 {
     gPassword[size_t(level)] = protectedForm;
     auto settings = appSettings();
     settings->setValue(configKey(gPasswordKey[size_t(level)]), protectedForm);
-    settings->sync();
+    return syncSettings(*settings);
 }
 
 // A value of the store as text. The store's file format reads a value with
@@ -164,8 +168,9 @@ bool PasswordMatches(const QString &stored, const QString &typed)
     return sameBytes(stored.toUtf8(), typed.toUtf8());
 }
 
-void CaricaPassword()
+QString CaricaPassword()
 {
+    QStringList problems;
     for (int i = 1; i <= 3; ++i) {
         QString v, initial;
         {
@@ -175,21 +180,34 @@ void CaricaPassword()
             // An initial password in clear is not kept in the store.
             if (!initial.isEmpty() && !IsProtectedPassword(initial)) {
                 settings->remove(configKey(kInitialKey[size_t(i)]));
-                settings->sync();
+                const QString why = syncSettings(*settings);
+                if (!why.isEmpty())
+                    problems << QStringLiteral("The initial password of level %1 could not be removed from the "
+                                               "settings; it stays there in clear.")
+                                        .arg(i) +
+                                    gCrLf + why;
             }
         }
         gPassword[size_t(i)].clear();
         if (IsProtectedPassword(v)) {
             gPassword[size_t(i)] = v;
         } else if (!v.isEmpty() && !claimsProtectedForm(v)) {
-            store(i, ProteggiPassword(v)); // clear text of an earlier installation
+            // Clear text of an earlier installation.
+            const QString why = store(i, ProteggiPassword(v));
+            if (!why.isEmpty())
+                problems << QStringLiteral("The password of level %1 could not be stored protected; it stays in the "
+                                           "settings in clear.")
+                                    .arg(i) +
+                                gCrLf + why;
         } else if (IsProtectedPassword(initial) || (!initial.isEmpty() && !claimsProtectedForm(initial))) {
             // No usable password (none, or a damaged hash): the
-            // installation's initial one, in its protected form.
+            // installation's initial one, in its protected form. Not kept,
+            // it is in force for this run and taken again at the next.
             store(i, IsProtectedPassword(initial) ? initial : ProteggiPassword(initial));
         }
         // Otherwise the level has no password: no text logs in to it.
     }
+    return problems.join(gCrLf);
 }
 
 bool IsPasswordSet(int16_t level) { return validLevel(level) && IsProtectedPassword(gPassword[size_t(level)]); }
@@ -214,8 +232,29 @@ int16_t LivelloPassword(const QString &typed)
     return 0;
 }
 
-void ImpostaPassword(int16_t level, const QString &newPassword)
+bool ImpostaPassword(int16_t level, const QString &newPassword, QString *error)
 {
-    if (validLevel(level))
-        store(level, ProteggiPassword(newPassword));
+    if (error)
+        error->clear();
+    if (!validLevel(level))
+        return false;
+    const QString before = gPassword[size_t(level)];
+    const QString why = store(level, ProteggiPassword(newPassword));
+    if (why.isEmpty())
+        return true;
+    // Not kept: the old password stays in force, in memory and in the
+    // store (the new one is not left pending there for a later write).
+    gPassword[size_t(level)] = before;
+    {
+        auto settings = appSettings();
+        const QString key = configKey(gPasswordKey[size_t(level)]);
+        if (before.isEmpty())
+            settings->remove(key);
+        else
+            settings->setValue(key, before);
+        settings->sync();
+    }
+    if (error)
+        *error = why;
+    return false;
 }

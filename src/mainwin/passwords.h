@@ -32,8 +32,11 @@ extern const std::array<QString, 4> gPasswordKey;
 
 // Loads the three passwords; a missing, empty or damaged one is replaced
 // by the level's initial password (when the installation sets one), a
-// clear-text one by its hash, and either is stored at once.
-void CaricaPassword();
+// clear-text one by its hash, and either is stored at once. Returns what
+// the caller must tell the user: a password left in clear in the store
+// because the store could not be written (the file and the reason); empty
+// when there is nothing to tell.
+QString CaricaPassword();
 // Whether a level (1..3) has a password.
 bool IsPasswordSet(int16_t level);
 
@@ -42,8 +45,10 @@ bool IsPasswordSet(int16_t level);
 int16_t LivelloPassword(const QString &typed);
 // Whether the typed text is the password of a level (1..3).
 bool VerificaPassword(int16_t level, const QString &typed);
-// Gives a level (1..3) a new password and stores it at once.
-void ImpostaPassword(int16_t level, const QString &newPassword);
+// Gives a level (1..3) a new password and stores it at once. False when
+// the store's file could not keep it: the old password then stays in force
+// and error says why ("<file>: <reason>").
+bool ImpostaPassword(int16_t level, const QString &newPassword, QString *error = nullptr);
 
 // The protected form of a password (fresh random salt).
 QString ProteggiPassword(const QString &clear);

@@ -2,11 +2,12 @@
 
 #include "common/app_paths.h"
 #include "common/file_mng.h"
+#include "common/msg_box_mng.h"
 #include "common/text_file.h"
-#include <QFileInfo>
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 #include "params/text_helpers.h"
+#include <QFileInfo>
 
 #include <QDir>
 #include <QStringList>
@@ -45,6 +46,19 @@ template <class T, class Reader> void readKey(const QString &line, const QString
         target = v;
 }
 
+// The ini file is read at start-up and again by the main window's
+// initialisation: a failure is said once a run.
+QString gIniReported;
+const RunStateReset resetIniReport([] { gIniReported.clear(); });
+
+void reportIniOnce(const QString &why)
+{
+    if (why == gIniReported)
+        return;
+    gIniReported = why;
+    ErroreInSub(QStringLiteral("LeggiIni"), vb::ErrPathFile, vbErrorDescription(vb::ErrPathFile) + gCrLf + why);
+}
+
 } // namespace
 
 QString IniFileName() { return QDir(programFolder()).filePath(QStringLiteral("NMQZ.ini")); }
@@ -55,32 +69,41 @@ void LeggiIni()
     gTGraph232 = kTGraph232Default;
     gTGraphHart = kTGraphHartDefault;
     const QString name = IniFileName();
+    if (!FileApribile(name) || QFileInfo(name).size() == 0) {
+        QString why;
+        if (!ScriviIniDefault(name, &why))
+            reportIniOnce(why);
+        return;
+    }
     QStringList lines;
-    if (FileApribile(name) && readTextFileLines(name, lines) && QFileInfo(name).size() > 0) {
-        try {
-            for (const QString &line : lines) {
-                readKey(line, kKeyNpGraph, gNpGraph, [](const QString &l, const QString &k, int32_t &v) {
-                    return LeggiLongDaRiga(l, k, v);
-                });
-                readKey(line, kKeyTGraph232, gTGraph232, [](const QString &l, const QString &k, int16_t &v) {
-                    return LeggiIntDaRiga(l, k, v);
-                });
-                readKey(line, kKeyTGraphHart, gTGraphHart, [](const QString &l, const QString &k, int16_t &v) {
-                    return LeggiIntDaRiga(l, k, v);
-                });
-            }
-        } catch (const VbError &) {
-            // A number too large for its variable ends the reading; what was
-            // read so far stays, the rest keeps its default.
+    QString why;
+    if (!readTextFileLines(name, kIniFileKind, lines, &why)) {
+        // Far too large, or a line no ini file has: not a file the tool
+        // wrote. It stays as it is; the defaults are used.
+        reportIniOnce(why);
+        return;
+    }
+    try {
+        for (const QString &line : lines) {
+            readKey(line, kKeyNpGraph, gNpGraph,
+                    [](const QString &l, const QString &k, int32_t &v) { return LeggiLongDaRiga(l, k, v); });
+            readKey(line, kKeyTGraph232, gTGraph232,
+                    [](const QString &l, const QString &k, int16_t &v) { return LeggiIntDaRiga(l, k, v); });
+            readKey(line, kKeyTGraphHart, gTGraphHart,
+                    [](const QString &l, const QString &k, int16_t &v) { return LeggiIntDaRiga(l, k, v); });
         }
-    } else {
-        ScriviIniDefault(name);
+    } catch (const VbError &) {
+        // A number too large for its variable ends the reading; what was
+        // read so far stays, the rest keeps its default.
     }
 }
 
-bool ScriviIniDefault(const QString &fileName)
+bool ScriviIniDefault(const QString &fileName, QString *error)
 {
     const QStringList lines{kKeyNpGraph + QString::number(gNpGraph), kKeyTGraph232 + QString::number(gTGraph232),
                             kKeyTGraphHart + QString::number(gTGraphHart)};
-    return writeTextFileLines(fileName, lines).ok;
+    const TextFileResult r = writeTextFileLines(fileName, lines);
+    if (error)
+        *error = r.error;
+    return r.ok;
 }

@@ -19,12 +19,15 @@ extern bool gSelezioneAnnullata; // the link dialog was closed without Confirm
 QString IniFileName();
 
 // Sets the three values to their defaults, then reads the ini file; a
-// missing, empty or unreadable file is written anew with the defaults.
+// missing or empty file is written anew with the defaults.
 // A value that is not a number, or is 0 or below, keeps the default; a
 // number too large for its variable ends the reading at that line (the
-// values read before it stay). Never raises and shows nothing.
+// values read before it stay). Never raises. A file that cannot be written,
+// or one far larger than an ini file (left as it is), leaves the defaults
+// in force and is reported (the file and the reason, once a run).
 void LeggiIni();
 
 // Writes the three key lines with the current values (CR LF, replacing the
-// file). False when the file could not be written.
-bool ScriviIniDefault(const QString &fileName);
+// file). False when the file could not be written, with "<file>: <reason>"
+// in error.
+bool ScriviIniDefault(const QString &fileName, QString *error = nullptr);

@@ -59,6 +59,6 @@ TEST_F(FileMng, ExistingFileAsksBeforeOverwriting)
     EXPECT_EQ(box.calls()[0].style, 4);
     EXPECT_EQ(box.calls()[0].title, QString());
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(f, lines));
+    ASSERT_TRUE(readTextFileLines(f, kGraphFileKind, lines));
     EXPECT_EQ(lines, QStringList{QStringLiteral("keep")});
 }

@@ -4,6 +4,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <thread>
+#ifdef Q_OS_LINUX
+#include <sys/stat.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <csignal>
 #include <sys/resource.h>
@@ -35,7 +39,7 @@ TEST_F(TextFile, LinesAreWrittenWithCrLfAndReadWithAnyLineEnd)
     raw.close();
     ASSERT_TRUE(writeBinaryFile(f, QByteArray("x\ny\r\nz\rw")).ok);
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(f, lines));
+    ASSERT_TRUE(readTextFileLines(f, kGraphFileKind, lines));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("z"), QStringLiteral("w")}));
 }
 
@@ -60,7 +64,7 @@ TEST_F(TextFile, WriteThatFailsHalfwayLeavesTheOldFileWhole)
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(r.ok);
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(f, lines));
+    ASSERT_TRUE(readTextFileLines(f, kGraphFileKind, lines));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("old 1"), QStringLiteral("old 2")}));
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files), QStringList{QStringLiteral("cfg.qzk")});
 }
@@ -79,7 +83,7 @@ TEST_F(TextFile, FailedRewriteInAReadOnlyFolderLeavesTheOldFileWhole)
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(f, lines));
+    ASSERT_TRUE(readTextFileLines(f, kGraphFileKind, lines));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("old 1"), QStringLiteral("old 2")}));
 }
 #endif
@@ -208,6 +212,33 @@ TEST_F(TextFile, AppendToAFullDeviceSaysWhy)
 }
 #endif
 
+// A file whose size is not known beforehand (a pipe) is refused while it
+// is read, once it passes what its kind holds: memory stays bounded.
+TEST_F(TextFile, StreamBeyondItsKindIsRefusedWhileRead)
+{
+#ifdef Q_OS_LINUX
+    const QString fifo = tempPath(QStringLiteral("stream.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    signal(SIGPIPE, SIG_IGN); // the reader stops before the writer ends
+    std::thread writer([&] {
+        QFile w(fifo);
+        if (!w.open(QIODevice::WriteOnly))
+            return;
+        const QByteArray line = QByteArray(1000, 'x') + "\r\n";
+        for (int i = 0; i < 3000 && w.write(line) == line.size(); ++i) {
+        }
+    });
+    QStringList lines;
+    QString why;
+    EXPECT_FALSE(readTextFileLines(fifo, kIniFileKind, lines, &why));
+    EXPECT_TRUE(why.startsWith(fifo + QStringLiteral(": "))) << qPrintable(why);
+    EXPECT_TRUE(why.contains(QStringLiteral("more than an ini file holds (at most 1048576 bytes)"))) << qPrintable(why);
+    writer.join();
+#else
+    GTEST_SKIP() << "pipes in the file system are made on Linux only";
+#endif
+}
+
 TEST_F(TextFile, HugeLineFailsTheReadAndNamesTheLine)
 {
     // Configuration, probe values and ini files are read through this: a
@@ -218,12 +249,12 @@ TEST_F(TextFile, HugeLineFailsTheReadAndNamesTheLine)
     ASSERT_TRUE(writeBinaryFile(f, bytes).ok);
     QStringList lines{QStringLiteral("before")};
     QString why;
-    EXPECT_FALSE(readTextFileLines(f, lines, &why));
-    EXPECT_EQ(why, QStringLiteral("line 3 is longer than 65536 characters"));
+    EXPECT_FALSE(readTextFileLines(f, kGraphFileKind, lines, &why));
+    EXPECT_EQ(why, f + QStringLiteral(": line 3 is longer than 65536 characters"));
     EXPECT_EQ(lines, QStringList{QStringLiteral("before")});
     // The longest line allowed still reads.
     ASSERT_TRUE(writeBinaryFile(f, QByteArray(65536, 'x') + "\r\nend").ok);
-    ASSERT_TRUE(readTextFileLines(f, lines));
+    ASSERT_TRUE(readTextFileLines(f, kGraphFileKind, lines));
     EXPECT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[1], QStringLiteral("end"));
 }

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(f.write(reinterpret_cast<const char *>(data), qint64(size)) == qint64(size));
     }
     QStringList lines;
-    FUZZ_CHECK(readTextFileLines(path, lines));
+    FUZZ_CHECK(readTextFileLines(path, kConfigFileKind, lines));
 
     for (const ConfigReadContext ctx : {ConfigReadContext{true, false}, ConfigReadContext{false, true}}) {
         // Values that a failing read must leave alone.

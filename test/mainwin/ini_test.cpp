@@ -1,11 +1,14 @@
 // The ini file "NMQZ.ini" beside the program: defaults, the three keys and
 // what happens with values that do not fit.
+#include "common/app_paths.h"
+#include "common/msg_box_mng.h"
 #include "common/text_file.h"
 #include "mainwin/startup.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -82,13 +85,46 @@ TEST_F(IniFile, WriterUsesTheCurrentValuesAndAFileThatCannotBeWrittenKeepsTheDef
     EXPECT_EQ(fileBytes(), QByteArray("#npgraph=1234\r\n#tgraph232=3\r\n#tgraphhart=9\r\n"));
 
     // A directory in the way of the file: reading fails, writing fails, the
-    // defaults stay and nothing raises.
+    // defaults stay, nothing raises, and the file and the reason are said
+    // once a run (the ini file is read twice at start-up).
     QFile::remove(IniFileName());
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("NMQZ.ini")));
+    ScriptedMsgBox boxes;
+    LeggiIni();
     LeggiIni();
     EXPECT_EQ(gNpGraph, 30000);
     EXPECT_EQ(gTGraph232, 2);
     EXPECT_EQ(gTGraphHart, 11);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.contains(QDir::toNativeSeparators(IniFileName()) + QStringLiteral(": ")))
+        << qPrintable(boxes.calls()[0].text);
+}
+
+// The first start on a full disk: the default file is not written, the
+// defaults are in force and the file and the reason are said.
+TEST_F(IniFile, FullDiskAtTheFirstStartSaysTheFileAndTheReason)
+{
+    const QString mnt = tempPath(QStringLiteral("fs"));
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    const SmallFsRun run = onFullDisk(
+        mnt, [&] { setProgramFolderForTest(mnt); },
+        [&]() -> QString {
+            ScriptedMsgBox boxes;
+            LeggiIni();
+            const QString name = QDir::toNativeSeparators(IniFileName());
+            QStringList out;
+            if (gNpGraph != 30000 || gTGraph232 != 2 || gTGraphHart != 11)
+                out << QStringLiteral("defaults not in force");
+            if (boxes.calls().size() != 1)
+                out << QStringLiteral("%1 boxes").arg(boxes.calls().size());
+            else if (!boxes.calls()[0].text.contains(name + QStringLiteral(": ")) ||
+                     boxes.calls()[0].text.endsWith(name + QStringLiteral(": ")))
+                out << QStringLiteral("no file and reason: ") + boxes.calls()[0].text;
+            if (QFileInfo(IniFileName()).size() > 0)
+                out << QStringLiteral("a part of the file was written");
+            return out.join(QStringLiteral("; "));
+        });
+    NMQZ_SMALL_FS_RUN(run);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "mainwin/passwords.h"
 #include "test_support.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 
@@ -223,6 +224,82 @@ TEST_F(Passwords, StoreOfTheHashesIsReadableByItsUserOnly)
         EXPECT_EQ(QFile::permissions(file) & ~(QFile::ReadUser | QFile::WriteUser), kOwner);
         EXPECT_EQ(LivelloPassword(QStringLiteral("12345")), 1);
     }
+}
+
+// The value of a key as the store's file holds it, read from the bytes (a
+// later start reads the file; this process's store may still hold changes
+// it could not write).
+QString valueInFile(const QString &file, const QString &key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (QByteArray line : f.readAll().split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith(key.toLatin1() + '='))
+            continue;
+        QByteArray v = line.mid(key.size() + 1);
+        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+            v = v.mid(1, v.size() - 2);
+        return QString::fromLatin1(v);
+    }
+    return {};
+}
+
+// A store that cannot be written (a full disk): a new password is refused
+// with the file and the reason, the old one stays in force now and at the
+// next start; a clear initial password that could not be removed is
+// reported, as is a clear one that could not be replaced by its hash.
+TEST_F(Passwords, StoreThatCannotBeWrittenKeepsTheOldPasswordAndSaysWhy)
+{
+    const QString mnt = tempPath(QStringLiteral("fs"));
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    const QString file = QDir(mnt).filePath(QStringLiteral("FarlinkQZ.ini"));
+    const SmallFsRun run = onFullDisk(
+        mnt,
+        [&] {
+            setSettingsFolderForTest(mnt);
+            put(QStringLiteral("InitialUserPwd"), QStringLiteral("11111"));
+            put(QStringLiteral("AdvancedExtraPwd"), QStringLiteral("Clear333"));
+            ImpostaPassword(2, QStringLiteral("OldPass2"));
+        },
+        [&]() -> QString {
+            QStringList out;
+            auto expect = [&out](bool ok, const QString &what) {
+                if (!ok)
+                    out << what;
+            };
+            // Start-up: the clear values cannot leave the store.
+            const QString problem = CaricaPassword();
+            expect(problem.contains(QStringLiteral("initial password of level 1 could not be removed")),
+                   QStringLiteral("initial password not reported: ") + problem);
+            expect(problem.contains(QStringLiteral("password of level 3 could not be stored protected")),
+                   QStringLiteral("clear password not reported: ") + problem);
+            expect(problem.contains(file + QStringLiteral(": ")), QStringLiteral("no file named: ") + problem);
+            expect(valueInFile(file, QStringLiteral("InitialUserPwd")) == QStringLiteral("11111"),
+                   QStringLiteral("the file lost its initial password"));
+            expect(LivelloPassword(QStringLiteral("11111")) == 1 && LivelloPassword(QStringLiteral("Clear333")) == 3,
+                   QStringLiteral("the levels do not work for this run"));
+
+            // The change of level 2.
+            QString why;
+            expect(!ImpostaPassword(2, QStringLiteral("NewPass2"), &why), QStringLiteral("change accepted"));
+            expect(why.startsWith(file + QStringLiteral(": ")) && why.size() > file.size() + 2,
+                   QStringLiteral("no file and reason: ") + why);
+            expect(LivelloPassword(QStringLiteral("OldPass2")) == 2, QStringLiteral("old password not in force"));
+            expect(LivelloPassword(QStringLiteral("NewPass2")) == 0, QStringLiteral("new password in force"));
+
+            // What the next start reads.
+            const QString next = valueInFile(file, QStringLiteral("AdvancedPwd"));
+            expect(PasswordMatches(next, QStringLiteral("OldPass2")), QStringLiteral("next start: old refused"));
+            expect(!PasswordMatches(next, QStringLiteral("NewPass2")), QStringLiteral("next start: new accepted"));
+            gPassword.fill(QString());
+            CaricaPassword();
+            expect(LivelloPassword(QStringLiteral("OldPass2")) == 2 && LivelloPassword(QStringLiteral("NewPass2")) == 0,
+                   QStringLiteral("reloaded: the new password is in force"));
+            return out.join(QStringLiteral("; "));
+        });
+    NMQZ_SMALL_FS_RUN(run);
 }
 
 } // namespace

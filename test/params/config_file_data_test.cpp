@@ -140,7 +140,7 @@ TEST(ConfigFileData, ReaderTakesOneLineAtATime)
 TEST(ConfigFileData, HandMadeFileInTheExactFormat)
 {
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(dataFile("hand_qz.qzk"), lines));
+    ASSERT_TRUE(readTextFileLines(dataFile("hand_qz.qzk"), kConfigFileKind, lines));
     const ConfigFileValues v = parseLines(lines);
     EXPECT_EQ(v.fields.at(0), QStringLiteral("3.75")); // the later line wins
     EXPECT_EQ(v.fields.at(1), QStringLiteral("4.25"));
@@ -194,7 +194,7 @@ TEST(ConfigFileData, BadLinesAreFoundWithTheirNumber)
     }
 
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(dataFile("bad_line.qzk"), lines));
+    ASSERT_TRUE(readTextFileLines(dataFile("bad_line.qzk"), kConfigFileKind, lines));
     ConfigFileValues v;
     ConfigReadError e;
     EXPECT_FALSE(ParseConfigFileLines(lines, {}, v, e));

@@ -311,10 +311,10 @@ void PlotSurface::copyToClipboard()
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-bool PlotSurface::SavePicture(const QString &path)
+TextFileResult PlotSurface::SavePicture(const QString &path)
 {
     // Through the checked writer: a full disk keeps the old picture whole.
-    return writeBinaryFile(path, bmpData()).ok;
+    return writeBinaryFile(path, bmpData());
 }
 
 void PlotSurface::BeginBusy()

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "chart/plot_canvas.h"
+#include "common/text_file.h"
 
 #include <QByteArray>
 #include <QFont>
@@ -41,9 +42,9 @@ public:
     QByteArray bmpData();
     // Puts the drawing on the clipboard as a bitmap.
     void copyToClipboard();
-    // Writes the drawing as a bitmap file (whole or not at all); false when
-    // the file cannot be written.
-    bool SavePicture(const QString &path);
+    // Writes the drawing as a bitmap file (whole or not at all); when the
+    // file cannot be written the result says which and why.
+    TextFileResult SavePicture(const QString &path);
 
     void BeginBusy() override;
     void EndBusy() override;

@@ -731,16 +731,19 @@ void FrmTable::SalvaCurvaHV(const QString &FileName)
 
 namespace {
 
-bool readWhole(const QString &name, QByteArray &bytes, QString &error)
+// The file's bytes, refused unread when far larger than its kind; error
+// number and text for the report otherwise ("File not found" only for a
+// file that is not there).
+bool readWhole(const QString &name, const TextFileKind &kind, QByteArray &bytes, int &number, QString &error)
 {
     QFile f(name);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error =
-            QStringLiteral("File not found (") + name + QStringLiteral(": ") + f.errorString() + QStringLiteral(")");
-        return false;
-    }
-    bytes = f.readAll();
-    return true;
+    QString why;
+    bool notFound = false;
+    if (openWithin(f, kind, why, &notFound) && readWithin(f, kind, bytes, why))
+        return true;
+    number = notFound ? vb::ErrFileNotFound : vb::ErrPathFile;
+    error = vbErrorDescription(number) + QStringLiteral(" (") + why + QStringLiteral(")");
+    return false;
 }
 
 } // namespace
@@ -749,8 +752,9 @@ void FrmTable::CaricaCurvaHV(const QString &FileName)
 {
     QByteArray bytes;
     QString error;
-    if (!readWhole(FileName, bytes, error)) {
-        ErroreInSub(QStringLiteral("CaricaCurvaHV"), vb::ErrFileNotFound, error);
+    int number = 0;
+    if (!readWhole(FileName, kCurveTableKind, bytes, number, error)) {
+        ErroreInSub(QStringLiteral("CaricaCurvaHV"), number, error);
         return;
     }
     const curve::FileRead r = curve::parseCurveTable(bytes, FileName);
@@ -770,8 +774,9 @@ void FrmTable::CaricaCurvaTeorica(const QString &FileName)
 {
     QByteArray bytes;
     QString error;
-    if (!readWhole(FileName, bytes, error)) {
-        ErroreInSub(QStringLiteral("CaricaCurvaTeorica"), vb::ErrFileNotFound, error);
+    int number = 0;
+    if (!readWhole(FileName, kTheoreticalCurveKind, bytes, number, error)) {
+        ErroreInSub(QStringLiteral("CaricaCurvaTeorica"), number, error);
         return;
     }
     const curve::FileRead r = curve::parseTheoreticalCurve(bytes, FileName);

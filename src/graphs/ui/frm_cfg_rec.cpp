@@ -4,11 +4,13 @@
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/ui/file_dialog.h"
+#include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
 #include "params/text_helpers.h"
 
 #include <QEvent>
@@ -20,6 +22,7 @@
 namespace {
 
 const QString kTitle = QStringLiteral("Data Record");
+const QString kPausedStatus = QStringLiteral("Paused while a file dialog is open");
 constexpr int32_t kMinFreq = 50;
 constexpr int32_t kMaxFreq = 60000;
 
@@ -153,6 +156,7 @@ bool FrmCfgRec::StartRec()
     PrgBarRec->setValue(0);
     m_Stato = RecRunning;
     m_bCommLost = false;
+    m_PauseFrom = m_PauseEnd = -1;
     return true;
 }
 
@@ -178,8 +182,43 @@ bool FrmCfgRec::SalvaFileRec()
     return true;
 }
 
+bool FrmCfgRec::pollingPaused()
+{
+    const double now = m_File.elapsed();
+    if (gAttFileDialog) {
+        if (m_PauseFrom < 0)
+            m_PauseFrom = now;
+        m_PauseEnd = -1;
+        TDescStatusRec->setText(kPausedStatus);
+        return true;
+    }
+    if (m_PauseFrom < 0)
+        return false;
+    if (m_PauseEnd < 0)
+        m_PauseEnd = now;
+    // Polling starts again when the dialog closes; its first answer may
+    // take up to the link's time-out. Until then the silence is the pause.
+    const double timeOut = form<frmMain>().TimeTMOutComm->interval() / 1000.0;
+    if (!gCommOk && now - m_PauseEnd < timeOut) {
+        TDescStatusRec->setText(kPausedStatus);
+        return true;
+    }
+    // The pause lasted to the first answer; with none in time, to the
+    // dialog's end (a loss of the link follows).
+    SegnalaErrore(QStringLiteral("Data Record: paused while a file dialog is open (%1 s)")
+                      .arg((gCommOk ? now : m_PauseEnd) - m_PauseFrom, 0, 'f', 1),
+                  vbInformation, kTitle, false, true, false);
+    m_PauseFrom = m_PauseEnd = -1;
+    AggiornaStato();
+    return false;
+}
+
 void FrmCfgRec::TimerRec_Timer()
 {
+    // While polling pauses for a file dialog the device variables are old:
+    // no row is written, and the pause is said as what it is.
+    if (pollingPaused())
+        return;
     // While the link is lost the device variables are old: no row is
     // written (the time column shows the gap), and the status says why.
     if (!gCommOk) {
@@ -257,10 +296,11 @@ void FrmCfgRec::AggiornaStato()
 {
     if (m_Stato == RecRunning)
         TTimeRec->setText(FormatOreMinSecText(std::floor(m_File.elapsed())));
-    TDescStatusRec->setText(m_Stato == RecRunning && m_bCommLost ? QStringLiteral("Communication Lost")
-                            : m_Stato == RecRunning              ? QStringLiteral("Recording in progress")
-                            : m_Stato == RecStopped              ? QStringLiteral("Recording stopped")
-                                                                 : QString());
+    TDescStatusRec->setText(m_Stato == RecRunning && m_PauseFrom >= 0 ? kPausedStatus
+                            : m_Stato == RecRunning && m_bCommLost    ? QStringLiteral("Communication Lost")
+                            : m_Stato == RecRunning                   ? QStringLiteral("Recording in progress")
+                            : m_Stato == RecStopped                   ? QStringLiteral("Recording stopped")
+                                                                      : QString());
     TNumRec->setText(QString::number(m_NumRec));
     PrgBarRec->setValue(m_NumRec);
 }

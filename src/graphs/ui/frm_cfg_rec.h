@@ -81,6 +81,15 @@ private:
     int16_t m_Stato = RecIdle;
     int32_t m_NumRec = 0;
     bool m_bCommLost = false; // rows are held back: the link is lost
+    // Rows are held back because polling pauses while a file dialog is open
+    // (no exchange, so no answer, though the device is there): the
+    // recording's elapsed seconds when the pause began, -1 when none; and
+    // when the dialog closed, -1 while it is open.
+    double m_PauseFrom = -1;
+    double m_PauseEnd = -1;
+    // Whether the tick falls in a pause of the polling; at the pause's end
+    // its length is logged.
+    bool pollingPaused();
     QString m_Path;
     DataRecordFile m_File;
 };

@@ -195,9 +195,10 @@ bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
 
 void SalvaImmagine(FrmGraf &w)
 {
-    // Any error ends it silently.
-    QString name;
-    SaveImageThroughDialog(w, *w.PicCrv, name);
+    // A picture that could not be written is said as Save Graph says it.
+    const TextFileResult r = SaveImageThroughDialog(w, *w.PicCrv);
+    if (!r.ok)
+        MsgBoxMessage(r.error, vbCritical, QString());
 }
 
 void GraphCompare(FrmGraf &w)

@@ -578,10 +578,10 @@ bool FrmGrafFix::CaricaValoriSonda(const QString &FileName)
 void FrmGrafFix::MnuSaveGraf_Click()
 {
     RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
-        QString name;
-        if (!SaveImageThroughDialog(*this, *PicCrv, name))
+        const TextFileResult r = SaveImageThroughDialog(*this, *PicCrv);
+        if (!r.ok)
             ErroreInSub(QStringLiteral("MnuSaveGraf_Click"), vb::ErrPathFile,
-                        vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (file \"") + name + QStringLiteral("\")"));
+                        vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (") + r.error + QStringLiteral(")"));
     });
 }
 

@@ -638,11 +638,10 @@ bool FrmGrafV1::CaricaValoriSonda(const QString &FileName, int16_t nSet)
 void FrmGrafV1::MnuSaveGraf_Click()
 {
     RunFileMenuCommand(QStringLiteral("MnuSaveGraf_Click"), [this] {
-        QString name;
-        if (!SaveImageThroughDialog(*this, *PicCrv, name))
+        const TextFileResult r = SaveImageThroughDialog(*this, *PicCrv);
+        if (!r.ok)
             AggiornaLog(QStringLiteral("Error %1 in Sub 'MnuSaveGraf_Click'").arg(int(vb::ErrPathFile)) + gCrLf +
-                            vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (file \"") + name +
-                            QStringLiteral("\")"),
+                            vbErrorDescription(vb::ErrPathFile) + QStringLiteral(" (") + r.error + QStringLiteral(")"),
                         true);
     });
 }

@@ -82,11 +82,11 @@ bool RunFileMenuCommand(const QString &name, const std::function<void()> &comman
     return true;
 }
 
-bool SaveImageThroughDialog(QWidget &parent, PlotSurface &plot, QString &name)
+TextFileResult SaveImageThroughDialog(QWidget &parent, PlotSurface &plot)
 {
-    name = ChooseGraphFile(parent, QString::fromLatin1(kBmpFilter), QString(), true);
+    const QString name = ChooseGraphFile(parent, QString::fromLatin1(kBmpFilter), QString(), true);
     if (name.isEmpty() || !VerificaNuovoFile(name))
-        return true;
+        return {true, {}};
     return plot.SavePicture(name);
 }
 

@@ -3,6 +3,8 @@
 // position graphs.
 #pragma once
 
+#include "common/text_file.h"
+
 #include <QFileDialog>
 #include <QString>
 #include <functional>
@@ -38,9 +40,9 @@ bool RunFileMenuCommand(const QString &name, const std::function<void()> &comman
 // File menu items on these dialogs. Save dialogs give a name only when
 // VerificaNuovoFile accepts it (an existing file after the user agrees to
 // replace it); a cancelled dialog does nothing.
-// "Save Image": the plot's drawing as a bitmap; false when it could not be
-// written (the name in name).
-bool SaveImageThroughDialog(QWidget &parent, PlotSurface &plot, QString &name);
+// "Save Image": the plot's drawing as a bitmap; when it could not be
+// written the result says which file and why (a cancelled dialog is ok).
+TextFileResult SaveImageThroughDialog(QWidget &parent, PlotSurface &plot);
 // "Save Values" and "Load Values" with the probe values filter.
 void SaveValuesThroughDialog(QWidget &parent, const std::function<void(const QString &)> &save);
 void LoadValuesThroughDialog(QWidget &parent, const std::function<void(const QString &)> &load);

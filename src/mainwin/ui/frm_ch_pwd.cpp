@@ -77,7 +77,13 @@ void frmChPwd::cmdOK_Click()
             refuse(QStringLiteral("Error retyping password"), vbInformation);
             return;
         }
-        ImpostaPassword(n, fresh);
+        // A password the store did not keep is no change: the old one
+        // stays in force, and the user learns which file and why.
+        QString why;
+        if (!ImpostaPassword(n, fresh, &why)) {
+            refuse(QStringLiteral("Password NOT changed: it could not be saved.") + gCrLf + why, vbCritical);
+            return;
+        }
         for (int i = 0; i <= 2; ++i)
             txtPassword(i)->clear();
         hide();

@@ -160,8 +160,10 @@ void frmMain::Inizializza()
     // 26.
     InitDevVarDisplay();
     ClearElabVar();
-    // 27.
-    CaricaPassword();
+    // 27. A password left in clear because the store could not be written
+    // is said at once.
+    if (const QString problem = CaricaPassword(); !problem.isEmpty())
+        SegnalaErrore(problem, vbExclamation, gTitolo, false, false, true);
     // 28.
     ReleaseRefreshList();
     // 29. A system that refuses the raised priority leaves it as it is.

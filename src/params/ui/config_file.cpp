@@ -227,9 +227,13 @@ bool CaricaParametriQZK(const QString &fileName)
     // Read and check everything before anything on screen changes.
     QStringList lines;
     QString why;
-    if (!readTextFileLines(fileName, lines, &why)) {
-        ErroreInSub(QStringLiteral("CaricaParametriQZK"), vb::ErrFileNotFound,
-                    QStringLiteral("File not found\n%1: %2").arg(fileName, why));
+    bool notFound = false;
+    if (!readTextFileLines(fileName, kConfigFileKind, lines, &why, &notFound)) {
+        // "File not found" only for a file that is not there; a file that
+        // is there but cannot be read, or is far too large, says why.
+        const int number = notFound ? vb::ErrFileNotFound : vb::ErrPathFile;
+        ErroreInSub(QStringLiteral("CaricaParametriQZK"), number,
+                    vbErrorDescription(number) + QStringLiteral("\n") + why);
         return false;
     }
     ConfigFileValues values;

@@ -297,12 +297,12 @@ TEST(PlotSurface, PictureGoesToClipboardAndFileAsBitmap)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("plot.bmp"));
-    ASSERT_TRUE(t.s.SavePicture(path));
+    ASSERT_TRUE(t.s.SavePicture(path).ok);
     QImage back;
     ASSERT_TRUE(back.load(path, "BMP"));
     EXPECT_EQ(pixel(back, 10, 10), kRed);
     EXPECT_EQ(pixel(back, 100, 10), kWhite);
-    EXPECT_FALSE(t.s.SavePicture(dir.filePath(QStringLiteral("missing/plot.bmp"))));
+    EXPECT_FALSE(t.s.SavePicture(dir.filePath(QStringLiteral("missing/plot.bmp"))).ok);
 }
 
 TEST(PlotSurface, ColumnSpansGiveTheSamePixelsAsSingleSegments)

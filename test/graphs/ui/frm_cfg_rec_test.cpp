@@ -7,6 +7,7 @@
 #include "common/vb.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/frm_main.h"
 #include "params/text_helpers.h"
 #include "sim/sim_port_backend.h"
 
@@ -23,7 +24,7 @@ protected:
     QStringList fileLines(const QString &path)
     {
         QStringList lines;
-        readTextFileLines(path, lines);
+        readTextFileLines(path, kGraphFileKind, lines);
         return lines;
     }
 };
@@ -205,6 +206,82 @@ TEST_F(FrmCfgRecTest, WritesNoRowWhileTheLinkIsLost)
     for (const QString &l : fileLines(path))
         times << l.section(',', 0, 0);
     EXPECT_EQ(times, (QStringList{"1.000", "2.000", "3.000", "14.000", "15.000"}));
+}
+
+// Polling pauses while a file dialog is open: the recording holds its rows
+// back (the values are old) and says it paused, with the pause's length,
+// not that the link was lost. After the dialog the device has the link's
+// time-out to answer; "Communication Lost" only when it does not.
+TEST_F(FrmCfgRecTest, FileDialogPauseIsSaidAsAPauseAndOnlyASilentDeviceAsALoss)
+{
+    const QString paused = QStringLiteral("Paused while a file dialog is open");
+    const QString lost = QStringLiteral("Communication Lost");
+    const QString running = QStringLiteral("Recording in progress");
+    struct Step {
+        bool dialog, commOk;
+        int ticks;
+        QString status; // after the step
+    };
+    struct Case {
+        const char *name;
+        std::vector<Step> steps;
+        QStringList events;
+        QStringList times;
+    } cases[] = {
+        {"file dialog, the device answers after it",
+         {{false, true, 3, running},
+          {true, true, 1, paused},
+          {true, false, 9, paused},
+          {false, false, 1, paused},
+          {false, true, 2, running}},
+         {"Data Record: paused while a file dialog is open (11.0 s)"},
+         {"1.000", "2.000", "3.000", "15.000", "16.000"}},
+        {"the device silent, no dialog",
+         {{false, true, 3, running}, {false, false, 10, lost}, {false, true, 2, running}},
+         {"Data Record: Communication Lost"},
+         {"1.000", "2.000", "3.000", "14.000", "15.000"}},
+        {"file dialog, then the device silent",
+         {{false, true, 3, running},
+          {true, false, 5, paused},
+          {false, false, 2, paused},
+          {false, false, 3, lost},
+          {false, true, 2, running}},
+         {"Data Record: paused while a file dialog is open (5.0 s)", "Data Record: Communication Lost"},
+         {"1.000", "2.000", "3.000", "14.000", "15.000"}},
+    };
+    QStringList events;
+    reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
+    double now = 0;
+    frmCfgRecHooks().clock = [&] { return now; };
+    form<frmMain>().TimeTMOutComm->setInterval(2000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        events.clear();
+        now = 0;
+        const QString path = tempPath(QStringLiteral("pause.csv"));
+        QFile::remove(path);
+        w().TFileRec->setText(path);
+        w().OptionRec = 1;
+        ASSERT_TRUE(w().StartRec());
+        int n = 0;
+        for (const Step &s : c.steps) {
+            for (int i = 0; i < s.ticks; ++i) {
+                gAttFileDialog = s.dialog;
+                gCommOk = s.commOk;
+                now += 1.0;
+                w().TimerRec_Timer();
+            }
+            w().AggiornaVista(); // the status as the window shows it now
+            EXPECT_EQ(w().TDescStatusRec->text(), s.status) << "step " << n++;
+        }
+        gAttFileDialog = false;
+        w().StopRec();
+        EXPECT_EQ(events, c.events);
+        QStringList times;
+        for (const QString &l : fileLines(path))
+            times << l.section(',', 0, 0);
+        EXPECT_EQ(times, c.times);
+    }
 }
 
 TEST_F(FrmCfgRecTest, ChangeTakesOnlyAnExistingFile)

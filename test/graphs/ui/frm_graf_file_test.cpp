@@ -61,7 +61,7 @@ TEST_F(FrmGrafFileTest, SaveThenLoadRestoresSamplesAndVariables)
     ASSERT_TRUE(SalvaGrafico(w(), 0));
     EXPECT_EQ(filters.value(0), "QZ Graph (QZ Gr*.txt)");
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(path, lines));
+    ASSERT_TRUE(readTextFileLines(path, kGraphFileKind, lines));
     EXPECT_TRUE(lines.contains("\\#first"));
 
     w().m_Tag = "other";
@@ -276,6 +276,41 @@ TEST_F(FrmGrafFileTest, SaveImageWritesABitmap)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(2) == "BM");
+}
+
+// On a full disk the picture is not written, and the window says which file
+// and why (as Save Graph does), for a new name and over an older picture,
+// which stays whole.
+TEST_F(FrmGrafFileTest, SaveImageOnAFullDiskSaysTheFileAndTheReason)
+{
+    w().resize(800, 600);
+    w().show();
+    const QString mnt = tempPath(QStringLiteral("fs"));
+    ASSERT_TRUE(QDir().mkpath(mnt));
+    const QString older = QDir(mnt).filePath(QStringLiteral("older.bmp"));
+    const SmallFsRun run = onFullDisk(
+        mnt, [&] { ASSERT_TRUE(writeBinaryFile(older, "BM-older").ok); },
+        [&]() -> QString {
+            QStringList out;
+            boxes.setDefaultAnswer(vbYes); // replace the older picture
+            for (const QString &name : {QDir(mnt).filePath(QStringLiteral("new.bmp")), older}) {
+                boxes.clear();
+                offered = name;
+                SalvaImmagine(w());
+                bool said = false;
+                for (const MsgBoxCall &c : boxes.calls())
+                    said = said || (c.text.startsWith(name + QStringLiteral(": ")) && c.style == vbCritical &&
+                                    c.text.size() > name.size() + 2);
+                if (!said)
+                    out << name + QStringLiteral(": not said; boxes: ") +
+                               (boxes.calls().empty() ? QStringLiteral("none") : boxes.calls().back().text);
+            }
+            QFile f(older);
+            if (!f.open(QIODevice::ReadOnly) || f.readAll() != "BM-older")
+                out << QStringLiteral("the older picture changed");
+            return out.join(QStringLiteral("; "));
+        });
+    NMQZ_SMALL_FS_RUN(run);
 }
 
 } // namespace

@@ -220,7 +220,7 @@ TEST_F(PositionTrendMenus, SaveAndLoadBackUnchanged)
     g.MnuSaveValues->trigger();
     EXPECT_EQ(filters, QStringList{"Formato TXT (*.txt)"});
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(path, lines));
+    ASSERT_TRUE(readTextFileLines(path, kGraphFileKind, lines));
     ASSERT_EQ(lines.size(), 21);
     EXPECT_EQ(lines[0], " 75  1  255  1  16711680  0  49344  1  8438015  0  16761024  0  8454143  0  8421631 ");
     EXPECT_EQ(lines[2], " 31  4000  4010  0  1999 -150  3001  0 ");
@@ -304,7 +304,7 @@ TEST_F(PositionTrendMenus, GraphCompareChangesCurveSetOneOnly)
     g.SetGrafDeadBand(120, 0);
     g.MnuSaveValues->trigger();
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(path, lines));
+    ASSERT_TRUE(readTextFileLines(path, kGraphFileKind, lines));
     lines[0] = " 120  0  255  2  16711680  0  49344  1  8438015  0  16761024  1  8454143  0  8421631 ";
     ASSERT_TRUE(writeTextFileLines(path, lines).ok);
 

@@ -24,7 +24,7 @@ TEST_F(ProbeValuesWindow, DefaultsGiveThePanelLineAndSamplesLoadBack)
     const QString path = tempPath("fix.txt");
     ASSERT_TRUE(form<FrmGrafFix>().SalvaValoriSonda(path));
     QStringList lines;
-    ASSERT_TRUE(readTextFileLines(path, lines));
+    ASSERT_TRUE(readTextFileLines(path, kGraphFileKind, lines));
     ASSERT_EQ(lines.size(), 3);
     EXPECT_EQ(lines[0], " 50  1  255  1  16711680  2  49344  0  8438015  0  16761024  0  8454143  2  8421631 ");
     EXPECT_EQ(lines[1], " 0  2  1  6  4  5  3  7 ");

@@ -212,4 +212,37 @@ TEST_F(Login, ChangeChecksInOrderAndOnlyTheCurrentLevel)
             EXPECT_FALSE(v.contains(QString::fromLatin1(clear))) << qPrintable(v);
 }
 
+// The store cannot take the new password (no byte can be added to a file):
+// the dialog refuses the change with the store's file and the reason and
+// stays open, the old password stays in force, and it is the one a new
+// start loads.
+TEST_F(Login, ChangeThatTheStoreCannotKeepIsRefusedAndTheOldPasswordStays)
+{
+    login(QStringLiteral("22222"));
+    ASSERT_EQ(gPasswordLevel, 2);
+    const QString file = appSettings()->fileName();
+    box.clear();
+    {
+        FileSizeLimitZero full;
+        changePassword(QStringLiteral("22222"), QStringLiteral("abcdef"), QStringLiteral("abcdef"));
+    }
+    ASSERT_EQ(box.calls().size(), 1u);
+    EXPECT_TRUE(box.calls()[0].text.startsWith(QStringLiteral("Password NOT changed")))
+        << qPrintable(box.calls()[0].text);
+    EXPECT_TRUE(box.calls()[0].text.contains(file + QStringLiteral(": File too large")))
+        << qPrintable(box.calls()[0].text);
+    EXPECT_EQ(box.calls()[0].style, vbCritical);
+    EXPECT_TRUE(form<frmChPwd>().isVisible());
+    EXPECT_TRUE(VerificaPassword(2, QStringLiteral("22222")));
+    EXPECT_FALSE(VerificaPassword(2, QStringLiteral("abcdef")));
+
+    // The next start, once the store can be written again.
+    gPassword = {};
+    CaricaPassword();
+    login(QStringLiteral("abcdef"));
+    EXPECT_EQ(gPasswordLevel, 0);
+    login(QStringLiteral("22222"));
+    EXPECT_EQ(gPasswordLevel, 2);
+}
+
 } // namespace
