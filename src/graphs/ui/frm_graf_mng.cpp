@@ -303,6 +303,13 @@ double FrmGrafMng::TempoRegistrazione() const
 
 void FrmGrafMng::PianificaComandoTest(double atMs) { m_TestCmdAtMs = atMs; }
 
+void FrmGrafMng::AnnullaComandoTest()
+{
+    m_Acq.m_bTestCmdReq = false;
+    m_TestCmdAtMs.reset();
+    m_TestCmdSentTick.reset();
+}
+
 int32_t FrmGrafMng::AnticipoComandoMs(int32_t tickMs) const { return tickMs + 2 * m_TurnoMaxMs + kHoldMarginMs; }
 
 int32_t FrmGrafMng::AttesaConfermaMs() const

@@ -97,6 +97,10 @@ public:
     // back. A command planned and not sent when the recording stops is
     // dropped.
     void PianificaComandoTest(double atMs);
+    // Drops a test command still waiting for its acknowledgement: a run
+    // aborted on an unanswered command leaves it, and the next run's
+    // commands are its own.
+    void AnnullaComandoTest();
     // How long before its time a planned command is to be handed over by a
     // caller that looks every tickMs: a tick and twice the longest exchange
     // turn of this recording (a turn delays the caller's tick).

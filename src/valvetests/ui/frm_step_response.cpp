@@ -659,6 +659,9 @@ void FrmStepResponse::AvviaRegistrazione()
     // Emptying, the view and the zoom each draw the whole chart: drawn
     // once, at the end.
     const clsGraph::RedrawHold hold(g.Grafico);
+    // Each step waits for the one before to be acknowledged: a command left
+    // unanswered by an aborted run would hold this run at its start point.
+    form<FrmGrafMng>().AnnullaComandoTest();
     form<FrmGrafMng>().StartGrafico(false);
     g.CmdNormalView_Click();
     g.Grafico.ZoomAll(double(gDurataTest) * 1000);

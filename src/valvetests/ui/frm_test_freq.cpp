@@ -241,9 +241,11 @@ bool FrmTestFreq::DispositivoPerso()
     // Before the wave is acknowledged the run polls (the way to the start
     // and the starting delay) or waits for the acknowledgement; then the
     // samples must keep arriving. The device must stay in manual mode.
+    // The tick that starts the recording polls nothing, so that the start
+    // of the recording is neither delayed nor drawn twice.
     QString perso;
     if (m_Stato == 1 || m_Stato == 2)
-        perso = VerificaDispositivo(false, true);
+        perso = VerificaDispositivo(false, !(m_Stato == 2 && RitardoFinito()));
     else if (m_Stato == 3 && !form<FrmGrafMng>().TestCommandOk())
         perso = DispositivoRiavviato() ? kMsgModoCambiato : QString();
     else if (m_Stato == 3)
@@ -253,6 +255,8 @@ bool FrmTestFreq::DispositivoPerso()
     AbbandonaRun(perso);
     return true;
 }
+
+bool FrmTestFreq::RitardoFinito() const { return ElapsedMs(m_TempoRif) > int64_t(m_pStartTime->PhValue() * 1000); }
 
 void FrmTestFreq::sequenceStep()
 {
@@ -276,7 +280,7 @@ void FrmTestFreq::sequenceStep()
         break;
     }
     case 2:
-        if (ElapsedMs(m_TempoRif) > int64_t(m_pStartTime->PhValue() * 1000)) {
+        if (RitardoFinito()) {
             FrmGraf &g = form<FrmGraf>();
             m_Stato = 3;
             CostruisciFrameOnda(true);

@@ -100,6 +100,8 @@ private:
     void sequenceStep();
     // The device-loss watch of one tick; True when the run was aborted.
     bool DispositivoPerso();
+    // The starting delay has passed (the run is waiting at its start point).
+    bool RitardoFinito() const;
     // The run ends aborted because its device was lost: the words, then
     // the stop.
     void AbbandonaRun(const QString &text);

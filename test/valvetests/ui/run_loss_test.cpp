@@ -104,7 +104,7 @@ const Prova kTests[] = {
 
 const Phase kPhases[] = {
     {"step", "way to the start", 1, 0, false},      {"step", "settling", 2, 500, false},
-    {"step", "recording", 3, 500, false},           {"step", "test command", 3, 1750, true},
+    {"step", "recording", 3, 500, false},           {"step", "test command", 3, 1500, true},
     {"step", "last second", 4, 2400, false},        {"wave", "way to the start", 1, 0, false},
     {"wave", "start delay", 2, 500, false},         {"wave", "test command", 2, 2900, true},
     {"wave", "recording", 3, 750, false},           {"wave", "last second", 3, 1600, false},

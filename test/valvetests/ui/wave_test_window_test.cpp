@@ -318,7 +318,10 @@ TEST_F(WaveTest, RecordingStartTickDrawsTheChartOnce)
     ASSERT_FALSE(plot.printed.isEmpty());
     const QString label = plot.printed.first();
     plot.printed.clear();
-    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
+    // The starting delay has passed: the next tick starts the recording.
+    now += 1000;
+    tick(w);
+    ASSERT_EQ(w.m_Stato, 3);
     ASSERT_TRUE(form<FrmGrafMng>().m_bGrafRunning);
     const auto drawings = plot.printed.count(label);
     g.Grafico.SetPicture(g.PicCrv);
