@@ -12,10 +12,12 @@
 #include "device/ui/device_ui.h"
 #include "device/ui/frm_setup_act_size.h"
 #include "device/ui/frm_setup_ini.h"
+#include "device/ui/frm_setup_tune.h"
 #include "device/ui/frm_table.h"
 #include "device/ui/wizard_page.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf_fix.h"
+#include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/startup_fixture.h"
 #include "params/password_level.h"
@@ -402,6 +404,26 @@ TEST_F(WmWindows, ABoxStaysAboveTheWindowTheUserWorksInAndAboveAModalWindowOpene
     EXPECT_TRUE(waitFor([&] { return !box.isVisible(); }, 3000)) << "the message could not be answered";
     modal.hide();
     step->hide();
+}
+
+// A test window opened while a self tune runs leaves the tune's page, and
+// its ABORT, above it.
+TEST_F(WmWindows, ATestWindowOpenedDuringASelfTuneStaysBelowTheTunePage)
+{
+    ScriptedMsgBox scripted;
+    startProgram();
+    FrmSetupTune &tune = form<FrmSetupTune>();
+    tune.show();
+    ASSERT_FALSE(stableFrame(tune).isEmpty());
+    gAttSetupTune = true;
+    QWidget *signature = openedBy([] { ApriTest(2); });
+    ASSERT_NE(signature, nullptr);
+    settle(300);
+    EXPECT_TRUE(stackedAbove(tune, *signature)) << "the test window covers the self tune's page";
+    shot(QStringLiteral("tune_page_above_test_window"));
+    gAttSetupTune = false;
+    signature->hide();
+    tune.hide();
 }
 
 // The result of a download ("Download ok") shown over the download window

@@ -4,6 +4,7 @@
 #include "common/run_state_reset.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
+#include "device/ui/frm_setup_tune.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
@@ -13,6 +14,7 @@
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
 
+#include <QEvent>
 #include <QLocale>
 
 const QString kMsgSelfTuneInCorso = QStringLiteral("Self Tune running: Test not started until it ends");
@@ -69,6 +71,36 @@ QString longTime(double serial)
     return QLocale(QLocale::English).toString(dateTimeOfDaySerial(serial), QStringLiteral("HH:mm:ss"));
 }
 
+namespace {
+
+// The self tune's page raised again once a test window opened over it has
+// been activated: the window manager puts a newly mapped window on top, so a
+// raise made before that would be undone.
+class RaiseTuneOnceShown : public QObject {
+public:
+    static void after(QWidget &w) { w.installEventFilter(new RaiseTuneOnceShown(&w)); }
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::WindowActivate)
+            return false;
+        o->removeEventFilter(this);
+        deleteLater();
+        if (gAttSetupTune && formLoaded<FrmSetupTune>() && form<FrmSetupTune>().isVisible()) {
+            FrmSetupTune &tune = form<FrmSetupTune>();
+            tune.raise();
+            tune.activateWindow();
+        }
+        return false;
+    }
+
+private:
+    explicit RaiseTuneOnceShown(QObject *parent) : QObject(parent) {}
+};
+
+} // namespace
+
 void ApriTest(int32_t tipo)
 {
     bool othersHidden = false;
@@ -90,6 +122,13 @@ void ApriTest(int32_t tipo)
         break;
     default: break;
     }
+    // A running self tune keeps its page, and its ABORT, in reach: a test
+    // window opened meanwhile (its Start waits for the tune's end) goes
+    // below it.
+    if (othersHidden && gAttSetupTune && formLoaded<FrmSetupTune>() && form<FrmSetupTune>().isVisible())
+        RaiseTuneOnceShown::after(tipo == 1   ? static_cast<QWidget &>(form<FrmStepResponse>())
+                                  : tipo == 2 ? static_cast<QWidget &>(form<FrmValveSignature>())
+                                              : static_cast<QWidget &>(form<FrmTestFreq>()));
 }
 
 void MostraTestAttivo()
