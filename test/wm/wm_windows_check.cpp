@@ -94,7 +94,9 @@ protected:
         int same = 0;
         QElapsedTimer t;
         t.start();
-        while (t.elapsed() < 3000 && same < 3) {
+        // Five readings alike (200 ms): on a loaded machine the window
+        // manager may frame a new window some time after mapping it.
+        while (t.elapsed() < 3000 && same < 5) {
             settle(40);
             const QRect f = wmFrame(w.winId());
             same = (!f.isEmpty() && f == last) ? same + 1 : 0;
