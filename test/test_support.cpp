@@ -32,6 +32,23 @@ void NmqzTest::TearDown()
 QString NmqzTest::tempPath(const QString &name) const { return QDir(dir_->path()).filePath(name); }
 QString NmqzTest::folder() const { return dir_->path(); }
 
+QString valueInFile(const QString &file, const QString &key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    for (QByteArray line : f.readAll().split('\n')) {
+        line = line.trimmed();
+        if (!line.startsWith(key.toLatin1() + '='))
+            continue;
+        QByteArray v = line.mid(key.size() + 1);
+        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
+            v = v.mid(1, v.size() - 2);
+        return QString::fromLatin1(v);
+    }
+    return {};
+}
+
 QString picturePath(const QString &name)
 {
 #ifdef NMQZ_PICTURES_DIR

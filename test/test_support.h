@@ -24,6 +24,11 @@ private:
     std::unique_ptr<QTemporaryDir> dir_;
 };
 
+// The value of a key as the settings store's file holds it, read from its
+// bytes: what a later start reads (this process's store may still hold
+// changes it could not write). Empty when the file has no such key.
+QString valueInFile(const QString &file, const QString &key);
+
 // Path under the build folder's pictures/ for review pictures (GUI tests).
 QString picturePath(const QString &name);
 

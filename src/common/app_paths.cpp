@@ -1,5 +1,6 @@
 #include "common/app_paths.h"
 
+#include "common/msg_box_mng.h"
 #include "common/text_file.h"
 
 #include <QCoreApplication>
@@ -73,6 +74,19 @@ QString syncSettings(QSettings &settings)
     const TextFileResult probe = probeWrite(file, QFileInfo(file).size() + 4096);
     return probe.ok ? QDir::toNativeSeparators(file) + QStringLiteral(": the settings could not be written")
                     : probe.error;
+}
+
+QString saveSettings(std::initializer_list<std::pair<QString, QVariant>> values)
+{
+    auto settings = appSettings();
+    for (const auto &[key, value] : values)
+        settings->setValue(key, value);
+    return syncSettings(*settings);
+}
+
+void reportUnsavedSettings(const QString &text, const QString &why)
+{
+    SegnalaErrore(text + gCrLf + why, vbExclamation, gTitolo, false, false, true);
 }
 
 void setSettingsFolderForTest(const QString &folder) { gSettingsFolder = folder; }

@@ -3,7 +3,9 @@
 
 #include <QSettings>
 #include <QString>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 // The folder for files "beside the program": the program's folder when it
 // is writable, else the user's application data folder.
@@ -19,5 +21,12 @@ std::unique_ptr<QSettings> appSettings();
 // them; else the message for the user, "<file>: <reason>" (the store says
 // only that it failed: the reason is found by writing beside its file).
 QString syncSettings(QSettings &settings);
+// Sets the keys, in order, and writes them to the store's file now (as
+// syncSettings: empty when the file holds them, else "<file>: <reason>").
+// Values not written stay in force for this run.
+QString saveSettings(std::initializer_list<std::pair<QString, QVariant>> values);
+// Tells the user what could not be saved and what that means for the next
+// start (text), then why (the file and the reason from saveSettings).
+void reportUnsavedSettings(const QString &text, const QString &why);
 // Points the settings store at a folder of its own (tests).
 void setSettingsFolderForTest(const QString &folder);

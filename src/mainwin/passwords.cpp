@@ -46,9 +46,7 @@ QString configKey(const QString &key) { return QStringLiteral("Config/") + key; 
 QString store(int level, const QString &protectedForm)
 {
     gPassword[size_t(level)] = protectedForm;
-    auto settings = appSettings();
-    settings->setValue(configKey(gPasswordKey[size_t(level)]), protectedForm);
-    return syncSettings(*settings);
+    return saveSettings({{configKey(gPasswordKey[size_t(level)]), protectedForm}});
 }
 
 // A value of the store as text. The store's file format reads a value with

@@ -226,26 +226,6 @@ TEST_F(Passwords, StoreOfTheHashesIsReadableByItsUserOnly)
     }
 }
 
-// The value of a key as the store's file holds it, read from the bytes (a
-// later start reads the file; this process's store may still hold changes
-// it could not write).
-QString valueInFile(const QString &file, const QString &key)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    for (QByteArray line : f.readAll().split('\n')) {
-        line = line.trimmed();
-        if (!line.startsWith(key.toLatin1() + '='))
-            continue;
-        QByteArray v = line.mid(key.size() + 1);
-        if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"'))
-            v = v.mid(1, v.size() - 2);
-        return QString::fromLatin1(v);
-    }
-    return {};
-}
-
 // A store that cannot be written (a full disk): a new password is refused
 // with the file and the reason, the old one stays in force now and at the
 // next start; a clear initial password that could not be removed is

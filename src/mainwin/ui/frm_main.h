@@ -382,7 +382,9 @@ public:
     void CmdREQ110_Click(int16_t Index);
     void CmdDPOffsetMap_Click();
     void CmdPoll_Click();
-    void MnuSistemaMisura_Click(int16_t Index);
+    // Empty when the store kept the choice, else why not ("<file>: <reason>",
+    // said to the user unless the initialisation runs).
+    QString MnuSistemaMisura_Click(int16_t Index);
     void MnuLogin_Click();
     void MnuCambioPwd_Click();
     void MnuGraph_Click();

@@ -7,6 +7,7 @@
 #include "common/ui/window_place.h"
 #include "common/vb.h"
 #include "link/transaction.h"
+#include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/param_editing.h"
 #include "params/sw_version.h"
@@ -112,5 +113,9 @@ void frmMain::CmbHARTMode_Click()
     const int index = CmbHARTMode->currentIndex();
     if (index < 0 || CmbHARTMode->count() < 2)
         return;
-    appSettings()->setValue(QStringLiteral("HART/SendReceiveMode"), Str(index));
+    const QString why = saveSettings({{QStringLiteral("HART/SendReceiveMode"), Str(index)}});
+    // The initialisation says its own writes of the store at once.
+    if (!why.isEmpty() && !gAttInizializza)
+        reportUnsavedSettings(
+            QStringLiteral("The HART mode could not be saved; the next start uses the one saved before."), why);
 }

@@ -144,24 +144,32 @@ void frmMain::Inizializza()
         errorExit(QStringLiteral("WRONG Farlink communication mode."));
         return;
     }
+    // What the store could not keep of the writes below, said at step 27.
+    QString unsaved;
     // 23. - 24. The stored mode is read before the list is filled, since
     // filling selects the first item; the choice is stored back.
     {
         const int16_t mode = storedIndex(QStringLiteral("HART"), QStringLiteral("SendReceiveMode"), 2);
         fill(CmbHARTMode, {QStringLiteral("Time Management"), QStringLiteral("Time Management (Performance)")});
         CmbHARTMode->setCurrentIndex(mode);
-        appSettings()->setValue(QStringLiteral("HART/SendReceiveMode"), QString::number(mode));
+        unsaved = saveSettings({{QStringLiteral("HART/SendReceiveMode"), QString::number(mode)}});
     }
     // 25.
     {
         const int16_t units = storedIndex(QStringLiteral("Config"), QStringLiteral("MeasUnits"), 2);
-        MnuSistemaMisura_Click(units);
+        const QString why = MnuSistemaMisura_Click(units);
+        if (unsaved.isEmpty())
+            unsaved = why;
     }
     // 26.
     InitDevVarDisplay();
     ClearElabVar();
-    // 27. A password left in clear because the store could not be written
-    // is said at once.
+    // 27. A store that could not be written, and a password left in clear
+    // because of it, are said at once.
+    if (!unsaved.isEmpty())
+        reportUnsavedSettings(QStringLiteral("The settings could not be saved; what is chosen in this run lasts "
+                                             "only until the program ends."),
+                              unsaved);
     if (const QString problem = CaricaPassword(); !problem.isEmpty())
         SegnalaErrore(problem, vbExclamation, gTitolo, false, false, true);
     // 28.

@@ -76,26 +76,29 @@ template <class T> bool askToExit()
 
 } // namespace
 
-void frmMain::MnuSistemaMisura_Click(int16_t Index)
+QString frmMain::MnuSistemaMisura_Click(int16_t Index)
 {
     if (Index != 0 && Index != 1)
-        return;
+        return {};
     if (Index == gMeasUnits && !gAttInizializza) {
         // The menu's own check mark may have moved; it shows the system in use.
         MnuSistemaMisura(Index)->setChecked(true);
-        return;
+        return {};
     }
     gMeasUnits = Index;
-    {
-        auto settings = appSettings();
-        settings->setValue(QStringLiteral("Config/MeasUnits"), Str(Index));
-        settings->sync();
-    }
+    // The units switch even when the store cannot keep them. The
+    // initialisation says its writes of the store itself, once.
+    const QString why = saveSettings({{QStringLiteral("Config/MeasUnits"), Str(Index)}});
+    if (!why.isEmpty() && !gAttInizializza)
+        reportUnsavedSettings(
+            QStringLiteral("The measurement units could not be saved; the next start uses the ones saved before."),
+            why);
     MnuSistemaMisura(Index)->setChecked(true);
     MnuSistemaMisura(1 - Index)->setChecked(false);
     ShowDevVarUnits();
     if (!gAttInizializza)
         SendCommand(33, 3, QString(), 5);
+    return why;
 }
 
 void frmMain::MnuLogin_Click() { showModeless(form<frmLogin>()); }

@@ -178,11 +178,15 @@ void FrmSelezione::CmdConferma_Click()
     else
         gPortCom = int32_t(Val(item.mid(3)));
     gAutoComm = true;
-    auto settings = appSettings();
-    settings->setValue(kSection + QStringLiteral("ModCom"), QString::number(mode));
-    settings->setValue(kSection + QStringLiteral("PortCom"), QString::number(gPortCom));
-    settings->setValue(kSection + QStringLiteral("AutoComm"), QStringLiteral("1"));
-    settings->setValue(kSection + QStringLiteral("PolAdr"), txtPolAdr->text());
+    // The choice is used now even when the store cannot keep it; the user
+    // is told that the next start will not offer it.
+    const QString why = saveSettings({{kSection + QStringLiteral("ModCom"), QString::number(mode)},
+                                      {kSection + QStringLiteral("PortCom"), QString::number(gPortCom)},
+                                      {kSection + QStringLiteral("AutoComm"), QStringLiteral("1")},
+                                      {kSection + QStringLiteral("PolAdr"), txtPolAdr->text()}});
+    if (!why.isEmpty())
+        reportUnsavedSettings(
+            QStringLiteral("The link choice could not be saved; the next start offers the one saved before."), why);
     accept();
 }
 
