@@ -165,13 +165,19 @@ void frmMain::Inizializza()
     InitDevVarDisplay();
     ClearElabVar();
     // 27. A store that could not be written, and a password left in clear
-    // because of it, are said at once.
-    if (!unsaved.isEmpty())
-        reportUnsavedSettings(QStringLiteral("The settings could not be saved; what is chosen in this run lasts "
-                                             "only until the program ends."),
-                              unsaved);
-    if (const QString problem = CaricaPassword(); !problem.isEmpty())
-        SegnalaErrore(problem, vbExclamation, gTitolo, false, false, true);
+    // because of it, are said at once, in one message (a second would
+    // replace the first on the screen).
+    {
+        QStringList report;
+        if (!unsaved.isEmpty())
+            report << QStringLiteral("The settings could not be saved; what is chosen in this run lasts only until "
+                                     "the program ends.") +
+                          gCrLf + unsaved;
+        if (const QString problem = CaricaPassword(); !problem.isEmpty())
+            report << problem;
+        if (!report.isEmpty())
+            SegnalaErrore(report.join(gCrLf), vbExclamation, gTitolo, false, false, true);
+    }
     // 28.
     ReleaseRefreshList();
     // 29. A system that refuses the raised priority leaves it as it is.

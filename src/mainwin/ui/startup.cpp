@@ -4,6 +4,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "common/ui/frm_msg_box.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/frm_fail_position.h"
 #include "device/ui/frm_setup_tune.h"
@@ -195,11 +196,19 @@ bool Main()
     form<frmMain>().show();
     if (formLoaded<frmPreparing>())
         form<frmPreparing>().hide();
-    // The download's result window was shown before the main window: bring
-    // it back on top, or its OK would sit hidden behind the main window.
-    if (formLoaded<frmOK>() && form<frmOK>().isVisible()) {
-        form<frmOK>().raise();
-        form<frmOK>().activateWindow();
-    }
+    // The download's result window and a message of the initialisation
+    // were shown before the main window: bring them back on top, or their
+    // OK would sit hidden behind the main window (the message last, as the
+    // one to read first).
+    const auto bringBack = [](QWidget &w) {
+        if (w.isVisible()) {
+            w.raise();
+            w.activateWindow();
+        }
+    };
+    if (formLoaded<frmOK>())
+        bringBack(form<frmOK>());
+    if (formLoaded<FrmMsgBox>())
+        bringBack(form<FrmMsgBox>());
     return true;
 }

@@ -2,9 +2,11 @@
 // that fails and a successful start, each driven through the dialogs.
 #include "startup_fixture.h"
 
+#include "common/ui/frm_msg_box.h"
 #include "common/ui/frm_ok.h"
-#include "graphs/ui/frm_cfg_rec.h"
+#include "common/ui/report_windows.h"
 #include "common/ui/window_place.h"
+#include "graphs/ui/frm_cfg_rec.h"
 #include "mainwin/ui/ui_state.h"
 
 #include <QApplication>
@@ -193,6 +195,25 @@ TEST_F(StartupFlow, DownloadResultStaysAboveTheMainWindow)
     ASSERT_TRUE(ok.isVisible());
     EXPECT_EQ(ok.LblStato->text(), QStringLiteral("Download ok"));
     EXPECT_EQ(QApplication::activeWindow(), &ok);
+}
+
+// A message the initialisation shows (here: a settings store that takes no
+// byte) comes before the main window is shown: it is brought back on top,
+// or it would sit unseen behind the main window.
+TEST_F(StartupFlow, InitialisationMessageStaysAboveTheMainWindow)
+{
+    installReportWindows();
+    chooseOffline(false);
+    {
+        FileSizeLimitZero full;
+        ASSERT_TRUE(Main());
+    }
+    QCoreApplication::processEvents();
+    FrmMsgBox &box = form<FrmMsgBox>();
+    ASSERT_TRUE(box.isVisible());
+    EXPECT_TRUE(box.TxtMessage->toPlainText().contains(QStringLiteral("The settings could not be saved")))
+        << qPrintable(box.TxtMessage->toPlainText());
+    EXPECT_EQ(QApplication::activeWindow(), &box);
 }
 
 } // namespace
