@@ -116,6 +116,7 @@ TEST_P(ReportPicturesByTest, AxisTitlesAndLegendNameWhatIsDrawn)
     boxes.setDefaultAnswer(vbYes);
     now = 1000;
     start(c.family, 3);
+    device->frictionBar = 0.3; // the opening and closing strokes apart
     ApriTest(c.test);
     TestWindow *w = nullptr;
     if (c.test == 1) {
