@@ -105,8 +105,12 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
         r.InsertRtf(QStringLiteral("\\b0 ") + RtfTableGroup(TabellaSingoloRisultato(src.ucGrid2, i)));
         r.InsertText(kCrLf);
         keepWindowsAlive();
-        ZoomSuStepGrafico(src.steps, src.numSteps, i);
-        RigaTempiSottoLoStep(g.Grafico);
+        {
+            // Zoomed, then lowered: drawn once, when both are done.
+            clsGraph::RedrawHold hold(g.Grafico);
+            ZoomSuStepGrafico(src.steps, src.numSteps, i);
+            RigaTempiSottoLoStep(g.Grafico);
+        }
         // The chart draws on the report's hidden picture, so this paints the
         // windows as they were (no redraw of the graph window).
         keepWindowsAlive();
