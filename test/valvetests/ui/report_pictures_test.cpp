@@ -213,6 +213,29 @@ const ReportCase kReportCases[] = {
 INSTANTIATE_TEST_SUITE_P(Tests, ReportPicturesByTest, ::testing::ValuesIn(kReportCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Each view of the live trend window titles its left axis by the unit it
+// shows, and an activation of the window (which retitles the position
+// axis) leaves the signature's pressure and the error view's error alone.
+TEST_F(ReportPictures, ActivationKeepsTheLeftTitleOfEachView)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    FrmGraf &g = form<FrmGraf>();
+    const struct {
+        const char *view;
+        void (FrmGraf::*set)();
+        QString title;
+    } cases[] = {{"time", &FrmGraf::SetNormalView, QStringLiteral("Requested Position (%)")},
+                 {"signature", &FrmGraf::SetVSView, QStringLiteral("Pressure (bar)")},
+                 {"error", &FrmGraf::SetErrView, QStringLiteral("Error")}};
+    for (const auto &c : cases) {
+        (g.*c.set)();
+        g.Form_Activate();
+        EXPECT_TRUE(g.Grafico.CaptionY().simplified().contains(c.title))
+            << c.view << ": " << g.Grafico.CaptionY().toStdString();
+    }
+}
+
 // The step report: the main graph spans the run, not a fixed 30 s; each
 // step's picture keeps its plateaus above the time values printed along
 // its bottom.
