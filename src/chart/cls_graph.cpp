@@ -1207,6 +1207,38 @@ void clsGraph::SetRefWave(float frequency, float amplitude)
     m_RefAmp = amplitude;
 }
 
+std::vector<GraphLegendEntry> clsGraph::LegendEntries()
+{
+    clsDataGraph &s = *m_CurveSet[0];
+    // Whether any sample was stored with the second colour set.
+    bool secondSet = false;
+    s.SaveIndexPoint();
+    std::vector<int32_t> v(11, 0);
+    uint8_t colore = 0;
+    for (bool first = true; !secondSet && s.GetNextPoint(first, v, colore); first = false)
+        secondSet = colore == 1;
+    s.ResetIndexPoint();
+
+    constexpr uint32_t kDeadBandColour = RGB(0, 255, 0);
+    std::vector<GraphLegendEntry> out;
+    bool deadBand = false;
+    for (int n = 1; n <= s.NumCurve(); ++n) {
+        if (!s.CurveEnabled(n) || (s.BaseCurve() != 0 && n == s.BaseCurve()))
+            continue;
+        const QString name = s.CurveName(n).isEmpty() ? QStringLiteral("Curve %1").arg(n) : s.CurveName(n);
+        if (secondSet && s.CurveColor2(n) != s.CurveColor(n)) {
+            out.push_back({name + QStringLiteral(" opening"), s.CurveColor(n), false});
+            out.push_back({name + QStringLiteral(" closing"), s.CurveColor2(n), false});
+        } else {
+            out.push_back({name, s.CurveColor(n), false});
+        }
+        deadBand = deadBand || s.CurveDeadBand(n) != 0;
+    }
+    if (deadBand)
+        out.push_back({QStringLiteral("Dead Band"), kDeadBandColour, true});
+    return out;
+}
+
 void clsGraph::SaveIndexPoint()
 {
     m_CurveSet[0]->SaveIndexPoint();

@@ -56,6 +56,13 @@ struct GridLabel {
     QRectF rect;
 };
 
+// One entry of a chart's legend: what a drawn line shows and how it looks.
+struct GraphLegendEntry {
+    QString text;
+    uint32_t colour = 0; // 0x00BBGGRR
+    bool dotted = false;
+};
+
 enum CurveSetIndex : int { CurveSetLive = 0, CurveSetCompare = 1 };
 enum MouseOpCode : int { MouseOpNone = 0, MouseOpZoom = 1, MouseOpMeasure = 2, MouseOpPan = 3 };
 enum DeltaModeCode : int { DeltaPosition = 0, DeltaPressure = 1, DeltaWave = 2 };
@@ -311,6 +318,12 @@ public:
     QString CaptionX() const { return m_CaptionX; }
     QString CaptionY() const { return m_CaptionY; }
     QString CaptionY2() const { return m_CaptionY2; }
+
+    // What the live set draws, in curve order: each shown curve by its name
+    // (not the curve that gives X in an X-Y plot); a curve drawn in both of
+    // its colours as its opening stroke (colour set 0) and its closing
+    // stroke (colour set 1); a dead band as "Dead Band", dotted.
+    std::vector<GraphLegendEntry> LegendEntries();
 
     // The read-outs for a pointer at (x, y), as a pointer move forms them.
     void AggiornaCoordinate(float x, float y);

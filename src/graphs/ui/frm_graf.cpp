@@ -32,6 +32,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -195,6 +196,30 @@ void FrmGraf::buildControls()
         QWidget *cell = AddCurvePanelCell(FrMain, this, PicColor, CkDraw, i, captions[i - 1], designColours[i - 1]);
         grid->addWidget(cell, 0, i - 1);
         grid->addWidget(values[i - 1], 1, i - 1);
+    }
+    {
+        // The dead band's legend: a dotted stroke in the chart's dead-band
+        // colour and its name, in the Req. Pos. cell.
+        LbDeadBand = new QWidget(FrMain);
+        LbDeadBand->setObjectName(QStringLiteral("LbDeadBand"));
+        auto *h = new QHBoxLayout(LbDeadBand);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(3);
+        QPixmap stroke(22, 14);
+        stroke.fill(Qt::transparent);
+        {
+            QPainter p(&stroke);
+            p.setPen(QPen(QColor(0, 255, 0), 1, Qt::DotLine));
+            p.drawLine(0, 7, 21, 7);
+        }
+        auto *icon = new QLabel(LbDeadBand);
+        icon->setPixmap(stroke);
+        h->addWidget(icon);
+        h->addWidget(new QLabel(QStringLiteral("Dead Band"), LbDeadBand));
+        auto *reqCell = qobject_cast<QBoxLayout *>(CkDraw(2)->parentWidget()->layout());
+        if (reqCell)
+            reqCell->insertWidget(2, LbDeadBand);
+        LbDeadBand->hide();
     }
     {
         auto *cell = new QWidget(FrMain);
@@ -578,15 +603,20 @@ void FrmGraf::RiconfiguraGrafico()
                 step([&] { Grafico.SetCurveEnabled(7, on, s); });
         }
     });
-    step([&] {
-        const uint32_t c = swatchColour(5);
-        const int r = std::min(255, int(c & 255) + 100);
-        const int gr = std::min(255, int((c >> 8) & 255) + 100);
-        const int b = std::min(255, int((c >> 16) & 255) + 100);
-        for (int s = 0; s <= 1; ++s)
-            step([&] { Grafico.CurveSet(s)->SetCurveAdvancedColor(5, c, RGB(r, gr, b)); });
-    });
+    // Each pressure curve the signature view can show (PA of a single
+    // effect, DP of a double effect, the QZM's DP) gets a second, lighter
+    // colour, so that its closing stroke is told from its opening one.
+    for (int n : {4, 5, 8})
+        step([&] {
+            const uint32_t c = swatchColour(n);
+            const int r = std::min(255, int(c & 255) + 100);
+            const int gr = std::min(255, int((c >> 8) & 255) + 100);
+            const int b = std::min(255, int((c >> 16) & 255) + 100);
+            for (int s = 0; s <= 1; ++s)
+                step([&] { Grafico.CurveSet(s)->SetCurveAdvancedColor(n, c, RGB(r, gr, b)); });
+        });
     step([&] { SegnalaConfigurazioneTrips(); });
+    step([&] { AggiornaLegendaBandaMorta(); });
     step([&] { Grafico.RefreshView(); });
 }
 
@@ -620,6 +650,11 @@ void FrmGraf::ImpostaUnitaPressione()
 
 void FrmGraf::ImpostaDidascaliaPosizione()
 {
+    // The position title belongs to the time view's position scale: the
+    // signature and error views title their left axis by their own unit
+    // (pressure, error), which an activation must not overwrite.
+    if (m_TipoVista != 0)
+        return;
     const int k = CheckValue(CkInverted) != 0 ? 1 : 0;
     if (!gAsseXGrafico[size_t(k)].isEmpty())
         Grafico.SetMUNameExt(0, gAsseXGrafico[size_t(k)]);
@@ -725,6 +760,15 @@ void FrmGraf::SetGrafDeadBand(float dband, int nSet)
         throw VbError{9, QStringLiteral("Subscript out of range")};
     m_DeadBand[size_t(nSet)] = dband;
     Grafico.SetCurveDeadBand(2, dband, nSet);
+    AggiornaLegendaBandaMorta();
+}
+
+void FrmGraf::AggiornaLegendaBandaMorta()
+{
+    const clsDataGraph &s = *Grafico.CurveSet(0);
+    const bool drawn = s.NumCurve() >= 2 && s.CurveEnabled(2) && s.CurveDeadBand(2) != 0 &&
+                       !(s.BaseCurve() != 0 && s.BaseCurve() == 2);
+    LbDeadBand->setVisible(drawn);
 }
 
 // ---------------------------------------------------------------- views

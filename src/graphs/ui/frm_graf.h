@@ -77,6 +77,9 @@ public:
     ControlArray<QFrame> PicColor;   // curve colour swatches 1..9
     ControlArray<QCheckBox> CkT;     // trip rows 1, 2
     QLabel *LabelTrip = nullptr;     // "DI"
+    // Legend beside "Req. Pos." of the dotted lines drawn around it at the
+    // dead band; shown while they are drawn.
+    QWidget *LbDeadBand = nullptr;
     ControlArray<QLineEdit> txtTrip; // trip status names 0, 1 (placed by the chart)
     QLabel *LbActPosition = nullptr, *LbReqPosition = nullptr, *LberrPos = nullptr, *LbPi = nullptr, *LbPb = nullptr,
            *LbDP = nullptr, *LBDp2 = nullptr, *LbSpola = nullptr, *LbPWM = nullptr;
@@ -118,6 +121,9 @@ public:
     void EseguiMovimento();
     float GetGrafDeadBand(int nSet = 0);
     void SetGrafDeadBand(float dband, int nSet = 0);
+    // Shows the dead band's legend while the live set draws a dead band
+    // around the requested position.
+    void AggiornaLegendaBandaMorta();
     // Captures the device identity for the graph data file (filled in with
     // the file's writer).
     void GetDatiProdotto();

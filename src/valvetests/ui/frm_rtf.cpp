@@ -1,20 +1,57 @@
 #include "valvetests/ui/frm_rtf.h"
 
+#include "chart/cls_graph.h"
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/res_icons.h"
+#include "common/ui/vb_color.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
 #include "link/ui/exchange_wait.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QPainter>
+#include <QRegularExpression>
 
 namespace {
-constexpr int kPictureWidth = 600;
-constexpr int kPictureHeight = 350;
+
+QFont titleFont()
+{
+    QFont f(QStringLiteral("Sans Serif"));
+    f.setPixelSize(11);
+    return f;
+}
+
+// An axis title along a strip of the given length, read from its start:
+// a title of several parts (the position title's "Open ... Close") puts
+// its first part at the start, its last at the end and the rest in the
+// middle, as the window's title strip shows them; a single part is
+// centred. Parts are what the title separates by two blanks or more.
+void drawTitle(QPainter &p, const QString &title, int length, int thickness)
+{
+    static const QRegularExpression gap(QStringLiteral("\\s{2,}"));
+    QStringList parts = title.trimmed().split(gap, Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return;
+    const QFontMetrics fm(p.font());
+    const int y = (thickness + fm.ascent() - fm.descent()) / 2;
+    auto at = [&](const QString &t, int x) {
+        p.drawText(QPoint(std::clamp(x, 2, length - fm.horizontalAdvance(t) - 2), y), t);
+    };
+    if (parts.size() == 1) {
+        at(parts[0], (length - fm.horizontalAdvance(parts[0])) / 2);
+        return;
+    }
+    at(parts.first(), 2);
+    at(parts.last(), length - fm.horizontalAdvance(parts.last()) - 2);
+    const QString middle = parts.mid(1, parts.size() - 2).join(QStringLiteral("  "));
+    if (!middle.isEmpty())
+        at(middle, (length - fm.horizontalAdvance(middle)) / 2);
+}
+
 } // namespace
 
 FrmRtf::FrmRtf(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -29,7 +66,7 @@ FrmRtf::FrmRtf(QWidget *parent) : QWidget(parent, Qt::Window)
     RText->setGeometry(8, 8, 624, 420);
     Picture1 = new PlotSurface(this);
     Picture1->setObjectName(QStringLiteral("Picture1"));
-    Picture1->resize(kPictureWidth, kPictureHeight);
+    Picture1->resize(kPlotWidth, kPlotHeight);
     Picture1->hide();
     CmdSave = new QPushButton(QStringLiteral("Save"), this);
     CmdSave->setObjectName(QStringLiteral("CmdSave"));
@@ -85,12 +122,61 @@ void FrmRtf::InsertRtf(const QString &rtf)
     RText->insertPlainText(QStringLiteral("\n"));
 }
 
-void FrmRtf::InsertPicture()
+void FrmRtf::InsertPicture() { insertImage(Picture1->image()); }
+
+QImage FrmRtf::ReportPicture(clsGraph &chart)
+{
+    QImage out(kPictureWidth, kPictureHeight, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter p(&out);
+    p.drawImage(kTitleStrip, 0, Picture1->image());
+    p.setFont(titleFont());
+    p.setPen(Qt::black);
+
+    // Left title reading upwards, right title (when the right axis shows
+    // values) reading downwards, X title under the plot.
+    p.save();
+    p.translate(0, kPlotHeight);
+    p.rotate(-90);
+    drawTitle(p, chart.CaptionY(), kPlotHeight, kTitleStrip);
+    p.restore();
+    if (chart.MUDxEnabled() && chart.UnitR(chart.IdxR()).Scale != 0) {
+        p.save();
+        p.translate(kPictureWidth, 0);
+        p.rotate(90);
+        drawTitle(p, chart.CaptionY2(), kPlotHeight, kTitleStrip);
+        p.restore();
+    }
+    p.save();
+    p.translate(kTitleStrip, kPlotHeight);
+    drawTitle(p, chart.CaptionX(), kPlotWidth, kTitleRow);
+    p.restore();
+
+    // The legend: a short stroke of each drawn line and its name.
+    const QFontMetrics fm(p.font());
+    int x = kTitleStrip;
+    const int rowTop = kPlotHeight + kTitleRow;
+    const int mid = rowTop + kLegendRow / 2;
+    for (const GraphLegendEntry &e : chart.LegendEntries()) {
+        const int w = 22 + 4 + fm.horizontalAdvance(e.text);
+        if (x + w > kPictureWidth - kTitleStrip)
+            break;
+        QPen pen(vbColor(e.colour), e.dotted ? 1 : 2, e.dotted ? Qt::DotLine : Qt::SolidLine);
+        p.setPen(pen);
+        p.drawLine(x, mid, x + 22, mid);
+        p.setPen(Qt::black);
+        p.drawText(QPoint(x + 26, mid + (fm.ascent() - fm.descent()) / 2), e.text);
+        x += w + 14;
+    }
+    return out;
+}
+
+void FrmRtf::insertImage(const QImage &image)
 {
     QByteArray png;
     QBuffer buf(&png);
     buf.open(QIODevice::WriteOnly);
-    Picture1->image().save(&buf, "PNG");
+    image.save(&buf, "PNG");
     body_.raw(QStringLiteral("\\pard\\qc "));
     body_.picturePng(png);
     body_.par();
@@ -115,7 +201,7 @@ void FrmRtf::BeginReport(const QString &notes)
 {
     FrmGraf &g = form<FrmGraf>();
     g.m_Description = notes;
-    Picture1->resize(kPictureWidth, kPictureHeight);
+    Picture1->resize(kPlotWidth, kPlotHeight);
     g.Grafico.SetPicture(Picture1);
     g.Grafico.SetLabelsInsideFrame(true);
     Clear();
@@ -123,8 +209,9 @@ void FrmRtf::BeginReport(const QString &notes)
 
 void FrmRtf::InsertChartPicture()
 {
-    form<FrmGraf>().Grafico.Cornice(0);
-    InsertPicture();
+    clsGraph &chart = form<FrmGraf>().Grafico;
+    chart.Cornice(0);
+    insertImage(ReportPicture(chart));
 }
 
 bool FrmRtf::EndReport(const QString &fileName)

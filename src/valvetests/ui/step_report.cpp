@@ -1,5 +1,6 @@
 #include "valvetests/ui/step_report.h"
 
+#include "chart/cls_graph.h"
 #include "common/file_mng.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/busy_cursor.h"
@@ -25,6 +26,29 @@ QString lines(int n) { return kCrLf.repeated(n); }
 void pagina(FrmRtf &r, bool dopoTabella = false)
 {
     r.InsertRtf(dopoTabella ? QStringLiteral("\\pard\\par\\page ") : QStringLiteral("\\pard\\page "));
+}
+
+// Zoomed onto a step, the view's lowest text line (where the time values
+// are printed) lies inside the step's window, 1 % below its start plateau:
+// the view is lowered by that line and a little more, so that every
+// position of the window is drawn above the time values.
+void RigaTempiSottoLoStep(clsGraph &g)
+{
+    const PlotCanvas *p = g.Picture();
+    if (!p || p->pixelHeight() <= 0 || p->ScaleHeight() >= 0)
+        return;
+    const double px = double(p->pixelHeight());
+    const double unitsPerPixel = -p->ScaleHeight() / px;
+    const double line = std::fabs(p->TextHeight(QStringLiteral("1"))) / unitsPerPixel + 3; // pixels
+    if (line >= px / 2)
+        return;
+    const double top = p->ScaleTop();
+    const double left = p->ScaleLeft();
+    const double right = left + p->ScaleWidth();
+    // The window's height stays on px - line pixels.
+    double bottom = top - (-p->ScaleHeight()) * px / (px - line);
+    g.ZoomFinestra(left, top, right, bottom);
+    g.RefreshView();
 }
 
 void titolo(FrmRtf &r, const QString &text)
@@ -62,9 +86,9 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
     r.InsertRtf(RtfTableGroup(TabellaSteps(src.steps, src.numSteps)));
     pagina(r, true);
 
-    // The whole recording.
+    // The whole recording, its span that of the run.
     r.InsertText(QStringLiteral("Main Graph:") + lines(3));
-    g.Grafico.ZoomAll(30000);
+    g.Grafico.ZoomAll(0);
     keepWindowsAlive();
     r.InsertChartPicture();
     keepWindowsAlive();
@@ -81,7 +105,12 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
         r.InsertRtf(QStringLiteral("\\b0 ") + RtfTableGroup(TabellaSingoloRisultato(src.ucGrid2, i)));
         r.InsertText(kCrLf);
         keepWindowsAlive();
-        ZoomSuStepGrafico(src.steps, src.numSteps, i);
+        {
+            // Zoomed, then lowered: drawn once, when both are done.
+            clsGraph::RedrawHold hold(g.Grafico);
+            ZoomSuStepGrafico(src.steps, src.numSteps, i);
+            RigaTempiSottoLoStep(g.Grafico);
+        }
         // The chart draws on the report's hidden picture, so this paints the
         // windows as they were (no redraw of the graph window).
         keepWindowsAlive();

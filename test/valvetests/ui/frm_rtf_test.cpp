@@ -54,8 +54,9 @@ TEST_F(FrmRtfTest, ReportWithTextAndChartPicture)
     FrmRtf &r = form<FrmRtf>();
     r.BeginReport(QStringLiteral("my notes"));
     EXPECT_EQ(form<FrmGraf>().m_Description, QStringLiteral("my notes"));
-    EXPECT_EQ(r.Picture1->width(), 600);
-    EXPECT_EQ(r.Picture1->height(), 350);
+    // The chart's plot, inside the 600 x 350 picture the report embeds.
+    EXPECT_EQ(r.Picture1->width(), FrmRtf::kPlotWidth);
+    EXPECT_EQ(r.Picture1->height(), FrmRtf::kPlotHeight);
     EXPECT_FALSE(r.Picture1->isVisible());
 
     r.SetAlignment(2);

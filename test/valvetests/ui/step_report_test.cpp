@@ -6,6 +6,7 @@
 #include "platform/nm_conv.h"
 #include "test_support.h"
 #include "valvetests/step_recording.h"
+#include "valvetests/ui/frm_rtf.h"
 #include "valvetests/ui/step_analysis_run.h"
 #include "valvetests/ui/uc_grid.h"
 
@@ -201,8 +202,8 @@ TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-// The report's pictures (the main graph and each step zoomed in, 600 x 350
-// with a one-pixel frame): every value and label the chart prints lies
+// The report's pictures (the main graph and each step zoomed in, the plot
+// of the 600 x 350 picture with a one-pixel frame): every value and label the chart prints lies
 // inside the frame and clear of every other. Zoomed onto a step, the view's
 // bottom lies inside the data, so the time values share the lowest text line
 // with the lowest left values. The pictures are kept for a look.
@@ -223,13 +224,14 @@ TEST_F(StepReportTest, PictureLabelsStayInsideTheFrameAndApart)
 
     int pictures = 0;
     for (const Grid &grid : grids) {
-        if (grid.w != 600 || grid.h != 350)
+        if (grid.w != FrmRtf::kPlotWidth || grid.h != FrmRtf::kPlotHeight)
             continue;
         ++pictures;
         int times = 0;
         for (size_t i = 0; i < grid.labels.size(); ++i) {
             const GridLabel &a = grid.labels[i];
-            EXPECT_TRUE(QRectF(1, 1, 598, 348).contains(a.rect))
+            // (within the scale's rounding, as the chart places them)
+            EXPECT_TRUE(QRectF(1 - 1e-6, 1 - 1e-6, grid.w - 2 + 2e-6, grid.h - 2 + 2e-6).contains(a.rect))
                 << "picture " << pictures << ": " << a.text.toStdString() << " cut at the frame";
             times += a.text.endsWith(u'%') ? 0 : 1;
             for (size_t j = i + 1; j < grid.labels.size(); ++j)

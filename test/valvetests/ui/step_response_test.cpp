@@ -10,6 +10,7 @@
 #include "platform/port_library.h"
 #include "sim/sim_graph.h"
 #include "support/chained_wait.h"
+#include "support/step_table.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/cls_par.h"
 #include "valvetests/ui/frm_step_gen.h"
@@ -31,20 +32,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Fills the step grid with rows of {target, ramp, wait} and labels it.
-void fillTable(FrmStepResponse &w, const QList<QStringList> &rows)
-{
-    ucGrid &g = *w.ucGrid1;
-    // As the generator does: the header and one row, then one row added at
-    // a time (setting Rows would empty the header too).
-    w.InizializzaTabellaSteps();
-    for (int r = 1; r < rows.size(); ++r)
-        g.AddRow();
-    w.FormattaTabellaSteps();
-    for (int r = 0; r < rows.size(); ++r)
-        for (int c = 0; c < 3; ++c)
-            g.setData(r + 1, c + 1, rows[r].value(c));
-    w.FormattaTabellaSteps();
-}
+void fillTable(FrmStepResponse &w, const QList<QStringList> &rows) { step_table::fill(w, rows); }
 
 // Log lines without their time stamp ("date time: message").
 QStringList logMessages(const QListWidget &list)
@@ -364,21 +352,7 @@ protected:
     }
     // Runs the clock in 5 ms steps: the acquisition's exchange timer at
     // each, the window's sequencer every 250 ms; until done() or the limit.
-    bool run(FrmStepResponse &w, const std::function<bool()> &done, double maxMs)
-    {
-        FrmGrafMng &m = form<FrmGrafMng>();
-        const double end = now + maxMs;
-        while (now < end) {
-            if (done())
-                return true;
-            now += 5;
-            if (m.m_bGrafRunning)
-                m.TimerProc_Timer();
-            if (int64_t(now) % 250 == 0 && w.Timer1->isActive())
-                w.Timer1_Timer();
-        }
-        return done();
-    }
+    bool run(FrmStepResponse &w, const std::function<bool()> &done, double maxMs) { return runClock(w, done, maxMs); }
     // The data of every step command (152) received since the mark.
     std::vector<Bytes> stepCommands() const
     {
