@@ -295,14 +295,58 @@ void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
         box.raise();
 }
 
-// The window the user works in, for a box that opens now: the modal window
-// on screen, else the active window, else the main window.
-QWidget *userWindowFor(const QWidget &box)
+// The program's windows the user last worked in, the latest first (boxes
+// are not among them): the window the user works in is known also while
+// the focus is on a box or, for a moment, on no window of the program.
+QList<QPointer<QWidget>> &recentWindows()
 {
-    if (QWidget *modal = QApplication::activeModalWidget(); canOwnBox(modal, box))
+    static QList<QPointer<QWidget>> recent;
+    return recent;
+}
+
+const RunStateReset resetRecentWindows([] { recentWindows().clear(); });
+
+void noteActivated(QWidget &w)
+{
+    QList<QPointer<QWidget>> &recent = recentWindows();
+    recent.removeIf([&w](const QPointer<QWidget> &p) { return !p || p == &w; });
+    recent.prepend(&w);
+}
+
+// The window that owns a box on screen; null when none of the program's
+// windows does.
+QWidget *boxOwner(const QWidget &box)
+{
+    const QWindow *parent = box.windowHandle() ? box.windowHandle()->transientParent() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == parent)
+            return w;
+    return nullptr;
+}
+
+// The window the user works in, for a box (or a modal window) that opens
+// now, never the window `except`: the modal window on screen, else the
+// active window, else the window that owns the active box (a message the
+// user reads over a window), else the window the user last worked in that
+// is still on screen, else the main window. The download that the polling
+// starts when the device answers again may open while the focus is on a
+// box or on no window at all.
+QWidget *userWindowFor(const QWidget &box, const QWidget *except = nullptr)
+{
+    const auto fits = [&](QWidget *w) { return w != except && canOwnBox(w, box); };
+    if (QWidget *modal = QApplication::activeModalWidget(); fits(modal))
         return modal;
-    if (QWidget *active = QApplication::activeWindow(); canOwnBox(active, box))
+    QWidget *active = QApplication::activeWindow();
+    if (fits(active))
         return active;
+    if (active && isBox(*active))
+        if (QWidget *under = boxOwner(*active); fits(under))
+            return under;
+    for (const QPointer<QWidget> &w : recentWindows())
+        if (fits(w.data()))
+            return w.data();
     return owner();
 }
 
@@ -317,8 +361,11 @@ protected:
         const QEvent::Type type = e->type();
         if (type == QEvent::WindowActivate && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
-            if (w->isWindow() && !isBox(*w) && w->windowModality() != Qt::NonModal)
-                modalActivated(*w);
+            if (w->isWindow() && !isBox(*w)) {
+                noteActivated(*w);
+                if (w->windowModality() != Qt::NonModal)
+                    modalActivated(*w);
+            }
             return false;
         }
         if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move) || !o->isWidgetType())
@@ -350,8 +397,10 @@ private:
     // becomes its own, so it stays above it and can still be answered.
     static void modalOpened(QWidget &modal)
     {
-        QWidget *from = QApplication::activeWindow();
-        openers().insert(&modal, from != &modal ? from : nullptr);
+        // The window the user works in: also when the focus is on a box
+        // over it, or on no window (a download started by the polling).
+        QWidget *from = userWindowFor(modal, &modal);
+        openers().insert(&modal, from);
         // The boxes move to it once it is active (modalActivated): the
         // window system keeps a box above its owner only when the owner was
         // on screen first.
@@ -376,8 +425,17 @@ private:
         for (QWidget *box : boxesShown()) {
             if (box->windowHandle()->transientParent() != handle)
                 continue;
-            QWidget *next = canOwnBox(from, *box) ? from.data() : owner().data();
-            if (next == &closing || !canOwnBox(next, *box))
+            QWidget *next = canOwnBox(from, *box) && from != &closing ? from.data() : nullptr;
+            if (!next) {
+                // The window the user last worked in that is still on
+                // screen, else the main window.
+                for (const QPointer<QWidget> &w : recentWindows())
+                    if (w != &closing && canOwnBox(w.data(), *box)) {
+                        next = w.data();
+                        break;
+                    }
+            }
+            if (!next)
                 next = owner();
             // A main window not shown yet (the start-up's download) takes
             // the box as it is; it brings the box up when it shows.
