@@ -268,6 +268,52 @@ TEST_F(WmWindows, EveryWindowOpensWithItsWholeFrameOnTheScreen)
     second.hide();
 }
 
+// Every dialog and box opens with its whole frame on the screen, the first
+// time and again where it was last: the login, the change of password, the
+// link dialog, the About window and the boxes.
+TEST_F(WmWindows, EveryDialogOpensWithItsWholeFrameOnTheScreen)
+{
+    ScriptedMsgBox scripted;
+    frmMain &m = startProgram();
+    const struct {
+        const char *name;
+        std::function<void()> open;
+    } dialogs[] = {
+        {"login", [&] { m.MnuLogin->trigger(); }},
+        {"change_password", [&] { m.MnuCambioPwd->trigger(); }},
+        {"link_dialog", [] { form<FrmSelezione>().open(); }},
+        {"about", [&] { m.MnuInfo->trigger(); }},
+        {"message", [] { form<FrmMsgBox>().ShowMessage(QStringLiteral("Download ok"), vbInformation, QString()); }},
+        {"result",
+         [] {
+             frmOK &ok = form<frmOK>();
+             ok.LblStato->setText(QStringLiteral("Download ok"));
+             ok.show();
+         }},
+    };
+    const QRect area = wmWorkArea();
+    for (const auto &d : dialogs) {
+        // The first time, again where it was, and again after it was moved
+        // with its title bar above the screen (by another program).
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(std::string(d.name) + (round == 0 ? " first" : round == 1 ? " again" : " moved up"));
+            QWidget *w = openedBy(d.open);
+            ASSERT_NE(w, nullptr);
+            expectOnScreen(*w, d.name);
+            if (round == 0)
+                shot(QString::fromLatin1(d.name));
+            if (round == 1) {
+                xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w->winId()),
+                                                  QString::number(area.left() + 50), QString::number(area.top())});
+                ASSERT_TRUE(waitFor([&] { return wmFrame(w->winId()).top() < area.top(); }, 3000)) << "not moved up";
+                settle(200);
+            }
+            w->hide();
+            settle(100);
+        }
+    }
+}
+
 // A window opens again where it was last: where the program first put it
 // (centred on the main window), or where the user moved it; a dialog made
 // anew (the step generator) too. The message log opens clear of the main
