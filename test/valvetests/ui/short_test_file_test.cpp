@@ -28,6 +28,18 @@
 
 namespace {
 
+// The three test windows and their test types.
+struct TestWindowCase {
+    const char *name;
+    int32_t testType;
+    std::function<TestWindow &()> window;
+};
+const TestWindowCase kTestWindows[] = {
+    {"step response", TestStepResponse, []() -> TestWindow & { return form<FrmStepResponse>(); }},
+    {"valve signature", TestValveSignature, []() -> TestWindow & { return form<FrmValveSignature>(); }},
+    {"wave", TestWave, []() -> TestWindow & { return form<FrmTestFreq>(); }},
+};
+
 class ShortTestFile : public NmqzTest {
 protected:
     void SetUp() override
@@ -67,16 +79,7 @@ protected:
 
 TEST_F(ShortTestFile, EachTestWindowSaysHowManySamplesTheFileHoldsAndHowManyAreNeeded)
 {
-    struct Case {
-        const char *name;
-        int32_t testType;
-        std::function<TestWindow &()> window;
-    } cases[] = {
-        {"step response", TestStepResponse, []() -> TestWindow & { return form<FrmStepResponse>(); }},
-        {"valve signature", TestValveSignature, []() -> TestWindow & { return form<FrmValveSignature>(); }},
-        {"wave", TestWave, []() -> TestWindow & { return form<FrmTestFreq>(); }},
-    };
-    for (const Case &c : cases) {
+    for (const TestWindowCase &c : kTestWindows) {
         for (int n : {65, 49, 100}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
             ScriptedMsgBox boxes;
@@ -102,16 +105,7 @@ TEST_F(ShortTestFile, EachTestWindowSaysHowManySamplesTheFileHoldsAndHowManyAreN
 // short to analyse.
 TEST_F(ShortTestFile, EachTestWindowLogsTheFileItLoadedAndItsSamples)
 {
-    struct Case {
-        const char *name;
-        int32_t testType;
-        std::function<TestWindow &()> window;
-    } cases[] = {
-        {"step response", TestStepResponse, []() -> TestWindow & { return form<FrmStepResponse>(); }},
-        {"valve signature", TestValveSignature, []() -> TestWindow & { return form<FrmValveSignature>(); }},
-        {"wave", TestWave, []() -> TestWindow & { return form<FrmTestFreq>(); }},
-    };
-    for (const Case &c : cases) {
+    for (const TestWindowCase &c : kTestWindows) {
         for (int n : {150, 65}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
             ScriptedMsgBox boxes;
