@@ -19,6 +19,9 @@
 #include "graphs/ui/frm_graf_fix.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/cls_refresh_ui.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_ch_pwd.h"
+#include "mainwin/ui/frm_login.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/frm_selezione.h"
 #include "mainwin/ui/startup_fixture.h"
@@ -268,49 +271,82 @@ TEST_F(WmWindows, EveryWindowOpensWithItsWholeFrameOnTheScreen)
     second.hide();
 }
 
-// Every dialog and box opens with its whole frame on the screen, the first
-// time and again where it was last: the login, the change of password, the
-// link dialog, the About window and the boxes.
+// Every dialog and box opens with its whole frame on the screen: the
+// first time, again where it was last, made anew at its last place at the
+// top of the screen (a window system reports a new window's frame size
+// some time before it puts the window inside the frame: a window placed in
+// between would have its title bar above the screen), and after another
+// program moved it above the screen. Its frame is read often while it
+// opens, as a busy program may read it at any moment. The login, the
+// change of password, the link dialog, the About window and the boxes.
 TEST_F(WmWindows, EveryDialogOpensWithItsWholeFrameOnTheScreen)
 {
     ScriptedMsgBox scripted;
     frmMain &m = startProgram();
+    const QRect area = wmWorkArea();
     const struct {
         const char *name;
         std::function<void()> open;
+        std::function<QWidget &()> window;
+        std::function<void()> unload;
     } dialogs[] = {
-        {"login", [&] { m.MnuLogin->trigger(); }},
-        {"change_password", [&] { m.MnuCambioPwd->trigger(); }},
-        {"link_dialog", [] { form<FrmSelezione>().open(); }},
-        {"about", [&] { m.MnuInfo->trigger(); }},
-        {"message", [] { form<FrmMsgBox>().ShowMessage(QStringLiteral("Download ok"), vbInformation, QString()); }},
+        {"login", [&] { m.MnuLogin->trigger(); }, []() -> QWidget & { return form<frmLogin>(); },
+         [] { unloadForm<frmLogin>(); }},
+        {"change_password", [&] { m.MnuCambioPwd->trigger(); }, []() -> QWidget & { return form<frmChPwd>(); },
+         [] { unloadForm<frmChPwd>(); }},
+        {"link_dialog", [] { form<FrmSelezione>().open(); }, []() -> QWidget & { return form<FrmSelezione>(); },
+         [] { unloadForm<FrmSelezione>(); }},
+        {"about", [&] { m.MnuInfo->trigger(); }, []() -> QWidget & { return form<frmAbout>(); },
+         [] { unloadForm<frmAbout>(); }},
+        {"message", [] { form<FrmMsgBox>().ShowMessage(QStringLiteral("Download ok"), vbInformation, QString()); },
+         []() -> QWidget & { return form<FrmMsgBox>(); }, [] { unloadForm<FrmMsgBox>(); }},
         {"result",
          [] {
              frmOK &ok = form<frmOK>();
              ok.LblStato->setText(QStringLiteral("Download ok"));
              ok.show();
-         }},
+         },
+         []() -> QWidget & { return form<frmOK>(); }, [] { unloadForm<frmOK>(); }},
     };
-    const QRect area = wmWorkArea();
     for (const auto &d : dialogs) {
-        // The first time, again where it was, and again after it was moved
-        // with its title bar above the screen (by another program).
-        for (int round = 0; round < 3; ++round) {
-            SCOPED_TRACE(std::string(d.name) + (round == 0 ? " first" : round == 1 ? " again" : " moved up"));
-            QWidget *w = openedBy(d.open);
-            ASSERT_NE(w, nullptr);
-            expectOnScreen(*w, d.name);
-            if (round == 0)
-                shot(QString::fromLatin1(d.name));
-            if (round == 1) {
-                xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w->winId()),
-                                                  QString::number(area.left() + 50), QString::number(area.top())});
-                ASSERT_TRUE(waitFor([&] { return wmFrame(w->winId()).top() < area.top(); }, 3000)) << "not moved up";
-                settle(200);
+        const auto openAndCheck = [&](const char *when) {
+            SCOPED_TRACE(std::string(d.name) + " " + when);
+            d.open();
+            QWidget &w = d.window();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 250) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                (void)w.frameGeometry();
             }
+            EXPECT_TRUE(w.isVisible());
+            expectOnScreen(w, d.name);
+            return &w;
+        };
+        QWidget *w = openAndCheck("first");
+        shot(QString::fromLatin1(d.name));
+        // The user puts it at the top of the screen.
+        const int titleBar = w->geometry().top() - w->frameGeometry().top();
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w->winId()),
+                                          QString::number(area.left() + 60), QString::number(area.top() + titleBar)});
+        ASSERT_TRUE(waitFor([&] { return wmFrame(w->winId()).top() == area.top(); }, 3000)) << d.name;
+        settle(200);
+        for (int round = 0; round < 4; ++round) {
             w->hide();
             settle(100);
+            d.unload();
+            w = openAndCheck("made anew");
         }
+        // Another program moves it with its title bar above the screen.
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w->winId()),
+                                          QString::number(area.left() + 50), QString::number(area.top())});
+        ASSERT_TRUE(waitFor([&] { return wmFrame(w->winId()).top() < area.top(); }, 3000)) << d.name;
+        settle(200);
+        w->hide();
+        settle(100);
+        openAndCheck("after moved up");
+        d.window().hide();
+        settle(100);
     }
 }
 

@@ -21,6 +21,23 @@
 
 namespace {
 
+// The frame around a shown window as the window system reports it (null
+// while it reports none).
+QMargins reportedMargins(const QWidget &w)
+{
+    const QRect frame = w.frameGeometry();
+    const QRect client = w.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// Whether reported margins are the frame's: while a window manager frames
+// a window it reports the frame's size some time before it has put the
+// window inside the frame (the frame's top-left still on the window's);
+// a window placed by such margins would have its title bar above where it
+// was asked to go.
+bool marginsOfAFrame(const QMargins &m) { return m.left() > 0 || m.top() > 0; }
+
 // Whether the window system has framed the window: it is shown and its
 // frame is known (a frameless window has none to wait for).
 bool frameKnown(const QWidget &w)
@@ -29,7 +46,7 @@ bool frameKnown(const QWidget &w)
         return false;
     if (w.windowFlags().testFlag(Qt::FramelessWindowHint))
         return true;
-    return w.frameGeometry() != w.geometry();
+    return marginsOfAFrame(reportedMargins(w));
 }
 
 // Places a window again by its frame once the window system has framed it
@@ -115,22 +132,13 @@ QMargins windowFrameMargins(const QWidget &w)
 {
     // The frame of the last window framed: the best guess for the next.
     static QMargins lastFramed;
-    if (w.isVisible()) {
-        const QRect frame = w.frameGeometry();
-        const QRect client = w.geometry();
-        const QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                         frame.bottom() - client.bottom());
-        if (!m.isNull() && !w.windowFlags().testFlag(Qt::FramelessWindowHint))
-            lastFramed = m;
-        if (!m.isNull() || w.windowFlags().testFlag(Qt::FramelessWindowHint))
-            return m;
-    }
     if (w.windowFlags().testFlag(Qt::FramelessWindowHint))
-        return {};
+        return w.isVisible() ? reportedMargins(w) : QMargins();
+    if (frameKnown(w))
+        return lastFramed = reportedMargins(w);
     if (lastFramed.isNull())
         for (const QWidget *other : QApplication::topLevelWidgets())
-            if (other != &w && other->isVisible() && !other->windowFlags().testFlag(Qt::FramelessWindowHint) &&
-                other->frameGeometry() != other->geometry()) {
+            if (other != &w && !other->windowFlags().testFlag(Qt::FramelessWindowHint) && frameKnown(*other)) {
                 windowFrameMargins(*other);
                 break;
             }
