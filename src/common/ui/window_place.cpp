@@ -294,6 +294,11 @@ void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
             box.hide();
             handle->setTransientParent(owner->windowHandle());
             box.show();
+            // Shown again, as a new window, it would go below the window
+            // that has the focus (the window manager keeps a new window
+            // that does not take the focus from covering the one in use):
+            // it comes up as it first did, the window the user answers.
+            box.activateWindow();
             gReowningBox = false;
         } else {
             handle->setTransientParent(owner->windowHandle());
