@@ -326,7 +326,7 @@ TEST_F(WmWindows, EveryDialogOpensWithItsWholeFrameOnTheScreen)
         QWidget *w = openAndCheck("first");
         shot(QString::fromLatin1(d.name));
         // The user puts it at the top of the screen.
-        const int titleBar = w->geometry().top() - w->frameGeometry().top();
+        const int titleBar = w->geometry().top() - stableFrame(*w).top();
         xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w->winId()),
                                           QString::number(area.left() + 60), QString::number(area.top() + titleBar)});
         ASSERT_TRUE(waitFor([&] { return wmFrame(w->winId()).top() == area.top(); }, 3000)) << d.name;
