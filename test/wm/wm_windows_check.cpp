@@ -18,7 +18,12 @@
 #include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf_fix.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/cls_refresh_ui.h"
+#include "mainwin/ui/frm_about.h"
+#include "mainwin/ui/frm_ch_pwd.h"
+#include "mainwin/ui/frm_login.h"
 #include "mainwin/ui/frm_main.h"
+#include "mainwin/ui/frm_selezione.h"
 #include "mainwin/ui/startup_fixture.h"
 #include "params/password_level.h"
 #include "sim/sim_process.h"
@@ -33,6 +38,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
@@ -191,9 +197,12 @@ protected:
 
     // The user clicks the window on a point of its frame the box leaves
     // free, and the window manager makes it the active one.
-    void clickOn(QWidget &w, const QWidget &box)
+    void clickOn(QWidget &w, const QList<QWidget *> &boxes)
     {
-        const QPoint p = freePointOf(stableFrame(w), {stableFrame(const_cast<QWidget &>(box))});
+        QList<QRect> covered;
+        for (QWidget *box : boxes)
+            covered << stableFrame(*box);
+        const QPoint p = freePointOf(stableFrame(w), covered);
         ASSERT_FALSE(p.isNull());
         clickAt(p);
         EXPECT_TRUE(waitFor(
@@ -260,6 +269,85 @@ TEST_F(WmWindows, EveryWindowOpensWithItsWholeFrameOnTheScreen)
     EXPECT_EQ(stableFrame(second), firstFrame);
     shot(QStringLiteral("wizard_page_2"));
     second.hide();
+}
+
+// Every dialog and box opens with its whole frame on the screen: the
+// first time, again where it was last, made anew at its last place at the
+// top of the screen (a window system reports a new window's frame size
+// some time before it puts the window inside the frame: a window placed in
+// between would have its title bar above the screen), and after another
+// program moved it above the screen. Its frame is read often while it
+// opens, as a busy program may read it at any moment. The login, the
+// change of password, the link dialog, the About window and the boxes.
+TEST_F(WmWindows, EveryDialogOpensWithItsWholeFrameOnTheScreen)
+{
+    ScriptedMsgBox scripted;
+    frmMain &m = startProgram();
+    const QRect area = wmWorkArea();
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        std::function<QWidget &()> window;
+        std::function<void()> unload;
+    } dialogs[] = {
+        {"login", [&] { m.MnuLogin->trigger(); }, []() -> QWidget & { return form<frmLogin>(); },
+         [] { unloadForm<frmLogin>(); }},
+        {"change_password", [&] { m.MnuCambioPwd->trigger(); }, []() -> QWidget & { return form<frmChPwd>(); },
+         [] { unloadForm<frmChPwd>(); }},
+        {"link_dialog", [] { form<FrmSelezione>().open(); }, []() -> QWidget & { return form<FrmSelezione>(); },
+         [] { unloadForm<FrmSelezione>(); }},
+        {"about", [&] { m.MnuInfo->trigger(); }, []() -> QWidget & { return form<frmAbout>(); },
+         [] { unloadForm<frmAbout>(); }},
+        {"message", [] { form<FrmMsgBox>().ShowMessage(QStringLiteral("Download ok"), vbInformation, QString()); },
+         []() -> QWidget & { return form<FrmMsgBox>(); }, [] { unloadForm<FrmMsgBox>(); }},
+        {"result",
+         [] {
+             frmOK &ok = form<frmOK>();
+             ok.LblStato->setText(QStringLiteral("Download ok"));
+             ok.show();
+         },
+         []() -> QWidget & { return form<frmOK>(); }, [] { unloadForm<frmOK>(); }},
+    };
+    for (const auto &d : dialogs) {
+        const auto openAndCheck = [&](const char *when) {
+            SCOPED_TRACE(std::string(d.name) + " " + when);
+            d.open();
+            QWidget &w = d.window();
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 250) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+                (void)w.frameGeometry();
+            }
+            EXPECT_TRUE(w.isVisible());
+            expectOnScreen(w, d.name);
+            return &w;
+        };
+        QWidget *w = openAndCheck("first");
+        shot(QString::fromLatin1(d.name));
+        // The user puts it at the top of the screen.
+        const int titleBar = w->geometry().top() - stableFrame(*w).top();
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w->winId()),
+                                          QString::number(area.left() + 60), QString::number(area.top() + titleBar)});
+        ASSERT_TRUE(waitFor([&] { return wmFrame(w->winId()).top() == area.top(); }, 3000)) << d.name;
+        settle(200);
+        for (int round = 0; round < 4; ++round) {
+            w->hide();
+            settle(100);
+            d.unload();
+            w = openAndCheck("made anew");
+        }
+        // Another program moves it with its title bar above the screen.
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(w->winId()),
+                                          QString::number(area.left() + 50), QString::number(area.top())});
+        ASSERT_TRUE(waitFor([&] { return wmFrame(w->winId()).top() < area.top(); }, 3000)) << d.name;
+        settle(200);
+        w->hide();
+        settle(100);
+        openAndCheck("after moved up");
+        d.window().hide();
+        settle(100);
+    }
 }
 
 // A window opens again where it was last: where the program first put it
@@ -387,7 +475,7 @@ TEST_F(WmWindows, ABoxStaysAboveTheWindowTheUserWorksInAndAboveAModalWindowOpene
     box.ShowMessage(QStringLiteral("Download ok"), vbInformation, QString());
     ASSERT_FALSE(stableFrame(box).isEmpty());
     EXPECT_EQ(transientFor(box), step->winId());
-    clickOn(*step, box);
+    clickOn(*step, {&box});
     EXPECT_TRUE(box.isVisible());
     EXPECT_TRUE(stackedAbove(box, *step)) << "the message went behind the test window";
     shot(QStringLiteral("box_above_test_window"));
@@ -429,34 +517,110 @@ TEST_F(WmWindows, ATestWindowOpenedDuringASelfTuneStaysBelowTheTunePage)
 }
 
 // The result of a download ("Download ok") shown over the download window
-// stays above the window the download was started from once the download
-// window has gone, also when the user clicks that window.
+// stays above the window the user worked in when the download started,
+// once the download window has gone, also when the user clicks that
+// window: a download the user started, and one the polling started by
+// itself when the device answered again (the program does not know which
+// window the user works in then), also while a message over that window
+// was the active one, or while the user clicked the main window during
+// the download.
 TEST_F(WmWindows, TheResultOfADownloadStaysAboveTheWindowItWasStartedFrom)
 {
     ScriptedMsgBox scripted;
-    startProgram();
+    frmMain &m = startProgram();
     QWidget *step = openedBy([] { ApriTest(2); });
     ASSERT_NE(step, nullptr);
-    xTool(QStringLiteral("xdotool"),
-          {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(step->winId())});
-    settle(200);
-
+    const std::function<void()> realDownload = downloadWindowHooks().download;
+    ASSERT_TRUE(realDownload);
     FrmDownload &download = form<FrmDownload>();
-    downloadWindowHooks().download = [&] {
-        settle(300);
-        form<frmOK>().ShowOver(download, QStringLiteral("Download ok"));
-        settle(300);
+    const auto byTheUser = [&] {
+        downloadWindowHooks().download = [&] {
+            settle(300);
+            form<frmOK>().ShowOver(download, QStringLiteral("Download ok"));
+            settle(300);
+        };
+        download.exec();
+        downloadWindowHooks().download = realDownload;
     };
-    download.exec();
-    frmOK &ok = form<frmOK>();
-    ASSERT_TRUE(ok.isVisible());
-    ASSERT_FALSE(stableFrame(ok).isEmpty());
-    EXPECT_EQ(transientFor(ok), step->winId());
-    clickOn(*step, ok);
-    EXPECT_TRUE(ok.isVisible());
-    EXPECT_TRUE(stackedAbove(ok, *step)) << "the download's result went behind the test window";
-    shot(QStringLiteral("download_ok_above_test_window"));
-    ok.hide();
+    // The polling's download, from the event loop as its timer runs it.
+    const auto byTheReconnection = [&] {
+        bool done = false;
+        QTimer::singleShot(0, [&] {
+            DownloadAgain();
+            done = true;
+        });
+        ASSERT_TRUE(waitFor([&] { return done; }, 30000));
+    };
+    const struct {
+        const char *name;
+        bool messageActive;  // a message over the test window is the active window
+        bool clickMainDuring; // the user clicks the main window during the download
+        bool otherProgram;    // another program has the focus when the download starts
+        std::function<void()> download;
+    } cases[] = {
+        {"started by the user", false, false, false, byTheUser},
+        {"started by the reconnection", false, false, false, byTheReconnection},
+        {"reconnection with a message active", true, false, false, byTheReconnection},
+        {"reconnection, main window clicked", false, true, false, byTheReconnection},
+        {"reconnection, another program active", false, false, true, byTheReconnection},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        xTool(QStringLiteral("xdotool"),
+              {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(step->winId())});
+        settle(200);
+        FrmMsgBox *message = nullptr;
+        if (c.messageActive) {
+            message = &form<FrmMsgBox>();
+            message->ShowMessage(QStringLiteral("Device not answering: Test Aborted"), vbCritical, QString());
+            ASSERT_FALSE(stableFrame(*message).isEmpty());
+            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == message; }, 3000));
+        }
+        QProcess other;
+        if (c.otherProgram) {
+            other.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("200x200+1300+700")});
+            ASSERT_TRUE(other.waitForStarted(5000)) << "xlogo";
+            ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == nullptr; }, 5000));
+        }
+        QTimer click;
+        if (c.clickMainDuring) {
+            click.setSingleShot(true);
+            QObject::connect(&click, &QTimer::timeout, [&] {
+                if (download.isVisible())
+                    clickAt(freePointOf(wmFrame(m.winId()), {wmFrame(download.winId()), wmFrame(step->winId())}));
+            });
+            click.start(200);
+        }
+        c.download();
+        frmOK &ok = form<frmOK>();
+        ASSERT_TRUE(ok.isVisible());
+        ASSERT_EQ(ok.LblStato->text(), QStringLiteral("Download ok"));
+        ASSERT_FALSE(stableFrame(ok).isEmpty());
+        settle(300);
+        EXPECT_EQ(transientFor(ok), step->winId());
+        if (message) {
+            EXPECT_TRUE(message->isVisible());
+            EXPECT_EQ(transientFor(*message), step->winId());
+        }
+        QList<QWidget *> boxes{&ok};
+        if (message)
+            boxes << message;
+        clickOn(*step, boxes);
+        EXPECT_TRUE(ok.isVisible());
+        EXPECT_TRUE(stackedAbove(ok, *step)) << "the download's result went behind the test window";
+        if (message) {
+            EXPECT_TRUE(stackedAbove(*message, *step)) << "the message went behind the test window";
+        }
+        shot(QStringLiteral("download_ok_above_test_window_%1").arg(&c - cases));
+        ok.hide();
+        if (message)
+            message->hide();
+        if (c.otherProgram) {
+            other.kill();
+            other.waitForFinished(3000);
+        }
+        settle(200);
+    }
     step->hide();
 }
 

@@ -21,6 +21,23 @@
 
 namespace {
 
+// The frame around a shown window as the window system reports it (null
+// while it reports none).
+QMargins reportedMargins(const QWidget &w)
+{
+    const QRect frame = w.frameGeometry();
+    const QRect client = w.geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+// Whether reported margins are the frame's: while a window manager frames
+// a window it reports the frame's size some time before it has put the
+// window inside the frame (the frame's top-left still on the window's);
+// a window placed by such margins would have its title bar above where it
+// was asked to go.
+bool marginsOfAFrame(const QMargins &m) { return m.left() > 0 || m.top() > 0; }
+
 // Whether the window system has framed the window: it is shown and its
 // frame is known (a frameless window has none to wait for).
 bool frameKnown(const QWidget &w)
@@ -29,7 +46,7 @@ bool frameKnown(const QWidget &w)
         return false;
     if (w.windowFlags().testFlag(Qt::FramelessWindowHint))
         return true;
-    return w.frameGeometry() != w.geometry();
+    return marginsOfAFrame(reportedMargins(w));
 }
 
 // Places a window again by its frame once the window system has framed it
@@ -115,22 +132,13 @@ QMargins windowFrameMargins(const QWidget &w)
 {
     // The frame of the last window framed: the best guess for the next.
     static QMargins lastFramed;
-    if (w.isVisible()) {
-        const QRect frame = w.frameGeometry();
-        const QRect client = w.geometry();
-        const QMargins m(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
-                         frame.bottom() - client.bottom());
-        if (!m.isNull() && !w.windowFlags().testFlag(Qt::FramelessWindowHint))
-            lastFramed = m;
-        if (!m.isNull() || w.windowFlags().testFlag(Qt::FramelessWindowHint))
-            return m;
-    }
     if (w.windowFlags().testFlag(Qt::FramelessWindowHint))
-        return {};
+        return w.isVisible() ? reportedMargins(w) : QMargins();
+    if (frameKnown(w))
+        return lastFramed = reportedMargins(w);
     if (lastFramed.isNull())
         for (const QWidget *other : QApplication::topLevelWidgets())
-            if (other != &w && other->isVisible() && !other->windowFlags().testFlag(Qt::FramelessWindowHint) &&
-                other->frameGeometry() != other->geometry()) {
+            if (other != &w && !other->windowFlags().testFlag(Qt::FramelessWindowHint) && frameKnown(*other)) {
                 windowFrameMargins(*other);
                 break;
             }
@@ -286,6 +294,11 @@ void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
             box.hide();
             handle->setTransientParent(owner->windowHandle());
             box.show();
+            // Shown again, as a new window, it would go below the window
+            // that has the focus (the window manager keeps a new window
+            // that does not take the focus from covering the one in use):
+            // it comes up as it first did, the window the user answers.
+            box.activateWindow();
             gReowningBox = false;
         } else {
             handle->setTransientParent(owner->windowHandle());
@@ -295,14 +308,58 @@ void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
         box.raise();
 }
 
-// The window the user works in, for a box that opens now: the modal window
-// on screen, else the active window, else the main window.
-QWidget *userWindowFor(const QWidget &box)
+// The program's windows the user last worked in, the latest first (boxes
+// are not among them): the window the user works in is known also while
+// the focus is on a box or, for a moment, on no window of the program.
+QList<QPointer<QWidget>> &recentWindows()
 {
-    if (QWidget *modal = QApplication::activeModalWidget(); canOwnBox(modal, box))
+    static QList<QPointer<QWidget>> recent;
+    return recent;
+}
+
+const RunStateReset resetRecentWindows([] { recentWindows().clear(); });
+
+void noteActivated(QWidget &w)
+{
+    QList<QPointer<QWidget>> &recent = recentWindows();
+    recent.removeIf([&w](const QPointer<QWidget> &p) { return !p || p == &w; });
+    recent.prepend(&w);
+}
+
+// The window that owns a box on screen; null when none of the program's
+// windows does.
+QWidget *boxOwner(const QWidget &box)
+{
+    const QWindow *parent = box.windowHandle() ? box.windowHandle()->transientParent() : nullptr;
+    if (!parent)
+        return nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == parent)
+            return w;
+    return nullptr;
+}
+
+// The window the user works in, for a box (or a modal window) that opens
+// now, never the window `except`: the modal window on screen, else the
+// active window, else the window that owns the active box (a message the
+// user reads over a window), else the window the user last worked in that
+// is still on screen, else the main window. The download that the polling
+// starts when the device answers again may open while the focus is on a
+// box or on no window at all.
+QWidget *userWindowFor(const QWidget &box, const QWidget *except = nullptr)
+{
+    const auto fits = [&](QWidget *w) { return w != except && canOwnBox(w, box); };
+    if (QWidget *modal = QApplication::activeModalWidget(); fits(modal))
         return modal;
-    if (QWidget *active = QApplication::activeWindow(); canOwnBox(active, box))
+    QWidget *active = QApplication::activeWindow();
+    if (fits(active))
         return active;
+    if (active && isBox(*active))
+        if (QWidget *under = boxOwner(*active); fits(under))
+            return under;
+    for (const QPointer<QWidget> &w : recentWindows())
+        if (fits(w.data()))
+            return w.data();
     return owner();
 }
 
@@ -317,8 +374,11 @@ protected:
         const QEvent::Type type = e->type();
         if (type == QEvent::WindowActivate && o->isWidgetType()) {
             auto *w = static_cast<QWidget *>(o);
-            if (w->isWindow() && !isBox(*w) && w->windowModality() != Qt::NonModal)
-                modalActivated(*w);
+            if (w->isWindow() && !isBox(*w)) {
+                noteActivated(*w);
+                if (w->windowModality() != Qt::NonModal)
+                    modalActivated(*w);
+            }
             return false;
         }
         if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move) || !o->isWidgetType())
@@ -350,8 +410,10 @@ private:
     // becomes its own, so it stays above it and can still be answered.
     static void modalOpened(QWidget &modal)
     {
-        QWidget *from = QApplication::activeWindow();
-        openers().insert(&modal, from != &modal ? from : nullptr);
+        // The window the user works in: also when the focus is on a box
+        // over it, or on no window (a download started by the polling).
+        QWidget *from = userWindowFor(modal, &modal);
+        openers().insert(&modal, from);
         // The boxes move to it once it is active (modalActivated): the
         // window system keeps a box above its owner only when the owner was
         // on screen first.
@@ -376,8 +438,17 @@ private:
         for (QWidget *box : boxesShown()) {
             if (box->windowHandle()->transientParent() != handle)
                 continue;
-            QWidget *next = canOwnBox(from, *box) ? from.data() : owner().data();
-            if (next == &closing || !canOwnBox(next, *box))
+            QWidget *next = canOwnBox(from, *box) && from != &closing ? from.data() : nullptr;
+            if (!next) {
+                // The window the user last worked in that is still on
+                // screen, else the main window.
+                for (const QPointer<QWidget> &w : recentWindows())
+                    if (w != &closing && canOwnBox(w.data(), *box)) {
+                        next = w.data();
+                        break;
+                    }
+            }
+            if (!next)
                 next = owner();
             // A main window not shown yet (the start-up's download) takes
             // the box as it is; it brings the box up when it shows.

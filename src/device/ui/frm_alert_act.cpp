@@ -15,6 +15,9 @@
 FrmAlertAct::FrmAlertAct(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Alert"));
+    // Shown without waiting for its answer, but nothing else of the program
+    // takes input while it asks: the valve moves once it is confirmed.
+    setWindowModality(Qt::ApplicationModal);
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QHBoxLayout(this);
     auto *picture = named(new QLabel(this), QStringLiteral("Picture1"));
@@ -52,6 +55,9 @@ void FrmAlertAct::showEvent(QShowEvent *e)
 
 void FrmAlertAct::CmdYes_Click()
 {
+    // Answered: the confirmation goes first, so that the windows the action
+    // opens are not blocked by it.
+    hide();
     auto done = [](const QString &text) {
         frmOK &ok = form<frmOK>();
         ok.LblStato->setText(text);

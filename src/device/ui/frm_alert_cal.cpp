@@ -16,6 +16,9 @@
 FrmAlertCal::FrmAlertCal(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Alert"));
+    // Shown without waiting for its answer, but nothing else of the program
+    // takes input while it asks: the valve moves once it is confirmed.
+    setWindowModality(Qt::ApplicationModal);
     setWindowIcon(LoadResIcon(QStringLiteral("StdForm")));
     auto *layout = new QHBoxLayout(this);
     auto *picture = named(new QLabel(this), QStringLiteral("Picture1"));
@@ -49,6 +52,9 @@ void FrmAlertCal::showEvent(QShowEvent *e)
 
 void FrmAlertCal::CmdCalibration_Click()
 {
+    // Answered: the confirmation goes first, so that the windows the
+    // procedure opens are not blocked by it.
+    hide();
     // A calibration (or a second self-tune) writes the command register and
     // moves the valve: not while a self-tune runs.
     if (RifiutaDuranteSelfTune(QStringLiteral("Calibration"))) {

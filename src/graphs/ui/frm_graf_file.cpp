@@ -147,7 +147,7 @@ namespace {
 
 // Asks for a file and reads and checks all of it; nothing of the window
 // changes here, so a cancelled dialog or a damaged file leaves it as it was.
-bool chooseAndReadGraphFile(FrmGraf &w, int16_t nSet, int32_t TestType, GraphFileData &d)
+bool chooseAndReadGraphFile(FrmGraf &w, int16_t nSet, int32_t TestType, GraphFileData &d, QString *chosen = nullptr)
 {
     const QString name = ChooseGraphFile(w, GetFiltroFileGrafico(int16_t(w.swVersion().Family), TestType), QString(), false);
     if (name.isEmpty())
@@ -179,15 +179,17 @@ bool chooseAndReadGraphFile(FrmGraf &w, int16_t nSet, int32_t TestType, GraphFil
                       style, QString());
         return false;
     }
+    if (chosen)
+        *chosen = name;
     return true;
 }
 
 } // namespace
 
-bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType)
+bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType, QString *fileName)
 {
     GraphFileData d;
-    if (!chooseAndReadGraphFile(w, nSet, TestType, d))
+    if (!chooseAndReadGraphFile(w, nSet, TestType, d, fileName))
         return false;
     applyGraphFileData(w, d, nSet, TestType);
     return true;

@@ -21,8 +21,9 @@ void applyGraphFileData(FrmGraf &w, const GraphFileData &d, int16_t nSet, int32_
 // replaced only after VerificaNuovoFile. Returns whether a file was written.
 bool SalvaGrafico(FrmGraf &w, int32_t TestType);
 // The open dialog, then a load that checks the whole file before anything
-// changes. True when a loader ran.
-bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType);
+// changes. True when a loader ran; the file's path then goes to fileName
+// when one is given.
+bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType, QString *fileName = nullptr);
 // "Save Image": the plot's drawing as a bitmap file.
 void SalvaImmagine(FrmGraf &w);
 // "Graph Compare": prepares curve set 1 and loads a file into it.

@@ -377,7 +377,7 @@ void FrmStepResponse::CaricaSezione(const StepSection &s)
 bool FrmStepResponse::CaricaTest()
 {
     FrmGraf &g = form<FrmGraf>();
-    if (!CaricaGrafico(g, 0, TestStepResponse))
+    if (!CaricaFileTest(TestStepResponse))
         return false;
     m_FileCaricato = true;
     MostraInfoTest(*this);

@@ -178,6 +178,8 @@ void FrmTestFreq::StartTest()
     }
     ListEvents->clear();
     AggiungiEventoTest(QStringLiteral("Frequancy Test Started"));
+    AggiungiEventoTest(QStringLiteral("Test Duration: ") + Format(gDurataTest, QStringLiteral("0")) +
+                       QStringLiteral("sec"));
     if (!InviaPosizioneIniziale()) {
         MsgBoxMessage(QStringLiteral("Test Not Started"), vbCritical, QString());
         AggiungiEventoTest(QStringLiteral("Test Aborted"));
@@ -283,7 +285,9 @@ void FrmTestFreq::sequenceStep()
         if (RitardoFinito()) {
             FrmGraf &g = form<FrmGraf>();
             m_Stato = 3;
+            m_OndaConfermata = false;
             CostruisciFrameOnda(true);
+            AggiungiEventoTest(QStringLiteral("Sent Test parameters"));
             // The view, the zoom and the acquisition's start each draw the
             // whole chart: drawn once, when the recording has started.
             const clsGraph::RedrawHold hold(g.Grafico);
@@ -312,8 +316,14 @@ void FrmTestFreq::sequenceStep()
                 AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
                 AbbandonaRun(kMsgComandoNonConfermato);
             }
-        } else if (elapsed > int64_t(gDurataTest) * 1000 &&
-                   CampioniDopo(m_TempoRif + uint32_t(int64_t(gDurataTest) * 1000))) {
+            break;
+        }
+        if (!m_OndaConfermata) {
+            // The device took the wave: the valve moves from now on.
+            m_OndaConfermata = true;
+            AggiungiEventoTest(QStringLiteral("Wave Test Running"));
+        }
+        if (elapsed > int64_t(gDurataTest) * 1000 && CampioniDopo(m_TempoRif + uint32_t(int64_t(gDurataTest) * 1000))) {
             // Ended once the recording has reached the run's end.
             m_Stato = 0;
             int32_t ev = EvSequenceEnd;
@@ -538,7 +548,7 @@ bool FrmTestFreq::CaricaTest()
 {
     bool loaded = false;
     try {
-        loaded = CaricaGrafico(form<FrmGraf>(), 0, TestWave);
+        loaded = CaricaFileTest(TestWave);
     } catch (const VbError &e) {
         ErroreInSub(QStringLiteral("CaricaTest"), e.number, e.description);
     }

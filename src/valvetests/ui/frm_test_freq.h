@@ -32,6 +32,7 @@ public:
     // delay, 3 running (recording).
     int32_t m_Stato = 0;
     uint32_t m_TempoRif = 0;   // tick count when the current state was entered
+    bool m_OndaConfermata = false; // the device acknowledged the running wave (logged once)
     float m_PosIniziale = 0;   // where the valve is expected before the wave, percent
     clsPar *m_pFreq = nullptr; // the five input bindings
     clsPar *m_pAmpiezza = nullptr;

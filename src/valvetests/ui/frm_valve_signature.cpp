@@ -141,7 +141,7 @@ void FrmValveSignature::SalvaTest()
 bool FrmValveSignature::CaricaTest()
 {
     FrmGraf &g = form<FrmGraf>();
-    if (!CaricaGrafico(g, 0, TestValveSignature))
+    if (!CaricaFileTest(TestValveSignature))
         return false;
     m_FileCaricato = true;
     MostraInfoTest(*this);

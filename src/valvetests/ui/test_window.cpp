@@ -8,6 +8,7 @@
 #include "common/vb.h"
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
 #include "link/transaction.h"
@@ -26,6 +27,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QVBoxLayout>
 #include <optional>
@@ -278,6 +280,17 @@ void TestWindow::ApriAlPosto()
 void TestWindow::CmdGraph_Click() { MostraGraficoScelto(true); }
 
 void TestWindow::CmdLogTest_Click() { MostraLogTest(*this); }
+
+bool TestWindow::CaricaFileTest(int32_t testType)
+{
+    FrmGraf &g = form<FrmGraf>();
+    QString file;
+    if (!CaricaGrafico(g, 0, testType, &file))
+        return false;
+    AggiungiEventoTest(QStringLiteral("Test Loaded: ") + QFileInfo(file).fileName() + QStringLiteral(" (") +
+                       QString::number(g.Grafico.NumPunti()) + QStringLiteral(" samples)"));
+    return true;
+}
 
 void TestWindow::Timer1_Timer()
 {

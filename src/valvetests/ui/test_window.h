@@ -200,6 +200,10 @@ protected:
     // load sets m_FileCaricato once the file replaced the shown recording.
     virtual bool CaricaTest() { return false; }
     bool m_FileCaricato = false;
+    // The graph data file dialog and the load of a file of the window's
+    // test type into the live trend; a loaded file is logged with its name
+    // and its samples. True when a file was loaded.
+    bool CaricaFileTest(int32_t testType);
 
     // One sequencer step of the window.
     virtual void Timer1_Tick() {}

@@ -9,11 +9,17 @@
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
 #include "device/ui/frm_pressurize_ab.h"
+#include "device/ui/frm_q_exit100_en.h"
 #include "device/ui/frm_setup_pos_sens.h"
+#include "device/ui/frm_setup_tune.h"
 #include "link/ui/frm_wait.h"
 #include "mainwin/ui/display_helpers.h"
 
 #include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+#include <QWindow>
+#include <QMouseEvent>
 
 namespace {
 
@@ -86,6 +92,100 @@ TEST_F(Alerts, CalibrationPointsByButtonAndListEntry)
     m.CmdCalib_Click(2);
     EXPECT_FALSE(form<FrmAlertCal>().isVisible());
     EXPECT_TRUE(writes().empty());
+}
+
+// Whether a left click on the main window reaches any of its controls (a window blocked by a modal one gets
+// none).
+bool mainWindowTakesAClick(frmMain &m)
+{
+    struct PressSpy : QObject {
+        const QWidget *main = nullptr;
+        bool pressed = false;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress && o->isWidgetType() &&
+                static_cast<QWidget *>(o)->window() == main)
+                pressed = true;
+            return false;
+        }
+    } spy;
+    spy.main = &m;
+    // On a label, which does nothing with a click.
+    QLabel *target = nullptr;
+    for (QLabel *l : m.findChildren<QLabel *>())
+        if (!target && l->isVisible() && !l->text().isEmpty())
+            target = l;
+    if (!target || !m.windowHandle())
+        return false;
+    const QPointF at = target->mapTo(&m, target->rect().center());
+    const QPointF global = m.mapToGlobal(at.toPoint());
+    qApp->installEventFilter(&spy);
+    // To the window, as the window system hands it over: the window's own
+    // modality check applies.
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m.windowHandle(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(m.windowHandle(), &release);
+    qApp->removeEventFilter(&spy);
+    return spy.pressed;
+}
+
+// A confirmation of a device operation blocks the main window while it
+// asks: the user can answer it, and nothing else, before the operation
+// starts (or is cancelled). The self tune's, the calibration points', the
+// fixed actions' (restore, the position sensor adjustment that opens the
+// pressurization, from the main window and from the wizard), the quick
+// exit conditions' and the download's.
+TEST_F(Alerts, AConfirmationBlocksTheMainWindowWhileItAsks)
+{
+    ScriptedMsgBox boxes;
+    frmMain &m = start(sim::Family::QZM, 4);
+    m.show();
+    ASSERT_TRUE(mainWindowTakesAClick(m)) << "the probe reaches the main window when nothing asks";
+    FrmDownload &download = form<FrmDownload>();
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        std::function<QWidget &()> window;
+    } cases[] = {
+        {"self tune", [] { form<FrmSetupTune>().CmdStart_Click(); },
+         []() -> QWidget & { return form<FrmAlertCal>(); }},
+        {"loop current point", [&] { m.CmdCalib_Click(2); }, []() -> QWidget & { return form<FrmAlertCal>(); }},
+        {"pressure sensor point", [&] { m.CmdCalib_Click(3); }, []() -> QWidget & { return form<FrmAlertCal>(); }},
+        {"analog output 4 mA", [&] { m.CmdCalib_Click(4); }, []() -> QWidget & { return form<FrmAlertCal>(); }},
+        {"restore", [&] { m.CmdRestore_Click(); }, []() -> QWidget & { return form<FrmAlertAct>(); }},
+        {"position sensor adjustment", [&] { m.CmdPosSensorAdjust_Click(); },
+         []() -> QWidget & { return form<FrmAlertAct>(); }},
+        {"wizard's position sensor adjustment", [] { form<FrmSetupPosSens>().CmdPosSensorAdjust_Click(); },
+         []() -> QWidget & { return form<FrmAlertAct>(); }},
+        {"quick exit conditions", [&] { m.LabelQuickExit0_DblClick(); },
+         []() -> QWidget & { return form<FrmQExit100En>(); }},
+        {"download", [&] { download.exec(); }, [&]() -> QWidget & { return download; }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool probed = false, blocked = false, shown = false;
+        const auto probe = [&] {
+            if (probed)
+                return;
+            probed = true;
+            QWidget &w = c.window();
+            shown = w.isVisible();
+            blocked = !mainWindowTakesAClick(m);
+            w.hide();
+        };
+        // A window that waits for its answer runs the probe from its own
+        // event loop; the download from its download.
+        downloadWindowHooks().download = probe;
+        QTimer::singleShot(0, probe);
+        c.open();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(probed);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(blocked) << "the main window took a click while the confirmation asked";
+        EXPECT_TRUE(mainWindowTakesAClick(m)) << "the main window stays blocked after the confirmation";
+    }
+    EXPECT_EQ(writes(), std::vector<W>{}) << "nothing confirmed, nothing written";
 }
 
 TEST_F(Alerts, SupplyCaptureStoresTheReadingAndTheStatusShowsCompletion)

@@ -13,6 +13,7 @@
 #include "valvetests/test_samples.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_test_log.h"
 #include "valvetests/ui/frm_valve_signature.h"
 #include "valvetests/ui/test_module.h"
 #include "valvetests/ui/test_window.h"
@@ -20,10 +21,24 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QListWidget>
 #include <QLocale>
 #include <functional>
 
 namespace {
+
+// The three test windows and their test types.
+struct TestWindowCase {
+    const char *name;
+    int32_t testType;
+    std::function<TestWindow &()> window;
+};
+const TestWindowCase kTestWindows[] = {
+    {"step response", TestStepResponse, []() -> TestWindow & { return form<FrmStepResponse>(); }},
+    {"valve signature", TestValveSignature, []() -> TestWindow & { return form<FrmValveSignature>(); }},
+    {"wave", TestWave, []() -> TestWindow & { return form<FrmTestFreq>(); }},
+};
 
 class ShortTestFile : public NmqzTest {
 protected:
@@ -64,16 +79,7 @@ protected:
 
 TEST_F(ShortTestFile, EachTestWindowSaysHowManySamplesTheFileHoldsAndHowManyAreNeeded)
 {
-    struct Case {
-        const char *name;
-        int32_t testType;
-        std::function<TestWindow &()> window;
-    } cases[] = {
-        {"step response", TestStepResponse, []() -> TestWindow & { return form<FrmStepResponse>(); }},
-        {"valve signature", TestValveSignature, []() -> TestWindow & { return form<FrmValveSignature>(); }},
-        {"wave", TestWave, []() -> TestWindow & { return form<FrmTestFreq>(); }},
-    };
-    for (const Case &c : cases) {
+    for (const TestWindowCase &c : kTestWindows) {
         for (int n : {65, 49, 100}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
             ScriptedMsgBox boxes;
@@ -88,6 +94,35 @@ TEST_F(ShortTestFile, EachTestWindowSaysHowManySamplesTheFileHoldsAndHowManyAreN
             for (const auto &call : boxes.calls())
                 found = found || (call.text == expected && call.style == vbExclamation);
             EXPECT_TRUE(found) << qPrintable(boxes.calls().back().text);
+            unloadAllForms();
+            InstallTest();
+        }
+    }
+}
+
+// A loaded test says what was loaded in the window's log and in the tests
+// log: the file's name and how many samples it holds, also a file too
+// short to analyse.
+TEST_F(ShortTestFile, EachTestWindowLogsTheFileItLoadedAndItsSamples)
+{
+    for (const TestWindowCase &c : kTestWindows) {
+        for (int n : {150, 65}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
+            ScriptedMsgBox boxes;
+            const QString path = saveRun(c.testType, n);
+            TestWindow &w = c.window();
+            w.show();
+            w.InviaEvento(EvLoad);
+            const QString line = QStringLiteral("Test Loaded: %1 (%2 samples)").arg(QFileInfo(path).fileName()).arg(n);
+            const auto holds = [&line](const QListWidget &list) {
+                for (int i = 0; i < list.count(); ++i)
+                    if (list.item(i)->text().endsWith(QStringLiteral(": ") + line))
+                        return true;
+                return false;
+            };
+            EXPECT_TRUE(holds(*w.ListEvents)) << "the window's log";
+            EXPECT_TRUE(holds(*form<FrmTestLog>().ListEvents)) << "the tests log";
+            w.hide();
             unloadAllForms();
             InstallTest();
         }

@@ -247,9 +247,11 @@ TEST_F(WaveTest, RunFromStartPositionToStopCommandAfterTheRecording)
     EXPECT_TRUE(w.CmdEdit->isVisible());
     EXPECT_FALSE(w.TFreq->isEnabled());
     EXPECT_FALSE(w.Timer1->isActive());
-    EXPECT_EQ(log(w),
-              (QStringList{"Frequancy Test Started", "Moving to Start Position", "Actuator Arrived in Start Position",
-                           "Waiting", "Frequency test finished", "Freq Test OK"}));
+    // Each phase is logged as it begins: the way to the start, the delay,
+    // the wave sent and taken by the device, the end.
+    EXPECT_EQ(log(w), (QStringList{"Frequancy Test Started", "Test Duration: 4sec", "Moving to Start Position",
+                                   "Actuator Arrived in Start Position", "Waiting", "Sent Test parameters",
+                                   "Wave Test Running", "Frequency test finished", "Freq Test OK"}));
     EXPECT_FALSE(w.LbSTime->text().trimmed().isEmpty());
     EXPECT_FALSE(w.LbETime->text().trimmed().isEmpty());
     EXPECT_EQ(boxes.calls().size(), 1u);
@@ -1167,7 +1169,8 @@ TEST_F(WaveTest, ButtonsByStatus)
     boxes.answer(vbYes);
     w.CmdStart->click();
     EXPECT_EQ(w.TestStatus(), Running);
-    EXPECT_EQ(log(w), (QStringList{"Frequancy Test Started", "Moving to Start Position"}));
+    EXPECT_EQ(log(w), (QStringList{"Frequancy Test Started", QStringLiteral("Test Duration: %1sec").arg(gDurataTest),
+                                   "Moving to Start Position"}));
     w.CmdReset->click();
 
     // Loaded: a failed load keeps the status; Edit asks.
