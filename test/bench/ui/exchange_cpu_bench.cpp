@@ -2,6 +2,7 @@
 // its real speed: the real start-up through the serial port to nmqz-sim
 // on a pseudo-terminal answering at 57600 baud, then the main window's
 // polling and the live trend at rate 1 (one block poll after another).
+// The live trend runs in its chart window, opened from the main window.
 // Each phase reports the CPU (user and system) per exchange, the context
 // switches per exchange and the exchanges a second; the target is 1 ms of
 // CPU per polling request and per trend block. Both families: 0 QZ, 1 QZM.
@@ -9,6 +10,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
 #include "link/serial_wrapper.h"
@@ -124,13 +126,21 @@ void BM_CpuPerExchangeOnRs232(benchmark::State &state)
 
         measure(state, "polling", 10000);
 
-        FrmGrafMng &trend = form<FrmGrafMng>();
-        trend.TRate->setText(QStringLiteral("1"));
-        trend.show();
-        trend.CmdStart_Click();
+        // The live trend as a user runs it: the chart window opened from
+        // the main window and started there; the acquisition's panel (a
+        // diagnostic window) stays closed.
+        form<FrmGrafMng>().TRate->setText(QStringLiteral("1"));
+        form<frmMain>().CmdGraph_Click();
+        FrmGraf &chart = form<FrmGraf>();
+        if (!chart.isVisible()) {
+            state.SkipWithError("the live trend window did not open");
+            break;
+        }
+        QApplication::processEvents();
+        chart.CmdStartGraf_Click();
         measure(state, "trend", 10000);
-        trend.StopGrafico();
-        trend.hide();
+        form<FrmGrafMng>().StopGrafico();
+        chart.hide();
 
         form<frmMain>().TimerRefresh->stop();
         form<frmMain>().ReleaseRefreshList();
