@@ -10,6 +10,7 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "graphs/graph_acq.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
@@ -35,6 +36,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -84,7 +86,28 @@ void measure(benchmark::State &state, const char *phase, int ms)
 
 constexpr int kPort = 46;
 
-void BM_CpuPerExchangeOnRs232(benchmark::State &state)
+// The samples of the live trend against the device's own count: the chart's
+// samples sit on the device's sample grid (time 0 is the first one), so the
+// device took (last time / period + 1) samples while the tool shows as many
+// as the chart holds; the acquisition's loss counters say the same.
+void reportSamples(benchmark::State &state)
+{
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    long shown = 0;
+    int32_t last = 0;
+    for (bool first = true; form<FrmGraf>().Grafico.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
+        ++shown;
+        last = v[0];
+    }
+    const GraphAcquisition &acq = form<FrmGrafMng>().m_Acq;
+    state.counters["trend_samples_shown"] = double(shown);
+    state.counters["trend_samples_taken"] = shown ? std::round(last / acq.m_TimeInterval) + 1 : 0;
+    state.counters["trend_samples_lost"] = acq.m_LostTotal + acq.m_GapSamples;
+    state.counters["trend_link_losses"] = acq.m_LinkLosses;
+}
+
+void runOnRs232(benchmark::State &state, int trendMs)
 {
     const bool qzm = state.range(0) != 0;
     QTemporaryDir dir;
@@ -138,8 +161,9 @@ void BM_CpuPerExchangeOnRs232(benchmark::State &state)
         }
         QApplication::processEvents();
         chart.CmdStartGraf_Click();
-        measure(state, "trend", 10000);
+        measure(state, "trend", trendMs);
         form<FrmGrafMng>().StopGrafico();
+        reportSamples(state);
         chart.hide();
 
         form<frmMain>().TimerRefresh->stop();
@@ -155,6 +179,12 @@ void BM_CpuPerExchangeOnRs232(benchmark::State &state)
     setSettingsFolderForTest(QString());
 }
 
+void BM_CpuPerExchangeOnRs232(benchmark::State &state) { runOnRs232(state, 10000); }
+
+// A minute of the live trend at rate 1: no sample may be lost.
+void BM_TrendMinuteOnRs232(benchmark::State &state) { runOnRs232(state, 60000); }
+
 } // namespace
 
 BENCHMARK(BM_CpuPerExchangeOnRs232)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TrendMinuteOnRs232)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
