@@ -128,6 +128,7 @@ void GraphAcquisition::RestartSupervision()
 {
     m_bLinkLost = false;
     m_LastReplyMs = NowMs();
+    m_LastAnswerMs = m_LastReplyMs;
     m_ResyncSilentMs = 0;
 }
 
@@ -137,6 +138,8 @@ void GraphAcquisition::RichiediDatiGrafico()
         return;
     if (m_LastReplyMs < 0)
         m_LastReplyMs = NowMs();
+    if (m_LastAnswerMs < 0)
+        m_LastAnswerMs = m_LastReplyMs;
     if (m_bLinkLost) {
         tryWhileLost();
         return;
@@ -152,7 +155,7 @@ void GraphAcquisition::RichiediDatiGrafico()
 
 void GraphAcquisition::superviseLink()
 {
-    if (m_bLinkLost || (!m_bPortFailed && NowMs() - m_LastReplyMs < kGraphLinkLostMs))
+    if (m_bLinkLost || (!m_bPortFailed && NowMs() - m_LastAnswerMs < kGraphLinkLostMs))
         return;
     m_bLinkLost = true;
     ++m_LinkLosses;
@@ -198,8 +201,9 @@ void GraphAcquisition::SendFrame(std::span<const uint8_t> frame, int len, int16_
     resetRxFrame(m_Rx);
     int32_t count = 0;
     m_LastResult = SendReceiveCom(frame, std::clamp<int>(len, 0, int(frame.size())), m_Rx.RxBuf, count, kReplyLimit);
-    if (m_LastResult == PortLost || m_LastResult == PortNotOpen)
-        m_bPortFailed = true;
+    // A port that failed once and has been opened again since (by the
+    // main window's polling) is working: the flag follows the last exchange.
+    m_bPortFailed = m_LastResult == PortLost || m_LastResult == PortNotOpen;
     m_Rx.RxCount = count;
     if (m_Sink)
         m_Sink->ShowTxFrame(frame, len);
@@ -212,6 +216,13 @@ void GraphAcquisition::ElaboraRisposta()
     FrameToDebug(m_Rx);
     const int16_t err = m_Rx.ErrCode;
     const int16_t cmd = m_Rx.Cmd;
+    // A refusal with a response code (the device busy, not ready yet) is
+    // an answer all the same: the link is alive, no block decoded.
+    if (err == 1) {
+        m_LastAnswerMs = NowMs();
+        if (m_Sink)
+            m_Sink->LinkAlive();
+    }
 
     // Whether the device speaks 202 is learnt from its first answer to it.
     if (cmd == 202 && gDeviceSWVersion.SubKind == 0) {
@@ -254,6 +265,7 @@ void GraphAcquisition::DecodificaDatiGrafico(const HartFrameRec &rx)
             m_Sink->LinkRestored();
     }
     m_LastReplyMs = t;
+    m_LastAnswerMs = t;
     if (m_Sink)
         m_Sink->LinkAlive();
     switch (rx.Cmd) {

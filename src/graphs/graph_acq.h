@@ -11,9 +11,11 @@
 // yet, times them from the start of the acquisition and counts the samples
 // that were overwritten in the device before they could be polled.
 //
-// Link supervision: a poll that gets no decodable answer for
-// kGraphLinkLostMs, or a port that failed, puts the acquisition into the
-// lost state (the sink is told once). While lost it tries once a second:
+// Link supervision: a device that gives no answer for kGraphLinkLostMs,
+// or a port that failed, puts the acquisition into the lost state (the
+// sink is told once). An answer that carries an error response code (the
+// device busy, or not ready yet at the start) is an answer: the link is
+// alive, though the block brings no samples. While lost it tries once a second:
 // a failed port is set up again, then one poll goes out; the first block
 // decoded afterwards ends the lost state. The device's 8-bit counter alone
 // cannot tell how often it wrapped during the silence, so that block's
@@ -132,6 +134,7 @@ public:
     bool m_bLinkLost = false;     // no answer for kGraphLinkLostMs, or the port failed
     bool m_bPortFailed = false;   // the port library closed the port (device or adapter gone)
     int64_t m_LastReplyMs = -1;   // clock of the last decoded block; -1 none since the start
+    int64_t m_LastAnswerMs = -1;  // clock of the device's last answer (a block, or a refusal with a response code)
     int64_t m_NextTryMs = 0;      // while lost: clock of the next try
     int64_t m_ResyncSilentMs = 0; // silence before the block now decoded after a loss
     int32_t m_GapSamples = 0;     // samples the device took while the link was lost

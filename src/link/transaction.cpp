@@ -149,8 +149,14 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
     if (portExchangeInProgress())
         return false;
     auto &h = transactionHooks();
-    callHook(h.setComando, QString::number(cmd));
+    // What waits in the event queue runs first: a user command clicked
+    // meanwhile goes before a refresh exchange, which then gives way. The
+    // command field is set after this pass, so that it is painted once,
+    // with the exchange's outcome (or by the exchange wait while a slow
+    // answer is awaited), and not once more for every exchange.
     QCoreApplication::processEvents();
+    if (gCmdInCorso || gRefreshInCorso)
+        callHook(h.setComando, QString::number(cmd));
 
     const bool isRefresh = refresh == 1;
     const QString p = isRefresh ? QStringLiteral("CMD REFR ") : QStringLiteral("CMD ");
@@ -301,9 +307,12 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
         if (LogDownloadOpen())
             ScriviLogDownload(QStringLiteral("command: ") + QString::number(cmd) + QStringLiteral("  parameter: ") +
                               QString::number(param) + QStringLiteral("  data: ") + data);
-        callHook(h.setComando, QString());
-        if (cmd < 0 || MultiExchangeCommand::portLost())
+        // The transaction shows the command it sends; the field is emptied
+        // only when none goes out, so it is not painted empty in between.
+        if (cmd < 0 || MultiExchangeCommand::portLost()) {
+            callHook(h.setComando, QString());
             return false;
+        }
         gCmdInCorso = true;
         const bool modem = gModCom == 1;
         if (modem)

@@ -91,9 +91,12 @@ int16_t ClsRefresh::AddRefreshCmd(int16_t cmd, int32_t par)
 
 bool ClsRefresh::SendOneRefreshCmd(int16_t cmd, int32_t par, const QString &data, int16_t tries)
 {
-    callHook(refreshHooks().clearComando);
-    if (cmd < 0)
+    // The transaction shows the command it sends; the field is emptied
+    // only when there is none, so it is not painted empty in between.
+    if (cmd < 0) {
+        callHook(refreshHooks().clearComando);
         return false;
+    }
     auto longAddressKnown = [] {
         return refreshHooks().longAddress && !refreshHooks().longAddress().trimmed().isEmpty();
     };

@@ -29,6 +29,24 @@ constexpr int kRs232Baud = 57600;
 
 PortWaitHandler *gWaitHandler = nullptr;
 int gExchangeDepth = 0;
+
+// Sleeps us microseconds in slices of at most kPortKeepAliveMs, calling
+// portKeepAlive between them.
+void waitMicros(qint64 us)
+{
+    if (us <= 0)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        const qint64 left = us - clock.nsecsElapsed() / 1000;
+        if (left <= 0)
+            return;
+        QThread::usleep(static_cast<unsigned long>(std::min<qint64>(left, kPortKeepAliveMs * 1000)));
+        if (clock.nsecsElapsed() / 1000 < us)
+            portKeepAlive();
+    }
+}
 constexpr int kMaxPorts = 101;
 
 const QString kPortsGroup = QStringLiteral("Ports");
@@ -186,6 +204,7 @@ public:
         QElapsedTimer clock;
         clock.start();
         qint64 lastByteAt = 0;
+        bool napped = false;
         if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
             return deliver(got, n, rx, rxCount, capacity);
         for (;;) {
@@ -205,6 +224,12 @@ public:
                     return deliver(got, int(got.size()), rx, rxCount, capacity);
                 break;
             }
+            // What came during a sleep through the rest of the frame is
+            // taken without waiting: the line is waited for only when
+            // nothing has come.
+            if (napped && port_->bytesAvailable() == 0)
+                port_->waitForReadyRead(0);
+            napped = false;
             const int slice = int(std::min<qint64>(wait, kPortKeepAliveMs));
             if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
                 if (portFailed()) {
@@ -227,16 +252,21 @@ public:
                 return deliver(got, int(got.size()), rx, rxCount, capacity);
             // The rest of the frame takes a known time on the line: it is
             // slept through in one go rather than woken for a byte or two
-            // at a time, and within half the gap allowed between bytes,
-            // so a device that stops mid-frame is still caught in time.
-            // The sleep keeps the program alive, as the bytes of a slow
-            // line come closer together than one wait slice.
-            const qint64 rest = wireMs(frameBytesMissing(got.data(), int(got.size())));
-            const qint64 nap = std::min({rest, qint64(timing.gapMs / 2), timing.overallMs - clock.elapsed()});
-            if (nap > 0)
-                portWaitFor(int(nap));
-            else
+            // at a time (on the direct link a byte takes a fifth of a
+            // millisecond, so the sleep is timed in microseconds), and
+            // within half the gap allowed between bytes, so a device that
+            // stops mid-frame is still caught in time. The sleep keeps the
+            // program alive, as the bytes of a slow line come closer
+            // together than one wait slice.
+            const qint64 restUs = wireUs(frameBytesMissing(got.data(), int(got.size())) + 1);
+            const qint64 napUs =
+                std::min({restUs, qint64(timing.gapMs) * 500, (timing.overallMs - clock.elapsed()) * 1000});
+            if (napUs > 0) {
+                waitMicros(napUs);
+                napped = true;
+            } else {
                 portKeepAlive();
+            }
         }
         return deliver(got, -1, rx, rxCount, capacity);
     }
@@ -341,11 +371,12 @@ private:
     }
 
     // Time the given number of bytes take on the line, 11 bits a byte.
-    qint64 wireMs(int bytes) const
+    qint64 wireUs(int bytes) const
     {
         const int baud = mode_ == PortLinkMode::HartModem ? kHartBaud : kRs232Baud;
-        return qint64(bytes) * 11 * 1000 / baud;
+        return qint64(bytes) * 11 * 1000000 / baud;
     }
+    qint64 wireMs(int bytes) const { return wireUs(bytes) / 1000; }
 
     // Waits until the last request byte has left the line, so that RTS is
     // dropped neither too early (cutting the checksum) nor too late
@@ -435,21 +466,7 @@ void portKeepAlive()
         gWaitHandler->keepAlive();
 }
 
-void portWaitFor(int ms)
-{
-    if (ms <= 0)
-        return;
-    QElapsedTimer clock;
-    clock.start();
-    for (;;) {
-        const qint64 left = ms - clock.elapsed();
-        if (left <= 0)
-            return;
-        QThread::msleep(static_cast<unsigned long>(std::min<qint64>(left, kPortKeepAliveMs)));
-        if (clock.elapsed() < ms)
-            portKeepAlive();
-    }
-}
+void portWaitFor(int ms) { waitMicros(qint64(ms) * 1000); }
 
 bool portExchangeInProgress() { return gExchangeDepth > 0; }
 

@@ -138,8 +138,10 @@ struct PortWaits {
 };
 PortWaits portWaits(PortLinkMode mode);
 
-// Longest single blocking wait of the library between two keep-alive calls.
-constexpr int kPortKeepAliveMs = 10;
+// Longest single blocking wait of the library between two keep-alive calls:
+// half the gap allowed between the bytes of an answer on the direct link,
+// so that the rest of an answer streaming in is slept through in one piece.
+constexpr int kPortKeepAliveMs = 15;
 // The end of a request's time on the line is waited in one piece, so that
 // RTS drops on time even when a keep-alive call takes a while.
 constexpr int kPortRtsGuardMs = 30;

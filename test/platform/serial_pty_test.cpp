@@ -3,6 +3,7 @@
 // number in the settings section "Ports".
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
+#include "graphs/graph_acq.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -14,11 +15,14 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
+#include <array>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <unistd.h>
 #include <vector>
@@ -158,6 +162,54 @@ TEST_F(NmqzTest, VanishedDeviceClosesThePortAndLeavesTheEventLoopIdle)
     loop.exec();
     QObject::disconnect(counting);
     EXPECT_LT(wakeUps, 100);
+}
+
+// On the direct link at its real speed (nmqz-sim paced at 57600 baud, a
+// byte every 0.19 ms) an exchange sleeps through the part of the answer it
+// knows is still on the line instead of waking for every byte or two: the
+// waiting thread blocks a few times per answer, for a short answer (the
+// identification) and for a live-trend block of seven records alike.
+TEST_F(NmqzTest, PacedDirectLinkAnswerTakesAFewWakeUps)
+{
+    QProcess sim;
+    ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--baud"), QStringLiteral("57600")}, kPort).isEmpty())
+        << qPrintable(sim.errorString());
+    ASSERT_EQ(ESetupPort(kPort), PortOk);
+    const uint8_t identify[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0, 0, 0x02 ^ 0x80, 0, 0};
+    std::array<uint8_t, 18> poll{};
+    const int pollLen = GraphAcquisition::BuildPollFrame(poll, {0x26, 0x51, 0x12, 0x34, 0x56, 0}, 200, 0, 1);
+    const struct {
+        const char *name;
+        const uint8_t *tx;
+        int len;
+        int shortest; // bytes of the answer at least
+    } kinds[] = {{"identification", identify, 12, 20}, {"live-trend block", poll.data(), pollLen, 70}};
+    auto voluntarySwitches = [] {
+        rusage u{};
+        getrusage(RUSAGE_THREAD, &u);
+        return long(u.ru_nvcsw);
+    };
+    for (const auto &k : kinds) {
+        SCOPED_TRACE(k.name);
+        long wakeUps = 0;
+        int answers = 0;
+        for (int i = 0; i < 12; ++i) {
+            QThread::msleep(150); // the device fills a whole block meanwhile
+            uint8_t rx[201];
+            int32_t count = 0;
+            const long before = voluntarySwitches();
+            const int32_t r = ESendReceiveCom(k.tx, k.len, rx, &count, 200);
+            const long after = voluntarySwitches();
+            if (r != PortOk)
+                continue; // a busy machine may be slow to answer once
+            EXPECT_GE(count, k.shortest);
+            wakeUps += after - before;
+            ++answers;
+        }
+        ASSERT_GE(answers, 10);
+        EXPECT_LE(double(wakeUps) / answers, 6.0);
+    }
+    EClosePort();
 }
 
 // What has arrived, looked at without waiting: a pseudo-terminal whose

@@ -93,7 +93,9 @@ void InstallActivities(frmMain &w)
     };
     auto setter = [field](QLineEdit *frmMain::*m) {
         return [field, m](const QString &s) {
-            if (QLineEdit *e = field(m))
+            // A field is set at every exchange: one whose text stays is
+            // not laid out and painted again.
+            if (QLineEdit *e = field(m); e && e->text() != s)
                 e->setText(s);
         };
     };
@@ -232,9 +234,12 @@ void SetLedComm(uint32_t colour)
 
 void SetCmdPollStato(bool enabled)
 {
+    // Set after every exchange: the button is painted again only when its
+    // state changes, with the exchange's outcome (the exchange wait keeps
+    // the windows painted while a slow answer is awaited).
     frmMain &w = mainWindow();
-    w.CmdPoll->setEnabled(enabled);
-    w.CmdPoll->repaint();
+    if (w.CmdPoll->isEnabled() != enabled)
+        w.CmdPoll->setEnabled(enabled);
 }
 
 void ChangePriority(int32_t priorityClass)

@@ -36,6 +36,14 @@ void setBar(QProgressBar *bar, double value)
         bar->setValue(int(r));
 }
 
+// The live trend sets the read-outs at every sample: a field whose text
+// stays is not laid out and painted again.
+template <typename Field> void setShown(Field *field, const QString &text)
+{
+    if (field->text() != text)
+        field->setText(text);
+}
+
 QString text2(double v) { return Format(v, QStringLiteral("0.00")); }
 QString text1(double v) { return Format(v, QStringLiteral("0.0")); }
 
@@ -76,20 +84,20 @@ void SetDevVar(int16_t n, float value)
     frmMain &w = form<frmMain>();
     switch (n) {
     case 0:
-        w.TDEVVAR(0)->setText(text2(value));
+        setShown(w.TDEVVAR(0), text2(value));
         setBar(w.ProgBarActPos, double(value) * 100.0);
-        form<FrmCalibration>().TActPos->setText(text2(value));
+        setShown(form<FrmCalibration>().TActPos, text2(value));
         break;
     case 1:
-        w.TDEVVAR(1)->setText(text2(value));
+        setShown(w.TDEVVAR(1), text2(value));
         setBar(w.ProgBarReqPos, double(value) * 100.0);
         break;
     case 2:
         if (w.maInversion())
             value = 20.0f - value + 4.0f;
-        w.TDEVVAR(2)->setText(text2(value));
+        setShown(w.TDEVVAR(2), text2(value));
         w.TDEVVAR(2)->setEnabled(true);
-        form<FrmCalibration>().TmAInput->setText(text2(value));
+        setShown(form<FrmCalibration>().TmAInput, text2(value));
         break;
     case 3:
     case 4:
@@ -98,29 +106,27 @@ void SetDevVar(int16_t n, float value)
         const QString unit = units::pressureUnit(gMeasUnits);
         const double inUnit = units::pressureFromBar(double(value), gMeasUnits);
         const QString shown = units::imperial(gMeasUnits) ? text1(inUnit) : text2(inUnit);
-        w.LDEVVARUI(n)->setText(unit);
-        w.TDEVVAR(n)->setText(shown);
-        cal.TDEVVAR(n)->setText(shown);
-        cal.LDEVVARUI(n)->setText(unit);
+        setShown(w.LDEVVARUI(n), unit);
+        setShown(w.TDEVVAR(n), shown);
+        setShown(cal.TDEVVAR(n), shown);
+        setShown(cal.LDEVVARUI(n), unit);
         if (n == 5) {
             // Firmware 1.0 and 1.1 of a single-acting actuator report the
             // actuator pressure as variable 5 only.
             if (IsDeviceSW1_0or1_1() && GetActuatorType() == 1) {
                 gDevVar[4] = gDevVar[5];
-                w.TDEVVAR(4)->setText(w.TDEVVAR(5)->text());
-                w.LDEVVARUI(4)->setText(w.LDEVVARUI(5)->text());
+                setShown(w.TDEVVAR(4), w.TDEVVAR(5)->text());
+                setShown(w.LDEVVARUI(4), w.LDEVVARUI(5)->text());
             }
             gDeltaP = value;
         }
         break;
     }
     case 6:
-        w.LDEVVARUI(6)->setText(units::temperatureUnit(gMeasUnits));
-        w.TDEVVAR(6)->setText(text1(units::temperatureFromCelsius(value, gMeasUnits)));
+        setShown(w.LDEVVARUI(6), units::temperatureUnit(gMeasUnits));
+        setShown(w.TDEVVAR(6), text1(units::temperatureFromCelsius(value, gMeasUnits)));
         break;
-    case 7:
-        w.TDEVVAR(7)->setText(text2(value));
-        break;
+    case 7: setShown(w.TDEVVAR(7), text2(value)); break;
     }
 }
 

@@ -4,6 +4,10 @@
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextDocument>
+
 int32_t gInstErrors = 0;
 
 namespace {
@@ -84,8 +88,21 @@ void AppendStatusLine(const QString &line)
 
 void FlushStatusText()
 {
+    // The status is read at every polling pass and mostly says the same:
+    // the box is filled again only when its text changes, as a new fill
+    // lays the whole text out again and puts the user's scrolling back.
+    // The box is compared with what it held after the last fill, so a box
+    // that something else cleared or changed meanwhile is filled again.
+    static QPointer<QTextDocument> shownIn;
+    static QString shown, shownPlain;
     frmMain &w = form<frmMain>();
-    w.TxtInfo_uiStatus03->setPlainText(w.StrInfo_uiStatus03);
+    QTextDocument *doc = w.TxtInfo_uiStatus03->document();
+    if (doc != shownIn || shown != w.StrInfo_uiStatus03 || doc->toPlainText() != shownPlain) {
+        w.TxtInfo_uiStatus03->setPlainText(w.StrInfo_uiStatus03);
+        shownIn = doc;
+        shown = w.StrInfo_uiStatus03;
+        shownPlain = doc->toPlainText();
+    }
     w.StrInfo_uiStatus03.clear();
 }
 

@@ -2,6 +2,7 @@
 // its real speed: the real start-up through the serial port to nmqz-sim
 // on a pseudo-terminal answering at 57600 baud, then the main window's
 // polling and the live trend at rate 1 (one block poll after another).
+// The live trend runs in its chart window, opened from the main window.
 // Each phase reports the CPU (user and system) per exchange, the context
 // switches per exchange and the exchanges a second; the target is 1 ms of
 // CPU per polling request and per trend block. Both families: 0 QZ, 1 QZM.
@@ -9,6 +10,8 @@
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_download.h"
+#include "graphs/graph_acq.h"
+#include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
 #include "link/serial_wrapper.h"
@@ -33,6 +36,7 @@
 
 #include <sys/resource.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -82,7 +86,28 @@ void measure(benchmark::State &state, const char *phase, int ms)
 
 constexpr int kPort = 46;
 
-void BM_CpuPerExchangeOnRs232(benchmark::State &state)
+// The samples of the live trend against the device's own count: the chart's
+// samples sit on the device's sample grid (time 0 is the first one), so the
+// device took (last time / period + 1) samples while the tool shows as many
+// as the chart holds; the acquisition's loss counters say the same.
+void reportSamples(benchmark::State &state)
+{
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    long shown = 0;
+    int32_t last = 0;
+    for (bool first = true; form<FrmGraf>().Grafico.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
+        ++shown;
+        last = v[0];
+    }
+    const GraphAcquisition &acq = form<FrmGrafMng>().m_Acq;
+    state.counters["trend_samples_shown"] = double(shown);
+    state.counters["trend_samples_taken"] = shown ? std::round(last / acq.m_TimeInterval) + 1 : 0;
+    state.counters["trend_samples_lost"] = acq.m_LostTotal + acq.m_GapSamples;
+    state.counters["trend_link_losses"] = acq.m_LinkLosses;
+}
+
+void runOnRs232(benchmark::State &state, int trendMs)
 {
     const bool qzm = state.range(0) != 0;
     QTemporaryDir dir;
@@ -124,13 +149,22 @@ void BM_CpuPerExchangeOnRs232(benchmark::State &state)
 
         measure(state, "polling", 10000);
 
-        FrmGrafMng &trend = form<FrmGrafMng>();
-        trend.TRate->setText(QStringLiteral("1"));
-        trend.show();
-        trend.CmdStart_Click();
-        measure(state, "trend", 10000);
-        trend.StopGrafico();
-        trend.hide();
+        // The live trend as a user runs it: the chart window opened from
+        // the main window and started there; the acquisition's panel (a
+        // diagnostic window) stays closed.
+        form<FrmGrafMng>().TRate->setText(QStringLiteral("1"));
+        form<frmMain>().CmdGraph_Click();
+        FrmGraf &chart = form<FrmGraf>();
+        if (!chart.isVisible()) {
+            state.SkipWithError("the live trend window did not open");
+            break;
+        }
+        QApplication::processEvents();
+        chart.CmdStartGraf_Click();
+        measure(state, "trend", trendMs);
+        form<FrmGrafMng>().StopGrafico();
+        reportSamples(state);
+        chart.hide();
 
         form<frmMain>().TimerRefresh->stop();
         form<frmMain>().ReleaseRefreshList();
@@ -145,6 +179,12 @@ void BM_CpuPerExchangeOnRs232(benchmark::State &state)
     setSettingsFolderForTest(QString());
 }
 
+void BM_CpuPerExchangeOnRs232(benchmark::State &state) { runOnRs232(state, 10000); }
+
+// A minute of the live trend at rate 1: no sample may be lost.
+void BM_TrendMinuteOnRs232(benchmark::State &state) { runOnRs232(state, 60000); }
+
 } // namespace
 
 BENCHMARK(BM_CpuPerExchangeOnRs232)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TrendMinuteOnRs232)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);

@@ -2,12 +2,12 @@
 // simulated positioner on a stepped clock: start and stop, block feeding,
 // rate adaptation, the valve-test command slot, the manual move between
 // polls, the busy flag and the panel.
-#include "platform/nm_conv.h"
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "link/serial_wrapper.h"
 #include "link/ui/frm_debug_frame.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
@@ -16,6 +16,7 @@
 #include "mainwin/ui/window_placeholders.h"
 #include "params/option_texts.h"
 #include "params/sw_version.h"
+#include "platform/nm_conv.h"
 #include "sim/sim_graph.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
@@ -23,6 +24,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -540,6 +543,58 @@ TEST_F(GrafMngTest, LinkLostIsShownThrottledAndResumedIntoTheSameChart)
         EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
         m.StopGrafico();
         link->events.clear();
+    }
+}
+
+// Starting the live trend logs "Communication Lost" only when the device
+// gives no answer: not while its first answers refuse the poll with a
+// response code (busy, not ready yet) for longer than the silence limit,
+// nor after an earlier trend lost its port that has been opened again
+// since (by the main window's polling). A silent device is still logged
+// once, and its return once.
+TEST_F(GrafMngTest, TrendStartLogsALossOnlyWhenTheDeviceGivesNoAnswer)
+{
+    using F = sim::SimFault;
+    const struct {
+        const char *name;
+        std::optional<F> firstAnswers; // for the first 2.5 s of the trend
+        bool portLostBefore;
+        int losses;
+    } cases[] = {
+        {"answers at once", std::nullopt, false, 0},
+        {"busy first", F{F::Busy, 0, -1, -1}, false, 0},
+        {"refused first", F{F::ResponseCode, 16, -1, -1}, false, 0},
+        {"port lost by an earlier trend", std::nullopt, true, 0},
+        {"silent first", F{F::NoAnswer, 0, -1, -1}, false, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+        m.TRate->setText(QStringLiteral("1"));
+        if (c.portLostBefore) {
+            m.StartGrafico();
+            tick(20, 500);
+            link->port->gone = true;
+            tick(20, 2000);
+            ASSERT_TRUE(m.m_Acq.m_bLinkLost);
+            m.StopGrafico();
+            link->port->gone = false;
+            ASSERT_TRUE(ReopenPortQuietly());
+        }
+        link->events.clear();
+        if (c.firstAnswers)
+            link->device->injectFault(*c.firstAnswers);
+        m.StartGrafico();
+        tick(20, 2500);
+        link->device->clearFaults();
+        const size_t before = chartSamples().size();
+        tick(20, 3000);
+        EXPECT_FALSE(m.m_Acq.m_bLinkLost);
+        EXPECT_GT(chartSamples().size(), before + 50);
+        EXPECT_EQ(link->events.count(QStringLiteral("Live graph: Communication Lost")), c.losses)
+            << qPrintable(link->events.join('|'));
+        EXPECT_EQ(link->events.count(QStringLiteral("Live graph: communication restored")), c.losses);
+        m.StopGrafico();
     }
 }
 

@@ -3,9 +3,14 @@
 // answers again its configuration is downloaded again and polling resumes.
 #include "startup_fixture.h"
 
+#include "support/chained_wait.h"
+
 #include "common/ui/frm_ok.h"
 #include "params/par_table.h"
 #include "params/sw_version.h"
+
+#include <QApplication>
+#include <functional>
 
 namespace {
 
@@ -233,6 +238,63 @@ TEST_F(Polling, EntriesACommandTouchesAreReadNextOnTheModem)
         }
         EXPECT_EQ(cycle(), listNext) << c.what << ": the list goes on where it was";
     }
+}
+
+// Each polling exchange and each user command paints the main window at
+// most once, with the exchange's outcome: not once before it (the command
+// field) and once more after it, nor for a button whose state stays.
+TEST_F(Polling, AnExchangePaintsTheMainWindowOnce)
+{
+    frmMain &m = start();
+    for (QTimer *t : m.findChildren<QTimer *>())
+        t->stop();
+    // The page with the fields of the exchange (command, response code,
+    // device status) in front.
+    for (int i = 0; i < m.SSTabMain->count(); ++i)
+        if (m.SSTabMain->widget(i)->isAncestorOf(m.txtComando))
+            m.SSTabMain->setCurrentIndex(i);
+    m.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m.txtComando->isVisible());
+    m.RefreshStdVariabili();
+    QCoreApplication::processEvents();
+
+    struct Count : QObject, ChainedWait {
+        explicit Count(QWidget *w) : window(w) {}
+        QWidget *window;
+        int exchanges = 0;
+        int passes = 0; // repaints of the window
+        void exchangeStarted() override
+        {
+            ++exchanges;
+            ChainedWait::exchangeStarted();
+        }
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            if (e->type() == QEvent::UpdateRequest && o == window)
+                ++passes;
+            return false;
+        }
+    } count(&m);
+    const struct {
+        const char *what;
+        std::function<void()> exchange;
+    } cases[] = {
+        {"polling", [&m] { m.RefreshStdVariabili(); }},
+        {"user command", [] { EXPECT_TRUE(SendCommand(131, 111, QString(), 3)); }},
+    };
+    qApp->installEventFilter(&count);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        count.exchanges = count.passes = 0;
+        for (int i = 0; i < 12; ++i) {
+            c.exchange();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_GE(count.exchanges, 12);
+        EXPECT_LE(count.passes, count.exchanges);
+    }
+    qApp->removeEventFilter(&count);
 }
 
 TEST_F(Polling, RefreshTimerRunsTheCycle)
