@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QtGui/qguiapplication_platform.h>
+
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <optional>
@@ -278,6 +281,24 @@ QList<QWidget *> boxesShown()
 // Set while a box on screen is shown again for its new owner.
 bool gReowningBox = false;
 
+// On X11 the owner of a window on screen is changed in place, as the
+// window manager follows the property: hiding and showing the box again
+// could reach a window manager that is still releasing the hidden window,
+// which then leaves it withdrawn, off the screen, while the program takes
+// it as shown. False where it cannot be done so.
+bool setOwnerOnScreen(QWidget &box, QWidget &owner)
+{
+    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return false;
+    const xcb_window_t ownerId = xcb_window_t(owner.winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(box.winId()), XCB_ATOM_WM_TRANSIENT_FOR,
+                        XCB_ATOM_WINDOW, 32, 1, &ownerId);
+    xcb_flush(connection);
+    return true;
+}
+
 // Makes owner the box's owner and brings the box up above it. The window
 // system reads the owner of a window when the window is shown: a box that
 // is already on screen (onScreen) and waits for no answer is shown again;
@@ -289,7 +310,9 @@ void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
     if (!handle || !owner || !owner->windowHandle())
         return;
     if (handle->transientParent() != owner->windowHandle()) {
-        if (onScreen && box.isVisible() && box.windowModality() == Qt::NonModal && !gReowningBox) {
+        if (onScreen && box.isVisible() && setOwnerOnScreen(box, *owner)) {
+            handle->setTransientParent(owner->windowHandle());
+        } else if (onScreen && box.isVisible() && box.windowModality() == Qt::NonModal && !gReowningBox) {
             gReowningBox = true;
             box.hide();
             handle->setTransientParent(owner->windowHandle());
