@@ -488,7 +488,7 @@ TEST_F(WmWindows, ABoxStaysAboveTheWindowTheUserWorksInAndAboveAModalWindowOpene
     ASSERT_FALSE(stableFrame(modal).isEmpty());
     settle(200);
     EXPECT_EQ(transientFor(box), modal.winId());
-    EXPECT_TRUE(stackedAbove(box, modal)) << "the message went behind the modal window";
+    EXPECT_TRUE(waitFor([&] { return stackedAbove(box, modal); }, 3000)) << "the message went behind the modal window";
     shot(QStringLiteral("box_above_modal_window"));
     clickAt(box.CmdOK->mapToGlobal(box.CmdOK->rect().center()));
     EXPECT_TRUE(waitFor([&] { return !box.isVisible(); }, 3000)) << "the message could not be answered";

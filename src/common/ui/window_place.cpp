@@ -299,6 +299,21 @@ bool setOwnerOnScreen(QWidget &box, QWidget &owner)
     return true;
 }
 
+// The window manager takes the new owner of a window on screen in its own
+// time: a raise it handles while it still knows the old owner keeps the box
+// below the windows the old owner keeps above its own (a modal window
+// opened after the box among them). The box is raised again a moment later,
+// while it is still the new owner's.
+void raiseAgainOnceOwned(QWidget &box, QWindow *owner)
+{
+    const QPointer<QWindow> expected(owner);
+    for (const int ms : {100, 400})
+        QTimer::singleShot(ms, &box, [&box, expected] {
+            if (expected && box.isVisible() && box.windowHandle() && box.windowHandle()->transientParent() == expected)
+                box.raise();
+        });
+}
+
 // Makes owner the box's owner and brings the box up above it. The window
 // system reads the owner of a window when the window is shown: a box that
 // is already on screen (onScreen) and waits for no answer is shown again;
@@ -312,6 +327,7 @@ void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
     if (handle->transientParent() != owner->windowHandle()) {
         if (onScreen && box.isVisible() && setOwnerOnScreen(box, *owner)) {
             handle->setTransientParent(owner->windowHandle());
+            raiseAgainOnceOwned(box, owner->windowHandle());
         } else if (onScreen && box.isVisible() && box.windowModality() == Qt::NonModal && !gReowningBox) {
             gReowningBox = true;
             box.hide();
