@@ -52,9 +52,13 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
+        // The valve holds still for a second after a new set-point: the
+        // capture that starts after it then begins before the valve moves
+        // also on a machine too loaded to send the next request at once.
         ASSERT_FALSE(startSimOnPort(sim,
                                     {QStringLiteral("--family"), QStringLiteral("QZ"), QStringLiteral("--version"),
-                                     QStringLiteral("QZN_1.5.000 H")},
+                                     QStringLiteral("QZN_1.5.000 H"), QStringLiteral("--dead-time"),
+                                     QStringLiteral("1000")},
                                     kPort)
                          .isEmpty())
             << qPrintable(sim.errorString());
