@@ -256,3 +256,20 @@ SmallFsRun onFullDisk(const QString &, const std::function<void()> &, const std:
 FileSizeLimitZero::FileSizeLimitZero() {}
 FileSizeLimitZero::~FileSizeLimitZero() {}
 #endif
+
+SmallFsRun onFullSettingsStore(const QString &dir, const std::function<void()> &setup,
+                               const std::function<QString()> &check)
+{
+    return onFullDisk(
+        dir,
+        [&] {
+            setSettingsFolderForTest(dir);
+            setup();
+        },
+        check);
+}
+
+QString settingsFileIn(const QString &dir)
+{
+    return QDir(dir).filePath(QStringLiteral("FarlinkQZ.ini"));
+}

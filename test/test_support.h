@@ -84,6 +84,11 @@ void fillFilesystem(const QString &dir);
 // to its last byte when mounts are allowed, else under a file-size limit of
 // nothing (a write that adds a byte fails, "File too large").
 SmallFsRun onFullDisk(const QString &dir, const std::function<void()> &setup, const std::function<QString()> &check);
+// onFullDisk with the settings store in dir: setup and check see the
+// store's file at settingsFileIn(dir).
+SmallFsRun onFullSettingsStore(const QString &dir, const std::function<void()> &setup,
+                               const std::function<QString()> &check);
+QString settingsFileIn(const QString &dir);
 // For its lifetime this process can add no byte to any file (the limit of
 // a file's size is 0; the signal such a write raises is ignored).
 class FileSizeLimitZero {

@@ -234,11 +234,10 @@ TEST_F(Passwords, StoreThatCannotBeWrittenKeepsTheOldPasswordAndSaysWhy)
 {
     const QString mnt = tempPath(QStringLiteral("fs"));
     ASSERT_TRUE(QDir().mkpath(mnt));
-    const QString file = QDir(mnt).filePath(QStringLiteral("FarlinkQZ.ini"));
-    const SmallFsRun run = onFullDisk(
+    const QString file = settingsFileIn(mnt);
+    const SmallFsRun run = onFullSettingsStore(
         mnt,
         [&] {
-            setSettingsFolderForTest(mnt);
             put(QStringLiteral("InitialUserPwd"), QStringLiteral("11111"));
             put(QStringLiteral("AdvancedExtraPwd"), QStringLiteral("Clear333"));
             ImpostaPassword(2, QStringLiteral("OldPass2"));

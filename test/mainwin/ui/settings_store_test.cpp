@@ -53,13 +53,9 @@ TEST_F(SettingsStore, EveryWriteTheStoreCannotKeepIsSaidWithTheFileAndTheReason)
         SCOPED_TRACE(c.write);
         const QString mnt = tempPath(QStringLiteral("fs-") + QString::fromLatin1(c.write).replace(u' ', u'-'));
         ASSERT_TRUE(QDir().mkpath(mnt));
-        const QString file = QDir(mnt).filePath(QStringLiteral("FarlinkQZ.ini"));
-        const SmallFsRun run = onFullDisk(
-            mnt,
-            [&] {
-                setSettingsFolderForTest(mnt);
-                c.prepare();
-            },
+        const QString file = settingsFileIn(mnt);
+        const SmallFsRun run = onFullSettingsStore(
+            mnt, [&] { c.prepare(); },
             [&]() -> QString {
                 ScriptedMsgBox boxes;
                 c.act();
