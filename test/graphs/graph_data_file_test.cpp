@@ -227,6 +227,37 @@ TEST_F(GraphDataFile, TestFileItsSectionReaderDoesNotReadAsThatTestIsRefused)
     }
 }
 
+// A test type line whose number is beyond any number ("1E400", "3D3000")
+// names no test type: every reader of the type goes on as past a type it
+// does not know, and none raises.
+TEST_F(GraphDataFile, ATestTypeBeyondAnyNumberIsNoTestType)
+{
+    registerGraphTestSection(TestValveSignature, {nullptr, [](const QStringList &) {}});
+    struct Case {
+        const char *name;
+        QStringList lines;
+        int32_t section; // the type the section reader finds
+        int32_t first;   // the type the registry takes from the first type line
+    };
+    const Case cases[] = {
+        {"exponent beyond a double", {"#TESTTYPE= 1E400"}, 0, 0},
+        {"D exponent beyond a double", {"#TESTTYPE= 3D3000gFSET= = 1ND= 0"}, 0, 0},
+        {"after a valid type", {"#TESTTYPE= 2", "#TESTTYPE= 1e400", "#TVEL= 5"}, 2, 2},
+        {"before a valid type", {"#TESTTYPE= 1e400", "#TESTTYPE= 3"}, 3, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int keyLines = 0;
+        int32_t section = -1, first = -1;
+        EXPECT_NO_THROW(section = LeggiSezioneTest(c.lines, TestValveSignature,
+                                                   [&](const QString &, const QStringList &) { ++keyLines; }));
+        EXPECT_EQ(section, c.section);
+        EXPECT_EQ(keyLines, c.section == TestValveSignature ? 1 : 0);
+        EXPECT_NO_THROW(CaricaDatiTest(TestValveSignature, c.lines, first));
+        EXPECT_EQ(first, c.first);
+    }
+}
+
 TEST_F(GraphDataFile, PeriodGivesBreakTimeAndHeaderValues)
 {
     struct Case {

@@ -58,7 +58,13 @@ QString clsPar::CheckText(const QString &text) const
     // One decimal separator, "." or ",", and no digit grouping.
     if (!IsNumeroPunto(text))
         return varName_ + QStringLiteral(" is not a numeric value");
-    const double v = ValPunto(text);
+    // A number beyond any double ("1E400") is out of limits as well.
+    double v = 0;
+    try {
+        v = ValPunto(text);
+    } catch (const VbError &) {
+        return varName_ + QStringLiteral(" out of limits");
+    }
     if (!(limInf_ <= v && v <= limSup_))
         return varName_ + QStringLiteral(" out of limits");
     return QString();

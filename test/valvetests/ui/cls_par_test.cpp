@@ -82,6 +82,8 @@ TEST_F(ClsParTest, ReadValRefusesKeepingValueAndText)
         {"0.09", "Frequency out of limits"},
         {"10.01", "Frequency out of limits"},
         {"-1", "Frequency out of limits"},
+        {"1E400", "Frequency out of limits"}, // beyond any number
+        {"-1e400", "Frequency out of limits"},
     };
     for (const Case &c : cases) {
         ScriptedMsgBox boxes;

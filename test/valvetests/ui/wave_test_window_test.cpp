@@ -803,6 +803,7 @@ TEST_F(WaveTest, SectionReaderCases)
         {"another test's section", {"#TESTTYPE= 2", "#FREQ= 6.0"}, 2, "1.0", false},
         {"no section", {"#TAG= x", "1 2 3"}, 0, "1.0", false},
         {"a key without its value", {"#TESTTYPE= 3", "#FREQ="}, 3, "1.0", true},
+        {"a type beyond any number is no type", {"#TESTTYPE= 3", "#TESTTYPE= 3D3000", "#FREQ= 4.0"}, 3, "4.0", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -818,6 +819,12 @@ TEST_F(WaveTest, SectionReaderCases)
     EXPECT_TRUE(boxes.calls().empty());
     // A bad value: the binding's message; the stored value stays.
     w.CaricaDatiTest({QStringLiteral("#TESTTYPE= 3"), QStringLiteral("#AMPLI= 200")});
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Amplitude out of limits"));
+    EXPECT_FLOAT_EQ(w.GetWaveAmplitude(), 20.0f);
+    // A value beyond any number is out of limits too.
+    boxes.clear();
+    EXPECT_NO_THROW(w.CaricaDatiTest({QStringLiteral("#TESTTYPE= 3"), QStringLiteral("#AMPLI= 1E400")}));
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Amplitude out of limits"));
     EXPECT_FLOAT_EQ(w.GetWaveAmplitude(), 20.0f);
