@@ -138,6 +138,15 @@ double Val(const QString &text)
     return v;
 }
 
+std::optional<double> tryVal(const QString &text)
+{
+    try {
+        return Val(text);
+    } catch (const VbError &) {
+        return std::nullopt;
+    }
+}
+
 bool IsNumeric(const QString &text, bool decimalComma)
 {
     QString s = text.trimmed();

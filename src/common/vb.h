@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace vb {
@@ -62,6 +63,9 @@ double roundHalfEven(double v);
 // the prefixes &H and &O are understood; reading stops at the first
 // character that cannot continue the number; 0 when there is none.
 double Val(const QString &text);
+// Val, or nothing where the text's number is beyond any double ("1E400"),
+// where Val raises an overflow.
+std::optional<double> tryVal(const QString &text);
 
 // True when the whole text (blanks around allowed) is a decimal number as a
 // user may type it: optional sign, digits, optional "." and decimals, and

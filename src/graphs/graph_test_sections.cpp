@@ -20,18 +20,6 @@ RunStateReset resetSections([] { sections().clear(); });
 
 const QString kTestTypeKey = QStringLiteral("#TESTTYPE=");
 
-// The number of a test type line read by `read`; a number beyond any
-// double ("1E400", "3D3000") names no type, as one beyond 16 bits does,
-// instead of raising out of the reader.
-template <typename Read>
-std::optional<double> typeNumber(Read &&read)
-{
-    try {
-        return read();
-    } catch (const VbError &) {
-        return std::nullopt;
-    }
-}
 
 } // namespace
 
@@ -63,7 +51,7 @@ void CaricaDatiTest(int32_t testType, const QStringList &lines, int32_t &TestTyp
     for (const QString &l : lines) {
         if (l.startsWith(kTestTypeKey)) {
             const QString v = l.mid(kTestTypeKey.size()).trimmed();
-            const double d = IsNumeric(v) ? typeNumber([&v] { return Val(v); }).value_or(0) : 0;
+            const double d = IsNumeric(v) ? tryVal(v).value_or(0) : 0;
             TestTypeFound = std::abs(d) < 2e9 ? int32_t(CLng(d)) : 0;
             break;
         }
@@ -101,7 +89,8 @@ int32_t LeggiSezioneTestRighe(
             continue;
         const QStringList words = DividiParole(l);
         if (l.startsWith(kTestTypeKey)) {
-            const std::optional<double> d = typeNumber([&words] { return ValPunto(words.value(1)); });
+            // A number beyond any double names no type, as one beyond 16 bits.
+            const std::optional<double> d = tryValPunto(words.value(1));
             if (d && std::abs(*d) < 32767) {
                 const int16_t t = CInt(*d);
                 if (t >= TestNone && t <= TestWave)

@@ -15,6 +15,8 @@ static QString withDot(const QString &text)
 
 double ValPunto(const QString &text) { return Val(withDot(text)); }
 
+std::optional<double> tryValPunto(const QString &text) { return tryVal(withDot(text)); }
+
 float ValPuntoSingle(const QString &text) { return CSng(ValPunto(text)); }
 
 bool IsNumeroPunto(const QString &text) { return IsNumeric(text, true); }

@@ -9,12 +9,15 @@ constexpr int kErrInvalidProperty = 380;
 [[noreturn]] void invalidProperty() { throw VbError(kErrInvalidProperty); }
 
 // The leading decimal number of a cell text, "," read as ".", blanks
-// skipped, in single precision.
-float parseCellNumber(const QString &text)
+// skipped, in single precision; nothing when it is beyond any double.
+std::optional<float> parseCellNumber(const QString &text)
 {
     QString s = text;
     s.replace(u',', u'.');
-    return float(Val(s));
+    const std::optional<double> v = tryVal(s);
+    if (!v)
+        return std::nullopt;
+    return float(*v);
 }
 
 } // namespace
@@ -27,9 +30,10 @@ QString FormatCellText(const QString &text, const QString &format)
     // stays as typed so that a check of the table can report it.
     if (text.isEmpty())
         return Format(0.0, format);
-    if (!IsNumeric(text, true))
+    const std::optional<float> v = IsNumeric(text, true) ? parseCellNumber(text) : std::nullopt;
+    if (!v)
         return text;
-    return Format(double(parseCellNumber(text)), format);
+    return Format(double(*v), format);
 }
 
 QVariant GridPropertyBag::ReadProperty(const QString &name, const QVariant &defaultValue) const

@@ -474,6 +474,7 @@ TEST(GridStore, FormattedCellsShowNumbersAndKeepOtherTexts)
     const struct { const char *in; const char *out; } cases[] = {
         {"1,5", "1.50"}, {"1.5", "1.50"}, {" 12 ", "12.00"}, {"-0.125", "-0.13"}, {"1e2", "100.00"},
         {"", "0.00"}, {"abc", "abc"}, {"--", "--"}, {"1.5x", "1.5x"}, {"1.2.3", "1.2.3"},
+        {"1E400", "1E400"}, // beyond any number: kept for the table check to report
     };
     for (const auto &c : cases)
         EXPECT_EQ(FormatCellText(QString::fromLatin1(c.in), QStringLiteral("0.00")), QString::fromLatin1(c.out)) << c.in;

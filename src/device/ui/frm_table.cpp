@@ -665,7 +665,11 @@ void FrmTable::CmdFbLWz_Click()
     const QString b = entry(QStringLiteral("Final Value on Gauge"), TXUsr(16)->text());
     if (b.isNull())
         return;
-    const std::vector<QString> row = curve::gaugeRow(ValPunto(a), ValPunto(b));
+    // A value beyond any double ("1E400") gives no row, as a span below 1.
+    const std::optional<double> start = tryValPunto(a), final = tryValPunto(b);
+    if (!start || !final)
+        return;
+    const std::vector<QString> row = curve::gaugeRow(*start, *final);
     for (size_t k = 0; k < row.size(); ++k)
         TXUsr(int(k) + 1)->setText(row[k]);
 }

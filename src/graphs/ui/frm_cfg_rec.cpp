@@ -123,8 +123,9 @@ bool FrmCfgRec::VerificaFreqRec()
         inform(QStringLiteral("Freq. is not a Number"));
         return false;
     }
-    const double f = Val(t);
-    if (f < kMinFreq || f > kMaxFreq) {
+    // A number beyond any double ("1E400") is out of range as well.
+    const std::optional<double> f = tryVal(t);
+    if (!f || *f < kMinFreq || *f > kMaxFreq) {
         inform(QStringLiteral("Freq. out of range %1 %2").arg(kMinFreq).arg(kMaxFreq));
         return false;
     }

@@ -384,7 +384,8 @@ void FrmGrafMng::PassTimesToWrapper()
 
 uint8_t FrmGrafMng::RateFromBox()
 {
-    const double r = Val(TRate->text());
+    // A number beyond any double is out of range: rate 1.
+    const double r = tryVal(TRate->text()).value_or(0);
     return (r < 1 || r > 100) ? uint8_t(1) : CByte(r);
 }
 
@@ -571,7 +572,7 @@ void FrmGrafMng::SetTestCommandReq()
 
 double FrmGrafMng::TimeInterval() const
 {
-    const double r = Val(TRate->text());
+    const double r = tryVal(TRate->text()).value_or(0);
     const int rate = (r < 1 || r > 100) ? 1 : CByte(r);
     return rate * kGraphTickMs;
 }

@@ -37,10 +37,11 @@ bool clsHartPar::ReadVal()
         MsgBoxMessage(VarName + QStringLiteral(" is not a numeric value"), vbCritical, QString());
         return false;
     }
-    const double v = ValPunto(text);
-    if (LimInf <= v && v <= LimSup) {
-        box_->setText(Format(v, VarFormat));
-        raw_ = v * FattConv;
+    // A number beyond any double ("1E400") is out of limits as well.
+    const std::optional<double> v = tryValPunto(text);
+    if (v && LimInf <= *v && *v <= LimSup) {
+        box_->setText(Format(*v, VarFormat));
+        raw_ = *v * FattConv;
         emit Changed();
         return true;
     }

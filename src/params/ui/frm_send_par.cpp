@@ -134,16 +134,18 @@ void ParEntryDialog::sliderToText()
 
 void ParEntryDialog::textToSlider()
 {
-    const double v = ValPunto(TParGen->text());
-    if (LimInf <= v && v <= LimSup)
-        SetSliderSendVar(v);
+    // A number beyond any double ("1E400") leaves the slider as well.
+    const std::optional<double> v = tryValPunto(TParGen->text());
+    if (v && LimInf <= *v && *v <= LimSup)
+        SetSliderSendVar(*v);
 }
 
 void ParEntryDialog::Form_Activate()
 {
-    const double v = ValPunto(TParGen->text());
+    const std::optional<double> v = tryValPunto(TParGen->text());
     InitSliderSendVar();
-    SetSliderSendVar(v);
+    if (v)
+        SetSliderSendVar(*v);
     TParGen->selectAll();
     TParGen->setFocus();
 }

@@ -59,13 +59,8 @@ QString clsPar::CheckText(const QString &text) const
     if (!IsNumeroPunto(text))
         return varName_ + QStringLiteral(" is not a numeric value");
     // A number beyond any double ("1E400") is out of limits as well.
-    double v = 0;
-    try {
-        v = ValPunto(text);
-    } catch (const VbError &) {
-        return varName_ + QStringLiteral(" out of limits");
-    }
-    if (!(limInf_ <= v && v <= limSup_))
+    const std::optional<double> v = tryValPunto(text);
+    if (!v || !(limInf_ <= *v && *v <= limSup_))
         return varName_ + QStringLiteral(" out of limits");
     return QString();
 }

@@ -180,9 +180,9 @@ void FrmStepGen::CaricaCampi(const StepSection &s)
             return;
         box->setText(text);
         if (IsNumeroPunto(text)) {
-            const double v = ValPunto(text);
-            if (par->limInf() <= v && v <= par->limSup())
-                par->setPhValue(v);
+            const std::optional<double> v = tryValPunto(text);
+            if (v && par->limInf() <= *v && *v <= par->limSup())
+                par->setPhValue(*v);
         }
     };
     put(s.hasNSteps, s.nSteps, TNSteps, m_pStepNr);

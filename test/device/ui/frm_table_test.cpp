@@ -562,6 +562,10 @@ TEST_F(CurveWindow, GaugeWizardFillsTheRowAndCancelKeepsIt)
     answers = {QStringLiteral("5"), QStringLiteral("5.5")};
     t.CmdFbLWz->click();
     EXPECT_EQ(t.TXUsr(16)->text(), QStringLiteral("90.00"));
+    // A value beyond any number: the row stays as well.
+    answers = {QStringLiteral("10"), QStringLiteral("1E400")};
+    EXPECT_NO_THROW(t.CmdFbLWz->click());
+    EXPECT_EQ(t.TXUsr(16)->text(), QStringLiteral("90.00"));
 
     // The real entry dialogs: confirmed 0 and 150, then cancelled.
     FrmTable::dialogHooks().gaugeEntry = nullptr;

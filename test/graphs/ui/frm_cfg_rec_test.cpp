@@ -36,6 +36,7 @@ TEST_F(FrmCfgRecTest, PeriodAndFileChecksGiveTheirMessages)
         const char *message; // null: accepted
     } cases[] = {{"49", "Freq. out of range 50 60000"},
                  {"60001", "Freq. out of range 50 60000"},
+                 {"1E400", "Freq. out of range 50 60000"}, // beyond any number
                  {"abc", "Freq. is not a Number"},
                  {"", "Freq. is not a Number"},
                  {"50", nullptr},

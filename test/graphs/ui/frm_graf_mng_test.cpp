@@ -293,7 +293,8 @@ TEST_F(GrafMngTest, RateBoxTextsAtStartAndInTimeInterval)
         double interval;
     };
     for (const Case &c : {Case{"0", "1", 15.6}, Case{"150", "1", 15.6}, Case{"abc", "1", 15.6}, Case{"2", "2", 31.2},
-                          Case{"100", "100", 1560}, Case{"2.5", "2", 31.2}}) {
+                          Case{"100", "100", 1560}, Case{"1E400", "1", 15.6},
+                          Case{"2.5", "2", 31.2}}) {
         SCOPED_TRACE(c.text);
         m.TRate->setText(QString::fromLatin1(c.text));
         EXPECT_DOUBLE_EQ(m.TimeInterval(), c.interval);

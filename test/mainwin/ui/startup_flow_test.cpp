@@ -134,6 +134,18 @@ TEST_F(StartupFlow, InitialisationSettingsAndTraceMode)
     gCommandLine().clear();
 }
 
+// Stored list choices beyond any number start as the first item, as any
+// other choice outside the list does.
+TEST_F(StartupFlow, StoredChoicesBeyondAnyNumberStartAsTheFirstItem)
+{
+    appSettings()->setValue(QStringLiteral("HART/SendReceiveMode"), QStringLiteral("1E400"));
+    appSettings()->setValue(QStringLiteral("Config/MeasUnits"), QStringLiteral("-1e400"));
+    linkSteps = {confirm(1, 1)};
+    ASSERT_NO_THROW(ASSERT_TRUE(Main()));
+    EXPECT_EQ(form<frmMain>().CmbHARTMode->currentIndex(), 0);
+    EXPECT_EQ(gMeasUnits, 0);
+}
+
 // The "Data Recording" menu on the direct link: enabled for a logged-in
 // user, it opens, and its two entries show the recording window in the
 // status view and in the start/stop view. Not logged in it stays disabled;

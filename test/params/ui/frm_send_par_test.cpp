@@ -89,6 +89,10 @@ TEST_F(SendParTest, SliderAndTextFollowEachOther)
     d.TParGen->setText(QStringLiteral("150")); // beyond the limits: the slider stays
     emit d.TParGen->editingFinished();
     EXPECT_EQ(d.SliderSendPar->value(), 2000);
+    d.TParGen->setText(QStringLiteral("1E400")); // beyond any number: the slider stays
+    EXPECT_NO_THROW(emit d.TParGen->editingFinished());
+    EXPECT_NO_THROW(d.Form_Activate());
+    EXPECT_EQ(d.SliderSendPar->value(), 2000);
     d.TParGen->setText(QStringLiteral("-7")); // below: clamped when set from outside
     d.SetSliderSendVar(-7);
     EXPECT_EQ(d.SliderSendPar->value(), 0);
@@ -315,9 +319,12 @@ TEST_F(SendParTest, BoundParameterReadsChecksAndConverts)
     EXPECT_FALSE(p.ReadVal());
     field.setText(QStringLiteral("x"));
     EXPECT_FALSE(p.ReadVal());
-    ASSERT_EQ(boxes.calls().size(), 2u);
+    field.setText(QStringLiteral("1E400"));
+    EXPECT_NO_THROW(EXPECT_FALSE(p.ReadVal()));
+    ASSERT_EQ(boxes.calls().size(), 3u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Gain out of limits"));
     EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Gain is not a numeric value"));
+    EXPECT_EQ(boxes.calls()[2].text, QStringLiteral("Gain out of limits"));
     EXPECT_EQ(boxes.calls()[0].style, 16);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(p.rawValue(), 25);

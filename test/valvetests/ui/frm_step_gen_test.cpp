@@ -345,6 +345,13 @@ TEST_F(FrmStepGenTest, LoadedFieldsOutsideTheirLimitsAreShownButNotUsed)
     // No step lines: the grid keeps its one row.
     EXPECT_EQ(grid->Rows(), 1);
 
+    // A value beyond any number is shown and not used either.
+    ASSERT_TRUE(parseStepSection({"#TESTTYPE= 1", "#NSTEPS= 1E400", "#VLIM= 1e400"}, s));
+    EXPECT_NO_THROW(applyStepSection(s, g, *grid));
+    EXPECT_EQ(g.TNSteps->text(), "1E400");
+    EXPECT_DOUBLE_EQ(g.m_pStepNr->PhValue(), 2);
+    EXPECT_DOUBLE_EQ(g.m_pRampTime->PhValue(), 0);
+
     // A loaded ramp above the new limit marks the field.
     ASSERT_TRUE(parseStepSection({"#TESTTYPE= 1", "#NSTEPS= 10", "#VLIM= 40"}, s));
     applyStepSection(s, g, *grid);
