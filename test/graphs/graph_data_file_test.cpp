@@ -256,6 +256,17 @@ TEST_F(GraphDataFile, ATestTypeBeyondAnyNumberIsNoTestType)
         EXPECT_NO_THROW(CaricaDatiTest(TestValveSignature, c.lines, first));
         EXPECT_EQ(first, c.first);
     }
+    // In a file such a line in the description is read past, and the file
+    // loads as the test it says.
+    GraphFileData d;
+    GraphFileLoadError err;
+    EXPECT_NO_THROW(EXPECT_TRUE(parseGraphFile(header() << "#TESTTYPE= 2"
+                                                        << "#START_DESC"
+                                                        << "#TESTTYPE= 3D3000"
+                                                        << "#END_DESC"
+                                                        << " 0  1  2  3  4  5  0 ",
+                                               TestValveSignature, d, err))
+                    << err.message.toStdString());
 }
 
 TEST_F(GraphDataFile, PeriodGivesBreakTimeAndHeaderValues)
