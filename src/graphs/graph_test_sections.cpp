@@ -20,7 +20,6 @@ RunStateReset resetSections([] { sections().clear(); });
 
 const QString kTestTypeKey = QStringLiteral("#TESTTYPE=");
 
-
 } // namespace
 
 QString NomeTipoTest(int32_t testType)
