@@ -72,7 +72,11 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
         const double doneAt = frame > 0 ? answerAt + pace.bytesMs(std::min(n, int(capacity)))
                               : got.empty() ? pace.bytesMs(txLen) + waits.firstByteMs
                                             : answerAt + pace.bytesMs(n) + waits.gapMs;
-        portWaitFor(int(std::ceil(doneAt)) - int(clock.elapsed()));
+        const int ms = int(std::ceil(doneAt)) - int(clock.elapsed());
+        if (spend)
+            spend(ms);
+        else
+            portWaitFor(ms);
     }
     const int copied = std::min(n, int(capacity));
     if (copied > 0)

@@ -9,6 +9,7 @@
 #include "sim/sim_device.h"
 #include "sim/sim_wire.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
     // the link mode's first-byte wait), waited in slices with the port
     // library's keep-alive between them, as the serial port does.
     WirePace pace;
+    // How a paced exchange spends its time on the line: by default the port
+    // library's wait with its keep-alive (the real clock); a test on a
+    // simulated clock advances that clock by the same milliseconds instead.
+    std::function<void(int ms)> spend;
     // The result the next set-ups give (0: open as usual).
     int32_t setupResult = 0;
     // The device went away (an adapter pulled): an exchange on the open
