@@ -203,6 +203,13 @@ void clsPacket::ParseAnswer(int16_t cmd, std::optional<uint8_t> pollingAddress, 
     rules.cmd160Exempt = true;
     if (!RunFrameRxParser(rx_, rules))
         return;
+    // A parameter answer names the parameter it carries: one that names
+    // another than the request (a late answer to an earlier request) is an
+    // answer to another request, never decoded into that other parameter.
+    if (!AnswerBelongsToRequest(txBuf_.data(), txLen_, rx_.RxBuf.data(), rx_.RxCount)) {
+        SetError(5);
+        return;
+    }
     // Kept here: a nested exchange inside the decoder overwrites the record,
     // and the cold-start check concerns this answer.
     const uint8_t status = rx_.DevStatus;

@@ -150,6 +150,89 @@ void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd)
         callHook(frameRxHooks().countErr);
 }
 
+namespace {
+
+// The command, byte count and data of the complete frame at the start of
+// bytes[0..len): noise and preambles before its delimiter skipped.
+struct FrameBody {
+    int cmd = -1;
+    const uint8_t *data = nullptr;
+    int count = 0;
+    const uint8_t *address = nullptr; // delimiter and address bytes
+    int addressLen = 0;
+};
+
+std::optional<FrameBody> frameBody(const uint8_t *bytes, int len)
+{
+    if (!bytes || len <= 0)
+        return std::nullopt;
+    int preambles = 0;
+    for (int i = 0; i < len; ++i) {
+        if (bytes[i] == 0xFF) {
+            ++preambles;
+            continue;
+        }
+        if (preambles < 2)
+            continue;
+        const int cmdAt = i + 1 + ((bytes[i] & 0x80) ? 5 : 1);
+        if (cmdAt + 1 >= len)
+            return std::nullopt;
+        const int count = bytes[cmdAt + 1];
+        if (cmdAt + 2 + count > len)
+            return std::nullopt;
+        return FrameBody{bytes[cmdAt], bytes + cmdAt + 2, count, bytes + i, cmdAt - i};
+    }
+    return std::nullopt;
+}
+
+int codeAt(const FrameBody &f, int at)
+{
+    if (!IsParameterCommand(f.cmd) || f.count < at + 2)
+        return -1;
+    return f.data[at] << 8 | f.data[at + 1];
+}
+
+} // namespace
+
+std::optional<FrameKey> RequestFrameKey(const uint8_t *bytes, int len)
+{
+    const auto f = frameBody(bytes, len);
+    if (!f)
+        return std::nullopt;
+    return FrameKey{f->cmd, codeAt(*f, 0), f->count};
+}
+
+std::optional<FrameKey> AnswerFrameKey(const uint8_t *bytes, int len)
+{
+    const auto f = frameBody(bytes, len);
+    if (!f)
+        return std::nullopt;
+    // Response code and device status come before the parameter code.
+    return FrameKey{f->cmd, codeAt(*f, 2), f->count};
+}
+
+bool AnswerBelongsToRequest(const uint8_t *tx, int txLen, const uint8_t *rx, int rxLen)
+{
+    const auto asked = RequestFrameKey(tx, txLen);
+    const auto answered = AnswerFrameKey(rx, rxLen);
+    if (!asked || !answered || asked->cmd == 160 || answered->cmd == 160)
+        return true;
+    // A bare answer (response code and device status only) of another
+    // command is the device's answer to this request all the same, as the
+    // parser takes it.
+    if (asked->cmd != answered->cmd)
+        return answered->count == 2;
+    return asked->code < 0 || answered->code < 0 || asked->code == answered->code;
+}
+
+bool AnswersLookAlike(const uint8_t *txA, int lenA, const uint8_t *txB, int lenB)
+{
+    const auto a = frameBody(txA, lenA);
+    const auto b = frameBody(txB, lenB);
+    return a && b && a->cmd == b->cmd && codeAt(*a, 0) == codeAt(*b, 0) &&
+           std::equal(a->address, a->address + a->addressLen, b->address, b->address + b->addressLen);
+}
+
 const char *FrameVerdictText(int16_t errCode)
 {
     if (errCode == 7)

@@ -11,6 +11,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct HartFrameRec {
     int16_t Cmd = -1;                   // command number of the answer (-1: none parsed)
@@ -69,6 +70,34 @@ void ResetFrameRecParser(HartFrameRec &rec);
 // count above 200, 7 checksum mismatch. A receive count outside 0..201 is
 // limited to the buffer; nothing outside the record is ever read.
 void ParseFrameRx(HartFrameRec &rec, int16_t requestedCmd);
+
+// What a frame says of the request it carries or answers: its command
+// and, for the parameter commands (128 to 135), the parameter code in its
+// data (a request's first two data bytes; an answer's two bytes after the
+// response code and device status). code is -1 where the frame carries
+// none.
+struct FrameKey {
+    int cmd = -1;
+    int code = -1;
+    int count = 0; // the frame's byte count
+};
+// The key of a complete request frame at the start of bytes[0..len); none
+// when the bytes hold no complete frame.
+std::optional<FrameKey> RequestFrameKey(const uint8_t *bytes, int len);
+std::optional<FrameKey> AnswerFrameKey(const uint8_t *bytes, int len);
+// Whether a complete answer belongs to the request sent: the same command
+// and, where both carry a parameter code, the same code; of another
+// command only a bare answer (byte count 2), as the parser accepts it.
+// Command 160 (the
+// fast-capture stream) is never compared. Bytes that are not a complete
+// frame on either side are left to the parser: they belong.
+bool AnswerBelongsToRequest(const uint8_t *tx, int txLen, const uint8_t *rx, int rxLen);
+// Whether the answers to two requests cannot be told apart by what they
+// carry: the same address, command and parameter code (or none); the
+// same request twice, or the device's event log read slot by slot.
+bool AnswersLookAlike(const uint8_t *txA, int lenA, const uint8_t *txB, int lenB);
+// Whether a command carries a parameter code first in its data.
+constexpr bool IsParameterCommand(int cmd) { return cmd >= 128 && cmd <= 135; }
 
 // Hands a parsed answer to the frame debugger (which decides whether it
 // captures, shows the bytes with their verdict and applies its stop

@@ -1,17 +1,61 @@
 #include "link/serial_wrapper.h"
 
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "link/cls_packet.h"
+#include "link/hart_frame_rec.h"
 #include "link/link_state.h"
 #include "platform/port_library.h"
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 int32_t SetupPort(int32_t portNumber)
 {
     return gModCom == 1 ? ESetupPortHart(portNumber) : ESetupPort(portNumber);
 }
+
+// Answers of other requests passed over in one exchange: one per try of
+// a request that timed out, so a whole transaction's worth.
+constexpr int kOtherAnswersPassedOver = 4;
+
+// A request whose answer did not come whole: it may still come, ahead of
+// the answers to the requests after it. After as many good answers as an
+// exchange can pass over, it can no longer be mistaken for one.
+struct OwedAnswer {
+    std::vector<uint8_t> request;
+    int answersSince = 0;
+};
+
+// Those owed since the line was last found quiet, oldest first.
+static std::vector<OwedAnswer> &owedRequests()
+{
+    static std::vector<OwedAnswer> requests;
+    return requests;
+}
+
+static const RunStateReset resetOwedRequests([] { owedRequests().clear(); });
+
+// Reads the frame that follows on the line in place of the one in rx. The
+// one in rx stays when none follows, or when onlyOwn and the next one is
+// not this request's. Returns the receive's result.
+static int32_t readOn(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &count,
+                      int32_t limit, bool onlyOwn)
+{
+    std::array<uint8_t, 256> held{};
+    const int32_t kept = std::clamp<int32_t>(count, 0, int32_t(std::min(held.size(), rx.size())));
+    std::copy_n(rx.begin(), kept, held.begin());
+    int32_t next = 0;
+    const int32_t r = ESendReceiveCom(tx.data(), 0, rx.data(), &next, limit);
+    if (r == PortOk && (!onlyOwn || AnswerBelongsToRequest(tx.data(), txLen, rx.data(), next)))
+        count = next;
+    else
+        std::copy_n(held.begin(), kept, rx.begin());
+    return r;
+}
+
+static bool portGone(int32_t r) { return r == PortLost || r == PortNotOpen; }
 
 static int32_t exchange(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
                         int32_t limit)
@@ -22,6 +66,54 @@ static int32_t exchange(std::span<const uint8_t> tx, int32_t txLen, std::span<ui
     limit = std::clamp<int32_t>(limit, 0, int32_t(rx.size()) - 1);
     int32_t count = 0;
     const int32_t r = ESendReceiveCom(tx.data(), txLen, rx.data(), &count, limit);
+    auto &owed = owedRequests();
+    if (r == PortOk && txLen > 0) {
+        // An answer that belongs to another request (the late answer to an
+        // earlier one, still on the line) is passed over: the answer to
+        // this request follows it. When none follows, the other answer is
+        // handed on as it came, and the parser refuses it.
+        for (int passed = 0;
+             passed < kOtherAnswersPassedOver && !AnswerBelongsToRequest(tx.data(), txLen, rx.data(), count);
+             ++passed) {
+            const int32_t next = readOn(tx, txLen, rx, count, limit, false);
+            if (portGone(next))
+                return next;
+            if (next != PortOk)
+                break;
+        }
+        // Requests whose answers never came whole may still be answered,
+        // in their order, before this one. Where such an answer looks like
+        // the answer to another request than its own (the event log's
+        // reads of one slot after another), the last of this request's
+        // frames to come before the line stays quiet for a first-byte wait
+        // is its answer. The same request asked again gets the same answer
+        // from either.
+        const bool mistakable = std::any_of(owed.begin(), owed.end(), [&](const OwedAnswer &o) {
+            return AnswersLookAlike(o.request.data(), int(o.request.size()), tx.data(), txLen) &&
+                   !std::equal(o.request.begin(), o.request.end(), tx.begin(), tx.begin() + txLen);
+        });
+        if (mistakable) {
+            owed.clear();
+            for (int more = 0; more < kOtherAnswersPassedOver; ++more) {
+                const int32_t next = readOn(tx, txLen, rx, count, limit, true);
+                if (portGone(next))
+                    return next;
+                if (next != PortOk)
+                    break;
+            }
+        } else {
+            for (OwedAnswer &o : owed)
+                ++o.answersSince;
+            std::erase_if(owed, [](const OwedAnswer &o) { return o.answersSince >= kOtherAnswersPassedOver; });
+        }
+    }
+    if (txLen > 0 && r == PortTimeout) {
+        if (owed.size() >= size_t(kOtherAnswersPassedOver))
+            owed.erase(owed.begin());
+        owed.push_back({std::vector<uint8_t>(tx.begin(), tx.begin() + txLen)});
+    } else if (portGone(r)) {
+        owed.clear();
+    }
     rxCount = std::clamp<int32_t>(count, 0, limit + 1);
     return r;
 }

@@ -177,6 +177,9 @@ public:
 
         std::vector<uint8_t> got;
         if (txLen > 0) {
+            // An answer that timed out may still be on its way: the line is
+            // given the rest of its time before a new request goes out.
+            waitOutOwedAnswer(timing);
             // Stale bytes of an earlier answer would be taken for this one.
             leftover_.clear();
             port_->waitForReadyRead(0);
@@ -203,6 +206,7 @@ public:
 
         QElapsedTimer clock;
         clock.start();
+        const qint64 sentAt = lineClock().elapsed();
         qint64 lastByteAt = 0;
         bool napped = false;
         if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
@@ -258,7 +262,7 @@ public:
             // stops mid-frame is still caught in time. The sleep keeps the
             // program alive, as the bytes of a slow line come closer
             // together than one wait slice.
-            const qint64 restUs = wireUs(frameBytesMissing(got.data(), int(got.size())) + 1);
+            const qint64 restUs = wireUs(frameBytesMissing(got.data(), int(got.size())));
             const qint64 napUs =
                 std::min({restUs, qint64(timing.gapMs) * 500, (timing.overallMs - clock.elapsed()) * 1000});
             if (napUs > 0) {
@@ -268,6 +272,8 @@ public:
                 portKeepAlive();
             }
         }
+        if (txLen > 0)
+            owedUntil_ = sentAt + timing.overallMs;
         return deliver(got, -1, rx, rxCount, capacity);
     }
 
@@ -397,8 +403,69 @@ private:
         QThread::msleep(static_cast<unsigned long>(std::min(requestMs, kPortRtsGuardMs) + 1));
     }
 
+    // The line's own clock: the time an owed answer may still come is kept
+    // across closing and opening the port, which does not stop the device.
+    static const QElapsedTimer &lineClock()
+    {
+        static const QElapsedTimer clock = [] {
+            QElapsedTimer c;
+            c.start();
+            return c;
+        }();
+        return clock;
+    }
+
+    // Whether the bytes are whole frames, one after the other, and nothing
+    // more.
+    static bool wholeFramesOnly(const std::vector<uint8_t> &bytes)
+    {
+        const int len = int(bytes.size());
+        int at = 0;
+        while (at < len) {
+            const int n = frameCompleteLength(bytes.data() + at, len - at);
+            if (n <= 0)
+                return false;
+            at += n;
+        }
+        return len > 0;
+    }
+
+    // After a request whose answer did not come whole, whatever the device
+    // still sends for it is read and dropped until the overall wait of that
+    // exchange has passed, or sooner once whole frames have come and the
+    // line has stayed quiet for the gap time after them.
+    void waitOutOwedAnswer(const LinkTiming &timing)
+    {
+        const qint64 until = owedUntil_;
+        owedUntil_ = 0;
+        if (!port_ || lineClock().elapsed() >= until)
+            return;
+        std::vector<uint8_t> late;
+        qint64 lastByteAt = -1;
+        for (;;) {
+            const qint64 now = lineClock().elapsed();
+            if (now >= until)
+                return;
+            if (wholeFramesOnly(late) && now - lastByteAt >= timing.gapMs)
+                return;
+            const int slice = int(std::min<qint64>(until - now, kPortKeepAliveMs));
+            if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
+                if (portFailed())
+                    return;
+                portKeepAlive();
+                continue;
+            }
+            const QByteArray chunk = port_->readAll();
+            if (chunk.isEmpty())
+                continue;
+            late.insert(late.end(), chunk.begin(), chunk.end());
+            lastByteAt = lineClock().elapsed();
+        }
+    }
+
     std::unique_ptr<QSerialPort> port_;
     std::vector<uint8_t> leftover_;
+    qint64 owedUntil_ = 0; // line clock time until which an answer may still come
     PortLinkMode mode_ = PortLinkMode::Rs232;
     bool pty_ = false;
 };

@@ -41,6 +41,14 @@
 //     far are delivered).
 // Waits: HART modem link 1000 ms first byte, 100 ms gap, 3000 ms overall;
 // direct link 300 ms first byte, 30 ms gap, 600 ms overall.
+// An answer that did not come whole may still be on its way (a device that
+// answers late, a converter or a loaded PC that delivers it in pieces).
+// Before the next request goes out, the line is given the rest of that
+// exchange's overall bound, counted from its request and across a close and
+// a new set-up of the port: what arrives meanwhile is read and dropped, and
+// the wait ends early once whole frames have come and the line has stayed
+// quiet for the gap time. So one try of an exchange takes at most the
+// overall bound, and a late answer is never taken for the next request.
 //
 // The limit argument (callers pass 200) is the highest index of the
 // caller's receive buffer: at most limit + 1 bytes are written (201 with

@@ -177,3 +177,70 @@ TEST(FrameDebugHelpers, VerdictAndStopConditions)
     EXPECT_FALSE(FrameStopConditionHolds(4, rec, 0));
     EXPECT_TRUE(FrameStopConditionHolds(5, rec, 0));
 }
+
+// An answer belongs to the request sent when it carries the same command
+// and, for a parameter command, the same parameter code; a bare answer of
+// another command is the device's answer all the same (the parser takes
+// it), and what is not a whole frame is left to the parser.
+TEST(AnswerBelongsToRequest, CommandAndParameterCodeDecide)
+{
+    using namespace hart_frames;
+    const Bytes read26 = request(133, {0x00, 0x6D}, true);
+    struct Case {
+        const char *what;
+        Bytes request, answer;
+        bool belongs;
+    };
+    const Case cases[] = {
+        {"same command and code", read26, longAnswer(133, answerData(0, 0, {0x00, 0x6D, 3})), true},
+        {"same command, another code", read26, longAnswer(133, answerData(0, 0, {0x00, 0x6C, 3})), false},
+        {"another command with a payload", read26, longAnswer(131, answerData(0, 0, {0x00, 0x6D, 0, 0, 0, 1})),
+         false},
+        {"a bare answer of another command", read26, longAnswer(48, answerData(32, 0, {})), true},
+        {"a bare error answer naming no code", read26, longAnswer(133, answerData(2, 0, {})), true},
+        {"a write confirmed for another code", request(130, {0x00, 0x90, 0, 0, 0, 1}, true),
+         longAnswer(130, answerData(0, 0, {0x00, 0x8F, 0, 0, 0, 1})), false},
+        {"a command without a code", request(3, {}, true), longAnswer(3, answerData(0, 0, {1, 2, 3})), true},
+        {"the fast-capture stream is never compared", request(150, {1, 0, 0}, true),
+         longAnswer(160, answerData(0, 0, {1, 2, 3, 4})), true},
+        {"an answer cut before its data", read26, Bytes{0xFF, 0xFF, 0x86, 0xA6, 0x51, 0x12, 0x34, 0x56, 133, 5, 0},
+         true},
+        {"noise before the preambles", read26,
+         [] {
+             Bytes b{0x12, 0x00};
+             const Bytes a = longAnswer(133, answerData(0, 0, {0x00, 0x6C, 3}));
+             b.insert(b.end(), a.begin(), a.end());
+             return b;
+         }(),
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AnswerBelongsToRequest(c.request.data(), int(c.request.size()), c.answer.data(), int(c.answer.size())),
+                  c.belongs);
+    }
+}
+
+// Answers that cannot be told apart by what they carry: the same address,
+// command and code, whatever else the requests carry.
+TEST(AnswersLookAlike, SameCommandAndCode)
+{
+    using namespace hart_frames;
+    const struct {
+        const char *what;
+        Bytes a, b;
+        bool alike;
+    } cases[] = {
+        {"event slots 3 and 4", request(212, {0, 3}, true), request(212, {0, 4}, true), true},
+        {"the same slot twice", request(212, {0, 3}, true), request(212, {0, 3}, true), true},
+        {"two parameter reads", request(131, {0x00, 0x6D}, true), request(131, {0x00, 0x6E}, true), false},
+        {"one parameter written with two values", request(130, {0x00, 0x90, 0, 0, 0, 1}, true),
+         request(130, {0x00, 0x90, 0, 0, 0, 2}, true), true},
+        {"two commands", request(210, {}, true), request(211, {}, true), false},
+        {"command 0 at two polling addresses", request(0, {}, false, 2), request(0, {}, false, 3), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(AnswersLookAlike(c.a.data(), int(c.a.size()), c.b.data(), int(c.b.size())), c.alike);
+    }
+}

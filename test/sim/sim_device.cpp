@@ -281,6 +281,7 @@ std::vector<uint8_t> SimDevice::takeOutput()
 std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
 {
     std::vector<uint8_t> out = takeOutput();
+    lineDelay_.reset();
     pending_.insert(pending_.end(), bytes, bytes + len);
     for (;;) {
         // Bytes that cannot start a frame (no preamble yet) are line noise.
@@ -294,7 +295,11 @@ std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
                 pending_.erase(pending_.begin(), pending_.end() - 256);
             break;
         }
+        frameDelay_.reset();
         const auto answer = handleFrame(pending_.data(), n);
+        if (frameDelay_ && !answer.empty() && !lineDelay_)
+            lineDelay_ = SimLineDelay{int(out.size()) + std::min(frameDelay_->atByte, int(answer.size())),
+                                      frameDelay_->delayMs};
         out.insert(out.end(), answer.begin(), answer.end());
         pending_.erase(pending_.begin(), pending_.begin() + n);
     }
@@ -396,6 +401,12 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
             bytes.resize(bytes.size() - std::min<size_t>(2, bytes.size()));
             return bytes;
         }
+        case SimFault::Split:
+            frameDelay_ = SimLineDelay{std::max(f.splitAt, 0), f.delayMs};
+            break;
+        case SimFault::Late:
+            frameDelay_ = SimLineDelay{0, f.delayMs};
+            break;
         case SimFault::Refused:
         case SimFault::Unheard: break;
         }

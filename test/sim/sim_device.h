@@ -63,12 +63,24 @@ struct SimFault {
                       // does not carry it out (the other kinds act first)
         Unheard,      // the request never reaches the device (a cut line): not
                       // recorded, not carried out, no answer
+        Split,        // the answer reaches the line in two pieces: its first
+                      // splitAt bytes, the rest delayMs later
+        Late,         // the whole answer reaches the line delayMs late
     };
     Kind kind = NoAnswer;
     uint8_t responseCode = 0;
     int command = -1; // only answers to this command; -1 any
     int count = 1;    // answers affected; -1 every one
     int code = -1;    // only answers to parameter commands (128 to 135) of this device code; -1 any
+    double delayMs = 0; // Split and Late: how long the line holds the (rest of the) answer
+    int splitAt = 8;    // Split: the bytes of the first piece
+};
+
+// Where the line holds back an answer the device sent: from byte atByte of
+// what one feed returned, delayMs longer than the line's own pace.
+struct SimLineDelay {
+    int atByte = 0;
+    double delayMs = 0;
 };
 
 struct SimIdentity {
@@ -122,6 +134,14 @@ public:
     void send(uint8_t command, const SimAnswer &answer);
     std::vector<uint8_t> takeOutput();
     std::function<void(SimDevice &)> tick;
+    // The hold-back a Split or Late fault put on what the last feed
+    // returned (none when no such fault applied); taken once.
+    std::optional<SimLineDelay> takeLineDelay()
+    {
+        auto d = lineDelay_;
+        lineDelay_.reset();
+        return d;
+    }
 
     // Parameter store by device code.
     void setSingle(int code, float v) { params_[code] = Param{ParamKind::Single, v, 0, QString()}; }
@@ -252,6 +272,8 @@ private:
     std::deque<SimFault> faults_;
     std::function<double()> clock_;
     std::vector<uint8_t> pending_;
+    std::optional<SimLineDelay> lineDelay_;   // of the last feed
+    std::optional<SimLineDelay> frameDelay_;  // of the frame being answered
     std::vector<uint8_t> outbox_;
     double captureStart_ = -1; // device time of the start; below 0 not capturing
     long captureSent_ = 0;     // frames due so far since the start

@@ -21,8 +21,10 @@
 //
 // KIND is no-answer, checksum, other-command, busy, cut, code=N (answer
 // with response code N), refuse=N (refuse with response code N without
-// carrying the request out) or unheard (the request lost on the line: not
-// carried out, no answer). A fault applies to every answer (or to those of
+// carrying the request out), unheard (the request lost on the line: not
+// carried out, no answer), split=MS[/BYTES] (the answer's first BYTES, 8
+// when left out, then the rest MS later) or late=MS (the whole answer MS
+// late). A fault applies to every answer (or to those of
 // COMMAND, and of a parameter command only to those of the device code
 // CODE) COUNT times, every time when COUNT is left out or 0. --events puts
 // N sample events (at most 32) into the device's event log, the oldest in
@@ -50,6 +52,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -128,8 +131,10 @@ const char kDeviceOptionsHelp[] =
     "--fault KIND[:COMMAND[:COUNT[:CODE]]]\n"
     "                        answer wrongly: KIND no-answer, checksum, other-command, busy,\n"
     "                        cut, code=N (response code N), refuse=N (response code N and\n"
-    "                        the request not carried out) or unheard (the request lost on\n"
-    "                        the line: not carried out, no answer); only for COMMAND (0 to 255),\n"
+    "                        the request not carried out), unheard (the request lost on\n"
+    "                        the line: not carried out, no answer), split=MS[/BYTES] (the\n"
+    "                        answer's first BYTES, default 8, then the rest MS later, 1 to\n"
+    "                        60000) or late=MS (the whole answer MS late); only for COMMAND (0 to 255),\n"
     "                        of a parameter command only for device code CODE; COUNT times\n"
     "                        (every time when 0 or left out). May be given again\n"
     "--events N[:OLDEST]     N sample events, 0 to 32, in the event log, the oldest in slot\n"
@@ -185,7 +190,18 @@ sim::SimFault parseFault(const QString &text)
         f.kind = sim::SimFault::CutFrame;
     else if (kind == QLatin1String("unheard"))
         f.kind = sim::SimFault::Unheard;
-    else if (kind.startsWith(QLatin1String("code="))) {
+    else if (kind.startsWith(QLatin1String("split="))) {
+        // split=MS or split=MS/BYTES: the first BYTES (8) of the answer, the
+        // rest MS later.
+        const QStringList v = kind.mid(6).split(QLatin1Char('/'));
+        f.kind = sim::SimFault::Split;
+        f.delayMs = number(v[0].toLocal8Bit().constData(), 1, 60000, "bad split delay");
+        if (v.size() > 1)
+            f.splitAt = number(v[1].toLocal8Bit().constData(), 1, 255, "bad split byte count");
+    } else if (kind.startsWith(QLatin1String("late="))) {
+        f.kind = sim::SimFault::Late;
+        f.delayMs = number(kind.mid(5).toLocal8Bit().constData(), 1, 60000, "bad late delay");
+    } else if (kind.startsWith(QLatin1String("code="))) {
         f.kind = sim::SimFault::ResponseCode;
         f.responseCode = uint8_t(number(kind.mid(5).toLocal8Bit().constData(), 0, 255, "bad response code"));
     } else if (kind.startsWith(QLatin1String("refuse="))) {
@@ -224,13 +240,21 @@ bool writeAll(int fd, const uint8_t *p, size_t n)
 
 // Sends bytes at the line's pace: byte i is complete at start + (i + 1)
 // byte times. Unpaced, all at once.
+// A line delay holds back the bytes from its byte on for its time.
 bool writePaced(int fd, const uint8_t *p, size_t n, const sim::WirePace &pace,
-                std::chrono::steady_clock::time_point start)
+                std::chrono::steady_clock::time_point start, std::optional<sim::SimLineDelay> delay = std::nullopt)
 {
-    if (!pace.paced())
-        return writeAll(fd, p, n);
+    const size_t heldFrom = delay ? std::min(size_t(std::max(delay->atByte, 0)), n) : n;
+    const auto held = std::chrono::microseconds(delay ? int64_t(delay->delayMs * 1000) : 0);
+    if (!pace.paced()) {
+        if (!writeAll(fd, p, heldFrom))
+            return false;
+        std::this_thread::sleep_until(start + held);
+        return writeAll(fd, p + heldFrom, n - heldFrom);
+    }
     for (size_t i = 0; i < n; ++i) {
-        std::this_thread::sleep_until(start + std::chrono::microseconds(int64_t(pace.bytesMs(int(i) + 1) * 1000)));
+        const auto due = start + std::chrono::microseconds(int64_t(pace.bytesMs(int(i) + 1) * 1000));
+        std::this_thread::sleep_until(i >= heldFrom ? due + held : due);
         if (!writeAll(fd, p + i, 1))
             return false;
     }
@@ -403,7 +427,8 @@ int main(int argc, char **argv)
         const std::vector<uint8_t> answer = device.feed(buf, int(n));
         if (!answer.empty())
             writePaced(master, answer.data(), answer.size(), pace,
-                       requestEnd + std::chrono::milliseconds(pace.paced() ? pace.turnaroundMs : 0));
+                       requestEnd + std::chrono::milliseconds(pace.paced() ? pace.turnaroundMs : 0),
+                       device.takeLineDelay());
     }
     removeLink();
     ::close(master);

@@ -11,6 +11,7 @@ namespace sim {
 SimPortBackend::SimPortBackend(std::shared_ptr<SimDevice> device, std::vector<int> portNumbers)
     : ports(std::move(portNumbers)), device_(std::move(device))
 {
+    realClock_.start();
 }
 
 int32_t SimPortBackend::portList(uint8_t *out, int16_t *count)
@@ -41,6 +42,69 @@ int32_t SimPortBackend::setup(int32_t portNumber, PortLinkMode mode)
     return PortOk;
 }
 
+double SimPortBackend::lineNow() const { return spend ? spent_ : double(realClock_.nsecsElapsed()) / 1e6; }
+
+void SimPortBackend::spendUntil(double from, double until)
+{
+    const int ms = int(std::ceil(until - from));
+    if (ms <= 0)
+        return;
+    if (spend) {
+        spend(ms);
+        spent_ += ms;
+    } else {
+        portWaitFor(ms);
+    }
+}
+
+void SimPortBackend::putOnLine(const std::vector<uint8_t> &bytes, double from,
+                               const std::optional<SimLineDelay> &delay)
+{
+    // The device sends one answer after the other.
+    const double start = std::max(from, lineFreeAt_);
+    const size_t heldFrom = delay ? size_t(std::clamp(delay->atByte, 0, int(bytes.size()))) : bytes.size();
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        double at = start + pace.bytesMs(int(i) + 1);
+        if (i >= heldFrom)
+            at += delay->delayMs;
+        line_.push_back({at, bytes[i]});
+        lineFreeAt_ = std::max(lineFreeAt_, at);
+    }
+}
+
+// Mirrors the serial port: what arrives until the owed answer's bound is
+// dropped, and the wait ends early once whole frames have come and the line
+// has stayed quiet for the gap time. Returns the time the wait ends.
+double SimPortBackend::waitOutOwedAnswer(double now, const PortWaits &waits)
+{
+    const double until = owedUntil_;
+    owedUntil_ = 0;
+    if (until <= now)
+        return now;
+    std::vector<uint8_t> late;
+    double lastAt = now;
+    auto whole = [&late] {
+        if (late.empty())
+            return false;
+        int at = 0;
+        while (at < int(late.size())) {
+            const int n = frameCompleteLength(late.data() + at, int(late.size()) - at);
+            if (n <= 0)
+                return false;
+            at += n;
+        }
+        return true;
+    };
+    while (!line_.empty() && line_.front().at <= until) {
+        if (whole() && line_.front().at > lastAt + waits.gapMs)
+            return std::max(now, lastAt + waits.gapMs);
+        late.push_back(line_.front().b);
+        lastAt = line_.front().at;
+        line_.pop_front();
+    }
+    return whole() ? std::clamp(lastAt + waits.gapMs, now, until) : until;
+}
+
 int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity)
 {
     *rxCount = 0;
@@ -51,33 +115,49 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
         close();
         return PortLost;
     }
-    QElapsedTimer clock;
-    clock.start();
+    const PortWaits waits = portWaits(mode_);
+    const double began = lineNow();
+    double now = began;
     std::vector<uint8_t> got;
-    if (txLen > 0)
+    if (txLen > 0) {
+        now = waitOutOwedAnswer(now, waits);
+        // Stale bytes already on the line would be taken for this answer.
+        while (!line_.empty() && line_.front().at <= now)
+            line_.pop_front();
         leftover_.clear();
-    else
+    } else {
         got.swap(leftover_);
+    }
+    // The waits count from the end of the request on the line.
+    const double sentAt = now + pace.bytesMs(txLen);
     if (device_) {
         const std::vector<uint8_t> answer = txLen > 0 ? device_->feed(tx, txLen) : device_->takeOutput();
-        got.insert(got.end(), answer.begin(), answer.end());
+        const auto delay = device_->takeLineDelay();
+        putOnLine(answer, txLen > 0 && pace.paced() ? sentAt + pace.turnaroundMs : sentAt, delay);
     }
-    const int frame = frameCompleteLength(got.data(), int(got.size()));
+    const double firstByteBy = sentAt + waits.firstByteMs;
+    const double overallBy = sentAt + waits.overallMs;
+    double lastAt = sentAt;
+    int frame = frameCompleteLength(got.data(), int(got.size()));
+    bool timedOut = false;
+    while (frame <= 0 && int(got.size()) <= capacity) {
+        const double by = got.empty() ? firstByteBy : std::min(lastAt + waits.gapMs, overallBy);
+        if (line_.empty() || line_.front().at > by) {
+            timedOut = true;
+            // Unpaced, a device with nothing more on the line is silent at
+            // once.
+            lastAt = !pace.paced() && line_.empty() ? now : by;
+            break;
+        }
+        got.push_back(line_.front().b);
+        lastAt = std::max(lastAt, line_.front().at);
+        line_.pop_front();
+        frame = frameCompleteLength(got.data(), int(got.size()));
+    }
+    if (timedOut && txLen > 0 && (pace.paced() || !line_.empty()))
+        owedUntil_ = overallBy;
+    spendUntil(began, lastAt);
     const int n = frame > 0 ? frame : int(got.size());
-    if (pace.paced()) {
-        // When the last byte handed over would have arrived; without a
-        // complete frame, when the library's wait would have given up.
-        const PortWaits waits = portWaits(mode_);
-        const double answerAt = pace.bytesMs(txLen) + (txLen > 0 ? pace.turnaroundMs : 0);
-        const double doneAt = frame > 0 ? answerAt + pace.bytesMs(std::min(n, int(capacity)))
-                              : got.empty() ? pace.bytesMs(txLen) + waits.firstByteMs
-                                            : answerAt + pace.bytesMs(n) + waits.gapMs;
-        const int ms = int(std::ceil(doneAt)) - int(clock.elapsed());
-        if (spend)
-            spend(ms);
-        else
-            portWaitFor(ms);
-    }
     const int copied = std::min(n, int(capacity));
     if (copied > 0)
         std::memcpy(rx, got.data(), size_t(copied));
@@ -100,9 +180,15 @@ int32_t SimPortBackend::inputWaiting(int32_t *bytes, int32_t *frames)
         close();
         return PortLost;
     }
+    // The device's due stream frames count as there at once, paced or not.
     if (device_) {
         const std::vector<uint8_t> more = device_->takeOutput();
         leftover_.insert(leftover_.end(), more.begin(), more.end());
+    }
+    const double now = lineNow();
+    while (!line_.empty() && line_.front().at <= now) {
+        leftover_.push_back(line_.front().b);
+        line_.pop_front();
     }
     *bytes = int32_t(leftover_.size());
     *frames = completeFrames(leftover_.data(), int(leftover_.size()));
@@ -114,6 +200,11 @@ int32_t SimPortBackend::close()
     open_ = false;
     port_ = -1;
     leftover_.clear();
+    // What had arrived goes with the port; what the device is still sending
+    // reaches the port opened again.
+    const double now = lineNow();
+    while (!line_.empty() && line_.front().at <= now)
+        line_.pop_front();
     return PortOk;
 }
 

@@ -1,15 +1,31 @@
 // The simulated positioner behind the port library, in-process: tests
 // install it with setPortBackend and every exchange of the tool reaches the
 // simulated device without a serial port. Like the serial port, an exchange
-// delivers one complete frame (paced to the line's speed when asked); the bytes after it are kept for a following
-// receive-only call (nothing to send) and dropped before a new request.
+// delivers one complete frame (paced to the line's speed when asked); the
+// bytes after it are kept for a following receive-only call (nothing to
+// send) and dropped before a new request.
+//
+// The line between them keeps every byte the device sent with the time it
+// arrives: paced, one byte time after the other from the end of the request
+// and the turnaround, and never before the device has finished its earlier
+// answers; a Split or Late fault holds bytes back. An exchange takes what
+// has arrived within the port library's waits (first byte, gap, overall,
+// counted from the request's end) and leaves the rest on the line, where a
+// later exchange meets it; after an answer that did not come whole the next
+// request waits out the rest of that exchange's overall bound, as the
+// serial port does. Unpaced and with nothing held back, everything is there
+// at once and a silent device times out at once.
 #pragma once
 
 #include "platform/port_library.h"
 #include "sim/sim_device.h"
 #include "sim/sim_wire.h"
 
+#include <QElapsedTimer>
+
+#include <deque>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +64,12 @@ public:
     {
         device_ = std::move(fresh);
         leftover_.clear();
+        line_.clear();
+        lineFreeAt_ = 0;
     }
+    // The line's time in milliseconds: the simulated time spent so far when
+    // spend is set, else the real time since the backend was made.
+    double lineNow() const;
     bool isOpen() const { return open_; }
     int openedPort() const { return port_; }
     PortLinkMode mode() const { return mode_; }
@@ -63,6 +84,22 @@ private:
     int port_ = -1;
     PortLinkMode mode_ = PortLinkMode::Rs232;
     std::vector<uint8_t> leftover_;
+
+    struct LineByte {
+        double at; // when it has arrived, line time
+        uint8_t b;
+    };
+    std::deque<LineByte> line_;  // sent by the device, not yet taken, in order
+    double lineFreeAt_ = 0;      // when the device has sent everything it sent so far
+    double owedUntil_ = 0;       // an answer that did not come whole may arrive until then
+    double spent_ = 0;           // simulated time spent (spend set)
+    QElapsedTimer realClock_;
+
+    // Puts what the device sent on the line from `from` on.
+    void putOnLine(const std::vector<uint8_t> &bytes, double from, const std::optional<SimLineDelay> &delay);
+    // Drops what the device still sends for an answer that timed out.
+    double waitOutOwedAnswer(double now, const PortWaits &waits);
+    void spendUntil(double from, double until);
 };
 
 } // namespace sim

@@ -231,7 +231,11 @@ TEST_F(DecodeResponseTest, ShortAnswersChangeNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.cmd);
         gCommOk = false;
-        EXPECT_EQ(exchange(c.cmd, answerFrame(c.cmd, c.payload), c.cmd >= 129 ? 17 : 0, c.cmd == 6 ? QStringLiteral("3") : QString()), 0);
+        // A parameter read asks for the code its answer names.
+        const int32_t code = c.cmd >= 129 && c.cmd <= 135 && c.payload.size() >= 2 ? c.payload[0] << 8 | c.payload[1]
+                             : c.cmd >= 129                                           ? 17
+                                                                                      : 0;
+        EXPECT_EQ(exchange(c.cmd, answerFrame(c.cmd, c.payload), code, c.cmd == 6 ? QStringLiteral("3") : QString()), 0);
         EXPECT_TRUE(gCommOk);
     }
     EXPECT_EQ(port->requests.size(), cases.size()); // no restart of fast capture

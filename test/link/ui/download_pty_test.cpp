@@ -20,6 +20,8 @@
 #include "mainwin/ui/frm_about.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/features.h"
+#include "params/par_table.h"
+#include "params/ui/config_file.h"
 #include "params/sw_version.h"
 #include "params/ui/sw_version_ui.h"
 #include "platform/port_library.h"
@@ -28,6 +30,7 @@
 
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -138,6 +141,46 @@ TEST_P(DownloadPtyTest, RefusedIdentificationAndBusyDevice)
     EXPECT_FALSE(gAttDownload);
     // The values read before the failure stay in the window.
     EXPECT_EQ(form<frmMain>().TCfg_Param(0)->text(), QStringLiteral("1.5"));
+}
+
+// The answer to one parameter read reaches the port in two pieces far
+// apart, as a serial device server or a converter on a loaded PC delivers
+// it: the read times out while the rest is still to come. The rest must
+// never be taken for the next request, nor the answers after it for the
+// requests after that: the download reads the same configuration as a
+// clean one, and no answer is decoded into a parameter it was not asked
+// for.
+TEST_P(DownloadPtyTest, AnswerInTwoPiecesIsNeverTakenForAnotherRequest)
+{
+    ScriptedMsgBox boxes;
+    const int code = GetParCode(30);
+    startSim({QStringLiteral("--family"), QStringLiteral("QZ"), QStringLiteral("--version"),
+              QStringLiteral("QZN_2.4.007 H"), QStringLiteral("--fault"),
+              QStringLiteral("split=700:131:1:%1").arg(code)});
+    if (HasFatalFailure())
+        return;
+    int otherAccepted = 0;
+    auto decode = linkHooks().decodeResponse;
+    linkHooks().decodeResponse = [&otherAccepted, decode](clsPacket &p) {
+        if (!AnswerBelongsToRequest(p.TxBuf().data(), p.TxLen(), p.Rx().RxBuf.data(), p.Rx().RxCount))
+            ++otherAccepted;
+        decode(p);
+    };
+    auto configuration = [this] {
+        const QString file = tempPath(QStringLiteral("read.qzk"));
+        EXPECT_TRUE(SalvaParametriQZ(file));
+        QFile f(file);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return QString::fromLatin1(f.readAll());
+    };
+    ASSERT_TRUE(IdentificaDispositivo());
+    ASSERT_TRUE(DownloadConfigurazione(0));
+    const QString split = configuration();
+    EXPECT_EQ(otherAccepted, 0);
+    // The fault is spent: the same download again is a clean one.
+    ASSERT_TRUE(DownloadConfigurazione(0));
+    EXPECT_EQ(split.toStdString(), configuration().toStdString());
+    EXPECT_EQ(otherAccepted, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkModes, DownloadPtyTest, ::testing::Values(0, 1),

@@ -171,15 +171,16 @@ TEST_F(ExchangeWaitTest, TimerDueDuringAnExchangeFiresAfterIt)
     EXPECT_FALSE(firedInside);
 }
 
-// During an exchange of about two seconds the window repaints what is asked
-// of it, and shows the busy cursor; both end with the exchange.
-TEST_F(ExchangeWaitTest, WindowRepaintsDuringATwoSecondExchange)
+// During an exchange of well over a second (a device that answers near the
+// end of the modem's first-byte wait) the window repaints what is asked of
+// it, and shows the busy cursor; both end with the exchange.
+TEST_F(ExchangeWaitTest, WindowRepaintsDuringALongExchange)
 {
     PaintCounter window;
     window.resize(200, 100);
     window.show();
     QApplication::processEvents();
-    backend->pace.turnaroundMs = 1700;
+    backend->pace.turnaroundMs = 950;
     bool busyCursor = false;
     int updatesAsked = 0;
     std::function<void()> ask = [&] {
