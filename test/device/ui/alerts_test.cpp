@@ -176,7 +176,10 @@ TEST_F(Alerts, AConfirmationBlocksTheMainWindowWhileItAsks)
         };
         // A window that waits for its answer runs the probe from its own
         // event loop; the download from its download.
-        downloadWindowHooks().download = probe;
+        downloadWindowHooks().download = [&] {
+            probe();
+            return DownloadOutcome{};
+        };
         QTimer::singleShot(0, probe);
         c.open();
         QCoreApplication::processEvents();
@@ -349,6 +352,7 @@ TEST_F(Alerts, EscAndTheCloseBoxAreCancelAndNeverHideARunningOperation)
             FrmDownload &d = form<FrmDownload>();
             closeBox ? (void)d.close() : pressEsc(d);
             visibleAfter = d.isVisible();
+            return DownloadOutcome{};
         };
         form<FrmDownload>().show();
         for (int i = 0; i < 5 && downloads == 0; ++i)
