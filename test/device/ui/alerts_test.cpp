@@ -229,7 +229,7 @@ TEST_F(Alerts, SelfTuneConfirmationPutsTheDeviceIntoModeZeroFirst)
     EXPECT_EQ(writes(), (std::vector<W>{{132, 109, 0}, {130, 110, 8256}}));
     EXPECT_TRUE(gAttSetupTune);
     EXPECT_EQ(m.TCfg_Param(50)->text(), QStringLiteral("8256"));
-    EndSetupTune(-998);
+    EndSetupTune(SelfTuneEnd::fromDevice(-998));
     EXPECT_EQ(device->serviceMode(), 0);
 
     // A refused mode write: no register write, no run.
