@@ -538,7 +538,7 @@ TEST_F(WmWindows, TheResultOfADownloadStaysAboveTheWindowItWasStartedFrom)
             settle(300);
             form<frmOK>().ShowOver(download, QStringLiteral("Download ok"));
             settle(300);
-            return DownloadOutcome{DownloadOutcome::End::Ok};
+            return DownloadOutcome{DownloadOutcome::End::Ok, DownloadOutcome::Cause::None, QString()};
         };
         download.exec();
         downloadWindowHooks().download = realDownload;

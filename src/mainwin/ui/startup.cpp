@@ -114,8 +114,8 @@ void reportStartupDownload(int32_t port, const DownloadOutcome &outcome)
     const QString path = portDevicePath(port);
     const QString where =
         QStringLiteral("COM") + QString::number(port) + (path.isEmpty() ? QString() : QStringLiteral(" (") + path + QStringLiteral(")"));
-    MsgBoxApi(downloadResultText({DownloadOutcome::End::Failed}) + gCrLf + startupDownloadWhy(outcome, where), vbCritical,
-              kProgramTitle);
+    const DownloadOutcome failed{DownloadOutcome::End::Failed, DownloadOutcome::Cause::None, QString()};
+    MsgBoxApi(downloadResultText(failed) + gCrLf + startupDownloadWhy(outcome, where), vbCritical, kProgramTitle);
 }
 
 // Why the port of the link dialog could not be opened. A port another

@@ -331,12 +331,14 @@ TEST_F(DigOutsOnline, SendCutPartWaySaysWhichOutputTheDeviceHolds)
         device->tick = nullptr;
         EXPECT_EQ(w.LbStatus->text().toStdString(), c.status.toStdString());
         EXPECT_TRUE(w.isVisible()) << "the window stays for another try";
-        if (c.cutAt == 2)
+        if (c.cutAt == 2) {
             EXPECT_EQ(device->longValue(143), out1);
+        }
         // (a silent device takes a write before it loses the answer, so
         // an unconfirmed OUT2 may have arrived)
-        if (c.line == Lost || c.cutAt == 1)
+        if (c.line == Lost || c.cutAt == 1) {
             EXPECT_EQ(device->longValue(144), 0) << "OUT2 as before";
+        }
         std::vector<std::string> texts;
         for (const MsgBoxCall &b : boxes.calls())
             texts.push_back(b.text.toStdString());
