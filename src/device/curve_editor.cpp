@@ -2,6 +2,7 @@
 
 #include "common/cp1252.h"
 #include "common/vb.h"
+#include "device/send_outcome.h"
 #include "params/text_helpers.h"
 
 #include <QStringList>
@@ -435,17 +436,17 @@ QString pointRange(int first, int last)
 QString partialSendText(int sent, bool unconfirmed)
 {
     sent = std::clamp(sent, 0, kPoints);
-    QStringList parts;
+    QList<SentRun> runs;
     if (sent >= 1)
-        parts << pointRange(1, sent) + QStringLiteral(" of this table sent");
+        runs.append({pointRange(1, sent) + QStringLiteral(" of this table"), ValueSent::Sent});
     int next = sent + 1;
     if (unconfirmed && next <= kPoints) {
-        parts << QStringLiteral("point ") + QString::number(next) + QStringLiteral(" not confirmed");
+        runs.append({pointRange(next, next), ValueSent::NotConfirmed});
         ++next;
     }
     if (next <= kPoints)
-        parts << pointRange(next, kPoints) + QStringLiteral(" as before in the device");
-    return parts.join(QStringLiteral(", ")) + QStringLiteral("; the stored configuration was not changed");
+        runs.append({pointRange(next, kPoints), ValueSent::AsBefore});
+    return sendStoppedText(runs);
 }
 
 } // namespace curve

@@ -104,9 +104,9 @@ constexpr int kMaxTheoreticalPoints = 101;
 // What the device holds after a curve send that stopped: points 1 to sent
 // were confirmed, the next one unconfirmed when the write failed (it may
 // or may not have arrived), the rest are the device's earlier ones; the
-// send stores nothing. "points 1 to 7 of this table sent, point 8 not
-// confirmed, points 9 to 16 as before in the device; the stored
-// configuration was not changed".
+// send stores nothing. "Sending failed: points 1 to 7 of this table sent,
+// point 8 not confirmed, points 9 to 16 as before in the device; the
+// stored configuration was not changed".
 QString partialSendText(int sent, bool unconfirmed);
 
 } // namespace curve

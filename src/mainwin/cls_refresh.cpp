@@ -210,9 +210,9 @@ void ClsRefresh::FollowSelfTune()
         if (!ReadAgain(m_IdxCalibStatus))
             return;
         if (!IsSelfTuneInProgress(GetCalibStateCode())) {
-            callHook(h.showSetupTuneError, name + QStringLiteral("failed: ") + gCrLf +
-                                               QStringLiteral("the positioner restarted: self tune interrupted"));
-            callHook(h.endSetupTune, kSelfTuneInterrupted);
+            const SelfTuneEnd end = SelfTuneEnd::interrupted(SelfTuneEnd::Why::DeviceRestarted);
+            callHook(h.showSetupTuneError, selfTuneEndText(name, end, QString()));
+            callHook(h.endSetupTune, end);
             tune_ = {};
             return;
         }
@@ -222,20 +222,19 @@ void ClsRefresh::FollowSelfTune()
         tune_.linkLost = false;
         callHook(h.setupTuneLinkBack);
     }
+    const SelfTuneEnd end = SelfTuneEnd::fromDevice(x);
     if (x < 0) {
-        QString text = name + (x == -998 ? QStringLiteral("aborted: ") : QStringLiteral("failed: ")) + gCrLf;
-        text += callHook(h.selfTuneMessage) + QStringLiteral(" (") + CStr(x) + QStringLiteral(")");
-        callHook(h.showSetupTuneError, text);
+        callHook(h.showSetupTuneError, selfTuneEndText(name, end, callHook(h.selfTuneMessage)));
     } else {
         callHook(h.setProgBarSetupTune, x);
         tune_.lastProgress = x;
     }
     if (x < 0 || x >= 1000) {
         ReadAgain(m_IdxCalibStatus);
-        callHook(h.endSetupTune, x);
+        callHook(h.endSetupTune, end);
         tune_ = {};
-        if (x >= 1000)
-            callHook(h.selfTuneCompleted, name + QStringLiteral("completed."));
+        if (end.kind == SelfTuneEnd::Kind::Completed)
+            callHook(h.selfTuneCompleted, selfTuneEndText(name, end, QString()));
     }
 }
 

@@ -21,6 +21,7 @@
 // stands in for it.
 #pragma once
 
+#include "mainwin/self_tune_end.h"
 #include "params/sw_version.h"
 
 #include <QString>
@@ -29,11 +30,6 @@
 #include <functional>
 #include <vector>
 
-// The result with which the program ends a self-tune run that the device
-// can no longer report: it restarted during the run, or the user stopped
-// following a run on a device that does not answer. A failure: the tuning
-// is not known to be done.
-constexpr double kSelfTuneInterrupted = -1001;
 // Failed polling cycles in a row after which a followed self tune is told
 // that the link is lost (as the main window declares it).
 constexpr int kSelfTuneLostCycles = 10;
@@ -133,7 +129,7 @@ struct RefreshHooks {
     std::function<QString()> selfTuneMessage;              // frmMain.TCfg_Param(37): the decoded message
     std::function<void(const QString &)> showSetupTuneError; // TxtSetupTuneError := text, PictureExc shown
     std::function<void(double)> setProgBarSetupTune;       // SetProgBarSetupTune
-    std::function<void(double)> endSetupTune;              // EndSetupTune
+    std::function<void(const SelfTuneEnd &)> endSetupTune; // EndSetupTune
     // After a completed self-tune: FrmSetupEnd captioned and shown beside
     // the main window, FrmSetupTune hidden, pending events run once, then
     // the configuration downloaded again.

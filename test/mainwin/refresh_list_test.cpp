@@ -23,7 +23,7 @@ protected:
     int tuneKind = 0;
     QString tuneError;
     std::vector<double> progress;
-    std::vector<double> ended;
+    std::vector<SelfTuneEnd> ended;
     QStringList completed;
 
     void SetUp() override
@@ -41,7 +41,7 @@ protected:
         h.selfTuneMessage = [] { return QStringLiteral("Stroke not found"); };
         h.showSetupTuneError = [this](const QString &t) { tuneError = t; };
         h.setProgBarSetupTune = [this](double x) { progress.push_back(x); };
-        h.endSetupTune = [this](double x) { ended.push_back(x); };
+        h.endSetupTune = [this](const SelfTuneEnd &e) { ended.push_back(e); };
         h.selfTuneCompleted = [this](const QString &c) { completed << c; };
     }
 
@@ -213,16 +213,19 @@ TEST_F(RefreshList, SelfTuneFollowUp)
     device("QZN_1.0.000 H"); // no additional status to keep the record short
     ClsRefresh l;
     gAttSetupTune = true;
+    using End = SelfTuneEnd::Kind;
     const struct {
         double result;
         int kind;
         const char *error;
         bool ends, completes;
+        End end; // when it ends
     } cases[] = {
-        {250, 0, "", false, false},
-        {-998, 1, "Self Tune (Only stroke) aborted: \r\nStroke not found (-998)", true, false},
-        {-1000, 2, "Self Tune (Only control parameters) failed: \r\nStroke not found (-1000)", true, false},
-        {1000, 0, "", true, true},
+        {250, 0, "", false, false, End::Completed},
+        {-998, 1, "Self Tune (Only stroke) aborted: \r\nStroke not found (-998)", true, false, End::Aborted},
+        {-1000, 2, "Self Tune (Only control parameters) failed: \r\nStroke not found (-1000)", true, false,
+         End::DeviceFailed},
+        {1000, 0, "", true, true, End::Completed},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.result);
@@ -241,9 +244,11 @@ TEST_F(RefreshList, SelfTuneFollowUp)
         EXPECT_EQ(sent[1], Exchange(131, 162));
         EXPECT_EQ(tuneError, QString::fromLatin1(c.error));
         EXPECT_EQ(progress.empty(), c.result < 0);
-        EXPECT_EQ(ended.size(), c.ends ? 1u : 0u);
+        ASSERT_EQ(ended.size(), c.ends ? 1u : 0u);
         if (c.ends) {
             EXPECT_EQ(sent[2], Exchange(131, 111));
+            EXPECT_EQ(ended[0].kind, c.end);
+            EXPECT_EQ(ended[0].code, c.result) << "the device's code as it gave it";
         }
         EXPECT_EQ(completed, c.completes ? QStringList{QStringLiteral("Self Tune completed.")} : QStringList{});
     }

@@ -530,7 +530,7 @@ TEST_F(WmWindows, TheResultOfADownloadStaysAboveTheWindowItWasStartedFrom)
     frmMain &m = startProgram();
     QWidget *step = openedBy([] { ApriTest(2); });
     ASSERT_NE(step, nullptr);
-    const std::function<void()> realDownload = downloadWindowHooks().download;
+    const std::function<DownloadOutcome()> realDownload = downloadWindowHooks().download;
     ASSERT_TRUE(realDownload);
     FrmDownload &download = form<FrmDownload>();
     const auto byTheUser = [&] {
@@ -538,6 +538,7 @@ TEST_F(WmWindows, TheResultOfADownloadStaysAboveTheWindowItWasStartedFrom)
             settle(300);
             form<frmOK>().ShowOver(download, QStringLiteral("Download ok"));
             settle(300);
+            return DownloadOutcome{DownloadOutcome::End::Ok, DownloadOutcome::Cause::None, QString()};
         };
         download.exec();
         downloadWindowHooks().download = realDownload;

@@ -76,6 +76,7 @@ void FrmDownload::showEvent(QShowEvent *e)
     // Each showing runs one download: when the window becomes active, or
     // as soon as the event loop runs when the system does not activate it.
     pending_ = true;
+    outcome_ = {};
     QPointer<FrmDownload> self(this);
     QTimer::singleShot(0, this, [self] {
         if (self)
@@ -100,7 +101,7 @@ void FrmDownload::Form_Activate()
     running_ = true;
     try {
         ProgressBarWait->setValue(0);
-        callHook(downloadWindowHooks().download);
+        outcome_ = callHook(downloadWindowHooks().download);
     } catch (...) {
         ErroreInSub(QStringLiteral("FrmDownload.Form_Activate"));
     }

@@ -3,6 +3,8 @@
 // itself, so the modal showing returns when the download has ended.
 #pragma once
 
+#include "link/download_outcome.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
@@ -13,7 +15,7 @@
 // configuration download with its result shown, tests to a scripted one;
 // when empty the window runs nothing and hides again.
 struct DownloadWindowHooks {
-    std::function<void()> download;
+    std::function<DownloadOutcome()> download;
 };
 DownloadWindowHooks &downloadWindowHooks();
 
@@ -32,6 +34,8 @@ public:
     void CmdAbort_Click();
 
     bool downloadRunning() const { return running_; }
+    // How the download of the last showing ended (not run until it has).
+    const DownloadOutcome &outcome() const { return outcome_; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -46,4 +50,5 @@ private:
 
     bool pending_ = false; // this showing has not run its download yet
     bool running_ = false;
+    DownloadOutcome outcome_;
 };

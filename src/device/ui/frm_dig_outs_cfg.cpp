@@ -4,6 +4,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_help.h"
 #include "common/ui/named_widget.h"
+#include "device/send_outcome.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -116,7 +117,10 @@ FrmDigOutsCfg::FrmDigOutsCfg(QWidget *parent) : QDialog(parent)
     buttons->addStretch(1);
     buttons->addWidget(CmdInvia);
     buttons->addWidget(CmdAnnulla);
+    LbStatus = namedWidget<QLabel>(this, QStringLiteral("LbStatus"));
+    LbStatus->setWordWrap(true);
     layout->addWidget(ShapeDigOutsCfg);
+    layout->addWidget(LbStatus);
     layout->addLayout(buttons);
     connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
     connect(CmdAnnulla, &QPushButton::clicked, this, [this] { CmdAnnulla_Click(); });
@@ -137,6 +141,7 @@ void FrmDigOutsCfg::InitForm()
                     ok = SendCommand(k == 3 ? 133 : 131, GetParCode(int16_t(71 + k)), QString(), kTries);
         }
         bModificato = false;
+        LbStatus->clear();
         EventBlock block;
         Data2Form(1);
         Data2Form(2);
@@ -249,8 +254,11 @@ void FrmDigOutsCfg::CmdInvia_Click()
     try {
         bool ok = true;
         if (bModificato) {
+            LbStatus->clear();
             StartActivity(ActDigOutsSend);
             MultiExchangeCommand multi;
+            // What each output now holds in the device.
+            ValueSent held[2] = {ValueSent::AsBefore, ValueSent::AsBefore};
             for (int16_t n = 68; n <= 69 && ok && gAttInviaDigOuts; ++n) {
                 const int16_t ind = int16_t(n - 67);
                 // A mask never read is not known in its hidden bits:
@@ -262,14 +270,20 @@ void FrmDigOutsCfg::CmdInvia_Click()
                     continue;
                 }
                 ok = SendCommand(130, GetParCode(n), QString::number(Form2Data(ind)), kTries);
+                held[ind - 1] = ok ? ValueSent::Sent : ValueSent::NotConfirmed;
             }
+            // A write that failed leaves the outputs in part written: the
+            // status says which.
+            if (!ok)
+                LbStatus->setText(sendStoppedText(
+                    {{QStringLiteral("OUT1"), held[0]}, {QStringLiteral("OUT2"), held[1]}}));
             if (!gAttInviaDigOuts)
                 SegnalaErrore(QStringLiteral("Digital Outputs Sending aborted"), vbExclamation, kTitle, false, false,
                               true);
             StopActivity(ActDigOutsSend);
         }
-        // A failed write has been reported; the window stays so that the
-        // user can send again.
+        // After a failed write the window stays, its status saying what the
+        // device holds, so that the user can send again.
         if (ok)
             hide();
     } catch (...) {

@@ -35,6 +35,7 @@ public:
     QPushButton *CmdInvia = nullptr;        // send the masks
     QPushButton *CmdAnnulla = nullptr;      // cancel
     QPushButton *CmdHelp = nullptr;         // help picture
+    QLabel *LbStatus = nullptr;             // after a send cut part way: what the device now holds
 
     // Set by a click on an event box, cleared by InitForm; only a set flag
     // makes "send" write the masks.

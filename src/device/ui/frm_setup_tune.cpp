@@ -169,7 +169,7 @@ void FrmSetupTune::CmdCancel_Click()
                               gCrLf + QStringLiteral("Stop following the self tune?"),
                           vbYesNo, windowTitle()) != vbYes)
             return;
-        EndSetupTune(kSelfTuneInterrupted);
+        EndSetupTune(SelfTuneEnd::interrupted(SelfTuneEnd::Why::NotFollowed));
     }
     WizardPage::CmdCancel_Click();
 }

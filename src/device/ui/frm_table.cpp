@@ -308,7 +308,7 @@ void FrmTable::asseXDaFinestra()
 
 void FrmTable::ImpostaTipoCurva()
 {
-    LbDialog->clear();
+    showStatus(Status::None);
     PuntoSelezionato = -1;
     InizioRetta = -1;
     FineRetta = -1;
@@ -458,9 +458,9 @@ void FrmTable::CommitY(int i)
     // The status line says why the value shown is not the value typed.
     const QString why = curve::neighbourRuleReason(points(), TipoCurva, int16_t(i), typed);
     if (!why.isEmpty())
-        LbDialog->setText(why);
-    else if (LbDialog->text().startsWith(QStringLiteral("Point ")))
-        LbDialog->clear();
+        showStatus(Status::PointRule, why);
+    else if (status_ == Status::PointRule)
+        showStatus(Status::None);
     f->setText(fmt2(y));
     if (TestoModificato) {
         PuntoImpostato[size_t(i)] = true;
@@ -525,8 +525,20 @@ void FrmTable::setNonInviata(bool on)
     TabellaNonInviata = on;
     LbNonInviata->setVisible(on);
     // A success of an earlier send no longer speaks for the table shown.
-    if (on && LbDialog->text() == QStringLiteral("Sending completed successfully"))
-        LbDialog->clear();
+    if (on && status_ == Status::SendCompleted)
+        showStatus(Status::None);
+}
+
+void FrmTable::showStatus(Status status, const QString &text)
+{
+    status_ = status;
+    switch (status) {
+    case Status::None: LbDialog->clear(); break;
+    case Status::Sending: LbDialog->setText(QStringLiteral("Table Sending...")); break;
+    case Status::SendCompleted: LbDialog->setText(QStringLiteral("Sending completed successfully")); break;
+    case Status::PointRule:
+    case Status::SendFailed: LbDialog->setText(text); break;
+    }
 }
 
 bool FrmTable::CmdEsc_Click()
@@ -598,7 +610,7 @@ void FrmTable::CmdInvia_Click()
     // nothing.
     for (int16_t i = 1; i <= 16; ++i) {
         if (!VerificaPuntoCurva(i, NomePuntoCurva(i), ValPuntoSingle(TY(i)->text()))) {
-            LbDialog->setText(QStringLiteral("Sending failed"));
+            showStatus(Status::SendFailed, QStringLiteral("Sending failed"));
             return;
         }
     }
@@ -608,7 +620,7 @@ void FrmTable::CmdInvia_Click()
     {
         MultiExchangeCommand multi;
         BusyCursorScope busy(Qt::WaitCursor);
-        LbDialog->setText(QStringLiteral("Table Sending..."));
+        showStatus(Status::Sending);
         for (int16_t p = 51; p <= 66 && ok && gAttInviaTabella; ++p) {
             const int16_t i = int16_t(p - 50);
             TY(i)->setFocus();
@@ -621,10 +633,10 @@ void FrmTable::CmdInvia_Click()
     }
     const bool aborted = !gAttInviaTabella;
     if (ok && !aborted) {
-        LbDialog->setText(QStringLiteral("Sending completed successfully"));
+        showStatus(Status::SendCompleted);
         setNonInviata(false);
     } else {
-        LbDialog->setText(QStringLiteral("Sending failed: ") + curve::partialSendText(sent, !ok));
+        showStatus(Status::SendFailed, curve::partialSendText(sent, !ok));
     }
     if (aborted)
         SegnalaErrore(QStringLiteral("Table Sending aborted"), vbExclamation, QStringLiteral("User Curve"), false,

@@ -153,6 +153,11 @@ private:
     void paintCaptions();
     void fileMenu(int kind);
     void setNonInviata(bool on);
+    // What the status line LbDialog says, as a value: the line is cleared
+    // or kept by what it stands for, never by its words.
+    enum class Status { None, PointRule, Sending, SendCompleted, SendFailed };
+    void showStatus(Status status, const QString &text = QString());
+    Status status_ = Status::None;
     // X-axis end labels from the main window's split range and inversion.
     void asseXDaFinestra();
     double limitInf_ = -1; // -1 until received

@@ -119,13 +119,12 @@ bool IdentificaDispositivo()
     return result;
 }
 
-bool DownloadConfigurazione(int16_t showFlag)
+DownloadOutcome DownloadConfigurazione(int16_t showFlag)
 {
     traceTime();
     ApriLogDownload();
-    bool result = false;
     if (gPortCom < 1)
-        return false;
+        return {};
     FrmDownload &dl = form<FrmDownload>();
     StartActivity(ActDownload);
     MultiExchangeCommand multi;
@@ -194,31 +193,35 @@ bool DownloadConfigurazione(int16_t showFlag)
         failed = true;
     }
 
-    QString text;
+    DownloadOutcome outcome;
     if (!failed) {
         dl.ProgressBarWait->setValue(100);
-        text = QStringLiteral("Download ok");
+        outcome.end = DownloadOutcome::End::Ok;
         setStatoConfigurazione(true);
         showColdStart(false);
         setStatoInterfaccia();
         gConfigLetta = true;
-        result = true;
     } else {
-        text = QStringLiteral("Download ") + (gAttDownload ? QStringLiteral("failed") : QStringLiteral("aborted"));
-        if (showFlag != 0 && MultiExchangeCommand::portLost())
-            text += gCrLf + multi.takePortLoss();
-        result = false;
+        outcome.end = gAttDownload ? DownloadOutcome::End::Failed : DownloadOutcome::End::Aborted;
+        const bool lost = MultiExchangeCommand::portLost();
+        if (gAttDownload)
+            outcome.cause = lost                             ? DownloadOutcome::Cause::PortLost
+                            : gPacket && gPacket->IsNoAnswer() ? DownloadOutcome::Cause::NoAnswer
+                                                               : DownloadOutcome::Cause::ReadsFailed;
+        // Shown in the result, the loss needs no box of its own.
+        if (showFlag != 0 && lost)
+            outcome.loss = multi.takePortLoss();
         if (!gConfigLetta) {
             ChiudiPorta();
             gPortCom = -1;
         }
     }
-    lastDownloadOk() = result;
+    lastDownloadOk() = outcome.ok();
     StopActivity(ActDownload);
     ChiudiLogDownload();
-    showResult(dl, text, showFlag != 0);
+    showResult(dl, downloadResultText(outcome), showFlag != 0);
     traceTime();
-    return result;
+    return outcome;
 }
 
 namespace {
@@ -510,5 +513,5 @@ bool UploadConfigurazione(int16_t completo)
 
 void InstallDownload()
 {
-    downloadWindowHooks().download = [] { DownloadConfigurazione(1); };
+    downloadWindowHooks().download = [] { return DownloadConfigurazione(1); };
 }

@@ -6,6 +6,8 @@
 // aborted", "Upload ok", "Upload failed", "Upload aborted".
 #pragma once
 
+#include "link/download_outcome.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -18,13 +20,13 @@
 bool IdentificaDispositivo();
 
 // The configuration download; the result window is shown at the end when
-// showResult is not 0. A failed or aborted first download (start-up)
+// showResult is not 0, and then holds the port's loss as well (no box). A failed or aborted first download (start-up)
 // closes the port and the tool goes on without a device link (gPortCom
 // -1), so the link dialog comes again. Once a download has succeeded the
 // link is kept: a later download that fails (the device silent again, or
 // the user's abort) leaves the port number and the port as they are, so
 // the polling goes on and the device is found again when it answers.
-bool DownloadConfigurazione(int16_t showResult);
+DownloadOutcome DownloadConfigurazione(int16_t showResult);
 // Whether the last download succeeded (false before the first).
 bool LastDownloadSucceeded();
 

@@ -137,7 +137,7 @@ void InstallRefreshWindows()
         t.PictureExc->show();
     };
     h.setProgBarSetupTune = [](double x) { SetProgBarSetupTune(x); };
-    h.endSetupTune = [](double x) { EndSetupTune(x); };
+    h.endSetupTune = [](const SelfTuneEnd &end) { EndSetupTune(end); };
     h.selfTuneCompleted = [](const QString &caption) {
         FrmSetupEnd &end = form<FrmSetupEnd>();
         end.LabelTipoTune->setText(caption);

@@ -203,14 +203,14 @@ void StartSetupTune()
     SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
 }
 
-void EndSetupTune(double result)
+void EndSetupTune(const SelfTuneEnd &end)
 {
     StopActivity(ActSelfTune);
     FrmSetupTune &t = form<FrmSetupTune>();
     t.LinkLost = false;
     t.CmdCancel->setEnabled(true);
     t.CmdAbort->setEnabled(false);
-    SetTuningOk(result >= 0 || result == -998);
+    SetTuningOk(end.tuningOk());
     SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
     if (t.CmdStart->isEnabled())
         t.CmdStart->setFocus();

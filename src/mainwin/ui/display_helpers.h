@@ -7,6 +7,8 @@
 // The event log writer ScriviLog lives in common/ui/scrivi_log.h.
 #pragma once
 
+#include "mainwin/self_tune_end.h"
+
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -40,7 +42,7 @@ void ShowColdStart(bool show);
 
 // Starts and ends a self-tune run (activity 5) and sets the wizard's buttons.
 void StartSetupTune();
-void EndSetupTune(double result);
+void EndSetupTune(const SelfTuneEnd &end);
 
 // Read flags of the analog-output limits, parameter indexes 75 and 76.
 int16_t GetParamCache(int16_t index);

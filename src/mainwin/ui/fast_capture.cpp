@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -41,12 +42,24 @@ template <class W> QLabel *errLabel()
 
 bool gCaptureLost = false;
 int gCaptureRetries = 0;
+// The error label that now shows the loss; none once it shows anything
+// else (a receive error) or was cleared.
+QPointer<QLabel> gLossShownIn;
+
+void showLossIn(QLabel *l)
+{
+    if (!l)
+        return;
+    l->setText(kCaptureCommLost);
+    gLossShownIn = l;
+}
 int64_t gLastHeardMs = -1; // fastCaptureClock() of the last tick that read a frame
 int32_t gHeardX = 0;       // the trend's newest time at that tick
 
 const RunStateReset resetCaptureLoss([] {
     gCaptureLost = false;
     gCaptureRetries = 0;
+    gLossShownIn.clear();
     gLastHeardMs = -1;
     gHeardX = 0;
     fastCaptureClock() = nullptr;
@@ -244,8 +257,7 @@ void FastCaptureNoAnswer(bool portFailed)
         StartGraficoSeAbilitato();
     if (gAttGrafico || !captureWanted())
         return;
-    if (QLabel *l = captureErrLabel())
-        l->setText(kCaptureCommLost);
+    showLossIn(captureErrLabel());
     if (!gCaptureLost) {
         gCaptureLost = true;
         gCaptureRetries = 0;
@@ -260,8 +272,9 @@ void FastCaptureRetry_Timer()
         return;
     if (gAttGrafico || !captureWanted()) {
         gCaptureLost = false;
-        if (QLabel *l = captureErrLabel(); l && l->text() == kCaptureCommLost)
+        if (QLabel *l = captureErrLabel(); l && l == gLossShownIn)
             l->clear();
+        gLossShownIn.clear();
         return;
     }
     // Never inside another exchange or command.
@@ -275,12 +288,12 @@ void FastCaptureRetry_Timer()
             gCaptureLost = false;
             if (QLabel *l = captureErrLabel())
                 l->clear();
+            gLossShownIn.clear();
             SegnalaErrore(QStringLiteral("Fast capture: communication restored"), vbInformation, gTitolo, false, true,
                           false);
             return;
         }
-        if (QLabel *l = captureErrLabel())
-            l->setText(kCaptureCommLost);
+        showLossIn(captureErrLabel());
     }
     retryTimer()->start();
 }
@@ -339,8 +352,11 @@ int16_t frmMain::RunGraph(int16_t maxretry)
         SegnalaErrore(text + QStringLiteral(" (RunGraph)"), vbOKOnly, QString(), true, false, false);
         ++gErrRunGraph;
         QLabel *label = gTipoGrafico == 0 ? errLabel<FrmGrafFix>() : errLabel<FrmGrafV1>();
-        if (label)
+        if (label) {
             label->setText(QString::number(gErrRunGraph) + QStringLiteral(" ") + text);
+            if (label == gLossShownIn)
+                gLossShownIn.clear();
+        }
     }
     return result;
 }

@@ -78,33 +78,44 @@ void showDeviceDialog()
         startupDialogHooks().selectDevice, [](frmSelectDevice &d) { d.exec(); }, dev);
 }
 
-void showDownload()
+// The download window shown modally; how its download ended.
+DownloadOutcome showDownload()
 {
     FrmDownload &dl = form<FrmDownload>();
     dl.setWindowTitle(kProgramTitle);
     dl.lblAttivita->setText(QStringLiteral("Downloading configuration"));
     callHookElse(startupDialogHooks().download, [&dl] { dl.exec(); });
+    return dl.outcome();
 }
 
-// A start-up download that failed: the result window would stay behind
-// the link dialog that comes next, where it cannot be clicked. It goes,
-// and a box on top says which port was tried and what happened.
-void reportStartupDownload(int32_t port)
+// What the start-up's box says of a failed download on port `where`.
+QString startupDownloadWhy(const DownloadOutcome &outcome, const QString &where)
 {
-    frmOK &ok = form<frmOK>();
-    const bool failed = ok.LblStato->text() == QStringLiteral("Download failed");
-    ok.hide();
-    if (!failed)
+    switch (outcome.cause) {
+    case DownloadOutcome::Cause::NoAnswer: return QStringLiteral("No device answered on port ") + where + QStringLiteral(".");
+    case DownloadOutcome::Cause::PortLost:
+        return QStringLiteral("Port ") + where + QStringLiteral(" was lost during the download.") +
+               (outcome.loss.isEmpty() ? QString() : gCrLf + outcome.loss);
+    case DownloadOutcome::Cause::None:
+    case DownloadOutcome::Cause::ReadsFailed: break;
+    }
+    return QStringLiteral("The device on port ") + where + QStringLiteral(" did not answer every read of the configuration.");
+}
+
+// A start-up download that did not succeed: the result window would stay
+// behind the link dialog that comes next, where it cannot be clicked. It
+// goes, and for a failure a box on top says which port was tried and what
+// happened.
+void reportStartupDownload(int32_t port, const DownloadOutcome &outcome)
+{
+    form<frmOK>().hide();
+    if (outcome.end != DownloadOutcome::End::Failed)
         return; // aborted by the user, who knows
     const QString path = portDevicePath(port);
     const QString where =
         QStringLiteral("COM") + QString::number(port) + (path.isEmpty() ? QString() : QStringLiteral(" (") + path + QStringLiteral(")"));
-    const bool silent = gPacket && gPacket->IsNoAnswer();
-    MsgBoxApi(QStringLiteral("Download failed") + gCrLf +
-                  (silent ? QStringLiteral("No device answered on port ") + where + QStringLiteral(".")
-                          : QStringLiteral("The device on port ") + where +
-                                QStringLiteral(" did not answer every read of the configuration.")),
-              vbCritical, kProgramTitle);
+    const DownloadOutcome failed{DownloadOutcome::End::Failed, DownloadOutcome::Cause::None, QString()};
+    MsgBoxApi(downloadResultText(failed) + gCrLf + startupDownloadWhy(outcome, where), vbCritical, kProgramTitle);
 }
 
 // Why the port of the link dialog could not be opened. A port another
@@ -187,9 +198,9 @@ bool Main()
                     return true;
                 // A failed or aborted download closes the port and sets
                 // gPortCom to -1: the link dialog comes again.
-                showDownload();
+                const DownloadOutcome outcome = showDownload();
                 if (gPortCom <= -1)
-                    reportStartupDownload(port);
+                    reportStartupDownload(port, outcome);
             }
         }
     }

@@ -346,7 +346,7 @@ void FrmValveSignature::Timer1_Tick()
     LbProcState->setText(QString::number(m_Stato));
 }
 
-void FrmValveSignature::AbbandonaRun(const QString &text)
+void FrmValveSignature::AbbandonaRun(const QString &text, DeviceLeft device)
 {
     // Idle and not recording before the box opens: nothing of the run goes
     // on while it is shown.
@@ -355,7 +355,7 @@ void FrmValveSignature::AbbandonaRun(const QString &text)
     // A silent device would keep the set-point write waiting through its
     // tries, and a restarted one gets no move: the stop writes nothing.
     // One that only left the test command unacknowledged may be answering.
-    m_SenzaSetPoint = text != kMsgComandoNonConfermato;
+    m_SenzaSetPoint = device == DeviceLeft::Silent;
     form<FrmGrafMng>().StopGrafico();
     SegnalaDispositivoPerso(text);
     if (inCorso)
@@ -424,7 +424,7 @@ void FrmValveSignature::AttesaConferma()
         // A device that neither takes nor refuses the command in time is
         // lost to the run like a silent one.
         AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-        AbbandonaRun(kMsgComandoNonConfermato);
+        AbbandonaRun(kMsgComandoNonConfermato, DeviceLeft::Answering);
     }
 }
 

@@ -86,9 +86,12 @@ private:
     bool InviaPosizioneFinale();
     bool InviaPosizione(float target, const clsPar &input);
     bool CostruisciFrameValvola();
+    // Whether the device of an abandoned run may still be answering: only
+    // then does the stop write the set-point back.
+    enum class DeviceLeft { Silent, Answering };
     // The run ends aborted because its device was lost: the words, then
     // the stop.
-    void AbbandonaRun(const QString &text);
+    void AbbandonaRun(const QString &text, DeviceLeft device = DeviceLeft::Silent);
     // After a polling cycle while not recording: True (the run aborted)
     // when the device has not answered for the silence time.
     bool PollingSenzaRisposta();

@@ -81,7 +81,7 @@ void BM_Download(benchmark::State &state)
     const int64_t sent0 = port->sent, received0 = port->received;
     const size_t requests0 = device->requests.size();
     for (auto _ : state) {
-        if (!DownloadConfigurazione(0))
+        if (!DownloadConfigurazione(0).ok())
             ++failures;
         ++downloads;
     }

@@ -47,6 +47,7 @@ TEST_F(ProgressWindows, OneShowingRunsExactlyOneDownload)
             d.ProgressBarWait->setValue(i * 20);
             QCoreApplication::processEvents();
         }
+        return DownloadOutcome{};
     };
     d.ProgressBarWait->setValue(77);
     d.setWindowTitle(QStringLiteral("QZ-QZM Farlink"));
@@ -81,6 +82,7 @@ TEST_F(ProgressWindows, AbortClearsTheDownloadFlag)
                 d.CmdAbort->click();
             QCoreApplication::processEvents();
         }
+        return DownloadOutcome{};
     };
     EXPECT_EQ(d.CmdAbort->text(), QStringLiteral("Abort"));
     d.exec();

@@ -176,7 +176,10 @@ TEST_F(Alerts, AConfirmationBlocksTheMainWindowWhileItAsks)
         };
         // A window that waits for its answer runs the probe from its own
         // event loop; the download from its download.
-        downloadWindowHooks().download = probe;
+        downloadWindowHooks().download = [&] {
+            probe();
+            return DownloadOutcome{};
+        };
         QTimer::singleShot(0, probe);
         c.open();
         QCoreApplication::processEvents();
@@ -226,7 +229,7 @@ TEST_F(Alerts, SelfTuneConfirmationPutsTheDeviceIntoModeZeroFirst)
     EXPECT_EQ(writes(), (std::vector<W>{{132, 109, 0}, {130, 110, 8256}}));
     EXPECT_TRUE(gAttSetupTune);
     EXPECT_EQ(m.TCfg_Param(50)->text(), QStringLiteral("8256"));
-    EndSetupTune(-998);
+    EndSetupTune(SelfTuneEnd::fromDevice(-998));
     EXPECT_EQ(device->serviceMode(), 0);
 
     // A refused mode write: no register write, no run.
@@ -349,6 +352,7 @@ TEST_F(Alerts, EscAndTheCloseBoxAreCancelAndNeverHideARunningOperation)
             FrmDownload &d = form<FrmDownload>();
             closeBox ? (void)d.close() : pressEsc(d);
             visibleAfter = d.isVisible();
+            return DownloadOutcome{};
         };
         form<FrmDownload>().show();
         for (int i = 0; i < 5 && downloads == 0; ++i)

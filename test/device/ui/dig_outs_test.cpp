@@ -5,6 +5,7 @@
 #include "common/ui/forms.h"
 #include "common/ui/frm_help.h"
 #include "device/ui/frm_dig_outs_cfg.h"
+#include "link/serial_wrapper.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/startup_fixture.h"
 #include "mainwin/ui/ui_state.h"
@@ -280,6 +281,83 @@ TEST_F(DigOutsOnline, HiddenBitsAreSentBackAndUnreadMasksAreNot)
     w.CmdInvia->click();
     EXPECT_TRUE(device->requests.empty());
     EXPECT_FALSE(w.isVisible());
+}
+
+// A send cut on a silent line or by a lost port, at OUT1's write or at
+// OUT2's: the window stays and its status says what the device now holds;
+// a lost port is told in one box, a silent line in none.
+TEST_F(DigOutsOnline, SendCutPartWaySaysWhichOutputTheDeviceHolds)
+{
+    const QString loss = QStringLiteral("Communication Lost: Error on port characteristics setting (1)");
+    const QString atFirst = QStringLiteral("Sending failed: OUT1 not confirmed, OUT2 as before in the device; the "
+                                           "stored configuration was not changed");
+    const QString atSecond =
+        QStringLiteral("Sending failed: OUT1 sent, OUT2 not confirmed; the stored configuration was not changed");
+    enum Line { Silent, Lost };
+    const struct {
+        Line line;
+        int cutAt; // the write that meets the cut: 1 OUT1, 2 OUT2
+        QString status;
+    } cases[] = {
+        {Silent, 1, atFirst},
+        {Silent, 2, atSecond},
+        {Lost, 1, atFirst},
+        {Lost, 2, atSecond},
+    };
+    frmMain &m = start();
+    FrmDigOutsCfg &w = form<FrmDigOutsCfg>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.line == Silent ? "silent line" : "lost port") + ", cut at OUT" +
+                     std::to_string(c.cutAt));
+        ScriptedMsgBox boxes;
+        device->setLong(143, 0);
+        device->setLong(144, 0);
+        InitCfgPar68_69();
+        m.CmdDigitalOutputs_Click();
+        ASSERT_TRUE(w.LbStatus->text().isEmpty());
+        w.CckCfg_Param_68(1)->click();
+        w.CckCfg_Param_69(2)->click();
+        const int32_t out1 = 2, out2 = 4;
+        const int32_t code = c.cutAt == 1 ? 143 : 144;
+        if (c.line == Silent) {
+            device->injectFault({sim::SimFault::NoAnswer, 0, 130, -1, code});
+        } else if (c.cutAt == 1) {
+            port->gone = true;
+        } else {
+            // The adapter is pulled once OUT1's write has been taken.
+            device->tick = [this](sim::SimDevice &) { port->gone = true; };
+        }
+        w.CmdInvia->click();
+        device->tick = nullptr;
+        EXPECT_EQ(w.LbStatus->text().toStdString(), c.status.toStdString());
+        EXPECT_TRUE(w.isVisible()) << "the window stays for another try";
+        if (c.cutAt == 2) {
+            EXPECT_EQ(device->longValue(143), out1);
+        }
+        // (a silent device takes a write before it loses the answer, so
+        // an unconfirmed OUT2 may have arrived)
+        if (c.line == Lost || c.cutAt == 1) {
+            EXPECT_EQ(device->longValue(144), 0) << "OUT2 as before";
+        }
+        std::vector<std::string> texts;
+        for (const MsgBoxCall &b : boxes.calls())
+            texts.push_back(b.text.toStdString());
+        EXPECT_EQ(texts, c.line == Lost ? std::vector<std::string>{loss.toStdString()} : std::vector<std::string>{});
+
+        // Back on a sound line the send goes through and the window goes.
+        device->clearFaults();
+        port->gone = false;
+        ApriPorta();
+        m.CmdDigitalOutputs_Click();
+        EXPECT_TRUE(w.LbStatus->text().isEmpty()) << "the window refilled from the device";
+        w.CckCfg_Param_68(1)->setChecked(true);
+        w.CckCfg_Param_69(2)->setChecked(true);
+        w.bModificato = true;
+        w.CmdInvia->click();
+        EXPECT_EQ(device->longValue(143), out1);
+        EXPECT_EQ(device->longValue(144), out2);
+        EXPECT_FALSE(w.isVisible());
+    }
 }
 
 TEST_F(DigOutsOnline, AnotherActivityAbortsTheSend)

@@ -692,7 +692,7 @@ TEST_F(SetupWizard, EnablingSupplyQuestionAndRefusedStore)
     EXPECT_TRUE(t.isVisible());
     startTune();
     EXPECT_EQ(writes().back(), (W{130, 110, 8192}));
-    EndSetupTune(-998);
+    EndSetupTune(SelfTuneEnd::fromDevice(-998));
 
     // A store the device refuses keeps page 8 and writes no mode.
     FrmSetupEnd &end = form<FrmSetupEnd>();

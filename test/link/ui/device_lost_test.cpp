@@ -186,7 +186,7 @@ TEST_F(DeviceLostTest, SerialNumberSurvivesReconnections)
         }
         // The download reads the device's own serial number again.
         device->setLong(156, 4321);
-        ASSERT_TRUE(DownloadConfigurazione(0));
+        ASSERT_TRUE(DownloadConfigurazione(0).ok());
         EXPECT_EQ(m.LbSerialNumber->text(), QStringLiteral("P0004321"));
         // A fresh program and device for the next case.
         TearDown();

@@ -67,7 +67,7 @@ TEST_F(DownloadFillTest, QzDeviceFillsTheWindows)
     InstallActivities(form<frmMain>());
     installAnswerDecoder();
     ASSERT_TRUE(IdentificaDispositivo());
-    ASSERT_TRUE(DownloadConfigurazione(0));
+    ASSERT_TRUE(DownloadConfigurazione(0).ok());
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok"));
 
     frmMain &m = form<frmMain>();
@@ -116,7 +116,7 @@ TEST_F(DownloadFillTest, QzmDeviceFillsTheWindows)
     InstallActivities(form<frmMain>());
     installAnswerDecoder();
     ASSERT_TRUE(IdentificaDispositivo());
-    ASSERT_TRUE(DownloadConfigurazione(0));
+    ASSERT_TRUE(DownloadConfigurazione(0).ok());
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok"));
 
     frmMain &m = form<frmMain>();

@@ -96,7 +96,7 @@ TEST_P(DownloadPtyTest, IdentifyAndDownloadFillTheMainWindow)
     EXPECT_EQ(m.txtHARTTag->text().trimmed(), QStringLiteral("VALVE1"));
     EXPECT_EQ(m.txtHARTMessage->text().trimmed(), QStringLiteral("SIMULATED POSITIONER"));
 
-    ASSERT_TRUE(DownloadConfigurazione(1));
+    ASSERT_TRUE(DownloadConfigurazione(1).ok());
     const qint64 took = t.elapsed();
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok"));
     EXPECT_EQ(form<FrmDownload>().ProgressBarWait->value(), 100);
@@ -134,7 +134,7 @@ TEST_P(DownloadPtyTest, RefusedIdentificationAndBusyDevice)
     EXPECT_TRUE(IsFw18OrQZM());
     EXPECT_EQ(gPortCom, kPort);
 
-    EXPECT_FALSE(DownloadConfigurazione(0));
+    EXPECT_FALSE(DownloadConfigurazione(0).ok());
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download failed"));
     EXPECT_EQ(gPortCom, -1);
     EXPECT_FALSE(gConfigLetta);

@@ -180,7 +180,7 @@ TEST_F(DownloadTest, DownloadReadsByFamilyAndFirmware)
         installVersionDecoder();
         // A parameter the device does not have does not stop the download.
         link.device->injectFault(SimFault{SimFault::ResponseCode, 64, 131, 1});
-        EXPECT_TRUE(DownloadConfigurazione(0)) << c.firmware.toStdString();
+        EXPECT_TRUE(DownloadConfigurazione(0).ok()) << c.firmware.toStdString();
         const Seen want = expectedDownload(!c.modem);
         Seen got = withoutIdentity(link.seen());
         // The digital-output window's own reads (QZ) come last.
@@ -207,7 +207,7 @@ TEST_F(DownloadTest, SilentDeviceFailsTheDownload)
     InstallActivities(form<frmMain>());
     form<frmMain>().txtLongAddress->setText(QStringLiteral("2651123456"));
     link.device->injectFault(SimFault{SimFault::NoAnswer, 0, -1, -1});
-    EXPECT_FALSE(DownloadConfigurazione(0));
+    EXPECT_FALSE(DownloadConfigurazione(0).ok());
     EXPECT_EQ(link.commands(), (std::vector<int>{12, 12, 12, 12, 12}));
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download failed"));
     EXPECT_EQ(gPortCom, -1);

@@ -40,14 +40,22 @@ protected:
     void SetUp() override
     {
         NmqzTest::SetUp();
+        plugInAFreshDevice();
+        installHooks();
+    }
+
+    // A new simulated positioner on port 1, as at the start of the test.
+    void plugInAFreshDevice()
+    {
         device = std::make_shared<sim::SimDevice>(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
         auto backend = std::make_unique<sim::SimPortBackend>(device, std::vector<int>{1});
         port = backend.get();
         setPortBackend(std::move(backend));
-        installHooks();
     }
 
-    // The run state back to its start, the test's dialog steps kept.
+    // The run state back to its start, the test's dialog steps kept (the
+    // port library's too: it has no device behind it until one is plugged
+    // in again).
     void resetRunState()
     {
         resetRunStateForTest();

@@ -112,6 +112,64 @@ TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
     EXPECT_EQ(m.CmbLCLimsCalib->count(), 2);
 }
 
+// Whatever stops the start-up's download, the link dialog comes again with
+// a box on top that says the download failed and why: no device, a device
+// that refused reads, or the port lost half way (whose words the result
+// window held until then).
+TEST_F(StartupFlow, FailedDownloadSaysWhyInABoxBeforeTheLinkDialogComesAgain)
+{
+    const struct {
+        const char *name;
+        std::function<void()> cut; // applied once the device is identified
+        QString why;
+    } cases[] = {
+        {"silent device", [this] { device->injectFault({sim::SimFault::NoAnswer, 0, 131, -1}); },
+         QStringLiteral("No device answered on port COM1.")},
+        {"refused reads", [this] { device->injectFault({sim::SimFault::Refused, 16, 131, -1}); },
+         QStringLiteral("The device on port COM1 did not answer every read of the configuration.")},
+        {"port lost",
+         [this] {
+             // The adapter is pulled after the fifth parameter read.
+             device->tick = [this](sim::SimDevice &d) {
+                 if (std::count_if(d.requests.begin(), d.requests.end(), [](const auto &r) { return r.command == 131; }) >= 5)
+                     port->gone = true;
+             };
+         },
+         QStringLiteral("Port COM1 was lost during the download.\r\n"
+                        "Communication Lost: Error on port characteristics setting (1)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetRunState();
+        plugInAFreshDevice();
+        linkShown = 0;
+        ScriptedMsgBox boxes;
+        std::vector<MsgBoxCall> boxesBeforeTheDialog;
+        bool resultWindowShownWithLinkDialog = true;
+        // The identification goes through; the download meets the cut.
+        const auto download = startupDialogHooks().download;
+        startupDialogHooks().download = [&] {
+            c.cut();
+            download();
+        };
+        linkSteps = {confirm(1), [&](FrmSelezione &s) {
+                         boxesBeforeTheDialog = boxes.calls();
+                         resultWindowShownWithLinkDialog = form<frmOK>().isVisible();
+                         s.close();
+                     }};
+        EXPECT_FALSE(Main());
+        EXPECT_EQ(linkShown, 2);
+        EXPECT_EQ(boxesBeforeTheDialog.size(), 1u);
+        if (boxesBeforeTheDialog.empty())
+            continue;
+        EXPECT_EQ(boxesBeforeTheDialog[0].kind, MsgBoxCall::Api);
+        EXPECT_EQ(boxesBeforeTheDialog[0].text.toStdString(), (QStringLiteral("Download failed\r\n") + c.why).toStdString());
+        EXPECT_EQ(boxesBeforeTheDialog[0].title, QStringLiteral("QZ-QZM Farlink"));
+        EXPECT_FALSE(resultWindowShownWithLinkDialog);
+        EXPECT_EQ(gPortCom, -1);
+    }
+}
+
 TEST_F(StartupFlow, InitialisationSettingsAndTraceMode)
 {
     appSettings()->setValue(QStringLiteral("HART/SendReceiveMode"), QStringLiteral("2"));

@@ -36,6 +36,7 @@ TEST_F(UserControls, EscapeOnTheDownloadWindowAbortsTheDownload)
         gAttDownload = true;
         pressKeyIn(dl, Qt::Key_Escape);
         aborted = !gAttDownload;
+        return DownloadOutcome{};
     };
     dl.show();
     QElapsedTimer t;

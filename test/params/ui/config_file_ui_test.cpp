@@ -71,7 +71,7 @@ TEST_F(ConfigFileTest, DownloadedConfigurationSavedAndLoadedBack)
         sim::SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
         InstallActivities(form<frmMain>());
         installAnswerDecoder();
-        ASSERT_TRUE(DownloadConfigurazione(0));
+        ASSERT_TRUE(DownloadConfigurazione(0).ok());
     }
     ASSERT_EQ(gDeviceSWVersion.Major, 2);
     const QStringList before = shownState();
