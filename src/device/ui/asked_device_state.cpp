@@ -111,6 +111,8 @@ QLabel *addAskedAgainLabel(QDialog &window, QLayout *column)
     auto *label = new QLabel(&window);
     label->setObjectName(QStringLiteral("LbAskedAgain"));
     label->setWordWrap(true);
+    // Wide enough that the reason reads in a few lines, not a narrow column.
+    label->setMinimumWidth(380);
     QPalette p = label->palette();
     p.setColor(QPalette::WindowText, QColor(192, 0, 0));
     label->setPalette(p);
@@ -131,6 +133,8 @@ bool askConfirmationAgain(QDialog &window, QLabel *askedAgain, const AskedStateC
         return false;
     askedAgain->setText(why);
     askedAgain->show();
+    if (window.layout())
+        window.layout()->activate();
     window.adjustSize();
     window.show();
     window.raise();
