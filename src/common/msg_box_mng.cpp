@@ -49,6 +49,10 @@ bool ScriptedMsgBox::anyContains(const QString &part) const
 int ScriptedMsgBox::respond(const MsgBoxCall &c)
 {
     calls_.push_back(c);
+    if (onOpen_) {
+        const auto act = onOpen_; // the action may open boxes of its own
+        act(c);
+    }
     const bool question = c.kind == MsgBoxCall::SkipRetry || (c.kind == MsgBoxCall::Message && msgStyleKind(c.style) == vbYesNo) ||
                           (c.kind == MsgBoxCall::Api && (c.style & 7) != 0);
     if (!question)

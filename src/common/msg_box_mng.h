@@ -88,6 +88,9 @@ public:
     const std::vector<MsgBoxCall> &calls() const { return calls_; }
     void clear() { calls_.clear(); }
     bool anyContains(const QString &part) const;
+    // Runs when a box opens, before it is answered: what a test does here
+    // happens while the box is open (the device restarts, the link goes).
+    void onOpen(std::function<void(const MsgBoxCall &)> act) { onOpen_ = std::move(act); }
     int respond(const MsgBoxCall &c);
 
 private:
@@ -95,6 +98,7 @@ private:
     std::vector<int> answers_;
     size_t next_ = 0;
     int defaultAnswer_ = vbYes;
+    std::function<void(const MsgBoxCall &)> onOpen_;
     ScriptedMsgBox *previous_ = nullptr;
 };
 ScriptedMsgBox *activeScriptedMsgBox();

@@ -68,13 +68,13 @@ bool DataRecordFile::open(const QString &path, QString &error)
     return true;
 }
 
-bool DataRecordFile::write(const std::array<float, 8> &devVar, QString &error)
+bool DataRecordFile::write(double seconds, const std::array<float, 8> &devVar, QString &error)
 {
     if (!file_.isOpen()) {
         error = vbErrorDescription(52);
         return false;
     }
-    const QByteArray bytes = (dataRecordLine(elapsed(), devVar) + QStringLiteral("\r\n")).toLatin1();
+    const QByteArray bytes = (dataRecordLine(seconds, devVar) + QStringLiteral("\r\n")).toLatin1();
     const TextFileResult r = appendBytesWhole(file_, bytes);
     if (!r.ok) {
         error = r.error;

@@ -34,9 +34,11 @@ public:
     // Creates or empties the file and starts the elapsed time. False with
     // error filled when it cannot be opened (nothing recorded then).
     bool open(const QString &path, QString &error);
-    // Writes one record whole; False with error ("<file>: <reason>") when it
-    // cannot, and then nothing of that record is in the file.
-    bool write(const std::array<float, 8> &devVar, QString &error);
+    // Writes one record whole, at the elapsed time of now or at the given
+    // seconds; False with error ("<file>: <reason>") when it cannot, and
+    // then nothing of that record is in the file.
+    bool write(const std::array<float, 8> &devVar, QString &error) { return write(elapsed(), devVar, error); }
+    bool write(double seconds, const std::array<float, 8> &devVar, QString &error);
     void close();
     bool isOpen() const { return file_.isOpen(); }
     // Seconds since open.

@@ -25,6 +25,8 @@ bool bLedSpento = false;
 bool gDebugMode = false;
 
 uint8_t gServiceMode = 255;
+uint32_t gColdStartsSeen = 0;
+uint32_t gLinkSilences = 0;
 std::array<float, 8> gDevVar{};
 int16_t gFailPosition = -1;
 int16_t g4mAPosition = -1;
@@ -79,6 +81,7 @@ static const RunStateReset resetMainState([] {
     gBloccoEventi = gConfigLetta = bLedSpento = false;
     gDebugMode = false;
     gServiceMode = 255;
+    gColdStartsSeen = gLinkSilences = 0;
     gDevVar.fill(0);
     gFailPosition = -1;
     g4mAPosition = -1;

@@ -85,6 +85,8 @@ extern int16_t g4mAPosition;              // 0 same as fail position, 1 opposite
 extern double gBandaMorta;                // device dead band as last decoded
 extern int32_t gStatoConfigurazione;      // 1 while the values shown come from a loaded file
 extern QString gSendParText;              // last text of the value entry dialog's field
+extern uint32_t gColdStartsSeen;          // answers that reported a cold start (the device restarted)
+extern uint32_t gLinkSilences;            // polls of the main window that the device left unanswered
 extern int16_t gMeasUnits;                // 0 metric (bar, C), 1 imperial (PSI, F)
 
 // --- Graphs and history ------------------------------------------------------

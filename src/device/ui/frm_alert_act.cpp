@@ -26,6 +26,7 @@ FrmAlertAct::FrmAlertAct(QWidget *parent) : QDialog(parent)
     auto *column = new QVBoxLayout;
     LbActivity = namedWidget<QLabel>(this, QStringLiteral("LbActivity"));
     LbWarning = namedWidget<QLabel>(this, QStringLiteral("LbWarning"));
+    LbAskedAgain = addAskedAgainLabel(*this, column);
     column->addWidget(LbActivity);
     column->addWidget(new QLabel(QStringLiteral("Are you sure ?"), this));
     column->addWidget(LbWarning);
@@ -50,6 +51,7 @@ void FrmAlertAct::showEvent(QShowEvent *e)
     default: break;
     }
     LbWarning->setText(NumAlertAct == 2 ? QStringLiteral("Valve will move !") : QString());
+    asked_ = TakeAskedDeviceState();
     CmdNo->setFocus();
 }
 
@@ -64,6 +66,12 @@ void FrmAlertAct::CmdYes_Click()
         ok.show();
         ok.raise();
     };
+    const AskedStateCheck check = CheckAskedDeviceState(asked_);
+    if (!check.stillAsAsked()) {
+        if (!askConfirmationAgain(*this, LbAskedAgain, check))
+            unloadFormLater<FrmAlertAct>();
+        return;
+    }
     switch (NumAlertAct) {
     case 1:
         if (WriteCommandRegister(12304))

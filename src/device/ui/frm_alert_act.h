@@ -2,6 +2,8 @@
 // sensor adjustment, restore factory settings).
 #pragma once
 
+#include "device/ui/asked_device_state.h"
+
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
@@ -22,17 +24,24 @@ public:
 
     QLabel *LbActivity = nullptr; // the action asked about
     QLabel *LbWarning = nullptr;
+    QLabel *LbAskedAgain = nullptr; // why it asks again (hidden until then)
     QPushButton *CmdYes = nullptr;
     QPushButton *CmdNo = nullptr;
 
     // Carries out the action (1 and 3 through the command register, 2 opens
-    // the manual pressurization window), then unloads the window.
+    // the manual pressurization window), then unloads the window. A device
+    // that is no longer as it was when the window opened gets nothing: the
+    // window says why and asks again.
     void CmdYes_Click();
     void CmdNo_Click();
 
 protected:
     // Esc and the close box are No: the window is unloaded, nothing written.
     void reject() override { CmdNo_Click(); }
-    // Activation: the action's text and warning, focus on No.
+    // Activation: the action's text and warning, focus on No; the device's
+    // state is taken as the one asked about.
     void showEvent(QShowEvent *e) override;
+
+private:
+    AskedDeviceState asked_;
 };

@@ -32,6 +32,7 @@ FrmAlertCal::FrmAlertCal(QWidget *parent) : QDialog(parent)
     column->addWidget(LbCalibration1);
     column->addWidget(LbCalibration2);
     column->addWidget(LbWarning);
+    LbAskedAgain = addAskedAgainLabel(*this, column);
     auto *buttons = new QHBoxLayout;
     CmdCalibration = namedWidget<QPushButton>(this, QStringLiteral("CmdCalibration"), QStringLiteral("Start Calibration"));
     CmdCancel = namedWidget<QPushButton>(this, QStringLiteral("CmdCancel"), QStringLiteral("Cancel"));
@@ -47,6 +48,7 @@ FrmAlertCal::FrmAlertCal(QWidget *parent) : QDialog(parent)
 void FrmAlertCal::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    asked_ = TakeAskedDeviceState();
     CmdCancel->setFocus();
 }
 
@@ -59,6 +61,12 @@ void FrmAlertCal::CmdCalibration_Click()
     // moves the valve: not while a self-tune runs.
     if (RifiutaDuranteSelfTune(QStringLiteral("Calibration"))) {
         unloadFormLater<FrmAlertCal>();
+        return;
+    }
+    const AskedStateCheck check = CheckAskedDeviceState(asked_);
+    if (!check.stillAsAsked()) {
+        if (!askConfirmationAgain(*this, LbAskedAgain, check))
+            unloadFormLater<FrmAlertCal>();
         return;
     }
     frmMain &m = form<frmMain>();

@@ -6,6 +6,7 @@
 #include "common/ui/res_icons.h"
 #include "common/units.h"
 #include "common/vb.h"
+#include "device/ui/asked_device_state.h"
 #include "device/ui/device_ui.h"
 #include "device/ui/frm_board_type.h"
 #include "link/transaction.h"
@@ -377,8 +378,8 @@ void FrmCalibration::StepDac(int32_t code, int delta)
 
 void FrmCalibration::CmdSetFactoryDef_Click()
 {
-    if (MsgBoxMessage(QStringLiteral("Store the present calibration as factory default ?"), 4,
-                      QStringLiteral("CALIBRATION")) != 6)
+    if (!AskBeforeDeviceWrite(QStringLiteral("Store the present calibration as factory default ?"), 4,
+                              QStringLiteral("CALIBRATION")))
         return;
     if (!SendCommand(130, kRegisterCode, QStringLiteral("12320"), 5))
         calibrationError(QStringLiteral("Error Setting Factory Default"));

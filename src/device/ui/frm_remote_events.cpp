@@ -7,6 +7,7 @@
 #include "common/ui/res_icons.h"
 #include "common/util.h"
 #include "common/vb.h"
+#include "device/ui/asked_device_state.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/serial_wrapper.h"
@@ -408,8 +409,8 @@ void FrmRemoteEvents::TimerProc_Timer()
 
 void FrmRemoteEvents::CmdEraseEvents_Click()
 {
-    if (MsgBoxMessage(QStringLiteral("Erase all events stored in the positioner ?"), vbYesNo,
-                      QStringLiteral("EVENT LOG")) != vbYes)
+    if (!AskBeforeDeviceWrite(QStringLiteral("Erase all events stored in the positioner ?"), vbYesNo,
+                              QStringLiteral("EVENT LOG")))
         return;
     if (EraseEvents())
         StartProc();

@@ -18,6 +18,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -25,6 +27,9 @@ const QString kTitle = QStringLiteral("Data Record");
 const QString kPausedStatus = QStringLiteral("Paused while a file dialog is open");
 constexpr int32_t kMinFreq = 50;
 constexpr int32_t kMaxFreq = 60000;
+// A tick later than this writes no records for the slots it passed: their
+// values could not stand for what the device answered then.
+constexpr double kCatchUpSeconds = 5.0;
 
 RunStateReset resetHooks([] { frmCfgRecHooks() = {}; });
 
@@ -150,7 +155,12 @@ bool FrmCfgRec::StartRec()
         return false;
     }
     m_Path = path;
-    TimerRec->setInterval(int(CLng(Val(TFreqRec->text()))));
+    const int periodMs = int(CLng(Val(TFreqRec->text())));
+    m_Period = periodMs / 1000.0;
+    m_LastSlot = 0;
+    m_LastSlotWritten = true;
+    m_LastValues = gDevVar;
+    TimerRec->setInterval(periodMs);
     TimerRec->start();
     m_NumRec = 0;
     TNumRec->setText(QStringLiteral("0"));
@@ -168,19 +178,45 @@ void FrmCfgRec::StopRec()
     m_File.close();
 }
 
-bool FrmCfgRec::SalvaFileRec()
+int64_t FrmCfgRec::dueSlot() const { return std::llround(m_File.elapsed() / m_Period); }
+
+bool FrmCfgRec::writeRecord(int64_t slot, const std::array<float, 8> &values)
 {
     if (m_NumRec >= kDataRecMaxRecords)
         return false;
     QString error;
-    if (!m_File.write(gDevVar, error)) {
+    if (!m_File.write(double(slot) * m_Period, values, error)) {
         ErroreInSub(QStringLiteral("SalvaFileRec"), 75, error);
         return false;
     }
     ++m_NumRec;
+    m_LastSlot = slot;
+    m_LastSlotWritten = true;
+    m_LastValues = values;
+    return true;
+}
+
+bool FrmCfgRec::SalvaFileRec()
+{
+    const int64_t slot = std::max(dueSlot(), m_LastSlot + 1);
+    const int64_t passed = slot - m_LastSlot - 1;
+    bool ok = true;
+    if (passed > 0 && m_LastSlotWritten) {
+        if (double(passed) * m_Period <= kCatchUpSeconds) {
+            const std::array<float, 8> held = m_LastValues;
+            for (int64_t k = m_LastSlot + 1; ok && k < slot; ++k)
+                ok = writeRecord(k, held);
+        } else {
+            // Far too late to stand for what the device answered then.
+            SegnalaErrore(QStringLiteral("Data Record: no record for %1 s: the program could not record meanwhile")
+                              .arg(double(passed) * m_Period, 0, 'f', 1),
+                          vbInformation, kTitle, false, true, false);
+        }
+    }
+    ok = ok && writeRecord(slot, gDevVar);
     TNumRec->setText(QString::number(m_NumRec));
     PrgBarRec->setValue(m_NumRec);
-    return true;
+    return ok;
 }
 
 bool FrmCfgRec::pollingPaused()
@@ -216,10 +252,29 @@ bool FrmCfgRec::pollingPaused()
 
 void FrmCfgRec::TimerRec_Timer()
 {
+    // Whatever its slot, the tick after the last record ends the recording.
+    if (m_NumRec >= kDataRecMaxRecords) {
+        StopRec();
+        AggiornaVista();
+        return;
+    }
+    // Qt times a timer's next tick from the start of the pass that fired
+    // it: when another timer's handler in that pass (an exchange of the
+    // live graph's acquisition) held the thread longer than a period, the
+    // next tick is due at once. Its slot is written already.
+    const int64_t slot = dueSlot();
+    if (slot <= m_LastSlot)
+        return;
+    const auto heldBack = [this, slot] {
+        m_LastSlot = slot;
+        m_LastSlotWritten = false;
+    };
     // While polling pauses for a file dialog the device variables are old:
     // no row is written, and the pause is said as what it is.
-    if (pollingPaused())
+    if (pollingPaused()) {
+        heldBack();
         return;
+    }
     // While the link is lost the device variables are old: no row is
     // written (the time column shows the gap), and the status says why.
     if (!gCommOk) {
@@ -228,6 +283,7 @@ void FrmCfgRec::TimerRec_Timer()
             SegnalaErrore(QStringLiteral("Data Record: Communication Lost"), vbExclamation, kTitle, false, true, false);
         }
         TDescStatusRec->setText(QStringLiteral("Communication Lost"));
+        heldBack();
         return;
     }
     if (m_bCommLost) {

@@ -64,7 +64,8 @@ public:
     // the timer; False when the recording did not start.
     bool StartRec();
     void StopRec();
-    // Writes one record; False when no record may be written any more.
+    // Writes the record of the slot due now, after those of the slots a
+    // late tick passed; False when no record may be written any more.
     bool SalvaFileRec();
 
     // Records written since the start.
@@ -90,6 +91,18 @@ private:
     // Whether the tick falls in a pause of the polling; at the pause's end
     // its length is logged.
     bool pollingPaused();
+    // The records keep their own schedule: one slot every period since the
+    // start, a record's time being its slot's. The timer's ticks only say
+    // when to write: a tick writes the slot nearest to now and, when it
+    // came late, the slots it passed (with the values of the last record:
+    // nothing was received while the program could not tick); a tick whose
+    // slot is written already writes nothing.
+    int64_t dueSlot() const;
+    bool writeRecord(int64_t slot, const std::array<float, 8> &values);
+    double m_Period = 0.05;          // seconds between records
+    int64_t m_LastSlot = 0;          // the last slot passed: written, or in a pause
+    bool m_LastSlotWritten = true;   // it was written, with these values
+    std::array<float, 8> m_LastValues{};
     QString m_Path;
     DataRecordFile m_File;
 };

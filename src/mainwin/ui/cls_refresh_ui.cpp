@@ -89,6 +89,10 @@ void frmMain::RefreshStdVariabili()
         // result 1), or a port that failed or could not be opened again
         // (its device went away). The next cycle waits the longer period.
         const bool noAnswer = gPacket && gPacket->IsNoAnswer();
+        // Counted, so that a question asked before can tell that its
+        // device was out of reach since (a refusal is an answer).
+        if (noAnswer || gPortHandle != 0)
+            ++gLinkSilences;
         if (noAnswer)
             TimerRefresh->setInterval(2000);
         if (m_ErroriRefresh < 10)

@@ -179,6 +179,10 @@ void SetValidLimitPosADC(QWidget &form, int16_t index, double value)
 
 void ShowColdStart(bool show)
 {
+    // Counted, so that a question asked before a restart can tell that
+    // the device it was asked about has gone through one.
+    if (show)
+        ++gColdStartsSeen;
     frmMain &w = form<frmMain>();
     w.LbColdStart->setVisible(show);
     w.PictureColdStart->setVisible(show);

@@ -205,8 +205,10 @@ TEST_F(Alerts, SupplyCaptureStoresTheReadingAndTheStatusShowsCompletion)
     EXPECT_TRUE(cycles([&] { return m.TCfg_Param(36)->text().contains(QStringLiteral("completed")); }))
         << m.TCfg_Param(36)->text().toStdString();
 
-    // In Service the device refuses: the code still shows, nothing follows.
+    // In Service (as the program knows it when it asks) the device
+    // refuses: the code still shows, nothing follows.
     device->setServiceMode(3);
+    m.RefreshAllVariabili();
     m.CmdCalib_Click(4);
     SetParamCache(75, 1);
     confirmCal();

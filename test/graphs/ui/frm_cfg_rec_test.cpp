@@ -6,6 +6,7 @@
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "graphs/ui/frm_cfg_rec.h"
+#include "graphs/ui/frm_graf.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
 #include "params/text_helpers.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 
 namespace {
 
@@ -183,6 +185,7 @@ TEST_F(FrmCfgRecTest, WritesNoRowWhileTheLinkIsLost)
     frmCfgRecHooks().clock = [&] { return now; };
     const QString path = tempPath("gap.csv");
     w().TFileRec->setText(path);
+    w().TFreqRec->setText("1000");
     w().OptionRec = 1;
     ASSERT_TRUE(w().StartRec());
     auto run = [&](bool commOk, int ticks) {
@@ -262,6 +265,7 @@ TEST_F(FrmCfgRecTest, FileDialogPauseIsSaidAsAPauseAndOnlyASilentDeviceAsALoss)
         const QString path = tempPath(QStringLiteral("pause.csv"));
         QFile::remove(path);
         w().TFileRec->setText(path);
+        w().TFreqRec->setText("1000");
         w().OptionRec = 1;
         ASSERT_TRUE(w().StartRec());
         int n = 0;
@@ -283,6 +287,96 @@ TEST_F(FrmCfgRecTest, FileDialogPauseIsSaidAsAPauseAndOnlyASilentDeviceAsALoss)
             times << l.section(',', 0, 0);
         EXPECT_EQ(times, c.times);
     }
+}
+
+// The record timer's ticks come late while the thread is held (a menu
+// opening, an exchange of the live graph's acquisition) and, after such a
+// hold, back to back with the last one. Against the simulated positioner
+// on the simulated clock, with the live trend's File menu popped up, every
+// period has its one record, in order: a late tick writes the periods it
+// passed with the values of the record before (nothing was received
+// meanwhile), a tick whose period is written writes nothing, and a tick
+// so late that the values could not stand for the periods it passed says
+// so.
+TEST_F(FrmCfgRecTest, EveryPeriodOnceAndInOrderWhateverTheTicksWhileAMenuIsOpen)
+{
+    double now = 0; // seconds
+    auto device = std::make_shared<sim::SimDevice>();
+    device->setClock([&] { return now * 1000; });
+    device->valve.reset(20, 0);
+    setPortBackend(std::make_unique<sim::SimPortBackend>(device));
+    port = nullptr;
+    ASSERT_EQ(ESetupPort(1), 0);
+    ASSERT_EQ(exchangeQueued(0), 0);
+    ASSERT_EQ(exchangeQueued(3), 0);
+    QStringList events;
+    reportHooks().eventLog = [&](const QString &text, int, const QString &) {
+        if (text.startsWith(QStringLiteral("Data Record")))
+            events << text;
+    };
+    frmCfgRecHooks().clock = [&] { return now; };
+
+    QMenu *file = form<FrmGraf>().MenuBar->actions().value(0)->menu();
+    ASSERT_NE(file, nullptr);
+    file->popup(QPoint(0, 0));
+    ASSERT_TRUE(file->isVisible());
+
+    const QString path = tempPath("menu.csv");
+    w().TFileRec->setText(path);
+    w().TFreqRec->setText("50");
+    ASSERT_TRUE(w().StartRec());
+    // Tick times in ms; a poll of the device variables (the valve moving
+    // toward 80 %) before the ticks marked.
+    const struct {
+        double ms;
+        bool pollBefore;
+    } ticks[] = {
+        {50, false},   {100, true},   {100.4, false}, // back to back after a hold
+        {150, false},  {291, true},   {291.3, false}, // late by almost three periods, then back to back
+        {300, false},  {349, false},  {402, true},    // a little early and late
+        {450, false},  {7500, false}, {7550, false},  // far too late: not made up
+    };
+    device->setRequestedPosition(80);
+    std::vector<std::array<float, 8>> polled;
+    for (const auto &t : ticks) {
+        now = t.ms / 1000;
+        if (t.pollBefore) {
+            ASSERT_EQ(exchangeQueued(3), 0);
+            polled.push_back(gDevVar);
+        }
+        gCommOk = true;
+        w().TimerRec_Timer();
+    }
+    EXPECT_TRUE(file->isVisible()) << "the menu stayed open";
+    w().StopRec();
+    file->hide();
+
+    QStringList times;
+    QStringList values; // the fields after the time
+    for (const QString &l : fileLines(path)) {
+        times << l.section(QStringLiteral(", "), 0, 0);
+        values << l.section(QStringLiteral(", "), 1);
+    }
+    QStringList expected;
+    for (int k = 1; k <= 9; ++k)
+        expected << Format(k * 0.05, QStringLiteral("0.000"), true);
+    expected << QStringLiteral("7.500") << QStringLiteral("7.550");
+    EXPECT_EQ(times, expected);
+    ASSERT_EQ(values.size(), expected.size());
+    ASSERT_EQ(polled.size(), 3u);
+    const auto fields = [](const std::array<float, 8> &v) {
+        return dataRecordLine(0, v).section(QStringLiteral(", "), 1);
+    };
+    // 0.100 to 0.200 and 0.250 hold the first poll; 0.300 (the late tick's
+    // own) and 0.350 the second; 0.400 on the third.
+    EXPECT_EQ(values[1], fields(polled[0]));
+    EXPECT_EQ(values[3], fields(polled[0])) << "passed by the late tick: the values before it";
+    EXPECT_EQ(values[4], fields(polled[0])) << "passed by the late tick: the values before it";
+    EXPECT_EQ(values[5], fields(polled[1]));
+    EXPECT_EQ(values[7], fields(polled[2]));
+    EXPECT_NE(values[1], values[7]) << "the valve moved";
+    EXPECT_EQ(events, QStringList{QStringLiteral(
+                          "Data Record: no record for 7.0 s: the program could not record meanwhile")});
 }
 
 TEST_F(FrmCfgRecTest, ChangeTakesOnlyAnExistingFile)
@@ -312,10 +406,13 @@ TEST_F(FrmCfgRecTest, FullDiskStopsTheRecordingWithTheReason)
 {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "skipped: this system has no /dev/full";
+    double now = 0;
+    frmCfgRecHooks().clock = [&] { return now; };
     w().TFileRec->setText("/dev/full");
     ASSERT_TRUE(w().StartRec());
     boxes.clear();
-    gCommOk = true; // the device answers: the tick writes a row
+    gCommOk = true; // the device answers: the tick a period on writes a row
+    now = 0.05;
     w().TimerRec_Timer();
     EXPECT_EQ(w().State(), FrmCfgRec::RecStopped);
     EXPECT_FALSE(w().TimerRec->isActive());
