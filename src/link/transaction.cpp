@@ -72,11 +72,24 @@ const RunStateReset resetMultiExchange([] { multiExchange() = {}; });
 
 bool inMultiExchange() { return multiExchange().depth > 0; }
 
+// Says which of the two went: the PC's port (it could not be opened
+// again, and why) or the line to the positioner behind a port that works.
 QString portLossText()
 {
     if (multiExchange().port == MultiExchangeState::Reopened)
         return QStringLiteral("Communication Lost: the port failed and was opened again (the device may have "
                               "restarted)");
+    const QString port = QStringLiteral("COM") + QString::number(gPortCom);
+    switch (EPortOpenFailure()) {
+    case PortOpenFailure::Missing:
+        return QStringLiteral("Communication Lost: port ") + port +
+               QStringLiteral(" is gone from the PC (its adapter or cable was removed)");
+    case PortOpenFailure::InUse:
+        return QStringLiteral("Communication Lost: port ") + port + QStringLiteral(" is held by another program");
+    case PortOpenFailure::NoPermission:
+        return QStringLiteral("Communication Lost: no permission to open port ") + port;
+    case PortOpenFailure::None: break;
+    }
     return QStringLiteral("Communication Lost: Error on port characteristics setting (") + QString::number(gPortCom) +
            QStringLiteral(")");
 }

@@ -39,6 +39,8 @@ public:
     int32_t setup(int32_t portNumber, PortLinkMode mode) override;
     int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *rxCount, int32_t capacity) override;
     int32_t close() override;
+    // A port whose adapter was pulled is missing.
+    PortOpenFailure openFailure() const override { return gone ? PortOpenFailure::Missing : PortOpenFailure::None; }
     // What the device has sent by now (its due stream frames), without
     // waiting even when paced.
     int32_t inputWaiting(int32_t *bytes, int32_t *frames) override;

@@ -100,7 +100,7 @@ TEST_F(AskedAgain, EveryConfirmationAsksAgainWhenTheDeviceRestartedWhileItWasOpe
          }, {{132, 109, 0}, {130, 110, 8192}}, {132, 130}, [] {
              EXPECT_TRUE(gAttSetupTune);
              form<FrmSetupTune>().CmdAbort_Click();
-             EndSetupTune(-998);
+             EndSetupTune(SelfTuneEnd::fromDevice(-998));
          }},
     };
     for (const Case &c : cases) {

@@ -288,7 +288,7 @@ TEST_F(DigOutsOnline, HiddenBitsAreSentBackAndUnreadMasksAreNot)
 // a lost port is told in one box, a silent line in none.
 TEST_F(DigOutsOnline, SendCutPartWaySaysWhichOutputTheDeviceHolds)
 {
-    const QString loss = QStringLiteral("Communication Lost: Error on port characteristics setting (1)");
+    const QString loss = QStringLiteral("Communication Lost: port COM1 is gone from the PC (its adapter or cable was removed)");
     const QString atFirst = QStringLiteral("Sending failed: OUT1 not confirmed, OUT2 as before in the device; the "
                                            "stored configuration was not changed");
     const QString atSecond =

@@ -175,7 +175,7 @@ TEST_P(AnswerMatchTest, EveryMultiExchangeCommandEndsAsACleanRunWhateverTheLineD
         {"download", 0,
          [](AnswerMatchTest &t) {
              Outcome o;
-             o.ok = DownloadConfigurazione(0);
+             o.ok = DownloadConfigurazione(0).ok();
              o.state = form<frmOK>().LblStato->text() + QLatin1Char('\n') + t.configText();
              return o;
          }},

@@ -68,7 +68,7 @@ protected:
 // is sent, and the upload stores nothing.
 TEST_F(DeviceLostTest, LostPortEndsEveryMultiExchangeCommandWithOneMessage)
 {
-    const QString loss = QStringLiteral("Communication Lost: Error on port characteristics setting (1)");
+    const QString loss = QStringLiteral("Communication Lost: port COM1 is gone from the PC (its adapter or cable was removed)");
     struct Case {
         const char *command;
         int answered; // requests the device takes before the loss

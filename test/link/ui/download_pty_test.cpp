@@ -174,11 +174,11 @@ TEST_P(DownloadPtyTest, AnswerInTwoPiecesIsNeverTakenForAnotherRequest)
         return QString::fromLatin1(f.readAll());
     };
     ASSERT_TRUE(IdentificaDispositivo());
-    ASSERT_TRUE(DownloadConfigurazione(0));
+    ASSERT_TRUE(DownloadConfigurazione(0).ok());
     const QString split = configuration();
     EXPECT_EQ(otherAccepted, 0);
     // The fault is spent: the same download again is a clean one.
-    ASSERT_TRUE(DownloadConfigurazione(0));
+    ASSERT_TRUE(DownloadConfigurazione(0).ok());
     EXPECT_EQ(split.toStdString(), configuration().toStdString());
     EXPECT_EQ(otherAccepted, 0);
 }

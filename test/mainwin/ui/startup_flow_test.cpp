@@ -136,7 +136,7 @@ TEST_F(StartupFlow, FailedDownloadSaysWhyInABoxBeforeTheLinkDialogComesAgain)
              };
          },
          QStringLiteral("Port COM1 was lost during the download.\r\n"
-                        "Communication Lost: Error on port characteristics setting (1)")},
+                        "Communication Lost: port COM1 is gone from the PC (its adapter or cable was removed)")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
