@@ -1,6 +1,7 @@
 #include "common/app_paths.h"
 
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/text_file.h"
 
 #include <QCoreApplication>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 static QString gFolderOverride;
 static QString gSettingsFolder;
@@ -53,8 +55,62 @@ void keepPrivate(const QString &fileName)
 
 } // namespace
 
+namespace {
+
+// The files the settings store reads whole when it opens, where it keeps
+// them as files: the test folder's, or the user's and the system's
+// configuration files of the organisation and of the application. The
+// registry (Windows) and property lists (macOS) are no files of ours.
+QStringList settingsFiles()
+{
+    if (!gSettingsFolder.isEmpty())
+        return {QDir(gSettingsFolder).filePath(QStringLiteral("FarlinkQZ.ini"))};
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return {};
+#else
+    QStringList out;
+    for (const QString &dir : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+        out << QDir(dir).filePath(QStringLiteral("FarlinkQZ/FarlinkQZ.conf"))
+            << QDir(dir).filePath(QStringLiteral("FarlinkQZ.conf"));
+    return out;
+#endif
+}
+
+// A store file far larger than any settings (grown or replaced by
+// mistake) would be read whole into memory at every opening of the store,
+// and again before every write. It is refused by its size: the run goes
+// on a store of its own in a temporary folder, starting on the defaults,
+// and the file is left as it is.
+std::unique_ptr<QTemporaryDir> gRefusedStore;
+
+QString oversizedSettingsFile()
+{
+    for (const QString &file : settingsFiles()) {
+        const QFileInfo fi(file);
+        if (fi.isFile() && fi.size() > kSettingsFileKind.maxBytes)
+            return fileTooLargeText(file, fi.size(), kSettingsFileKind);
+    }
+    return {};
+}
+
+const RunStateReset reset_refusedStore([] { gRefusedStore.reset(); });
+
+} // namespace
+
 std::unique_ptr<QSettings> appSettings()
 {
+    if (!gRefusedStore) {
+        if (const QString why = oversizedSettingsFile(); !why.isEmpty()) {
+            gRefusedStore = std::make_unique<QTemporaryDir>();
+            SegnalaErrore(QStringLiteral("The settings file is not read: the program starts on its default "
+                                         "settings, leaves the file as it is and keeps no setting made in this run.") +
+                              gCrLf + why,
+                          vbExclamation, gTitolo, false, false, true);
+        }
+    }
+    if (gRefusedStore)
+        return std::make_unique<QSettings>(QDir(gRefusedStore->path()).filePath(QStringLiteral("FarlinkQZ.ini")),
+                                           QSettings::IniFormat);
     std::unique_ptr<QSettings> s =
         !gSettingsFolder.isEmpty()
             ? std::make_unique<QSettings>(QDir(gSettingsFolder).filePath(QStringLiteral("FarlinkQZ.ini")),

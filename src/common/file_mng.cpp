@@ -2,6 +2,7 @@
 
 #include "common/msg_box_mng.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -38,12 +39,25 @@ bool VerificaNuovoFile(const QString &name)
     }
     // Create the file only to learn that it can be written, and remove it
     // again: the save itself writes it later, or never when cancelled.
-    QFile probe(name);
-    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+    if (!ProbeNuovoFile(name).ok) {
         MsgBoxMessage(QStringLiteral("Invalid file name"), vbCritical, QString());
         return false;
     }
+    return true;
+}
+
+TextFileResult ProbeNuovoFile(const QString &name)
+{
+    const QFileInfo fi(name);
+    const QString shown = QDir::toNativeSeparators(name) + QStringLiteral(": ");
+    if (fi.isDir())
+        return {false, shown + QStringLiteral("a folder has that name")};
+    if (fi.exists())
+        return {true, {}};
+    QFile probe(name);
+    if (!probe.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return {false, shown + probe.errorString()};
     probe.close();
     probe.remove();
-    return true;
+    return {true, {}};
 }

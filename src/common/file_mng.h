@@ -1,6 +1,8 @@
 // File tests before reading a file and before saving one.
 #pragma once
 
+#include "common/text_file.h"
+
 #include <QString>
 
 // True when the name is not blank and the file can be opened for reading
@@ -15,3 +17,9 @@ bool EsisteFile(const QString &name);
 // that cannot be written (or names a folder) is reported as
 // "Invalid file name" and gives False.
 bool VerificaNuovoFile(const QString &name);
+// Whether a file of this name can be made where it is to go, asked before
+// anything is written: an existing file can (it is replaced); for a new
+// name a file is created and removed again, so a name longer than the file
+// system takes, a missing folder or one that cannot be written is found
+// here. The failure as "<file>: <reason>".
+TextFileResult ProbeNuovoFile(const QString &name);

@@ -40,6 +40,7 @@ struct TextFileKind {
     qint64 maxBytes;
 };
 inline constexpr TextFileKind kIniFileKind{"an ini file", qint64(1) << 20};
+inline constexpr TextFileKind kSettingsFileKind{"a settings file", qint64(1) << 20};
 inline constexpr TextFileKind kConfigFileKind{"a configuration file", qint64(16) << 20};
 inline constexpr TextFileKind kCurveTableKind{"a curve table", qint64(1) << 20};
 inline constexpr TextFileKind kTheoreticalCurveKind{"a theoretical curve", qint64(1) << 20};

@@ -252,8 +252,10 @@ bool ParseConfigFileLines(const QStringList &lines, const ConfigReadContext &ctx
                           ConfigReadError &error)
 {
     ConfigFileValues v;
+    bool anyConfigLine = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
+        anyConfigLine = anyConfigLine || line.startsWith(kParam) || line.startsWith(kParamID);
         try {
             const int16_t n = GetNumCfgParam(line);
             if (n == -1)
@@ -267,6 +269,10 @@ bool ParseConfigFileLines(const QStringList &lines, const ConfigReadContext &ctx
             error.text = line;
             return false;
         }
+    }
+    if (!anyConfigLine) {
+        error = ConfigReadError{ConfigReadError::Kind::NoConfigLine, 0, 0, {}, {}};
+        return false;
     }
     values = std::move(v);
     return true;

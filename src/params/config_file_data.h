@@ -92,9 +92,12 @@ struct ConfigReadContext {
     bool isQZM = false; // Cfg_ParamID-203, -206, -207
 };
 
-// A line the reader cannot take: its number (1 for the first line), the
-// run-time error it raised and the line itself.
+// Why a file was not read: a line the reader cannot take (its number, 1
+// for the first line, the run-time error it raised and the line itself),
+// or no line of the file holds a configuration value (a recording, a
+// report or any other file picked by mistake: line and number stay 0).
 struct ConfigReadError {
+    enum class Kind { BadLine, NoConfigLine } kind = Kind::BadLine;
     int line = 0;
     int number = 0;
     QString description;
@@ -103,7 +106,8 @@ struct ConfigReadError {
 
 // Reads the lines of a file. False, with the first bad line in error and
 // values left as they were, when a line holds a value too large for its
-// type or one that its control cannot take.
+// type or one that its control cannot take, or when no line is a
+// "Cfg_Param-" or "Cfg_ParamID-" line.
 bool ParseConfigFileLines(const QStringList &lines, const ConfigReadContext &ctx, ConfigFileValues &values,
                           ConfigReadError &error);
 

@@ -39,6 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ConfigReadError error;
         if (!ParseConfigFileLines(lines, ctx, values, error)) {
             FUZZ_CHECK(BuildConfigFileLines(values) == before);
+            if (error.kind == ConfigReadError::Kind::NoConfigLine) {
+                FUZZ_CHECK(error.line == 0);
+                continue;
+            }
             FUZZ_CHECK(error.line >= 1 && error.line <= lines.size());
             FUZZ_CHECK(error.text == lines[error.line - 1]);
             continue;

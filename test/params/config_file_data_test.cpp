@@ -115,8 +115,9 @@ TEST(ConfigFileData, ReaderTakesOneLineAtATime)
     // Pressure fall-back without a number selects nothing.
     EXPECT_EQ(*parseLines({QStringLiteral("Cfg_Param-198 = ")}).pressureFallBack, -1);
     // Actuator kind 0..3, anything else 0.
-    EXPECT_EQ(*parseLines({QStringLiteral("ActType = 2")}).actType, 2);
-    EXPECT_EQ(*parseLines({QStringLiteral("ActType = 7")}).actType, 0);
+    const QString any = QStringLiteral("Cfg_Param-0 = 1");
+    EXPECT_EQ(*parseLines({any, QStringLiteral("ActType = 2")}).actType, 2);
+    EXPECT_EQ(*parseLines({any, QStringLiteral("ActType = 7")}).actType, 0);
     // Ignored: a blank before the index, other case, an unknown index.
     const ConfigFileValues ignored = parseLines({QStringLiteral("Cfg_Param- 5 = 1"), QStringLiteral("cfg_param-5 = 1"),
                                                  QStringLiteral("Cfg_Param-98 = 1"), QStringLiteral("Cfg_Param-5= 1"),
@@ -199,6 +200,34 @@ TEST(ConfigFileData, BadLinesAreFoundWithTheirNumber)
     ConfigReadError e;
     EXPECT_FALSE(ParseConfigFileLines(lines, {}, v, e));
     EXPECT_EQ(e.line, 3);
+}
+
+// A file of which no line is a configuration value (a recording, a report,
+// an empty file, a version line alone) is no configuration: refused as a
+// whole, the values left as they were.
+TEST(ConfigFileData, AFileWithoutAConfigurationLineIsRefused)
+{
+    const QList<QStringList> files = {
+        {},
+        {QString()},
+        {QStringLiteral("27.790, 50, 50, 0, 12, 6.00, 2.50, 1.00,"),
+         QStringLiteral("27.890, 50, 50, 0, 12, 6.00, 2.50, 1.00,")},
+        {QStringLiteral("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}}"),
+         QStringLiteral("\\pard Step Response Test\\par }")},
+        {QStringLiteral("VersSwStr = QZ_2.4.000"), QStringLiteral("ActType = 1")},
+        {QStringLiteral("cfg_param-5 = 1"), QStringLiteral(" Cfg_Param-5 = 1")},
+    };
+    for (const QStringList &lines : files) {
+        SCOPED_TRACE(lines.join(u'|').toStdString());
+        ConfigFileValues v;
+        v.fields[0] = QStringLiteral("kept");
+        ConfigReadError e;
+        EXPECT_FALSE(ParseConfigFileLines(lines, {true, false}, v, e));
+        EXPECT_EQ(e.kind, ConfigReadError::Kind::NoConfigLine);
+        EXPECT_EQ(e.line, 0);
+        EXPECT_EQ(v.fields.at(0), QStringLiteral("kept"));
+        EXPECT_FALSE(v.actType.has_value());
+    }
 }
 
 TEST(ConfigFileData, WrittenLinesReadBackToTheSameLines)

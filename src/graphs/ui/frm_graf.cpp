@@ -485,8 +485,21 @@ void FrmGraf::ConfiguraCurveGrafico(clsGraph &g, bool bindLabels)
 void FrmGraf::AdattaControlliCurve()
 {
     const int family = m_SwVersion.Family;
-    if (family != FamilyQZ && family != FamilyQZM)
+    if (family != FamilyQZ && family != FamilyQZM && family != FamilyPZ)
         return;
+    // The box of the fourth curve (PA, POut2) and the digital inputs: the
+    // Compact has neither (SetActuatorType does the fifth).
+    for (QWidget *w :
+         {static_cast<QWidget *>(CkDraw(4)), static_cast<QWidget *>(PicColor(4)), static_cast<QWidget *>(LbPb)})
+        w->setVisible(family != FamilyPZ);
+    if (family == FamilyPZ) {
+        for (QWidget *w :
+             {static_cast<QWidget *>(CkT(1)), static_cast<QWidget *>(CkT(2)), static_cast<QWidget *>(LabelTrip),
+              static_cast<QWidget *>(PicColor(8)), static_cast<QWidget *>(CkDraw(8)), static_cast<QWidget *>(LBDp2)})
+            w->setVisible(false);
+        GraphDIEnabled = false;
+        return;
+    }
     const bool qz = family == FamilyQZ;
     for (QWidget *w :
          {static_cast<QWidget *>(CkT(1)), static_cast<QWidget *>(CkT(2)), static_cast<QWidget *>(LabelTrip)})
@@ -1112,9 +1125,10 @@ void FrmGraf::SetActuatorType()
     if (family != FamilyQZ && family != FamilyQZM && family != FamilyPZ)
         return;
     const bool single = m_SwVersion.ActType == 1;
+    // The Compact has no valve pressures: no fifth curve to offer.
     for (QWidget *w :
          {static_cast<QWidget *>(CkDraw(5)), static_cast<QWidget *>(PicColor(5)), static_cast<QWidget *>(LbDP)})
-        w->setVisible(!single);
+        w->setVisible(!single && family != FamilyPZ);
     if (single)
         CkDraw(5)->setCheckState(Qt::Unchecked);
     else if (family == FamilyQZ)

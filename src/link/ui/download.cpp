@@ -284,12 +284,44 @@ QString unwrittenLoadedText(const QList<UnwrittenField> &fields)
     return text;
 }
 
+// The name on screen of a value the upload writes that has no caption of
+// its own: a box by the caption it stands beside and its own text, a list
+// or a value of another window as the data check names it.
+QString shownNameWithoutCaption(int16_t index)
+{
+    frmMain &w = form<frmMain>();
+    const auto label = [&w](int16_t i) { return w.LCfg_Param.exists(i) ? w.LCfg_Param(i)->text() : QString(); };
+    const auto box = [&w](int16_t i) { return w.CckCfg_Param.exists(i) ? w.CckCfg_Param(i)->text() : QString(); };
+    FrmDigOutsCfg &dig = form<FrmDigOutsCfg>();
+    switch (index) {
+    case 23: return label(31) + box(23); // the box beside the close velocity limit
+    case 24: return label(32) + box(24); // the box beside the open velocity limit
+    case 45: return w.LabelCfg4->text() + box(45);
+    case 48: return QStringLiteral("0% signal/signal fail position");
+    case 68: return QStringLiteral("Digital ") + dig.LCfg_Param_68->text();
+    case 69: return QStringLiteral("Digital ") + dig.LCfg_Param_69->text();
+    case 72:
+    case 73:
+    case 74: return dig.LCfg_Param_72_74(int16_t(index - 71))->text();
+    case 79:
+    case 80: return label(int16_t(index - 2)) + QStringLiteral(" function");
+    case 81: return QStringLiteral("Actuator type");
+    case 84: return QStringLiteral("Actuator size");
+    case 85: return QStringLiteral("Booster type");
+    case 91: return w.LabelSpoolOscill->text();
+    case 95: return w.LbDynOffMapBit->text();
+    default: return QString();
+    }
+}
+
 // What the user reads of a parameter the upload writes.
 QString uploadName(int16_t index)
 {
     if (index >= 51 && index <= 66)
         return QStringLiteral("curve point ") + QString::number(index - 50);
-    const QString caption = GetParCaption(index).trimmed();
+    QString caption = GetParCaption(index).trimmed();
+    if (caption.isEmpty())
+        caption = shownNameWithoutCaption(index).simplified();
     return caption.isEmpty() ? QStringLiteral("parameter ") + QString::number(index)
                              : caption + QStringLiteral(" [") + QString::number(index) + QLatin1Char(']');
 }

@@ -21,6 +21,10 @@ FrmWait::FrmWait(QWidget *parent) : QDialog(parent)
     layout->addWidget(ProgressBarWait);
     layout->addWidget(Label1);
     layout->addWidget(CmdAbort, 0, Qt::AlignCenter);
+    // The size of its line and bar: placed before it is first shown, the
+    // window would otherwise keep the default size of a new window.
+    ProgressBarWait->setMinimumWidth(300);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
     connect(CmdAbort, &QPushButton::clicked, this, &FrmWait::CmdAbort_Click);
 }
 

@@ -389,6 +389,11 @@ QWidget *frmMain::buildStatusPage()
         ShLedComm = named(new ShapeLamp, QStringLiteral("ShLedComm"));
         led->addWidget(ShLedComm);
         led->addWidget(caption(QStringLiteral("Communication")));
+        LbConfigFromFile =
+            named(new QLabel(QStringLiteral("values from a file: the device is not polled until Upload or Download")),
+                  QStringLiteral("LbConfigFromFile"));
+        LbConfigFromFile->hide();
+        led->addWidget(LbConfigFromFile);
         led->addSpacing(16);
         PictureColdStart = picture(QStringLiteral("PictureColdStart"), QStringLiteral(":/mainwin/coldstart.png"));
         LbColdStart = named(new QLabel(QStringLiteral(" Device has been reset !")), QStringLiteral("LbColdStart"));

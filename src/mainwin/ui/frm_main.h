@@ -111,6 +111,9 @@ public:
     ControlArray<ShapeLamp> ShDigIn;  // 1, 2
     ControlArray<ShapeLamp> ShDigOut; // 1, 2
     ShapeLamp *ShLedComm = nullptr;
+    // Beside the lamp while the values shown come from a configuration
+    // file: polling stops then, so the red lamp is not a lost link.
+    QLabel *LbConfigFromFile = nullptr;
     QLabel *LbColdStart = nullptr;
     QLabel *PictureColdStart = nullptr;
     QLabel *ImagePage0_QZ = nullptr;

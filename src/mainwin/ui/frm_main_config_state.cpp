@@ -219,6 +219,7 @@ void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
                 MarkNotInDevice(w, false);
         singleMarks().clear();
         gStatoConfigurazione = stato;
+        LbConfigFromFile->setVisible(stato == 1);
         const QColor colour = stato == 1 ? kFileYellow : kPanelGrey;
         if (stato == 1) {
             InitDevVarDisplay();

@@ -21,6 +21,7 @@
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_commands.h"
 
 #include <QCloseEvent>
 #include <QSettings>
@@ -116,15 +117,19 @@ void frmMain::MnuStatusRec_Click()
 
 // The question of leaving a device that is not in service: "continue?",
 // then the offer to return it to In Service. False when the user stays.
+// Yes leaves the valve out of service: No is the default. A user who
+// declined to put the device in service in this exit (a test window's
+// "Put System In Service?") is not offered the same again.
 static bool ConfirmExitOutOfService()
 {
     if (gServiceMode == 3 || gServiceMode == 255)
         return true;
-    if (MsgBoxMessage(QStringLiteral("Warning: System is not in service continue?"), vbYesNo, QString()) != vbYes)
+    if (MsgBoxMessage(QStringLiteral("Warning: System is not in service continue?"), vbYesNo | vbDefaultButton2,
+                      QString()) != vbYes)
         return false;
     // The device stays as it is when the program ends: offered to return
     // it, unless it does not answer.
-    if (!form<frmMain>().m_CommPersa)
+    if (!form<frmMain>().m_CommPersa && !gInServizioRifiutato)
         OfferReturnToService(QString());
     return true;
 }
@@ -134,6 +139,7 @@ void frmMain::MnuExit_Click()
     // As the close box: every test window is asked first (results not
     // saved, a device left out of manual mode); one that stays open keeps
     // the program running.
+    gInServizioRifiutato = false; // an answer counts for this exit only
     const bool step = askToExit<FrmStepResponse>();
     const bool signature = askToExit<FrmValveSignature>();
     const bool wave = askToExit<FrmTestFreq>();
@@ -159,6 +165,7 @@ void frmMain::Form_QueryUnload(bool &Cancel, int16_t UnloadMode)
     if (UnloadMode != 0)
         return;
     // Every test window is asked, even when an earlier one stays open.
+    gInServizioRifiutato = false; // an answer counts for this close only
     const bool step = askToClose<FrmStepResponse>();
     const bool signature = askToClose<FrmValveSignature>();
     const bool wave = askToClose<FrmTestFreq>();

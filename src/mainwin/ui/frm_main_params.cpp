@@ -98,52 +98,52 @@ struct EntryRow {
     double fatSlider;
     const char *format;
     int16_t writeCmd;
-    double top;
-    double left;
 };
 
 bool entryRow(int16_t index, EntryRow &r)
 {
-    auto set = [&r](double li, double ls, double fm, double fs, const char *f, int16_t cmd, double top, double left) {
-        r = EntryRow{li, ls, fm, fs, f, cmd, top, left};
+    auto set = [&r](double li, double ls, double fm, double fs, const char *f, int16_t cmd) {
+        r = EntryRow{li, ls, fm, fs, f, cmd};
         return true;
     };
     switch (index) {
     case 0:
-    case 1: return set(0.1, 25, 1, 10, "0.0", 128, 1.0 / 3, 1.0 / 3);
+    case 1: return set(0.1, 25, 1, 10, "0.0", 128);
     case 2:
-    case 3: return set(100, 100000, 1, 1, "0", 128, 1.0 / 3, 1.0 / 3);
+    case 3: return set(100, 100000, 1, 1, "0", 128);
     case 4:
-    case 5: return set(0, 1000, 1, 1, "0", 128, 1.0 / 2, 1.0 / 3);
+    case 5: return set(0, 1000, 1, 1, "0", 128);
     case 7:
-    case 8: return set(0, 4095, 1, 1, "0", 130, 1.0 / 2, 0);
+    case 8: return set(0, 4095, 1, 1, "0", 130);
     case 31:
-    case 32: return set(0, 327.67, 100, 100, "0.00", 130, 1.0 / 2, 1.0 / 3);
+    case 32: return set(0, 327.67, 100, 100, "0.00", 130);
     case 33:
-    case 34: return set(0, 100, 100, 100, "0.00", 130, 1.0 / 2, 1.0 / 3);
-    case 38: return set(-20, 120, 100, 100, "0.00", 130, 3.0 / 7, 1.0 / 3);
+    case 34: return set(0, 100, 100, 100, "0.00", 130);
+    case 38: return set(-20, 120, 100, 100, "0.00", 130);
     case 40:
-    case 41: return set(0, 10, 10, 10, "0.0", 130, 1.0 / 6, 1.0 / 3);
+    case 41: return set(0, 10, 10, 10, "0.0", 130);
     case 42:
-    case 46: return set(0, 255, 1, 1, "0", 132, 2.0 / 3, 1.0 / 3);
-    case 43: return set(0, 100, 100, 100, "0.00", 130, 2.0 / 3, 1.0 / 3);
-    case 44: return set(0, 10, 10, 10, "0.0", 132, 2.0 / 3, 1.0 / 3);
-    case 47: return set(0, 1023, 1, 1, "0", 130, 3.0 / 7, 1.0 / 3);
-    case 50: return set(0, 65535, 1, 1, "0", 130, 3.0 / 7, 0);
+    case 46: return set(0, 255, 1, 1, "0", 132);
+    case 43: return set(0, 100, 100, 100, "0.00", 130);
+    case 44: return set(0, 10, 10, 10, "0.0", 132);
+    case 47: return set(0, 1023, 1, 1, "0", 130);
+    case 50: return set(0, 65535, 1, 1, "0", 130);
     case 75:
-    case 76: return set(0, 1023, 1, 1, "0", 130, 1.0 / 2, 0);
-    case 77: return set(0, 50, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3);
-    case 78: return set(50, 120, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3);
-    case 94: return set(5, 200, 1, 10, "0", 130, 3.0 / 7, 0);
+    case 76: return set(0, 1023, 1, 1, "0", 130);
+    case 77: return set(0, 50, 100, 10, "0.0", 130);
+    case 78: return set(50, 120, 100, 10, "0.0", 130);
+    case 94: return set(5, 200, 1, 10, "0", 130);
     default:
         if (index >= 9 && index <= 17)
-            return set(-5, 5, 20, 20, "0.00", 130, 1.0 / 2, 1.0 / 3);
+            return set(-5, 5, 20, 20, "0.00", 130);
         return false;
     }
 }
 
-// Sets up FrmSendPar for a field and shows it beside the main window.
-void openSendPar(frmMain &w, const QString &name, const QString &text, const EntryRow &r, bool useOff, int32_t code)
+// Sets up FrmSendPar for a field and shows it next to the field, just
+// under it, as the test windows' entry dialogs open next to theirs.
+void openSendPar(const QWidget &field, const QString &name, const QString &text, const EntryRow &r, bool useOff,
+                 int32_t code)
 {
     FrmSendPar &dlg = form<FrmSendPar>();
     dlg.LimInf = r.limInf;
@@ -157,16 +157,16 @@ void openSendPar(frmMain &w, const QString &name, const QString &text, const Ent
     dlg.TParGen->setText(text);
     dlg.HARTsetcmd = r.writeCmd;
     dlg.HARTparcmd = code;
-    placeWindow(dlg, QPoint(w.x() + int(r.left * w.width()), w.y() + int(r.top * w.height())));
+    placeWindow(dlg, field.mapToGlobal(QPoint(0, field.height())));
     showEntryDialog(dlg);
 }
 
 // Commit of one of the single fields with a fixed device code.
-void commitSingleField(frmMain &w, QLineEdit *field, int32_t code, const QString &name, const EntryRow &r)
+void commitSingleField(QLineEdit *field, int32_t code, const QString &name, const EntryRow &r)
 {
     if (!IsNumeroPunto(field->text()))
         SendCommand(131, code, QString(), 5);
-    openSendPar(w, name, field->text(), r, false, code);
+    openSendPar(*field, name, field->text(), r, false, code);
 }
 
 } // namespace
@@ -411,7 +411,7 @@ void frmMain::TCfg_Param_MouseUp(int16_t index)
             }
         }
         const QString name = LCfg_Param.exists(index) ? LCfg_Param(index)->text() : QString();
-        openSendPar(*this, name, field->text(), r, index == 94, code);
+        openSendPar(*field, name, field->text(), r, index == 94, code);
     } catch (...) {
         ErroreInSub(QStringLiteral("TCfg_Param_MouseUp"));
     }
@@ -420,8 +420,7 @@ void frmMain::TCfg_Param_MouseUp(int16_t index)
 void frmMain::TDeadBand_MouseUp()
 {
     try {
-        commitSingleField(*this, TDeadBand, 50, LCfg_Param(6)->text(),
-                          EntryRow{0, 10, 100, 100, "0.00", 130, 1.0 / 2, 1.0 / 3});
+        commitSingleField(TDeadBand, 50, LCfg_Param(6)->text(), EntryRow{0, 10, 100, 100, "0.00", 130});
     } catch (...) {
         ErroreInSub(QStringLiteral("TDeadBand_MouseUp"));
     }
@@ -430,8 +429,8 @@ void frmMain::TDeadBand_MouseUp()
 void frmMain::TQuickExit0_MouseUp()
 {
     try {
-        commitSingleField(*this, TQuickExit0, 196, LCfg_Param(77)->text() + QStringLiteral(" Quick Exit"),
-                          EntryRow{0, 50, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3});
+        commitSingleField(TQuickExit0, 196, LCfg_Param(77)->text() + QStringLiteral(" Quick Exit"),
+                          EntryRow{0, 50, 100, 10, "0.0", 130});
     } catch (...) {
         ErroreInSub(QStringLiteral("TQuickExit0_MouseUp"));
     }
@@ -440,8 +439,8 @@ void frmMain::TQuickExit0_MouseUp()
 void frmMain::TQuickExit100_MouseUp()
 {
     try {
-        commitSingleField(*this, TQuickExit100, 197, LCfg_Param(78)->text() + QStringLiteral(" Quick Exit"),
-                          EntryRow{50, 120, 100, 10, "0.0", 130, 1.0 / 6, 1.0 / 3});
+        commitSingleField(TQuickExit100, 197, LCfg_Param(78)->text() + QStringLiteral(" Quick Exit"),
+                          EntryRow{50, 120, 100, 10, "0.0", 130});
     } catch (...) {
         ErroreInSub(QStringLiteral("TQuickExit100_MouseUp"));
     }

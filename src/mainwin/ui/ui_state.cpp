@@ -251,9 +251,18 @@ void InterfaceState::menusAndButtons() const
     // one without valve tests offers none.
     const bool tests = HasValveTests();
     const bool testMenu = m.MnuTest->menuAction()->isEnabled() && tests;
-    m.CmdVS->setEnabled(testMenu);
-    m.CmdStepTest->setEnabled(testMenu);
-    m.CmdTestFreq->setEnabled(testMenu);
+    // A greyed test button says why on hover.
+    QString whyNot;
+    if (!tests)
+        whyNot = QStringLiteral("The valve tests need device firmware 1.7 or later") +
+                 (gDeviceSWVersion.VerStr.isEmpty() ? QString()
+                                                    : QStringLiteral("; this device has ") + gDeviceSWVersion.VerStr);
+    else if (!testMenu)
+        whyNot = QStringLiteral("Log in to run the valve tests");
+    for (QPushButton *b : {m.CmdVS, m.CmdStepTest, m.CmdTestFreq}) {
+        b->setEnabled(testMenu);
+        b->setToolTip(whyNot);
+    }
     m.MnuTestVS->setEnabled(tests);
     m.MnuTestSR->setEnabled(tests);
     m.MnuTestFreq->setEnabled(tests);

@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QLocale>
 
@@ -239,6 +240,12 @@ bool CaricaParametriQZK(const QString &fileName)
     ConfigFileValues values;
     ConfigReadError bad;
     if (!ParseConfigFileLines(lines, ConfigReadContext{IsQZFamily(), IsQZMFamily()}, values, bad)) {
+        if (bad.kind == ConfigReadError::Kind::NoConfigLine) {
+            MsgBoxMessage(QStringLiteral("File ") + QDir::toNativeSeparators(fileName) +
+                              QStringLiteral(" is not a configuration file: no line in it holds a configuration value"),
+                          vbExclamation, QString());
+            return false;
+        }
         ErroreInSub(QStringLiteral("CaricaParametriQZK"), bad.number,
                     QStringLiteral("%1\n%2, line %3: %4").arg(bad.description, fileName).arg(bad.line).arg(bad.text));
         return false;

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QStyle>
+#include <QVBoxLayout>
 
 EntryDialog::EntryDialog(const QString &caption, QWidget *parent) : QDialog(parent)
 {
@@ -20,9 +21,13 @@ EntryDialog::EntryDialog(const QString &caption, QWidget *parent) : QDialog(pare
     CmdInvia = named(new QPushButton, QStringLiteral("CmdInvia"));
     CmdInvia->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
     CmdInvia->setAutoDefault(false);
+    // Picture buttons the size of a captioned one, never squeezed.
+    const QSize button(75, 28);
+    CmdInvia->setMinimumSize(button);
     CmdAnnulla = named(new QPushButton, QStringLiteral("CmdAnnulla"));
     CmdAnnulla->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
     CmdAnnulla->setAutoDefault(false);
+    CmdAnnulla->setMinimumSize(button);
 
     connect(CmdInvia, &QPushButton::clicked, this, [this] { CmdInvia_Click(); });
     connect(CmdAnnulla, &QPushButton::clicked, this, [this] { CmdAnnulla_Click(); });
@@ -34,13 +39,17 @@ EntryDialog::~EntryDialog()
         child->disconnect(this);
 }
 
-QHBoxLayout *EntryDialog::buttonRow()
+QLayout *EntryDialog::buttonRow()
 {
+    LbErr->setWordWrap(true);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(LbErr, 1);
+    buttons->addStretch(1);
     buttons->addWidget(CmdInvia);
     buttons->addWidget(CmdAnnulla);
-    return buttons;
+    auto *rows = new QVBoxLayout;
+    rows->addWidget(LbErr);
+    rows->addLayout(buttons);
+    return rows;
 }
 
 void EntryDialog::ShowError(const QString &text)

@@ -41,8 +41,9 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void reject() override;
 
-    // The row of the error line and the two buttons.
-    QHBoxLayout *buttonRow();
+    // The error line, then the row of the two buttons: a long message
+    // wraps on its own line and leaves the buttons their size.
+    QLayout *buttonRow();
 
     // Unloads the dialog T (this one): hides it, takes it out of the window
     // registry now and destroys it once control has gone back to the event

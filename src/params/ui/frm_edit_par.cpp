@@ -21,7 +21,10 @@ void FrmEditPar::CmdInvia_Click()
             ShowError(QStringLiteral("Value is not a Number"));
             return;
         }
-        Valore = CSng(ValPunto(text));
+        const std::optional<double> typed = TypedValue();
+        if (!typed)
+            return;
+        Valore = CSng(*typed);
         SetSliderSendVar(Valore);
         const float lo = CSng(LimInf);
         const float hi = CSng(LimSup);

@@ -122,6 +122,14 @@ void ParEntryDialog::SetSliderSendVar(double d)
     movingSlider_ = was;
 }
 
+std::optional<double> ParEntryDialog::TypedValue()
+{
+    const std::optional<double> v = tryValPunto(TParGen->text());
+    if (!v)
+        ShowError(LbNomePar->text().trimmed() + QStringLiteral(" out of limits"));
+    return v;
+}
+
 void ParEntryDialog::sliderToText()
 {
     if (!SliderSendPar->isEnabled() || FatSlider == 0)
@@ -204,7 +212,10 @@ void FrmSendPar::CmdInvia_Click()
             ShowError(QStringLiteral("Value is not a Number"));
             return;
         }
-        const double value = ValPunto(text);
+        const std::optional<double> typed = TypedValue();
+        if (!typed)
+            return;
+        const double value = *typed;
         SetSliderSendVar(value);
         if (LimInf <= value && value <= LimSup) {
             const double scaled = value * FatMolt;

@@ -19,6 +19,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 // What both value dialogs share: the controls, the limits and the slider logic.
 class ParEntryDialog : public EntryDialog {
@@ -42,6 +43,10 @@ public:
     void InitSliderSendVar();
     // Moves the slider to d (display units), clamped to its range.
     void SetSliderSendVar(double d);
+    // The number typed (already known to be one). A number beyond any
+    // double ("1E400") is "<name> out of limits" on the error line, as in
+    // every other field, and gives nothing.
+    std::optional<double> TypedValue();
 
     // What the dialog does each time it is activated: slider from the text,
     // the whole text selected and focused.

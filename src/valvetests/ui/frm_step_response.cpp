@@ -314,13 +314,14 @@ void FrmStepResponse::AggiornaInterfaccia()
 void FrmStepResponse::DeleteResults()
 {
     CancellaTest();
+    m_RisultatiSalvati = false;
     PulisciAnalisi(false);
     AggiungiEventoTest(QStringLiteral("Test Results Erased"));
 }
 
 void FrmStepResponse::Ricomincia(int32_t &evento, bool ask)
 {
-    if (ask && !ChiediCancellazione())
+    if (ask && !m_RisultatiSalvati && !ChiediCancellazione())
         return;
     if (evento == EvLoad) {
         // The results go only once a new file has loaded.
@@ -380,6 +381,7 @@ bool FrmStepResponse::CaricaTest()
     if (!CaricaFileTest(TestStepResponse))
         return false;
     m_FileCaricato = true;
+    m_RisultatiSalvati = false;
     MostraInfoTest(*this);
     if (!enoughTestSamples(g.Grafico.NumPunti()))
         return false;
@@ -391,12 +393,13 @@ void FrmStepResponse::SalvaTest()
 {
     FrmGraf &g = form<FrmGraf>();
     g.m_Description = TTestDescription->toPlainText();
-    SalvaGrafico(g, TestStepResponse);
+    if (SalvaGrafico(g, TestStepResponse))
+        m_RisultatiSalvati = true;
 }
 
 void FrmStepResponse::TempNew()
 {
-    if (m_TestStatus == Ended && !ChiediCancellazione())
+    if (m_TestStatus == Ended && !m_RisultatiSalvati && !ChiediCancellazione())
         return;
     MostraGeneratore();
 }

@@ -105,6 +105,9 @@ protected:
     void DisponiControlliPropri() override;
 
 private:
+    // The shown run is in the file saved last: clearing it loses nothing,
+    // so it is cleared without "This will delete actual test results".
+    bool m_RisultatiSalvati = false;
     void SalvaTest() override;
     void AvviaDaUtente();
     // The results cleared (after ChiediCancellazione when ask is set),

@@ -434,9 +434,10 @@ void FrmTestFreq::chiudi(bool offerService)
     // The results of an ended run go only after the question, as the
     // other test windows ask on every route that closes them.
     if (m_TestStatus == Ended) {
-        if (!ChiediCancellazione())
+        if (!m_RisultatiSalvati && !ChiediCancellazione())
             return;
         CancellaTest();
+        m_RisultatiSalvati = false;
         m_TestStatus = Notstarted;
         AggiornaInterfaccia();
     }
@@ -538,10 +539,18 @@ void FrmTestFreq::SalvaTest()
     if (!LeggiParametri())
         return;
     try {
-        SalvaGrafico(form<FrmGraf>(), TestWave);
+        if (SalvaGrafico(form<FrmGraf>(), TestWave))
+            m_RisultatiSalvati = true;
     } catch (const VbError &e) {
         ErroreInSub(QStringLiteral("SalvaTest"), e.number, e.description);
     }
+}
+
+void FrmTestFreq::Ricomincia(int32_t &evento, bool ask)
+{
+    RicominciaRunSalvato(
+        m_RisultatiSalvati, evento, ask, [this] { return ChiediCancellazione(); },
+        [this](int32_t &e) { TestWindow::Ricomincia(e, false); });
 }
 
 bool FrmTestFreq::CaricaTest()
@@ -555,6 +564,7 @@ bool FrmTestFreq::CaricaTest()
     if (!loaded)
         return false;
     m_FileCaricato = true;
+    m_RisultatiSalvati = false;
     MostraInfoTest(*this);
     return enoughTestSamples(form<FrmGraf>().Grafico.NumPunti());
 }

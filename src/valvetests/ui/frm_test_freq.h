@@ -85,9 +85,15 @@ protected:
     QList<QWidget *> ControlliInput() const override;
 
 private:
+    // The shown run is in the file saved last: clearing it loses nothing,
+    // so it is cleared without "This will delete actual test results".
+    bool m_RisultatiSalvati = false;
     void InizializzaParametri();
     void MostraParametri();
     bool InviaPosizioneIniziale();
+    // The shown run cleared (asked first unless saved) and the event
+    // handed to the window's next status.
+    void Ricomincia(int32_t &evento, bool ask) override;
     // Builds the wave command (frequency 0 when stopping) and hands it to
     // the acquisition manager.
     void CostruisciFrameOnda(bool starting);

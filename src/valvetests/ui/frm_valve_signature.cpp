@@ -135,7 +135,15 @@ void FrmValveSignature::SalvaTest()
 {
     FrmGraf &g = form<FrmGraf>();
     g.m_Description = TTestDescription->toPlainText();
-    SalvaGrafico(g, TestValveSignature);
+    if (SalvaGrafico(g, TestValveSignature))
+        m_RisultatiSalvati = true;
+}
+
+void FrmValveSignature::Ricomincia(int32_t &evento, bool ask)
+{
+    RicominciaRunSalvato(
+        m_RisultatiSalvati, evento, ask, [this] { return ChiediCancellazione(); },
+        [this](int32_t &e) { TestWindow::Ricomincia(e, false); });
 }
 
 bool FrmValveSignature::CaricaTest()
@@ -144,6 +152,7 @@ bool FrmValveSignature::CaricaTest()
     if (!CaricaFileTest(TestValveSignature))
         return false;
     m_FileCaricato = true;
+    m_RisultatiSalvati = false;
     MostraInfoTest(*this);
     return enoughTestSamples(g.Grafico.NumPunti());
 }

@@ -146,9 +146,24 @@ bool ScriviReportStep(const QString &chosenName, const StepReportSource &src)
             setBusyCursor(true, Qt::WaitCursor);
             form<FrmGraf>().SetNormalView();
             const QString name = NomeFileReportStep(chosenName);
+            const QString cfg = NomeFileReportCfg(name);
+            // Both names are made before either file is written: a device
+            // report that cannot be made beside the report (a name longer
+            // than the file system takes) refuses the pair, with its name
+            // and the reason, instead of a report saved alone.
+            for (const QString &n : {name, cfg}) {
+                const TextFileResult probe = ProbeNuovoFile(n);
+                if (!probe.ok) {
+                    MsgBoxMessage(QStringLiteral("The report is not written: its file and the device report beside "
+                                                 "it cannot both be made.\n") +
+                                      probe.error,
+                                  vbCritical, QString());
+                    restoreAllCursors();
+                    return false;
+                }
+            }
             ok = SaveTestReportStep(name, src);
             if (ok) {
-                const QString cfg = NomeFileReportCfg(name);
                 if (VerificaNuovoFile(cfg))
                     form<frmMain>().CreaStdReport(cfg);
             }

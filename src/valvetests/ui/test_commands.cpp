@@ -18,6 +18,7 @@ int32_t gTipoManuale = 0;
 std::array<uint8_t, 6> gLongAddr{};
 bool gLongAddrOk = false;
 bool gDispositivoPerso = false;
+bool gInServizioRifiutato = false;
 
 static RunStateReset resetTestCommands([] {
     gManualeDaTest = false;
@@ -25,6 +26,7 @@ static RunStateReset resetTestCommands([] {
     gLongAddr.fill(0);
     gLongAddrOk = false;
     gDispositivoPerso = false;
+    gInServizioRifiutato = false;
 });
 
 namespace {
@@ -64,6 +66,7 @@ void ImpostaInServizio(int32_t tipo)
     NotaModoDispositivo(modo);
     const bool propria = tipo == 0 || tipo == gTipoManuale;
     if (!gAttSetupTune && modo != kModoInServizio && gManualeDaTest && propria) {
+        gInServizioRifiutato = false;
         if (MsgBoxMessage(QStringLiteral("Put System In Service?"), vbYesNo, QString()) == vbYes) {
             if (SendCommand(kCmdWriteByte, GetParCode(kParModo), QString::number(kModoInServizio), kTries))
                 gManualeDaTest = false;
@@ -71,6 +74,7 @@ void ImpostaInServizio(int32_t tipo)
                 MsgBoxMessage(QStringLiteral("Impossible put system in service mode"), vbCritical, QString());
         } else {
             gManualeDaTest = false;
+            gInServizioRifiutato = true;
         }
     }
     form<FrmGraf>().SetNormalView();

@@ -13,6 +13,7 @@ extern int32_t gTipoManuale;             // the test type whose start switched i
 extern std::array<uint8_t, 6> gLongAddr; // the device long address the test command uses
 extern bool gLongAddrOk;                 // gLongAddr has been read
 extern bool gDispositivoPerso;           // a run ended because its device was lost: the mode shown may be stale
+extern bool gInServizioRifiutato;        // the user answered No to "Put System In Service?" (the exit asks no more)
 
 // The device's service mode values (program parameter 18).
 constexpr int16_t kModoInServizio = 3;

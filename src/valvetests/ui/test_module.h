@@ -35,6 +35,20 @@ void InitInfoTest(TestWindow &frm);
 // longer than the chart holds.
 bool ConfermaDurataTest();
 
+// Clears a test window's shown run for evento as its Ricomincia does
+// (ricomincia, without a question), asking first (chiedi) only when ask is
+// set and the run is not saved: a run in the file saved last is not lost.
+// The saved mark goes with a run that is cleared; a load sets it anew.
+template <class Chiedi, class Ricomincia>
+void RicominciaRunSalvato(bool &salvato, int32_t &evento, bool ask, Chiedi chiedi, Ricomincia ricomincia)
+{
+    if (ask && !salvato && !chiedi())
+        return;
+    if (evento != EvLoad)
+        salvato = false;
+    ricomincia(evento);
+}
+
 // "Medium Date" ("dd-MMM-yy") and "Long Time" ("hh:mm:ss") of a date serial,
 // as the test headers and reports show them.
 QString mediumDate(double serial);

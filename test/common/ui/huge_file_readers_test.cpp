@@ -3,6 +3,7 @@
 // and says the file, its size and why; a file that is there is never "not
 // found". The time and the peak memory of each refusal are printed (the
 // machine is shared: they are looked at, not asserted).
+#include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/text_file.h"
 #include "common/ui/forms.h"
@@ -147,6 +148,45 @@ TEST_F(HugeFileReaders, EveryReaderRefusesA2GBFileByItsSizeAndSaysWhy)
     // The ini file the user has is left as it is; the defaults are in force.
     EXPECT_EQ(QFileInfo(IniFileName()).size(), kSize);
     EXPECT_EQ(gNpGraph, 30000);
+}
+
+// The settings store's file grown or replaced by a large file: refused by
+// its size before a byte of it is read, said once with the file, its size
+// and the reason; the run goes on the default settings, keeps what it sets
+// for its own length, and leaves the file as it is.
+TEST_F(HugeFileReaders, ASettingsFileFarLargerThanAnySettingsIsRefusedAndTheRunGoesOnDefaults)
+{
+    constexpr qint64 kSize = qint64(256) << 20;
+    const QString file = settingsFileIn(folder());
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(kSize)); // sparse: no disk taken
+    }
+    resetPeak();
+    const qint64 before = currentKb();
+    QString polAdr, again;
+    {
+        auto s = appSettings();
+        polAdr = s->value(QStringLiteral("Config/PolAdr"), QStringLiteral("default")).toString();
+        s->setValue(QStringLiteral("Config/PolAdr"), QStringLiteral("7"));
+        EXPECT_TRUE(syncSettings(*s).isEmpty());
+    }
+    again = appSettings()->value(QStringLiteral("Config/PolAdr")).toString();
+    const qint64 grown = peakKb() - before;
+    std::printf("[ measure ] settings store peak memory %+lld kB\n", static_cast<long long>(grown));
+    // Far less than the file: it was never read.
+    EXPECT_LT(grown, kSize / 1024 / 4);
+    EXPECT_EQ(polAdr, QStringLiteral("default"));
+    EXPECT_EQ(again, QStringLiteral("7")) << "what the run sets stays for its length";
+    ASSERT_EQ(boxes.calls().size(), 1u) << "said once";
+    const QString text = boxes.calls()[0].text;
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file) +
+                              QStringLiteral(": 268435456 bytes, more than a settings file holds")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(QStringLiteral("default settings"))) << qPrintable(text);
+    EXPECT_EQ(boxes.calls()[0].style, vbExclamation);
+    EXPECT_EQ(QFileInfo(file).size(), kSize);
 }
 
 } // namespace

@@ -88,16 +88,20 @@ TEST_F(TrendWindow, CurveSetFollowsFamilyActuatorAndFirmware)
         int family, act, major, minor, build, subKind;
         int curves;
         const char *name4, *name5, *box4, *box5;
-        bool box5Shown, spoolShown, tripShown, dp2Shown;
+        bool box4Shown, box5Shown, spoolShown, tripShown, dp2Shown;
         double spoolScale;
         int pwmOffset;
     } cases[] = {
-        {FamilyQZ, 2, 2, 4, 0, 0, 7, "PA", "DP", "PA", "DP", true, false, true, false, 0, 0},
-        {FamilyQZ, 1, 2, 4, 0, 0, 7, "PA", "DP", "PA", "DP", false, false, true, false, 0, 0},
-        {FamilyQZM, 2, 2, 2, 17, 0, 9, "POut2", "PB", "POut2", "POut1", true, true, false, true, 10000.0 / 4095, 0},
-        {FamilyQZM, 2, 2, 2, 16, 2, 9, "POut2", "PB", "POut2", "POut1", true, true, false, true, 10000.0 / 255, -14900},
-        {FamilyQZM, 1, 2, 3, 0, 0, 9, "POut2", "PB", "POut2", "DP", false, true, false, true, 10000.0 / 4095, 0},
-        {FamilyPZ, 2, 1, 0, 0, 0, 9, "", "", "PA", "DP", true, false, true, false, 0, 0},
+        {FamilyQZ, 2, 2, 4, 0, 0, 7, "PA", "DP", "PA", "DP", true, true, false, true, false, 0, 0},
+        {FamilyQZ, 1, 2, 4, 0, 0, 7, "PA", "DP", "PA", "DP", true, false, false, true, false, 0, 0},
+        {FamilyQZM, 2, 2, 2, 17, 0, 9, "POut2", "PB", "POut2", "POut1", true, true, true, false, true, 10000.0 / 4095,
+         0},
+        {FamilyQZM, 2, 2, 2, 16, 2, 9, "POut2", "PB", "POut2", "POut1", true, true, true, false, true, 10000.0 / 255,
+         -14900},
+        {FamilyQZM, 1, 2, 3, 0, 0, 9, "POut2", "PB", "POut2", "DP", true, false, true, false, true, 10000.0 / 4095, 0},
+        // The Compact has no valve pressures and no digital inputs: none
+        // of their boxes is offered.
+        {FamilyPZ, 2, 1, 0, 0, 0, 9, "", "", "PA", "DP", false, false, false, false, false, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "family " << c.family << " act " << c.act << " build " << c.build);
@@ -113,7 +117,10 @@ TEST_F(TrendWindow, CurveSetFollowsFamilyActuatorAndFirmware)
         EXPECT_EQ(curve(g, 6).Offset, 5000);
         EXPECT_EQ(g.CkDraw(4)->text(), QString::fromLatin1(c.box4));
         EXPECT_EQ(g.CkDraw(5)->text(), QString::fromLatin1(c.box5));
+        EXPECT_EQ(!g.CkDraw(4)->isHidden(), c.box4Shown);
+        EXPECT_EQ(!g.LbPb->isHidden(), c.box4Shown);
         EXPECT_EQ(!g.CkDraw(5)->isHidden(), c.box5Shown);
+        EXPECT_EQ(!g.LabelTrip->isHidden(), c.tripShown);
         EXPECT_EQ(!g.CkDraw(7)->isHidden(), c.spoolShown);
         EXPECT_EQ(!g.LbPWM->isHidden(), c.spoolShown);
         EXPECT_EQ(!g.CkT(1)->isHidden(), c.tripShown);

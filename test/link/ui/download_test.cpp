@@ -3,6 +3,7 @@
 #include "common/ui/frm_download.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/frm_calibration.h"
+#include "device/ui/frm_dig_outs_cfg.h"
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/transaction.h"
@@ -360,6 +361,61 @@ TEST_F(DownloadTest, RefusedWriteFailsTheUpload)
               QStringLiteral("Upload failed\r\nNot written (the device did not confirm them): calibration T20mAAdc"));
     EXPECT_EQ(link.device->longValue(77).value_or(-1), 1000);
     EXPECT_EQ(link.device->longValue(78).value_or(-1), 3900);
+}
+
+// A value the device does not confirm is named as the user finds it on
+// screen, also one without a caption of its own (a box beside a field, a
+// list, a value of another window), never as a bare parameter number.
+TEST_F(DownloadTest, AValueNotWrittenIsNamedAsTheUserFindsIt)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    ASSERT_TRUE(identifyForUpload());
+    const struct {
+        int16_t index;
+        const char *name; // nullptr: the window's own label, whatever its text
+    } cases[] = {
+        {23, "Close vel. limit (s/100%) Enabled"},
+        {24, "Open vel. limit (s/100%) Enabled"},
+        {45, "SWITCHED CTRL FUNCTION Enabled"},
+        {48, "0% signal/signal fail position"},
+        {68, "Digital OUT 1"},
+        {69, "Digital OUT 2"},
+        {72, nullptr},
+        {79, "Close function"},
+        {80, "Open function"},
+        {81, "Actuator type"},
+        {84, "Actuator size"},
+        {85, "Booster type"},
+        {91, "Spool oscillation detection"},
+        {95, "Dynamic offset map bit"},
+    };
+    FrmDigOutsCfg &dig = form<FrmDigOutsCfg>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.index);
+        const QString name =
+            (c.name ? QString::fromLatin1(c.name) : dig.LCfg_Param_72_74(int16_t(c.index - 71))->text().simplified()) +
+            QStringLiteral(" [%1]").arg(c.index);
+        link.device->injectFault(SimFault{SimFault::ResponseCode, 3, -1, 1, GetParCode(c.index)});
+        EXPECT_FALSE(UploadConfigurazione(0));
+        const QStringList lines = form<frmOK>().LblStato->text().split(QStringLiteral("\r\n"));
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(lines[1], QStringLiteral("Not written (the device did not confirm them): ") + name);
+    }
+}
+
+// The upload's "Waiting" window holds one line, a bar and Abort: it has
+// their size, not the size of a new window that was never shown.
+TEST_F(DownloadTest, TheUploadsWaitingWindowHasTheSizeOfWhatItHolds)
+{
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    ASSERT_TRUE(identifyForUpload());
+    EXPECT_TRUE(UploadConfigurazione(0));
+    ASSERT_TRUE(formLoaded<FrmWait>());
+    FrmWait &wait = form<FrmWait>();
+    const QSize shown = wait.size(); // as it was shown: hiding keeps it
+    EXPECT_LT(shown.height(), 240) << shown.width() << " x " << shown.height();
+    EXPECT_LT(shown.width(), 560) << shown.width() << " x " << shown.height();
+    EXPECT_GE(shown.width(), wait.lblAttivita->sizeHint().width());
 }
 
 // The line goes silent mid-way through the upload, on either link: the

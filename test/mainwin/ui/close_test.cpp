@@ -88,7 +88,7 @@ TEST_F(Close, ServiceModeDecidesTheWarning)
         if (c.answer) {
             ASSERT_EQ(box.calls().size(), 1u);
             EXPECT_EQ(box.calls()[0].text, QStringLiteral("Warning: System is not in service continue?"));
-            EXPECT_EQ(box.calls()[0].style, vbYesNo);
+            EXPECT_EQ(box.calls()[0].style, vbYesNo | vbDefaultButton2) << "Yes leaves the valve out of service";
             EXPECT_TRUE(box.calls()[0].title.isEmpty());
         } else {
             EXPECT_TRUE(box.calls().empty()) << c.serviceMode;

@@ -16,11 +16,15 @@
 #include "params/password_level.h"
 #include "params/sw_version.h"
 #include "params/text_helpers.h"
+#include "params/ui/frm_edit_par.h"
 #include "params/ui/frm_send_par.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QLocale>
+#include <QPushButton>
+#include <algorithm>
 
 namespace {
 
@@ -93,6 +97,74 @@ TEST_F(ParamEditTest, CommitOpensTheDialogSetUpForTheParameter)
     EXPECT_FALSE(form<FrmSendPar>().bUseOff);
     EXPECT_FALSE(form<FrmSendPar>().CkOFF->isVisibleTo(&form<FrmSendPar>()));
     EXPECT_EQ(form<FrmSendPar>().HARTsetcmd, 128);
+}
+
+// The entry dialog of a main window field opens next to its field, the
+// set-point's as every other; a number beyond any double is "out of
+// limits" there as in every other field, in both entry dialogs; and a long
+// message leaves both picture buttons their size.
+TEST_F(ParamEditTest, EntryDialogOpensNextToItsFieldSaysOutOfLimitsAndKeepsItsButtons)
+{
+    frmMain &w = form<frmMain>();
+    w.move(0, 0);
+    w.show();
+    QCoreApplication::processEvents();
+    // The gap between two rectangles (0 when they touch or overlap).
+    const auto gap = [](const QRect &a, const QRect &b) {
+        const int dx = std::max({0, a.left() - b.right(), b.left() - a.right()});
+        const int dy = std::max({0, a.top() - b.bottom(), b.top() - a.bottom()});
+        return std::max(dx, dy);
+    };
+    for (const int16_t index : {int16_t(38), int16_t(47), int16_t(0)}) {
+        SCOPED_TRACE(index);
+        QLineEdit *field = w.TCfg_Param(index);
+        field->setText(QStringLiteral("1"));
+        w.TCfg_Param_MouseUp(index);
+        ASSERT_TRUE(formLoaded<FrmSendPar>());
+        FrmSendPar &d = form<FrmSendPar>();
+        QCoreApplication::processEvents();
+        const QRect at(field->mapToGlobal(QPoint(0, 0)), field->size());
+        EXPECT_LE(gap(d.frameGeometry(), at), 40)
+            << "dialog at " << d.x() << "," << d.y() << ", field at " << at.x() << "," << at.y();
+        d.CmdAnnulla_Click();
+        QCoreApplication::processEvents();
+    }
+    w.hide();
+
+    FrmEditPar &edit = form<FrmEditPar>();
+    edit.LbNomePar->setText(QStringLiteral("Input start"));
+    edit.LimInf = -5;
+    edit.LimSup = 105;
+    w.TCfg_Param(38)->setText(QStringLiteral("1"));
+    w.TCfg_Param_MouseUp(38);
+    FrmSendPar &send = form<FrmSendPar>();
+    const QString setPoint = send.LbNomePar->text().trimmed();
+    const struct {
+        ParEntryDialog *dialog;
+        QString said;
+    } dialogs[] = {{&send, setPoint + QStringLiteral(" out of limits")},
+                   {&edit, QStringLiteral("Input start out of limits")}};
+    for (const auto &c : dialogs) {
+        SCOPED_TRACE(c.dialog->windowTitle().toStdString());
+        ParEntryDialog &d = *c.dialog;
+        d.LbErr->setVisible(false);
+        for (const char *typed : {"1E400", "-1E400"}) {
+            d.TParGen->setText(QString::fromLatin1(typed));
+            d.CmdInvia_Click();
+            EXPECT_EQ(d.LbErr->text(), c.said) << typed;
+            EXPECT_TRUE(d.LbErr->isVisibleTo(&d));
+        }
+        d.ShowError(QStringLiteral("Value out of range:   ") + CStr(-1e30) + QStringLiteral("  -  ") + CStr(1e30) +
+                    QStringLiteral(" (a long message for the error line of the dialog)"));
+        d.show();
+        QCoreApplication::processEvents();
+        for (const QPushButton *b : {d.CmdInvia, d.CmdAnnulla}) {
+            EXPECT_GE(b->width(), 60) << b->objectName().toStdString();
+            EXPECT_GE(b->height(), 24) << b->objectName().toStdString();
+            EXPECT_FALSE(b->geometry().intersects(d.LbErr->geometry())) << b->objectName().toStdString();
+        }
+        d.hide();
+    }
 }
 
 TEST_F(ParamEditTest, FieldsThatOnlyShowOpenNothing)

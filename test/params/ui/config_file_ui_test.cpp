@@ -8,7 +8,9 @@
 #include "params/features.h"
 #include "sim/sim_link.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 
 namespace {
 
@@ -334,4 +336,62 @@ TEST_F(ConfigFileTest, FiveSaveLoadRoundsOfLargeValuesKeepTheBytes)
     EXPECT_TRUE(first.contains("\r\nCfg_Param-51 = 12345678.00\r\n"));
     EXPECT_TRUE(first.contains("\r\nCfg_Param-72 = 2000000000.00\r\n"));
     EXPECT_TRUE(first.contains("\r\nCfg_Param-73 = 2147483647.00\r\n"));
+}
+
+// File > Load of a file that is no configuration (a recording, a report, an
+// empty file): refused with its name, nothing on screen changes and the
+// device is still polled. A real configuration loads and says beside the
+// communication lamp that the device is not polled until an upload or a
+// download; back on the device's values the words go.
+TEST_F(ConfigFileTest, FileLoadRefusesAFileWithoutConfigurationAndSaysWhenPollingStops)
+{
+    ScriptedMsgBox box;
+    fillLikeDownload();
+    frmMain &m = form<frmMain>();
+    const QString kNotPolled = QStringLiteral("values from a file: the device is not polled until Upload or Download");
+    const auto notPolledShown = [&m, &kNotPolled] {
+        for (const QLabel *l : m.findChildren<QLabel *>())
+            if (l->text() == kNotPolled && l->isVisibleTo(&m))
+                return true;
+        return false;
+    };
+    QString answer;
+    frmMain::fileMenuHooks().chooseFile = [&answer](QFileDialog &) { return answer; };
+    const QStringList before = shownState();
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } notConfigurations[] = {
+        {"DataRec.csv", "27.790, 50, 50, 0, 12, 6.00, 2.50, 1.00,\r\n27.890, 50, 50, 0, 12, 6.00, 2.50, 1.00,\r\n"},
+        {"Step Response 2026_03_04 10_20_30.rtf",
+         "{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Arial;}}\r\n\\pard Step\\par }\r\n"},
+        {"empty.qzk", ""},
+    };
+    for (const auto &c : notConfigurations) {
+        SCOPED_TRACE(c.name);
+        answer = tempPath(QString::fromLatin1(c.name));
+        {
+            QFile f(answer);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        box.clear();
+        m.MnuLoad_Click();
+        EXPECT_EQ(shownState().join(u'\n').toStdString(), before.join(u'\n').toStdString());
+        EXPECT_EQ(gStatoConfigurazione, 0) << "the device is still polled";
+        EXPECT_NE(panelBackColor(m.ShapeCfg2), QColor(253, 253, 50)) << "no panel turns yellow";
+        ASSERT_EQ(box.calls().size(), 1u);
+        EXPECT_TRUE(box.calls()[0].text.contains(QDir::toNativeSeparators(answer))) << qPrintable(box.calls()[0].text);
+        EXPECT_FALSE(box.anyContains(QStringLiteral("File Vers.:")));
+        EXPECT_FALSE(notPolledShown());
+    }
+
+    const QString real = tempPath(QStringLiteral("real.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(real));
+    answer = real;
+    m.MnuLoad_Click();
+    EXPECT_EQ(gStatoConfigurazione, 1);
+    EXPECT_TRUE(notPolledShown());
+    m.SetStatoConfigurazione(0, true);
+    EXPECT_FALSE(notPolledShown());
 }

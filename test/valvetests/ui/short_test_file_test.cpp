@@ -1,7 +1,8 @@
-// A test file saved with fewer samples than a test needs (a short run on the
-// HART modem link) opens with a message that says how many it holds and how
-// many are needed, in each of the three test windows; from 101 samples on it
-// opens as a loaded test, which Run offers to clear for a new run.
+// A test file with fewer samples than a test needs (a single sample) opens
+// with a message that says how many it holds and how many are needed, in
+// each of the three test windows; a short run the program records on the
+// HART modem link (a sample each 171.6 ms) opens as a loaded test, which
+// Run offers to clear for a new run.
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "graphs/graph_test_sections.h"
@@ -80,7 +81,7 @@ protected:
 TEST_F(ShortTestFile, EachTestWindowSaysHowManySamplesTheFileHoldsAndHowManyAreNeeded)
 {
     for (const TestWindowCase &c : kTestWindows) {
-        for (int n : {65, 49, 100}) {
+        for (int n : {1}) {
             SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
             ScriptedMsgBox boxes;
             const QString path = saveRun(c.testType, n);
@@ -89,7 +90,7 @@ TEST_F(ShortTestFile, EachTestWindowSaysHowManySamplesTheFileHoldsAndHowManyAreN
             EXPECT_EQ(w.TestStatus(), Notstarted);
             ASSERT_TRUE(boxes.anyContains(QStringLiteral("samples"))) << c.name;
             const QString expected =
-                QStringLiteral("The file holds %1 samples; at least 101 are needed to analyse a test").arg(n);
+                QStringLiteral("The file holds %1 samples; at least 2 are needed to analyse a test").arg(n);
             bool found = false;
             for (const auto &call : boxes.calls())
                 found = found || (call.text == expected && call.style == vbExclamation);
@@ -129,12 +130,33 @@ TEST_F(ShortTestFile, EachTestWindowLogsTheFileItLoadedAndItsSamples)
     }
 }
 
-TEST_F(ShortTestFile, AFileOfOneHundredAndOneSamplesOpensWithoutTheMessage)
+// Runs as short as the modem link records them (73 samples of a step
+// test, 87 of a wave test) and the shortest a test can be analysed on open
+// in every test window as the loaded test they are.
+TEST_F(ShortTestFile, ShortRunsTheProgramRecordsOpenInEachTestWindow)
 {
-    EXPECT_EQ(tooFewSamplesText(65),
-              QStringLiteral("The file holds 65 samples; at least 101 are needed to analyse a test"));
+    for (const TestWindowCase &c : kTestWindows) {
+        for (int n : {73, 87, 2}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(n));
+            ScriptedMsgBox boxes;
+            saveRun(c.testType, n);
+            TestWindow &w = c.window();
+            w.InviaEvento(EvLoad);
+            EXPECT_EQ(w.TestStatus(), Loaded);
+            EXPECT_FALSE(boxes.anyContains(QStringLiteral("samples")));
+            EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), n);
+            unloadAllForms();
+            InstallTest();
+        }
+    }
+}
+
+TEST_F(ShortTestFile, AShortSignatureOpensWithoutTheMessageAndReports)
+{
+    EXPECT_EQ(tooFewSamplesText(1),
+              QStringLiteral("The file holds 1 samples; at least 2 are needed to analyse a test"));
     ScriptedMsgBox boxes;
-    saveRun(TestValveSignature, 101);
+    saveRun(TestValveSignature, 73);
     FrmValveSignature &w = form<FrmValveSignature>();
     w.InviaEvento(EvLoad);
     EXPECT_FALSE(boxes.anyContains(QStringLiteral("samples")));

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -200,6 +201,41 @@ TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
     EXPECT_EQ(boxes.calls().size(), 1u);
     EXPECT_FALSE(QFile::exists(tempPath(QStringLiteral("missing/dir/r_cfg.rtf"))));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// Names the file system cannot take, for the report or for the device
+// report written beside it ("rep " and 244 letters: the report's name is
+// 252 characters, its "_cfg.rtf" twin 256, one over the usual limit of a
+// name): the pair is refused before either file is written, and the
+// message names the file that cannot be made and says why.
+TEST_F(StepReportTest, ANameWhoseDeviceReportCannotBeMadeIsRefusedBeforeAnythingIsWritten)
+{
+    const QString longName = QStringLiteral("rep ") + QString(244, u'z');
+    const struct {
+        const char *what;
+        QString chosen;     // the name typed
+        QString cannotMake; // the file the message names
+    } cases[] = {
+        {"device report name too long", tempPath(longName), tempPath(longName + QStringLiteral("_cfg.rtf"))},
+        {"typed with its ending", tempPath(longName + QStringLiteral(".rtf")),
+         tempPath(longName + QStringLiteral("_cfg.rtf"))},
+        {"report name too long", tempPath(QString(253, u'y')), tempPath(QString(253, u'y') + QStringLiteral(".rtf"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedMsgBox boxes;
+        EXPECT_FALSE(ScriviReportStep(c.chosen, src));
+        EXPECT_TRUE(QDir(folder()).entryList({QStringLiteral("rep *"), QStringLiteral("yyy*")}).isEmpty())
+            << "nothing written";
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        const QString text = boxes.calls()[0].text;
+        const QString named = QDir::toNativeSeparators(c.cannotMake) + QStringLiteral(": ");
+        const qsizetype at = text.indexOf(named);
+        ASSERT_GE(at, 0) << qPrintable(text);
+        EXPECT_GT(text.size(), at + named.size()) << "a reason follows the name";
+        EXPECT_EQ(boxes.calls()[0].style, vbCritical);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
 }
 
 // The report's pictures (the main graph and each step zoomed in, the plot

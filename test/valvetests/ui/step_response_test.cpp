@@ -7,6 +7,9 @@
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
+#include "mainwin/run_state.h"
+#include "mainwin/ui/activities.h"
+#include "mainwin/ui/frm_main.h"
 #include "platform/port_library.h"
 #include "sim/sim_graph.h"
 #include "support/chained_wait.h"
@@ -1017,10 +1020,11 @@ TEST_F(StepRun, EndedTestSavedThenOpenedAgainAsALoadedTest)
     EXPECT_TRUE(text.contains(QStringLiteral("#STEP= 0 20.00 -- 2.00\r\n")));
     EXPECT_TRUE(text.contains(QStringLiteral("#STEP= 3 30.00 2.00 3.00\r\n")));
 
-    // "Edit Test Parameters" clears the ended test after the question.
+    // "Edit Test Parameters" clears the ended test; it is saved, so it is
+    // not called lost.
     boxes.clear();
     w.CmdEdit->click();
-    EXPECT_EQ(boxes.calls().back().text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_FALSE(boxes.anyContains(QStringLiteral("This will delete actual test results")));
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), 0);
     EXPECT_TRUE(w.TTestDescription->toPlainText().isEmpty());
@@ -1047,6 +1051,108 @@ TEST_F(StepRun, EndedTestSavedThenOpenedAgainAsALoadedTest)
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_FALSE(w.isVisible());
+}
+
+// A run at the modem link's sample rate (a sample each 171.6 ms) holds far
+// fewer samples than one on RS232: analysed when it ends and saved, it
+// opens again with the same results and gives its report.
+TEST_F(StepRun, AShortRunAtTheModemRateSavedOpensAgainWithTheSameAnalysisAndReport)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"50", "", "1"}, {"70", "0", "4"}, {"40", "0", "4"}, {"60", "0", "4"}});
+    gModCom = 1;
+    form<FrmGrafMng>().Init();
+    w.CmdStart->click();
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() == Ended; }, 60000));
+    ASSERT_EQ(form<FrmGrafMng>().m_Acq.m_Rate, 11);
+    const int32_t samples = form<FrmGraf>().Grafico.NumPunti();
+    EXPECT_GT(samples, 50);
+    EXPECT_LT(samples, 101);
+    const auto results = [&w] {
+        QStringList out;
+        for (int32_t r = 1; r <= w.ucGrid2->Rows(); ++r)
+            for (int32_t c = 1; c <= w.ucGrid2->Cols(); ++c)
+                out << w.ucGrid2->data(r, c);
+        return out;
+    };
+    const QStringList analysed = results();
+    ASSERT_EQ(w.ucGrid2->Rows(), 3) << "three steps measured";
+    EXPECT_FALSE(w.ucGrid2->data(3, 1).trimmed().isEmpty());
+
+    const QString file = tempPath(QStringLiteral("modem step.txt"));
+    graphFileHooks().chooseFile = [&file](QFileDialog &) { return file; };
+    w.CmdSave->click();
+    ASSERT_TRUE(QFile::exists(file));
+
+    // Cleared, then opened again.
+    w.CmdEdit->click();
+    ASSERT_EQ(w.TestStatus(), Notstarted);
+    ASSERT_EQ(w.ucGrid2->Rows(), 1);
+    boxes.clear();
+    w.CmdLoad->click();
+    EXPECT_EQ(w.TestStatus(), Loaded);
+    EXPECT_FALSE(boxes.anyContains(QStringLiteral("samples"))) << qPrintable(boxes.calls().at(0).text);
+    EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti(), samples);
+    EXPECT_EQ(results(), analysed);
+
+    const QString rtf = tempPath(QStringLiteral("modem step.rtf"));
+    testWindowHooks().chooseReportFile = [&rtf](QFileDialog &) { return rtf; };
+    boxes.clear();
+    w.CmdSaveReport->click();
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Report saved as ")));
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Results Table"));
+}
+
+// File > Exit after a run that ended and was saved, the device left in
+// manual mode by the test: the saved run is not called lost, "Put System In
+// Service?" is asked once (No), the warning of leaving the device out of
+// service has No as its default (Yes leaves the valve out of service), and
+// the offer the user declined is not made again.
+TEST_F(StepRun, ExitAfterASavedRunAsksEachQuestionOnceAndCallsNothingLost)
+{
+    FrmStepResponse &w = open(kFourRows);
+    const QString file = tempPath(QStringLiteral("saved run.txt"));
+    graphFileHooks().chooseFile = [&file](QFileDialog &) { return file; };
+    {
+        ScriptedMsgBox boxes;
+        w.CmdStart->click();
+        ASSERT_TRUE(run(
+            w, [&w] { return w.TestStatus() == Ended; }, 60000));
+        w.CmdSave->click();
+        ASSERT_TRUE(QFile::exists(file));
+    }
+    ASSERT_NE(device->serviceMode(), 3) << "the test left the device in manual mode";
+    gServiceMode = device->serviceMode(); // as the main window's poll shows it
+
+    int exits = 0;
+    activityHooks().endProgram = [&exits] { ++exits; };
+    struct Asked {
+        QString text;
+        int style;
+    };
+    std::vector<Asked> asked;
+    const ReportHooks saved = reportHooks();
+    reportHooks().msgBox = [&asked](const QString &text, int style, const QString &) {
+        asked.push_back({text, style});
+        return text == QStringLiteral("Put System In Service?") ? int(vbNo) : int(vbYes);
+    };
+    form<frmMain>().MnuExit_Click();
+    reportHooks() = saved;
+    form<frmMain>().TimerEnd->stop();
+
+    QStringList texts;
+    for (const Asked &a : asked)
+        texts << a.text;
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("Put System In Service?"),
+                                  QStringLiteral("Warning: System is not in service continue?")}));
+    for (const Asked &a : asked)
+        if (a.text.startsWith(QStringLiteral("Warning")))
+            EXPECT_EQ(a.style & vbDefaultButton2, vbDefaultButton2) << "No is the default";
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_NE(device->serviceMode(), 3);
 }
 
 TEST_F(StepRun, RampBeyondTheCommandIsSentAtItsLimitWithAWarning)

@@ -19,6 +19,7 @@
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
+#include "params/sw_version.h"
 #include "support/return_key.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/frm_step_response.h"
@@ -30,6 +31,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 
@@ -513,8 +515,10 @@ TEST_F(TestGuards, ServiceQuestionOnlyFromItsOwnTestAndNeverDuringASelfTune)
 }
 
 // A QZM whose firmware has no valve tests (below 1.7) offers no test
-// buttons or entries in the main window (a 2.4 device offers them: the Test
-// menu test above opens the windows through its entries).
+// buttons or entries in the main window, and each greyed button says why on
+// hover (a 2.4 device offers them: the Test menu test above opens the
+// windows through its entries); from 1.7 on they are offered, greyed only
+// below the login level, which they say.
 TEST_F(TestGuards, TestButtonsFollowTheFirmware)
 {
     now = 1000;
@@ -536,6 +540,27 @@ TEST_F(TestGuards, TestButtonsFollowTheFirmware)
     EXPECT_FALSE(m.MnuTestVS->isEnabled());
     EXPECT_FALSE(m.MnuTestSR->isEnabled());
     EXPECT_TRUE(m.CmdGraph->isEnabled()) << "the rest of the level's commands stay";
+    for (const QPushButton *b : {m.CmdVS, m.CmdStepTest, m.CmdTestFreq}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->toolTip().contains(QStringLiteral("firmware 1.7 or later"))) << qPrintable(b->toolTip());
+        EXPECT_TRUE(b->toolTip().contains(QStringLiteral("1.6"))) << qPrintable(b->toolTip());
+    }
+
+    QString v17 = QStringLiteral("MZN_1.7.000 H");
+    ConvertStringSWVersion(v17, gDeviceSWVersion);
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    for (const QPushButton *b : {m.CmdVS, m.CmdStepTest}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_TRUE(b->isEnabled());
+        EXPECT_TRUE(b->toolTip().isEmpty()) << qPrintable(b->toolTip());
+    }
+    gPasswordLevel = 0;
+    SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel);
+    for (const QPushButton *b : {m.CmdVS, m.CmdStepTest}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_TRUE(b->toolTip().contains(QStringLiteral("Log in"))) << qPrintable(b->toolTip());
+    }
 }
 
 } // namespace

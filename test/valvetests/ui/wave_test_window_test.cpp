@@ -962,13 +962,12 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     const double end = g.m_EndDateTime;
     const int32_t points = g.Grafico.NumPunti();
 
-    // Load asks to delete the ended run, then loads the file.
+    // Load replaces the ended run without calling it lost (it is saved),
+    // then loads the file.
     w.TFreq->setText(QStringLiteral("7.0"));
     boxes.clear();
-    boxes.answer(vbYes);
     w.CmdLoad->click();
-    ASSERT_EQ(boxes.calls().size(), 1u);
-    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().at(0).text);
     EXPECT_EQ(w.TestStatus(), Loaded);
     EXPECT_EQ(w.TFreq->text(), QStringLiteral("1.0"));
     EXPECT_EQ(w.TNrCicli->text(), QStringLiteral("5"));
@@ -1027,13 +1026,14 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     EXPECT_EQ(g.Grafico.NumPunti(), 0);
     EXPECT_TRUE(w.LbTag->text().isEmpty());
 
-    // A file with 100 samples or fewer is shown but the load fails.
+    // A file of a single sample (too short to analyse) is shown but the
+    // load fails.
     w.show();
     QStringList lines = QString::fromLatin1(fileBytes(path)).split(QStringLiteral("\r\n"));
     QStringList shortFile;
     int samples = 0;
     for (const QString &l : lines)
-        if (l.startsWith(QLatin1Char('#')) || l.isEmpty() || ++samples <= 50)
+        if (l.startsWith(QLatin1Char('#')) || l.isEmpty() || ++samples <= 1)
             shortFile << l;
     const QString shortPath = tempPath(QStringLiteral("short.txt"));
     QFile sf(shortPath);
@@ -1041,10 +1041,11 @@ TEST_F(WaveTest, RecordedRunSavedLoadedAndReported)
     sf.write(shortFile.join(QStringLiteral("\r\n")).toLatin1());
     sf.close();
     fileDialogAnswers(shortPath);
+    boxes.clear();
     w.CmdLoad->click();
     EXPECT_EQ(w.TestStatus(), Notstarted);
-    EXPECT_GT(g.Grafico.NumPunti(), 40);
-    EXPECT_LE(g.Grafico.NumPunti(), 50);
+    EXPECT_LE(g.Grafico.NumPunti(), 1);
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("at least 2 are needed to analyse a test")));
     // A plain graph file: not a wave test.
     const QString plain = tempPath(QStringLiteral("plain.txt"));
     ASSERT_TRUE(saveGraphFile(plain, graphFileDataOf(g), 0).ok);
