@@ -6,6 +6,7 @@
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "link/serial_wrapper.h"
 #include "link/ui/decode_response.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -963,8 +964,10 @@ TEST_P(StepRunPaced, EachPlateauLastsItsStepTimeOnTheRecordedSamples)
     device->setClock([clock, from = now] { return from + double(clock->nsecsElapsed()) / 1e6; });
     setTickSourceForTest({});
     port->pace = sim::WirePace{line.baud, line.turnaroundMs};
-    // The rate the acquisition takes on that link.
+    // The rate the acquisition takes on that link, and the port's waits of
+    // that link.
     gModCom = line.baud == 1200 ? 1 : 0;
+    ReopenPortQuietly();
     FrmGrafMng &m = form<FrmGrafMng>();
     m.Init();
     w.CmdStart->click();
