@@ -29,7 +29,12 @@ namespace {
 
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129; // device code of the position set-point
-constexpr int16_t kTries = 5;
+constexpr int16_t kTries = kTentativiTest;
+// A set-point write on the line, request and answer: each 5 preambles,
+// delimiter, address, command, byte count and checksum, the request with
+// code and value and its 2 trailing zeros, the answer with response code,
+// status, code and value.
+constexpr int32_t kScritturaSetPointBytes = 2 * (5 + 1 + 5 + 1 + 1 + 1) + 6 + 2 + 2 + 6;
 
 const QString kTIStart = QStringLiteral("#TISTART=");
 const QString kTIEnd = QStringLiteral("#TIEND=");
@@ -337,7 +342,7 @@ void FrmValveSignature::Timer1_Tick()
     if (m_Stato >= 3 && m_Stato <= 14) {
         const QString perso = VerificaDispositivo(m_Stato >= 6, m_Stato == 3 || m_Stato == 5);
         if (!perso.isEmpty()) {
-            AbbandonaRun(perso);
+            AbbandonaRun(perso, false);
             LbProcState->setText(QString::number(m_Stato));
             return;
         }
@@ -346,7 +351,7 @@ void FrmValveSignature::Timer1_Tick()
     LbProcState->setText(QString::number(m_Stato));
 }
 
-void FrmValveSignature::AbbandonaRun(const QString &text)
+void FrmValveSignature::AbbandonaRun(const QString &text, bool risponde)
 {
     // Idle and not recording before the box opens: nothing of the run goes
     // on while it is shown.
@@ -355,7 +360,7 @@ void FrmValveSignature::AbbandonaRun(const QString &text)
     // A silent device would keep the set-point write waiting through its
     // tries, and a restarted one gets no move: the stop writes nothing.
     // One that only left the test command unacknowledged may be answering.
-    m_SenzaSetPoint = text != kMsgComandoNonConfermato;
+    m_SenzaSetPoint = !risponde;
     form<FrmGrafMng>().StopGrafico();
     SegnalaDispositivoPerso(text);
     if (inCorso)
@@ -369,7 +374,7 @@ bool FrmValveSignature::PollingSenzaRisposta()
     const QString perso = VerificaDispositivo(false);
     if (perso.isEmpty())
         return false;
-    AbbandonaRun(perso);
+    AbbandonaRun(perso, false);
     return true;
 }
 
@@ -409,7 +414,10 @@ void FrmValveSignature::PausaInizio()
     g.CmdNormalView_Click();
     g.Grafico.ZoomAll(double(gDurataTest) * 1200);
     g.Grafico.CurveSet(0)->SetActualColor(m_ColoreAndata);
+    // The set-point writes of the run go between the recording's polls.
+    PrevediScambiRegistrazione(kScritturaSetPointBytes);
     form<FrmGrafMng>().StartGrafico(false);
+    AnnotaCoperturaScambi();
     AvviaSorveglianza();
     Stamp();
 }
@@ -420,11 +428,13 @@ void FrmValveSignature::AttesaConferma()
         m_Stato = 7;
         return;
     }
-    if (Elapsed() > 2000) {
+    if (Elapsed() > LimiteSilenzioMs()) {
         // A device that neither takes nor refuses the command in time is
-        // lost to the run like a silent one.
+        // lost to the run like a silent one; the acquisition tries it again
+        // between its polls, and a device that answers is waited for
+        // through one exchange's tries.
         AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-        AbbandonaRun(kMsgComandoNonConfermato);
+        AbbandonaRun(ParoleAbbandono(kMsgComandoNonConfermato + PerSecondi(Elapsed())), true);
     }
 }
 
@@ -434,7 +444,7 @@ bool FrmValveSignature::PosizioneAccettata(bool ok, int32_t stato)
         return false; // stopped while the device answered
     if (!ok) {
         // The set-point was not taken: the device is lost to the run.
-        AbbandonaRun(kMsgDispositivoMuto);
+        AbbandonaRun(ParoleAbbandono(kMsgDispositivoMuto, QStringLiteral("the set-point write got no answer")), false);
         return false;
     }
     return true;

@@ -87,8 +87,9 @@ private:
     bool InviaPosizione(float target, const clsPar &input);
     bool CostruisciFrameValvola();
     // The run ends aborted because its device was lost: the words, then
-    // the stop.
-    void AbbandonaRun(const QString &text);
+    // the stop. risponde: the device still answers (only its test command
+    // went unacknowledged), so the stop writes the set-point.
+    void AbbandonaRun(const QString &text, bool risponde = false);
     // After a polling cycle while not recording: True (the run aborted)
     // when the device has not answered for the silence time.
     bool PollingSenzaRisposta();
