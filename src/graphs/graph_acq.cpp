@@ -93,6 +93,37 @@ int GraphAcquisition::BuildPollFrame(std::span<uint8_t> frame, const std::array<
     return kPollLen;
 }
 
+double GraphLineMs(int bytes, bool hartModem)
+{
+    const double baud = hartModem ? 1200.0 : 57600.0;
+    return std::max(0, bytes) * 11000.0 / baud + kGraphTurnaroundMs;
+}
+
+int GraphPollExchangeBytes(int cmd, int32_t family)
+{
+    // The answer: 5 preambles, delimiter, address, command, byte count,
+    // response code, status, counter, record count, the 200 and 202
+    // block's supply, the records and the checksum.
+    constexpr int kAnswerFrame = 5 + 1 + 5 + 1 + 1 + 1;
+    const int data = 4 + (cmd == 151 ? 0 : 2) + kGraphMaxRecords * GraphAcquisition::RecordLength(cmd, family);
+    return kPollLen + kAnswerFrame + data;
+}
+
+double GraphPollSpanMs(double periodMs)
+{
+    // Two ticks of the 5 ms exchange timer: a poll may start that late.
+    constexpr double kTimerMarginMs = 10;
+    return kGraphMaxRecords * periodMs - kTimerMarginMs;
+}
+
+int GraphRateSpanning(double pollMs, double exchangeMs, int from, int cap)
+{
+    for (int rate = std::max(1, from); rate <= cap; ++rate)
+        if (GraphPollSpanMs(rate * kGraphTickMs) >= pollMs + exchangeMs)
+            return rate;
+    return 0;
+}
+
 int GraphAcquisition::RecordLength(int cmd, int32_t family)
 {
     switch (cmd) {

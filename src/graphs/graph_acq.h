@@ -46,6 +46,34 @@ constexpr int kGraphNpBoxes = 8;
 // (port set-up and one poll) while it is lost, ms.
 constexpr int64_t kGraphLinkLostMs = 1500;
 constexpr int64_t kGraphRetryMs = 1000;
+// Records a block carries at most: the device's newest samples.
+constexpr int kGraphMaxRecords = kGraphNpBoxes - 1;
+// What a line's time estimate allows per exchange beyond the bytes
+// themselves: the device's reply delay and the port's hand-over of the
+// line between request and answer, ms.
+constexpr double kGraphTurnaroundMs = 50;
+
+// ---- the line's time and the device's buffer
+// A block carries the device's newest kGraphMaxRecords samples, so a
+// sample is lost when more than that many are taken between the arrivals
+// of two polls: whatever goes on the line between two polls (a poll's own
+// exchange, a test command, a set-point write) has to fit in that span.
+//
+// Ms an exchange of that many bytes (request and answer together) takes
+// on the line: 11 bits a byte (start, 8 data, parity, stop) at 1200 baud
+// on the HART modem and 57600 on RS232, and kGraphTurnaroundMs.
+double GraphLineMs(int bytes, bool hartModem);
+// Bytes of one poll's exchange: the poll and an answer carrying a full
+// block of that command for a device family.
+int GraphPollExchangeBytes(int cmd, int32_t family);
+// The longest time between the arrivals of two polls at which no sample
+// is lost at that sample period (ms): the device's records less a margin
+// for the exchange timer's tick.
+double GraphPollSpanMs(double periodMs);
+// The lowest rate from `from` to `cap` at which a block spans one poll
+// (pollMs) and, between two polls, one exchange of exchangeMs; 0 when
+// none does.
+int GraphRateSpanning(double pollMs, double exchangeMs, int from, int cap);
 
 // What the acquisition hands out. Every member is called on the UI thread
 // from inside RichiediDatiGrafico / ElaboraRisposta.

@@ -123,6 +123,8 @@ void StepAnalysis::CalcolaAssestamenti(const std::vector<int32_t> &Valori)
             r.RStep = float(value);
             r.Error = float(std::abs(int64_t(value) - t));
             r.RStepFound = true;
+        } else if (AggiungiEventoTest && i > 0) {
+            AggiungiEventoTest(TestoMancanza(i, UltimaMancanza));
         }
         // Skip the rest of the plateau; the sample that ends the skip is
         // consumed.
@@ -137,17 +139,34 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
                                       bool &found)
 {
     found = false;
-    // Length of the plateau that follows the current position.
+    // Length of the plateau that follows the current position, and the
+    // samples missing from it: the steps between its samples beyond one
+    // and a half of the shortest.
     grafico_.SaveIndexPoint();
     int32_t c = 0;
+    std::vector<int32_t> times;
     {
         std::vector<int32_t> probe(kSampleSize, 0);
-        while (next(probe) && probe[kRequested] == target)
+        while (next(probe) && probe[kRequested] == target) {
             ++c;
+            times.push_back(probe[kTime]);
+        }
     }
     grafico_.ResetIndexPoint();
-    if (c < kMinPlateau)
+    UltimaMancanza = MotivoMancanza{Mancanza::Nessuna, c, 0};
+    int64_t dt = std::numeric_limits<int64_t>::max();
+    for (size_t k = 1; k < times.size(); ++k)
+        if (times[k] > times[k - 1])
+            dt = std::min<int64_t>(dt, int64_t(times[k]) - times[k - 1]);
+    for (size_t k = 1; dt != std::numeric_limits<int64_t>::max() && k < times.size(); ++k) {
+        const int64_t step = int64_t(times[k]) - times[k - 1];
+        if (2 * step > 3 * dt)
+            UltimaMancanza.mancanti += int32_t((step + dt / 2) / dt - 1);
+    }
+    if (c < kMinPlateau) {
+        UltimaMancanza.motivo = c == 0 ? Mancanza::NonTrovato : Mancanza::PlateauCorto;
         return;
+    }
 
     std::vector<int32_t> T(size_t(c), 0), P(size_t(c), 0);
     for (int32_t k = 0; k < c; ++k) {
@@ -176,13 +195,17 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
         ++L;
         --j;
     }
-    if (j == 0 || q1 == 0 || q2 == 0 || L == 0)
+    if (j == 0 || q1 == 0 || q2 == 0 || L == 0) {
+        UltimaMancanza.motivo = Mancanza::FinestraCorta;
         return;
+    }
     const int32_t m1 = rnd(double(S1) / q1);
     const int32_t m2 = rnd(double(S2) / q2);
     const int32_t mFinal = rnd(double(S) / L);
-    if (std::abs(int64_t(m1) - m2) > kSettleBand)
+    if (std::abs(int64_t(m1) - m2) > kSettleBand) {
+        UltimaMancanza.motivo = Mancanza::NonAssestato;
         return;
+    }
 
     // Moving average backwards from the final window, and the spread of the
     // samples under each average.
@@ -213,6 +236,30 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
     value = D[0];
     time = 0;
     found = true;
+}
+
+QString StepAnalysis::TestoMancanza(int32_t row, const MotivoMancanza &m)
+{
+    QString text = QStringLiteral("Step ") + QString::number(row) + QStringLiteral(": no figures: ");
+    switch (m.motivo) {
+    case Mancanza::NonTrovato: text += QStringLiteral("no sample at its position follows the step before"); break;
+    case Mancanza::PlateauCorto:
+        text += QStringLiteral("its plateau holds ") + QString::number(m.campioni) + QStringLiteral(" samples, ") +
+                QString::number(kMinPlateau) + QStringLiteral(" needed");
+        break;
+    case Mancanza::FinestraCorta:
+        text += QStringLiteral("its plateau is shorter than its last second");
+        break;
+    case Mancanza::NonAssestato:
+        text += QStringLiteral("the position was still moving in its plateau's last second");
+        break;
+    case Mancanza::Nessuna: text += QStringLiteral("its plateau was not recorded"); break;
+    }
+    if (m.mancanti > 0)
+        text += QStringLiteral(" (") + QString::number(m.mancanti) +
+                (m.mancanti == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
+                QStringLiteral(" missing on it)");
+    return text;
 }
 
 void StepAnalysis::AnalizzaStep(int32_t n, std::vector<int32_t> &Valori)

@@ -80,6 +80,18 @@ public:
     // The settle measure of the plateau that follows the iterator's
     // position at requested position target.
     void MisuraAssestamento(int32_t target, std::vector<int32_t> &Valori, float &time, int32_t &value, bool &found);
+    // Why the last settle measure found nothing (its row's figures show
+    // "--"), with the samples its plateau held and the samples missing
+    // from it (steps between samples beyond one and a half periods).
+    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, FinestraCorta, NonAssestato };
+    struct MotivoMancanza {
+        Mancanza motivo = Mancanza::Nessuna;
+        int32_t campioni = 0;
+        int32_t mancanti = 0;
+    };
+    MotivoMancanza UltimaMancanza;
+    // The log line of a row without figures: its name and why.
+    static QString TestoMancanza(int32_t row, const MotivoMancanza &m);
     // The dynamic measures of step n on its plateau, from the sample in
     // Valori (the iterator stands on it) to the sample that ends the walk.
     void AnalizzaStep(int32_t n, std::vector<int32_t> &Valori);

@@ -552,3 +552,59 @@ TEST_F(GraphAcqSimTest, TestCommandAcknowledgedBySimulator)
 }
 
 } // namespace
+
+// A block carries the device's newest 7 samples: polls as far apart as the
+// span lose nothing, a period further apart they lose.
+TEST_F(GraphAcqSimTest, PollsAsFarApartAsTheSpanLoseNoSample)
+{
+    for (int rate : {2, 11, 14}) {
+        SCOPED_TRACE(rate);
+        const double period = rate * kGraphTickMs;
+        for (double apart : {GraphPollSpanMs(period), GraphPollSpanMs(period) + period}) {
+            sink = RecordingSink{};
+            acq = GraphAcquisition();
+            start(sim::Family::QZ, "QZN_2.4.000 H");
+            acq.m_Rate = uint8_t(rate);
+            acq.m_TimeInterval = period;
+            acq.RichiediDatiGrafico();
+            acq.m_LastCounter = 0;
+            run(apart, 40 * apart);
+            EXPECT_EQ(acq.m_LostTotal > 0, apart > GraphPollSpanMs(period)) << apart << " ms apart";
+        }
+    }
+}
+
+// What a poll and an exchange between two polls take on each line, and the
+// lowest rate at which a block spans them: on the modem a poll (108 bytes)
+// and a step command (37 bytes) take 1429 ms, more than 7 samples at the
+// default 171.6 ms hold.
+TEST(GraphLineTime, RateWhoseBlockSpansAPollAndAnExchange)
+{
+    EXPECT_EQ(GraphPollExchangeBytes(151, 0), 18 + 14 + 4 + 7 * 10);
+    EXPECT_EQ(GraphPollExchangeBytes(200, 0), 108);
+    EXPECT_EQ(GraphPollExchangeBytes(200, 1), 18 + 14 + 6 + 7 * 11);
+    EXPECT_EQ(GraphPollExchangeBytes(202, 0), 18 + 14 + 6 + 7 * 12);
+    EXPECT_NEAR(GraphLineMs(108, true), 108 * 11000.0 / 1200 + kGraphTurnaroundMs, 1e-9);
+    EXPECT_NEAR(GraphLineMs(108, false), 108 * 11000.0 / 57600 + kGraphTurnaroundMs, 1e-9);
+    EXPECT_NEAR(GraphPollSpanMs(171.6), 7 * 171.6 - 10, 1e-9);
+
+    struct Case {
+        bool modem;
+        int exchangeBytes, from, cap, rate;
+    };
+    for (const Case &c : {Case{true, 37, 11, 22, 14}, Case{true, 44, 11, 22, 14}, Case{true, 37, 15, 22, 15},
+                          Case{true, 37, 11, 13, 0}, Case{true, 200, 11, 22, 0}, Case{false, 37, 2, 6, 2},
+                          Case{false, 37, 1, 6, 2}}) {
+        SCOPED_TRACE(std::to_string(c.exchangeBytes) + (c.modem ? " modem" : " RS232") + " from " +
+                     std::to_string(c.from));
+        const double poll = GraphLineMs(GraphPollExchangeBytes(200, 0), c.modem);
+        const double exchange = GraphLineMs(c.exchangeBytes, c.modem);
+        const int rate = GraphRateSpanning(poll, exchange, c.from, c.cap);
+        EXPECT_EQ(rate, c.rate);
+        if (rate > 0) {
+            EXPECT_GE(GraphPollSpanMs(rate * kGraphTickMs), poll + exchange);
+            if (rate > c.from)
+                EXPECT_LT(GraphPollSpanMs((rate - 1) * kGraphTickMs), poll + exchange);
+        }
+    }
+}

@@ -92,8 +92,11 @@ TEST_F(StepAnalysisTest, SettleMeasureWorkedPlateauReaches5000After900ms)
     EXPECT_EQ(v[2], 7000);
 }
 
+// A plateau without a settle measure says why (its step's figures show
+// "--"), with the samples missing from it.
 TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
 {
+    using M = StepAnalysis::Mancanza;
     struct Case {
         const char *name;
         int count;                // plateau samples
@@ -102,28 +105,32 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
         bool found;
         int32_t value;
         float time;
+        M why;
+        int missingAt = -1; // from this sample on, one sample later (one missing)
     };
     const Case cases[] = {
         // 20 samples over 1.9 s: measured; it moved until sample 4.
-        {"twenty", 20, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, true, 5000, 400},
-        {"nineteen", 19, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, false, -7, -7},
+        {"twenty", 20, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, true, 5000, 400, M::Nessuna},
+        {"nineteen", 19, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, false, -7, -7, M::PlateauCorto},
+        // Twenty taken, one of them lost on the way.
+        {"nineteen of twenty", 19, 100, [](int, int) { return 5000; }, false, -7, -7, M::PlateauCorto, 8},
         // 40 samples within 975 ms: no sample but the first a second before the last.
-        {"short in time", 40, 25, [](int, int) { return 5000; }, false, -7, -7},
+        {"short in time", 40, 25, [](int, int) { return 5000; }, false, -7, -7, M::FinestraCorta},
         // Creeping by 0.01 % a sample: the halves of the final second differ
         // by 0.05 %, so it is measured; the moving average leaves the final
         // mean by 0.02 % at sample 27.
-        {"creeping", 40, 100, [](int k, int) { return 4000 + k; }, true, 4034, 2700},
+        {"creeping", 40, 100, [](int k, int) { return 4000 + k; }, true, 4034, 2700, M::Nessuna},
         // Moving by 0.03 % a sample: the halves differ by 0.15 %.
-        {"moving", 40, 100, [](int k, int) { return 4000 + 3 * k; }, false, -7, -7},
+        {"moving", 40, 100, [](int k, int) { return 4000 + 3 * k; }, false, -7, -7, M::NonAssestato},
         // Flat from the start: settled from the first measured sample.
-        {"flat", 30, 100, [](int, int) { return 5000; }, true, 5000, 0},
+        {"flat", 30, 100, [](int, int) { return 5000; }, true, 5000, 0, M::Nessuna},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<Sample> s{{0, 0, 0}};
         for (int k = 0; k < c.count; ++k)
-            s.push_back({100 + c.dt * k, c.pos(k, c.count), 5000});
-        s.push_back({100 + c.dt * c.count, 0, 0});
+            s.push_back({100 + c.dt * (k + (c.missingAt >= 0 && k >= c.missingAt)), c.pos(k, c.count), 5000});
+        s.push_back({100 + c.dt * (c.count + 1), 0, 0});
         Bench b;
         b.record(s);
         std::vector<int32_t> v = b.at(0);
@@ -134,7 +141,14 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(time, c.time);
+        EXPECT_EQ(b.a.UltimaMancanza.motivo, c.why);
+        EXPECT_EQ(b.a.UltimaMancanza.campioni, c.count);
+        EXPECT_EQ(b.a.UltimaMancanza.mancanti, c.missingAt >= 0 ? 1 : 0);
     }
+    EXPECT_EQ(StepAnalysis::TestoMancanza(2, {M::PlateauCorto, 19, 1}),
+              QStringLiteral("Step 2: no figures: its plateau holds 19 samples, 20 needed (1 sample missing on it)"));
+    EXPECT_EQ(StepAnalysis::TestoMancanza(1, {M::NonAssestato, 40, 0}),
+              QStringLiteral("Step 1: no figures: the position was still moving in its plateau's last second"));
 }
 
 TEST_F(StepAnalysisTest, SettleMeasureOfAShortPlateauLeavesTheIteratorWhereItWas)

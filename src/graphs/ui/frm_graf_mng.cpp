@@ -287,11 +287,16 @@ void FrmGrafMng::ShowTxFrame(std::span<const uint8_t> frame, int len)
 void FrmGrafMng::RichiediDatiGrafico()
 {
     const uint32_t started = GetTickCount();
+    const int64_t polls = m_Acq.m_Polls;
     m_Acq.RichiediDatiGrafico();
+    if (m_Acq.m_Polls == polls)
+        return; // nothing went out (a lost link between its tries)
+    m_FineScambioTick = GetTickCount();
+    m_UltimoComando = false;
     // Turns that found no answer (a lost link) are not what a command waits
     // behind.
     if (m_Acq.m_LastResult == PortOk)
-        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMs(started));
+        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(started, m_FineScambioTick));
 }
 
 double FrmGrafMng::TempoRegistrazione() const
@@ -310,7 +315,70 @@ void FrmGrafMng::AnnullaComandoTest()
     m_TestCmdSentTick.reset();
 }
 
-int32_t FrmGrafMng::AnticipoComandoMs(int32_t tickMs) const { return tickMs + 2 * m_TurnoMaxMs + kHoldMarginMs; }
+int32_t FrmGrafMng::AnticipoComandoMs(int32_t tickMs) const
+{
+    // Each pause after a poll may last what the block spans beyond the
+    // poll; the pauses together have to make up at most one poll turn.
+    const double poll = PollTurnoMs();
+    const double pausa = GraphPollSpanMs(m_TimeInterval) - poll;
+    const double pause = pausa > kProcIntervalMs ? std::min(8.0, std::ceil(poll / pausa)) : 1.0;
+    return tickMs + int32_t(std::ceil((pause + 1) * poll)) + kHoldMarginMs;
+}
+
+bool FrmGrafMng::LineaModem() { return gModCom == 1; }
+
+int32_t FrmGrafMng::BytesComandoTest(int32_t frameLen)
+{
+    // The bare acknowledgement: 5 preambles, delimiter, address, command,
+    // byte count, response code, status and checksum.
+    constexpr int32_t kAck = 5 + 1 + 5 + 1 + 1 + 2 + 1;
+    return frameLen + kAck;
+}
+
+double FrmGrafMng::PollTurnoMs() const
+{
+    const double ms = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs)
+                                       : GraphLineMs(GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(),
+                                                                            gDeviceSWVersion.Family),
+                                                     LineaModem());
+    return ms + kProcIntervalMs;
+}
+
+double FrmGrafMng::ComandoTurnoMs() const
+{
+    const int32_t len = std::clamp<int32_t>(gTestFrameLen, 0, int32_t(gTestFrame.size()));
+    const double ms = m_ComandoMaxMs > 0 ? double(m_ComandoMaxMs) : GraphLineMs(BytesComandoTest(len), LineaModem());
+    return ms + kProcIntervalMs;
+}
+
+void FrmGrafMng::PrevediScambi(int32_t bytes) { m_ScambiPrevisti = std::max<int32_t>(0, bytes); }
+
+uint8_t FrmGrafMng::RatePerScambi(uint8_t boxRate)
+{
+    m_Copertura = Copertura{};
+    m_Copertura.periodoBoxMs = boxRate * kGraphTickMs;
+    m_Copertura.periodoMs = m_Copertura.periodoBoxMs;
+    if (m_ScambiPrevisti <= 0)
+        return boxRate;
+    const bool modem = LineaModem();
+    const double poll =
+        GraphLineMs(GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family), modem);
+    const double scambio = GraphLineMs(m_ScambiPrevisti, modem);
+    m_Copertura.pollScambioMs = poll + scambio;
+    const int cap = std::max(RateCap(), int(boxRate));
+    int rate = GraphRateSpanning(poll, scambio, boxRate, cap);
+    if (rate == int(boxRate)) {
+        m_Copertura.esito = Copertura::Coperta;
+    } else if (rate > 0) {
+        m_Copertura.esito = Copertura::Allungata;
+    } else {
+        // Not even the highest rate allowed spans them: it loses the fewest.
+        m_Copertura.esito = Copertura::NonCoperta;
+        rate = cap;
+    }
+    m_Copertura.periodoMs = rate * kGraphTickMs;
+    return uint8_t(rate);
+}
 
 int32_t FrmGrafMng::AttesaConfermaMs() const
 {
@@ -328,12 +396,30 @@ FrmGrafMng::Turno FrmGrafMng::TurnoPianificato() const
         return Turno::Poll;
     // Half a period early: the device's next sample after the command's
     // arrival is then the one nearest to the planned time.
-    const double sendAt = *m_TestCmdAtMs - m_TimeInterval / 2;
-    if (now >= sendAt)
+    const double resto = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
+    if (resto <= 0)
         return Turno::Command;
-    if (now + m_TurnoMaxMs + kHoldMarginMs >= sendAt)
+    // The line is brought to the command's time by pauses after the polls
+    // that still end before it, none longer than the block spans beyond
+    // its poll (the pause before the command also holds the command), so
+    // that no pause costs a sample.
+    const double poll = PollTurnoMs();
+    const int polls = int(resto / poll);
+    const double eccesso = resto - polls * poll;
+    const double pausa = GraphPollSpanMs(m_TimeInterval) - poll - (polls == 0 ? ComandoTurnoMs() : 0);
+    if (eccesso > kProcIntervalMs && ElapsedMs(m_FineScambioTick) + kProcIntervalMs <= pausa)
         return Turno::Hold;
-    return Turno::Poll;
+    if (polls > 0)
+        return Turno::Poll;
+    // No poll ends before the command's time and the line may pause no
+    // longer: the command goes now or after one more poll, whichever is
+    // nearer its time.
+    return eccesso <= poll - eccesso ? Turno::Command : Turno::Poll;
+}
+
+bool FrmGrafMng::ComandoDaRipetere() const
+{
+    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_UltimoComando;
 }
 
 void FrmGrafMng::EseguiTurno(Turno t)
@@ -435,6 +521,7 @@ void FrmGrafMng::RichiediMovimento()
 void FrmGrafMng::StopGrafico()
 {
     TimerProc->stop();
+    m_ScambiPrevisti = 0;
     if (ComandoPianificato())
         m_Acq.m_bTestCmdReq = false;
     m_TestCmdAtMs.reset();
@@ -470,7 +557,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     }
     g.AggiornaStatoComandi();
 
-    m_Acq.m_Rate = RateFromBox();
+    m_Acq.m_Rate = RatePerScambi(RateFromBox());
     TRate->setText(QString::number(m_Acq.m_Rate));
     m_TimeInterval = m_Acq.m_Rate * kGraphTickMs;
 
@@ -489,9 +576,19 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.RestartSupervision();
     ShowLinkWorking();
     m_TurnoMaxMs = 0;
+    m_ComandoMaxMs = 0;
+    m_RitardoComandiMs = 0;
     m_TestCmdAtMs.reset();
     RichiediDatiGrafico();
-    m_Acq.m_LastCounter = 0;
+    if (m_Copertura.periodoMs != m_Copertura.periodoBoxMs && m_Acq.m_LastCounter > 0) {
+        // The device takes the longer period from its next sample on, and
+        // the next block's older records were taken at the one before: the
+        // recording starts with that sample, so that every sample is timed
+        // on the period it was taken at.
+        m_Acq.m_TimeOffset = CLng(double(m_Acq.m_LastCounter) * m_TimeInterval);
+    } else {
+        m_Acq.m_LastCounter = 0;
+    }
     // The time base is fixed by the next block: so is the recording's clock.
     m_ZeroTick.reset();
     m_UltimoCampioneMs = -1;
@@ -557,15 +654,27 @@ void FrmGrafMng::SendFrameTestCommand()
 {
     if (m_Acq.m_bBusy)
         return;
+    if (ComandoPianificato() && TempoRegistrazione() >= 0)
+        m_RitardoComandiMs += TempoRegistrazione() + m_TimeInterval / 2 - *m_TestCmdAtMs;
     m_TestCmdAtMs.reset();
-    m_TestCmdSentTick = GetTickCount();
+    const uint32_t started = GetTickCount();
+    // The first try starts the wait for the acknowledgement; a repeat does not.
+    if (!m_TestCmdSentTick)
+        m_TestCmdSentTick = started;
     const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
+    m_FineScambioTick = GetTickCount();
+    m_UltimoComando = true;
+    if (!m_Acq.m_bTestCmdReq) {
+        m_ComandoMaxMs = std::max(m_ComandoMaxMs, ElapsedMsBetween(started, m_FineScambioTick));
+        m_TestCmdSentTick.reset();
+    }
 }
 
 void FrmGrafMng::SetTestCommandReq()
 {
     m_Acq.m_bTestCmdReq = true;
+    m_TestCmdSentTick.reset();
     if (!m_bGrafRunning)
         SendFrameTestCommand();
 }
@@ -615,7 +724,9 @@ void FrmGrafMng::TimerProc_Timer()
 {
     TimerProc->stop();
     if (!m_Acq.m_bBusy)
-        EseguiTurno(ComandoPianificato() ? TurnoPianificato() : Turno::Poll);
+        EseguiTurno(ComandoPianificato()  ? TurnoPianificato()
+                    : ComandoDaRipetere() ? Turno::Command
+                                          : Turno::Poll);
     // A stop during the poll (a test window, the move's exchange) keeps
     // the timer off.
     if (m_bGrafRunning)

@@ -97,14 +97,52 @@ public:
     // back. A command planned and not sent when the recording stops is
     // dropped.
     void PianificaComandoTest(double atMs);
+    // How much later than planned the planned commands of this recording
+    // went out, in all (ms; negative: earlier): the line gives a command
+    // its time only between polls, and the recording's clock is known only
+    // from its first block on. A caller that times each command after the
+    // one before adds it to its plan. Zero at the start.
+    double RitardoComandiMs() const { return m_RitardoComandiMs; }
     // Drops a test command still waiting for its acknowledgement: a run
     // aborted on an unanswered command leaves it, and the next run's
     // commands are its own.
     void AnnullaComandoTest();
     // How long before its time a planned command is to be handed over by a
-    // caller that looks every tickMs: a tick and twice the longest exchange
-    // turn of this recording (a turn delays the caller's tick).
+    // caller that looks every tickMs: a tick, and the polls over whose
+    // pauses the line is brought to the command's time (see
+    // TurnoPianificato), with the one the command follows.
     int32_t AnticipoComandoMs(int32_t tickMs) const;
+
+    // ---- exchanges between the polls of a recording
+    // A block carries the device's newest 7 samples: the polls of a
+    // recording and whatever a test puts on the line between two of them
+    // (a test command, a set-point write) must fit in 7 sample periods, or
+    // samples are lost. A test that will exchange between the polls says
+    // so before StartGrafico with the bytes of its largest exchange
+    // (request and answer); the start then samples at the lowest rate,
+    // from the rate box's on and within RateCap, at which a block spans a
+    // poll and that exchange on the line in use. StopGrafico forgets it.
+    void PrevediScambi(int32_t bytes);
+    // What the start found.
+    struct Copertura {
+        enum Esito {
+            Nessuna,    // no exchange announced: the box's rate
+            Coperta,    // the box's rate spans a poll and the exchange
+            Allungata,  // a longer period than the box's does
+            NonCoperta, // not even at the highest rate allowed: samples are lost at each exchange
+        };
+        Esito esito = Nessuna;
+        double periodoMs = 0;      // the recording's sample period
+        double periodoBoxMs = 0;   // the rate box's
+        double pollScambioMs = 0;  // a poll and the exchange on the line, estimated
+        int32_t campioni = kGraphMaxRecords; // samples a block carries
+    };
+    const Copertura &CoperturaScambi() const { return m_Copertura; }
+    // Bytes of a test command's exchange: its frame and the bare
+    // acknowledgement.
+    static int32_t BytesComandoTest(int32_t frameLen);
+    // Whether the line in use is the HART modem (else RS232).
+    static bool LineaModem();
     // Ms since the pending test command went out; 0 while none is pending
     // or the pending one waits for its time.
     int32_t AttesaConfermaMs() const;
@@ -166,6 +204,16 @@ private:
     // A planned command waits for its time; what its time asks now.
     bool ComandoPianificato() const;
     Turno TurnoPianificato() const;
+    // A test command went out and was not acknowledged: it is tried again
+    // at the exchange timer's next turn after a poll.
+    bool ComandoDaRipetere() const;
+    // Ms a poll turn and a test command turn take with the timer's tick
+    // after it: the longest measured in this recording, else the line's
+    // estimate.
+    double PollTurnoMs() const;
+    double ComandoTurnoMs() const;
+    // The sample period and rate the start chooses for the announced exchanges.
+    uint8_t RatePerScambi(uint8_t boxRate);
     void EseguiTurno(Turno t);
 
     int32_t m_TimeOutCount = 0;
@@ -174,6 +222,12 @@ private:
     double m_UltimoCampioneMs = -1;            // time of the newest sample
     std::optional<double> m_FineMs;            // the recording's end
     int32_t m_TurnoMaxMs = 0;                  // longest poll turn of the recording
+    int32_t m_ComandoMaxMs = 0;                // longest acknowledged test command turn of the recording
+    uint32_t m_FineScambioTick = 0;            // tick count when the last poll or test command ended
+    bool m_UltimoComando = false;              // the last exchange was a test command
+    int32_t m_ScambiPrevisti = 0;              // bytes of the largest exchange a test puts between polls
+    Copertura m_Copertura;                     // what the start chose for them
+    double m_RitardoComandiMs = 0;             // planned commands' lateness, in all
     std::optional<double> m_TestCmdAtMs;       // recording time of the planned test command
     std::optional<uint32_t> m_TestCmdSentTick; // tick count when the pending test command went out
     QString m_TitleBeforeLoss; // the live window's caption while "Communication Lost" is added to it

@@ -35,7 +35,9 @@
 namespace {
 
 constexpr uint32_t kColoreErrore = RGB(255, 50, 50);
-constexpr int32_t kAckTimeOutMs = 2000; // a step command's acknowledgement
+// A step command's frame: 5 preambles, delimiter, address, command 152,
+// byte count, test code, 4 bytes of step, checksum and 2 trailing zeros.
+constexpr int32_t kStepFrameLen = 21;
 
 QPushButton *textButton(QWidget *parent, const char *name, const QString &caption)
 {
@@ -570,7 +572,7 @@ bool FrmStepResponse::InviaPosizioneIniziale()
     m_TargetPrecedente = DatiSteps[0].Target;
     // The set-point is a whole number of hundredths of a percent.
     const int32_t sp = CLng(double(DatiSteps[0].Target) * 100);
-    const bool ok = SendCommand(130, 129, QString::number(sp), 5);
+    const bool ok = SendCommand(130, 129, QString::number(sp), kTentativiTest);
     DebugLabel1(QStringLiteral("0"));
     return ok;
 }
@@ -623,11 +625,14 @@ void FrmStepResponse::SequenzaStep()
             break;
         // Each step is timed on the recording's own clock, the samples'
         // times: step 1 at 2 s, each next one its step time after the
-        // previous step's own time (InizioStepMs). The command is handed to
-        // the acquisition shortly before, which sends it at that time.
+        // previous step's own time (InizioStepMs), as late as the commands
+        // before it went out, so that each plateau keeps its time. The
+        // command is handed to the acquisition shortly before, which sends
+        // it at that time; the recording ends the last step's time after it.
         FrmGrafMng &m = form<FrmGrafMng>();
         int16_t next = m_Stato == GraphStarted ? 1 : int16_t(m_StepCorrente + 1);
-        const double at = InizioStepMs(DatiSteps, next);
+        const double at = InizioStepMs(DatiSteps, next) + m.RitardoComandiMs();
+        m.FineRegistrazione(InizioStepMs(DatiSteps, NumSteps) + m.RitardoComandiMs());
         if (next >= NumSteps) {
             // The run ends as finished only once the recording has reached
             // the last step's end (the watch above aborts it if the samples
@@ -665,7 +670,10 @@ void FrmStepResponse::AvviaRegistrazione()
     // Each step waits for the one before to be acknowledged: a command left
     // unanswered by an aborted run would hold this run at its start point.
     form<FrmGrafMng>().AnnullaComandoTest();
+    // The step commands go between the recording's polls.
+    PrevediScambiRegistrazione(FrmGrafMng::BytesComandoTest(kStepFrameLen));
     form<FrmGrafMng>().StartGrafico(false);
+    AnnotaCoperturaScambi();
     g.CmdNormalView_Click();
     g.Grafico.ZoomAll(double(gDurataTest) * 1000);
 }
@@ -681,9 +689,12 @@ bool FrmStepResponse::DispositivoPerso()
         AbbandonaRun(perso);
         return true;
     }
-    if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() &&
-        form<FrmGrafMng>().AttesaConfermaMs() > kAckTimeOutMs) {
-        AbbandonaRun(QStringLiteral("Step command not acknowledged: Test Aborted"));
+    // The command is tried again between polls until the device
+    // acknowledges it: a device that answers is waited for through one
+    // exchange's tries.
+    const int32_t attesa = form<FrmGrafMng>().AttesaConfermaMs();
+    if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() && attesa > LimiteSilenzioMs()) {
+        AbbandonaRun(ParoleAbbandono(kMsgComandoStepNonConfermato + PerSecondi(attesa)));
         return true;
     }
     return false;

@@ -30,10 +30,9 @@
 namespace {
 
 constexpr int32_t kArrivalWindowMs = 10000; // the valve must have moved 1 % by then
-constexpr int32_t kAckTimeOutMs = 2000;     // the wave command's acknowledgement
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129;
-constexpr int16_t kTries = 5;
+constexpr int16_t kTries = kTentativiTest;
 
 // Travel modes of the close and open point lists.
 constexpr int kModeLimit = 1;
@@ -249,7 +248,7 @@ bool FrmTestFreq::DispositivoPerso()
     if (m_Stato == 1 || m_Stato == 2)
         perso = VerificaDispositivo(false, !(m_Stato == 2 && RitardoFinito()));
     else if (m_Stato == 3 && !form<FrmGrafMng>().TestCommandOk())
-        perso = DispositivoRiavviato() ? kMsgModoCambiato : QString();
+        perso = DispositivoRiavviato() ? ParoleAbbandono(kMsgModoCambiato) : QString();
     else if (m_Stato == 3)
         perso = VerificaDispositivo(true);
     if (perso.isEmpty())
@@ -311,10 +310,12 @@ void FrmTestFreq::sequenceStep()
             // The device must acknowledge the wave before the run can end
             // well; without it the run is aborted.
             // A device that neither takes nor refuses it in time is lost
-            // to the run like a silent one.
-            if (elapsed > kAckTimeOutMs) {
+            // to the run like a silent one; the acquisition tries it again
+            // between its polls, and a device that answers is waited for
+            // through one exchange's tries.
+            if (elapsed > LimiteSilenzioMs()) {
                 AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-                AbbandonaRun(kMsgComandoNonConfermato);
+                AbbandonaRun(ParoleAbbandono(kMsgComandoNonConfermato + PerSecondi(elapsed)));
             }
             break;
         }

@@ -29,7 +29,12 @@ namespace {
 
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129; // device code of the position set-point
-constexpr int16_t kTries = 5;
+constexpr int16_t kTries = kTentativiTest;
+// A set-point write on the line, request and answer: each 5 preambles,
+// delimiter, address, command, byte count and checksum, the request with
+// code and value and its 2 trailing zeros, the answer with response code,
+// status, code and value.
+constexpr int32_t kScritturaSetPointBytes = 2 * (5 + 1 + 5 + 1 + 1 + 1) + 6 + 2 + 2 + 6;
 
 const QString kTIStart = QStringLiteral("#TISTART=");
 const QString kTIEnd = QStringLiteral("#TIEND=");
@@ -418,7 +423,10 @@ void FrmValveSignature::PausaInizio()
     g.CmdNormalView_Click();
     g.Grafico.ZoomAll(double(gDurataTest) * 1200);
     g.Grafico.CurveSet(0)->SetActualColor(m_ColoreAndata);
+    // The set-point writes of the run go between the recording's polls.
+    PrevediScambiRegistrazione(kScritturaSetPointBytes);
     form<FrmGrafMng>().StartGrafico(false);
+    AnnotaCoperturaScambi();
     AvviaSorveglianza();
     Stamp();
 }
@@ -429,11 +437,13 @@ void FrmValveSignature::AttesaConferma()
         m_Stato = 7;
         return;
     }
-    if (Elapsed() > 2000) {
+    if (Elapsed() > LimiteSilenzioMs()) {
         // A device that neither takes nor refuses the command in time is
-        // lost to the run like a silent one.
+        // lost to the run like a silent one; the acquisition tries it again
+        // between its polls, and a device that answers is waited for
+        // through one exchange's tries.
         AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-        AbbandonaRun(kMsgComandoNonConfermato, DeviceLeft::Answering);
+        AbbandonaRun(ParoleAbbandono(kMsgComandoNonConfermato + PerSecondi(Elapsed())), DeviceLeft::Answering);
     }
 }
 
@@ -443,7 +453,7 @@ bool FrmValveSignature::PosizioneAccettata(bool ok, int32_t stato)
         return false; // stopped while the device answered
     if (!ok) {
         // The set-point was not taken: the device is lost to the run.
-        AbbandonaRun(kMsgDispositivoMuto);
+        AbbandonaRun(ParoleAbbandono(kMsgDispositivoMuto, QStringLiteral("the set-point write got no answer")));
         return false;
     }
     return true;

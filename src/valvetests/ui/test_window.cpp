@@ -11,6 +11,7 @@
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
+#include "link/link_state.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -19,6 +20,7 @@
 #include "params/option_texts.h"
 #include "params/password_level.h"
 #include "platform/nm_conv.h"
+#include "platform/port_library.h"
 #include "valvetests/ui/frm_rtf.h"
 #include "valvetests/ui/frm_test_log.h"
 #include "valvetests/ui/test_commands.h"
@@ -30,6 +32,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <optional>
 
 TestWindowHooks &testWindowHooks()
@@ -352,10 +355,18 @@ void TestWindow::SegnalaTestInCorso(const QString &suffix)
 
 void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
-const QString kMsgCampioniPersi = QStringLiteral("No samples from the device: Test Aborted");
-const QString kMsgDispositivoMuto = QStringLiteral("Device not answering: Test Aborted");
-const QString kMsgModoCambiato = QStringLiteral("Device not in Manual Mode: Test Aborted");
-const QString kMsgComandoNonConfermato = QStringLiteral("Test command not acknowledged: Test Aborted");
+const QString kMsgCampioniPersi = QStringLiteral("No samples from the device");
+const QString kMsgDispositivoMuto = QStringLiteral("Device not answering");
+const QString kMsgModoCambiato = QStringLiteral("Device not in Manual Mode");
+const QString kMsgComandoNonConfermato = QStringLiteral("Test command not acknowledged");
+const QString kMsgComandoStepNonConfermato = QStringLiteral("Step command not acknowledged");
+
+QString ParoleAbbandono(const QString &what, const QString &detail)
+{
+    return what + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail) + QStringLiteral(": Test Aborted");
+}
+
+QString PerSecondi(double ms) { return QStringLiteral(" for ") + Format(ms / 1000.0, QStringLiteral("0.0")) + QStringLiteral(" s"); }
 
 namespace {
 // How long a run waits without a sample or an answer before it counts its
@@ -418,10 +429,51 @@ QString TestWindow::VerificaDispositivo(bool recording, bool poll)
     if (poll && !recording)
         CicloPolling();
     if (DispositivoRiavviato())
-        return kMsgModoCambiato;
+        return ParoleAbbandono(kMsgModoCambiato);
     if (recording)
-        return CampioniFermi() ? kMsgCampioniPersi : QString();
-    return DispositivoMuto() ? kMsgDispositivoMuto : QString();
+        return CampioniFermi() ? ParoleCampioniFermi() : QString();
+    return DispositivoMuto() ? ParoleAbbandono(kMsgDispositivoMuto + PerSecondi(ElapsedMs(m_UltimaRisposta))) : QString();
+}
+
+double TestWindow::LimiteSilenzioMs(double periodMs)
+{
+    const PortWaits waits = portWaits(gModCom == 1 ? PortLinkMode::HartModem : PortLinkMode::Rs232);
+    return std::max({kSilenzioMs, 5 * periodMs, double(kTentativiTest) * waits.overallMs});
+}
+
+QString TestWindow::ParoleCampioniFermi() const
+{
+    const FrmGrafMng &m = form<FrmGrafMng>();
+    if (!m.m_bGrafRunning)
+        return ParoleAbbandono(kMsgCampioniPersi, QStringLiteral("the recording stopped"));
+    const QString what = kMsgCampioniPersi + PerSecondi(ElapsedMs(m_UltimoCampione));
+    if (m.m_Acq.m_bPortFailed)
+        return ParoleAbbandono(what, QStringLiteral("the port failed"));
+    if (m.m_Acq.m_bLinkLost || m.m_Acq.m_LastResult != PortOk)
+        return ParoleAbbandono(what, QStringLiteral("no answer to the sample polls"));
+    return ParoleAbbandono(what, QStringLiteral("the device answers, its sample counter stands still"));
+}
+
+void TestWindow::PrevediScambiRegistrazione(int32_t bytes) { form<FrmGrafMng>().PrevediScambi(bytes); }
+
+void TestWindow::AnnotaCoperturaScambi()
+{
+    const FrmGrafMng::Copertura &c = form<FrmGrafMng>().CoperturaScambi();
+    const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
+    const QString costo = QStringLiteral("a poll and a command take ") + ms(c.pollScambioMs) + QStringLiteral(" on this line");
+    const QString campioni = QString::number(c.campioni) + QStringLiteral(" samples");
+    switch (c.esito) {
+    case FrmGrafMng::Copertura::Allungata:
+        AggiungiEventoTest(QStringLiteral("Sample period ") + ms(c.periodoMs) + QStringLiteral(" instead of ") +
+                           ms(c.periodoBoxMs) + QStringLiteral(": the device keeps ") + campioni + QStringLiteral(", ") +
+                           costo);
+        break;
+    case FrmGrafMng::Copertura::NonCoperta:
+        AggiungiEventoTest(QStringLiteral("Samples will be lost at each command: the device keeps ") + campioni +
+                           QStringLiteral(" (") + ms(c.campioni * c.periodoMs) + QStringLiteral("), ") + costo);
+        break;
+    default: break;
+    }
 }
 
 bool TestWindow::CampioniFermi()
@@ -434,12 +486,12 @@ bool TestWindow::CampioniFermi()
         m_UltimoCampione = GetTickCount();
         return false;
     }
-    return ElapsedMs(m_UltimoCampione) > std::max(kSilenzioMs, 5 * m.m_TimeInterval);
+    return ElapsedMs(m_UltimoCampione) > LimiteSilenzioMs(m.m_TimeInterval);
 }
 
 bool TestWindow::CampioniDopo(uint32_t istante) const { return int32_t(m_UltimoCampione - istante) > 0; }
 
-bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > kSilenzioMs; }
+bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > LimiteSilenzioMs(); }
 
 void TestWindow::SegnalaDispositivoPerso(const QString &text)
 {

@@ -227,15 +227,34 @@ protected:
     // run (inizioRun: the device's cold-start flag as it is now is taken as
     // known) and of its recording; then, on the sequencer's ticks:
     // - CampioniFermi while the run records: True when the acquisition no
-    //   longer runs or no new sample arrived for the silence time (3 s, and
-    //   at least five sample periods);
+    //   longer runs or no new sample arrived for the silence time
+    //   (LimiteSilenzioMs with the sample period);
     // - DispositivoMuto while the run polls: True when no polling cycle has
-    //   been answered for the silence time.
+    //   been answered for the silence time (LimiteSilenzioMs).
     // A run that finds its device lost ends aborted through
     // SegnalaDispositivoPerso, never as a finished test.
     void AvviaSorveglianza(bool inizioRun = false);
     bool CampioniFermi();
     bool DispositivoMuto() const;
+    // The silence after which a run counts its device as lost, ms: 3 s,
+    // five sample periods (periodMs; 0 outside a recording), and one
+    // exchange with all its tries on the line in use (kTentativiTest tries,
+    // each the port library's whole wait), so that a device that answers
+    // after a lost answer or two is never called lost. The wait for a test
+    // command's acknowledgement uses it too.
+    static double LimiteSilenzioMs(double periodMs = 0);
+    // The words of a run that stopped on its samples (CampioniFermi): what
+    // went silent.
+    QString ParoleCampioniFermi() const;
+    // Announces to the acquisition the run's largest exchange between the
+    // polls of its recording (bytes, request and answer), before it starts
+    // the recording.
+    static void PrevediScambiRegistrazione(int32_t bytes);
+    // After the start of a recording: when the device's buffer did not hold
+    // a poll and that exchange at the rate box's period, the log says at
+    // which period the run records, or that samples will be lost at each
+    // exchange.
+    static void AnnotaCoperturaScambi();
     // True when the device is no longer the one the run set: the mode the
     // main window shows (read by its polling cycle) is another than manual
     // mode, or a good answer carries the cold-start flag (the device
@@ -297,8 +316,17 @@ private:
     bool m_AvvioFreddoNoto = false;  // the last good answer carried the cold-start flag
 };
 
-// The words a run uses when it ends because its device was lost.
+// The tries a test window gives each of its parameter writes.
+constexpr int16_t kTentativiTest = 5;
+
+// The words a run uses when it ends because its device was lost: what went
+// silent (with ParoleAbbandono: for how long, or why), then "Test Aborted".
 extern const QString kMsgCampioniPersi;   // samples stopped arriving
 extern const QString kMsgDispositivoMuto; // polling cycles unanswered
 extern const QString kMsgModoCambiato;    // the device restarted or left manual mode
 extern const QString kMsgComandoNonConfermato; // the test command was not acknowledged
+extern const QString kMsgComandoStepNonConfermato; // the step command was not acknowledged
+// what, the detail when there is one, then ": Test Aborted".
+QString ParoleAbbandono(const QString &what, const QString &detail = QString());
+// " for n.n s" (a silence's length in ms).
+QString PerSecondi(double ms);

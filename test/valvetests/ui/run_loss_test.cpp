@@ -104,9 +104,9 @@ const Prova kTests[] = {
 
 const Phase kPhases[] = {
     {"step", "way to the start", 1, 0, false},      {"step", "settling", 2, 500, false},
-    {"step", "recording", 3, 500, false},           {"step", "test command", 3, 1500, true},
+    {"step", "recording", 3, 500, false},           {"step", "test command", 3, 1200, true},
     {"step", "last second", 4, 2400, false},        {"wave", "way to the start", 1, 0, false},
-    {"wave", "start delay", 2, 500, false},         {"wave", "test command", 2, 2900, true},
+    {"wave", "start delay", 2, 500, false},         {"wave", "test command", 2, 2700, true},
     {"wave", "recording", 3, 750, false},           {"wave", "last second", 3, 1600, false},
     {"signature", "way to the start", 3, 0, false}, {"signature", "waiting at the start", 5, 500, false},
     {"signature", "test command", 5, 4900, true},   {"signature", "recording", 9, 0, false},
@@ -218,14 +218,15 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             // The words: in the log, and the same in an error box.
             QString words;
             for (const QString &l : log)
-                if (l == kMsgModoCambiato || l == kMsgDispositivoMuto || l == kMsgCampioniPersi ||
-                    l == kMsgComandoNonConfermato || l == QStringLiteral("Step command not acknowledged: Test Aborted"))
-                    words = l;
+                for (const QString &what : {kMsgModoCambiato, kMsgDispositivoMuto, kMsgCampioniPersi,
+                                            kMsgComandoNonConfermato, kMsgComandoStepNonConfermato})
+                    if (l.startsWith(what) && l.endsWith(QStringLiteral(": Test Aborted")))
+                        words = l;
             EXPECT_FALSE(words.isEmpty()) << log.join(QStringLiteral(" | ")).toStdString();
             if (f == Fault::Restarted)
-                EXPECT_EQ(words, kMsgModoCambiato);
+                EXPECT_EQ(words, ParoleAbbandono(kMsgModoCambiato));
             else
-                EXPECT_NE(words, kMsgModoCambiato);
+                EXPECT_FALSE(words.startsWith(kMsgModoCambiato)) << words.toStdString();
             bool boxed = false;
             for (const auto &c : boxes.calls())
                 boxed = boxed || (c.text == words && c.style == vbCritical);

@@ -38,18 +38,6 @@ using Bytes = std::vector<uint8_t>;
 // Fills the step grid with rows of {target, ramp, wait} and labels it.
 void fillTable(FrmStepResponse &w, const QList<QStringList> &rows) { step_table::fill(w, rows); }
 
-// Log lines without their time stamp ("date time: message").
-QStringList logMessages(const QListWidget &list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i) {
-        const QString line = list.item(i)->text();
-        const int at = line.indexOf(QStringLiteral(": "));
-        out << (at >= 0 ? line.mid(at + 2) : line);
-    }
-    return out;
-}
-
 // ------------------------------------------------------------ window alone
 
 class StepResponseWindow : public NmqzTest {
@@ -468,6 +456,8 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
                                   QStringLiteral("Moving to step 3"),
                                   QStringLiteral("Graph Stopped"),
                                   QStringLiteral("Analizing results"),
+                                  // Its ramp comes between the step before and its plateau.
+                                  QStringLiteral("Step 3: no figures: no sample at its position follows the step before"),
                                   QStringLiteral("Step Response Test OK")};
     EXPECT_EQ(log, expectedLog);
     // The run's end analysed the recording: one results row per step.
@@ -556,8 +546,9 @@ TEST_F(StepRun, CyclicRunRepeatsFromTheStartPointThenEndsAfterThePass)
     EXPECT_EQ(w.TestStatus(), Ended);
     EXPECT_EQ(w.LbCycleCounter->text(), QStringLiteral("2"));
     log = logMessages(*w.ListEvents);
-    EXPECT_EQ(log.mid(log.size() - 3),
+    EXPECT_EQ(log.mid(log.size() - 4),
               (QStringList{QStringLiteral("Graph Stopped"), QStringLiteral("Analizing results"),
+                           QStringLiteral("Step 3: no figures: no sample at its position follows the step before"),
                            QStringLiteral("Step Response Test OK")}));
     EXPECT_EQ(stepCommands().size() >= 6, true);
 }
@@ -909,24 +900,8 @@ TEST_F(StepRun, EachPlateauLastsItsStepTimeWithinASampleAndAnExchange)
     w.CmdStart->click();
     ASSERT_EQ(w.TestStatus(), Running);
     FrmGrafMng &m = form<FrmGrafMng>();
-    double nextTick = now + 250, nextPoll = -1;
-    while (w.TestStatus() == Running && now < 120000) {
-        if (m.m_bGrafRunning && nextPoll < 0)
-            nextPoll = now + m.TimerProc->interval();
-        const bool poll = m.m_bGrafRunning && nextPoll <= nextTick;
-        now = std::max(now, poll ? nextPoll : nextTick);
-        if (poll) {
-            m.TimerProc_Timer();
-            nextPoll = m.m_bGrafRunning ? now + m.TimerProc->interval() : -1;
-        } else {
-            // A repeating timer keeps its 250 ms cadence; one that fired
-            // late starts again from the late tick.
-            nextTick += 250;
-            if (nextTick < now)
-                nextTick = now + 250;
-            w.Timer1_Timer();
-        }
-    }
+    runTimers(
+        w, [&w] { return w.TestStatus() != Running; }, 120000);
     ASSERT_EQ(w.TestStatus(), Ended);
 
     double end = 0;
@@ -995,11 +970,14 @@ TEST_P(StepRunPaced, EachPlateauLastsItsStepTimeOnTheRecordedSamples)
 }
 
 // The runs use the machine's real clock: a command is sent on time only when
-// the program's timers fire on time. On the modem the bound (541 ms) is far
+// the program's timers fire on time. On the modem the run records at rate
+// 14 (218.4 ms), at which the device's 7 samples hold a poll and a step
+// command on the line (paced_line_test.cpp runs both lines on the test
+// clock). There the bound (587 ms) is far
 // above what a loaded machine delays a timer; on RS232 it is 38 ms, which a
 // loaded machine can exceed once in a while, so that line is run by hand on a
 // quiet machine (--gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(Lines, StepRunPaced, ::testing::Values(PacedLine{"modem", 1200, 30, 11}),
+INSTANTIATE_TEST_SUITE_P(Lines, StepRunPaced, ::testing::Values(PacedLine{"modem", 1200, 30, 14}),
                          [](const auto &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(DISABLED_Lines, StepRunPaced, ::testing::Values(PacedLine{"RS232", 57600, 0, 2}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -1227,7 +1205,8 @@ protected:
 
 TEST_F(StepRunLost, SilentDeviceStopsTheSamplesAndAbortsTheRun)
 {
-    lose(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1}, QStringLiteral("No samples from the device: Test Aborted"));
+    lose(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1},
+         QStringLiteral("No samples from the device for 3.3 s: no answer to the sample polls: Test Aborted"));
 }
 
 // A device lost in the last step's last second: the run waits for fresh
@@ -1256,7 +1235,7 @@ TEST_F(StepRunLost, DeviceLostInTheLastSecondStillAbortsTheRun)
 TEST_F(StepRunLost, UnacknowledgedStepCommandAbortsTheRun)
 {
     lose(sim::SimFault{sim::SimFault::NoAnswer, 0, 152, -1},
-         QStringLiteral("Step command not acknowledged: Test Aborted"));
+         QStringLiteral("Step command not acknowledged for 3.2 s: Test Aborted"));
 }
 
 } // namespace

@@ -514,8 +514,9 @@ TEST_F(ValveSignatureTest, DeviceLostEndsTheRunAbortedAndTheNextRunAsksAgain)
         bool stuck; // the valve does not move (a silent device looks the same)
     };
     const Case cases[] = {
-        {"waiting for the start position", 4, QStringLiteral("Device not answering: Test Aborted"), true},
-        {"recording toward the final position", 9, QStringLiteral("No samples from the device: Test Aborted"), false},
+        {"waiting for the start position", 4, QStringLiteral("Device not answering for 3.3 s: Test Aborted"), true},
+        {"recording toward the final position", 9,
+         QStringLiteral("No samples from the device for 3.3 s: no answer to the sample polls: Test Aborted"), false},
     };
     const double tau = link->device->valve.tauMs;
     ScriptedMsgBox boxes;
@@ -552,7 +553,7 @@ TEST_F(ValveSignatureTest, DeviceLostEndsTheRunAbortedAndTheNextRunAsksAgain)
     }
 }
 
-TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTwoSeconds)
+TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTheSilenceLimit)
 {
     ScriptedMsgBox boxes;
     link->device->valve.reset(20, now);
@@ -561,21 +562,25 @@ TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTwoSeconds)
     start("20", "80", "1.0");
     FrmValveSignature &f = w();
     ASSERT_TRUE(runUntil([&] { return f.Stato() == 6; }, 30000));
-    // Refused: it stays pending while the recording polls (the poll timer
-    // never sends a test command), and the run waits.
-    run(1500);
+    // Refused: the manager tries it again after each poll, the recording
+    // goes on between the tries, and the run waits through one exchange's
+    // tries on the line (5 of the RS232 link's 600 ms).
+    const int polls = link->device->graph->polls;
+    run(2500);
     EXPECT_EQ(f.Stato(), 6);
     EXPECT_EQ(f.TestStatus(), Running);
     EXPECT_FALSE(form<FrmGrafMng>().TestCommandOk());
-    EXPECT_EQ(requestsOf(152).size(), 1u);
+    EXPECT_GT(requestsOf(152).size(), 10u);
+    EXPECT_GT(link->device->graph->polls - polls, 10);
     const size_t before = setPoints().size();
-    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 2000));
+    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 1000));
     EXPECT_EQ(f.TestStatus(), Notstarted);
     const QStringList m = messages(f.ListEvents);
-    ASSERT_GE(m.size(), 2);
+    ASSERT_GE(m.size(), 3);
     // Lost to the run like a silent device: the words in the log and a box.
-    EXPECT_EQ(m.mid(m.size() - 3),
-              (QStringList{"TimeOut settings parameters", kMsgComandoNonConfermato, "Valve Signature Aborted"}));
+    EXPECT_EQ(m[m.size() - 3], QStringLiteral("TimeOut settings parameters"));
+    EXPECT_EQ(m[m.size() - 2], QStringLiteral("Test command not acknowledged for 3.3 s: Test Aborted"));
+    EXPECT_EQ(m[m.size() - 1], QStringLiteral("Valve Signature Aborted"));
     EXPECT_TRUE(boxes.anyContains(kMsgComandoNonConfermato));
     EXPECT_FALSE(m.contains(QStringLiteral("Valve Signature Test OK")));
     // The valve stays where it is: its position becomes the set-point.
@@ -587,17 +592,17 @@ TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTwoSeconds)
     EXPECT_TRUE(f.TIStart->isEnabled());
     EXPECT_FALSE(f.CmdReset->isVisible());
 
-    // Refused once, then taken when the manager sends it again 1.9 s later:
-    // the tick that sees the acknowledgement goes on with the run.
+    // Refused once, then taken when the manager tries it again after a
+    // poll: the tick that sees the acknowledgement goes on with the run.
     link->device->clearFaults();
     link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
+    const size_t tries = requestsOf(152).size();
     start("20", "80", "1.0");
-    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6; }, 30000));
-    run(1750);
-    form<FrmGrafMng>().ContinuaGrafico();
-    EXPECT_TRUE(form<FrmGrafMng>().TestCommandOk());
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6 || f.Stato() == 7; }, 30000));
     run(250);
-    EXPECT_EQ(f.Stato(), 7);
+    EXPECT_TRUE(form<FrmGrafMng>().TestCommandOk());
+    EXPECT_EQ(requestsOf(152).size(), tries + 2);
+    EXPECT_GE(f.Stato(), 7);
     ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 60000));
     EXPECT_EQ(f.TestStatus(), Ended);
 }

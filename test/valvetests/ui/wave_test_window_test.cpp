@@ -401,7 +401,8 @@ TEST_F(WaveTest, DeviceLostAfterTheAcknowledgementAbortsTheRunInWords)
     ASSERT_TRUE(tickUntil(
         w, [&] { return w.TestStatus() != Running; }, 60));
     device->clearFaults();
-    const QString words = QStringLiteral("No samples from the device: Test Aborted");
+    const QString words =
+        QStringLiteral("No samples from the device for 3.3 s: no answer to the sample polls: Test Aborted");
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
@@ -446,7 +447,7 @@ TEST_F(WaveTest, DeviceLostInTheLastSecondStillAbortsTheRun)
     device->clearFaults();
     const QStringList l = log(w);
     EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
-    EXPECT_TRUE(l.contains(QStringLiteral("No samples from the device: Test Aborted")));
+    EXPECT_FALSE(l.filter(QStringLiteral("No samples from the device for ")).isEmpty()) << qPrintable(l.join('|'));
     EXPECT_EQ(w.TestStatus(), Notstarted);
 }
 
@@ -454,7 +455,7 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
 {
     ScriptedMsgBox boxes;
     FrmTestFreq &w = open(4);
-    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
+    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, -1});
     w.TFreq->setText(QStringLiteral("3"));
     w.TNrCicli->setText(QStringLiteral("1"));
     w.TStartTime->setText(QStringLiteral("0"));
@@ -462,28 +463,36 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
     ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
     EXPECT_FALSE(form<FrmGrafMng>().TestCommandOk());
     EXPECT_EQ(gDurataTest, 0);
-    // Duration over, but not acknowledged: the run waits up to 2 s.
-    tick(w, 8);
+    // Duration over, but not acknowledged: the manager tries it again after
+    // each poll, and the run waits through one exchange's tries on the line
+    // (5 of the RS232 link's 600 ms).
+    tick(w, 11);
     EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_GT(waveCommands().size(), 4u);
     ASSERT_TRUE(tickUntil(
         w, [&] { return w.TestStatus() != Running; }, 3));
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
-    ASSERT_EQ(waveCommands().size(), 2u);
-    EXPECT_EQ(waveCommands()[1][1], 0);
+    ASSERT_GE(waveCommands().size(), 2u);
+    EXPECT_EQ(waveCommands().back()[1], 0) << "the stop";
+    for (size_t k = 0; k + 1 < waveCommands().size(); ++k)
+        EXPECT_EQ(waveCommands()[k], waveCommands()[0]) << "the wave, tried again";
     const QStringList l = log(w);
     EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
     // Lost to the run like a silent device: the words in the log and a box,
     // and the next run asks for manual mode again.
     ASSERT_GE(l.size(), 5);
     EXPECT_EQ(l.mid(l.size() - 5),
-              (QStringList{"TimeOut settings parameters", kMsgComandoNonConfermato, "Frequency test finished",
-                           "Frequency test aborted", "Freq. Test Aborted"}));
+              (QStringList{"TimeOut settings parameters", "Test command not acknowledged for 3.3 s: Test Aborted",
+                           "Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
     EXPECT_TRUE(boxes.anyContains(kMsgComandoNonConfermato));
     EXPECT_TRUE(gDispositivoPerso);
 
-    // Acknowledged at once: a run of duration 0 ends at the first tick.
+    // Refused once: tried again after a poll and taken; a run of duration 0
+    // then ends at the next tick.
+    device->clearFaults();
+    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
     runToEnd(w);
     EXPECT_EQ(log(w).back(), QStringLiteral("Freq Test OK"));
 }

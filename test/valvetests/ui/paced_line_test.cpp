@@ -1,0 +1,286 @@
+// The valve tests run against the simulated positioner on a paced line, the
+// HART modem and the direct RS232 link, with every exchange spending its
+// time on the line on the test clock: the recordings lose no sample at a
+// command, the step plateaus keep their times, the step analysis has
+// figures for every step; and a device that loses an answer or two in any
+// phase of a run is never called lost.
+#include "common/util.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "support/step_table.h"
+#include "support/test_window_fixture.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_module.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+// The recorded samples: time and requested position.
+std::vector<std::pair<double, int32_t>> recorded()
+{
+    std::vector<std::pair<double, int32_t>> out;
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    clsGraph &g = form<FrmGraf>().Grafico;
+    for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false)
+        out.emplace_back(v[0], v[2]);
+    return out;
+}
+
+// The longest step between two recorded samples.
+double longestStep()
+{
+    const auto s = recorded();
+    double longest = 0;
+    for (size_t k = 1; k < s.size(); ++k)
+        longest = std::max(longest, s[k].first - s[k - 1].first);
+    return longest;
+}
+
+enum class ValveTest { Step, Wave, Signature };
+
+struct Line {
+    const char *name;
+    bool modem;
+};
+
+class PacedLine : public TestWindowFixture {
+protected:
+    void TearDown() override
+    {
+        for (TestWindow *w : {static_cast<TestWindow *>(&form<FrmStepResponse>()),
+                              static_cast<TestWindow *>(&form<FrmTestFreq>()),
+                              static_cast<TestWindow *>(&form<FrmValveSignature>())})
+            w->Timer1->stop();
+        TestWindowFixture::TearDown();
+    }
+    // The main window on a QZ in service with the valve at 50 % (dead time
+    // 150 ms, a lag of 400 ms), the line paced.
+    void openOn(bool modem)
+    {
+        now = 1000;
+        boxes = std::make_unique<ScriptedMsgBox>();
+        boxes->setDefaultAnswer(vbYes);
+        start(sim::Family::QZ, 3);
+        gTestAbilitati = true;
+        device->valve.deadTimeMs = 150;
+        device->valve.tauMs = 400;
+        paceLine(modem);
+    }
+    // Starts the test (manual mode answered Yes) and returns its window.
+    TestWindow &startTest(ValveTest t)
+    {
+        switch (t) {
+        case ValveTest::Step: {
+            FrmStepResponse &w = form<FrmStepResponse>();
+            ApriTest(1);
+            // The start point where the valve is (recorded for 2 s), then
+            // 20, 40, 60 and 80 %.
+            step_table::fill(w, {{"50", "", "3"}, {"20", "0", "6"}, {"40", "0", "6"}, {"60", "0", "6"}, {"80", "0", "6"}});
+            w.CmdStart->click();
+            return w;
+        }
+        case ValveTest::Wave: {
+            FrmTestFreq &w = form<FrmTestFreq>();
+            return startWith(w, {{w.TFreq, "1"}, {w.TNrCicli, "5"}, {w.TStartTime, "0"}});
+        }
+        case ValveTest::Signature: {
+            FrmValveSignature &w = form<FrmValveSignature>();
+            return startWith(w, {{w.TIStart, "40"}, {w.TIEnd, "60"}, {w.TVelLimit, "4.0"}});
+        }
+        }
+        throw std::logic_error("test");
+    }
+    // The window shown, its inputs filled, Start.
+    static TestWindow &startWith(TestWindow &w, std::initializer_list<std::pair<QLineEdit *, const char *>> inputs)
+    {
+        w.show();
+        for (const auto &[box, text] : inputs)
+            box->setText(QString::fromLatin1(text));
+        w.CmdStart->click();
+        return w;
+    }
+    bool runToEnd(TestWindow &w)
+    {
+        return runTimers(
+            w, [&w] { return w.TestStatus() != Running; }, 300000);
+    }
+    std::unique_ptr<ScriptedMsgBox> boxes;
+};
+
+// ------------------------------------------------ no sample lost at a command
+
+class PacedRecording : public PacedLine, public ::testing::WithParamInterface<std::tuple<Line, ValveTest>> {};
+
+TEST_P(PacedRecording, NoSampleLostAtACommand)
+{
+    const auto [line, test] = GetParam();
+    openOn(line.modem);
+    TestWindow &w = startTest(test);
+    ASSERT_EQ(w.TestStatus(), Running) << qPrintable(boxes->calls().empty() ? QString() : boxes->calls()[0].text);
+    ASSERT_TRUE(runToEnd(w));
+    ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
+    const FrmGrafMng &m = form<FrmGrafMng>();
+    const double dt = m.m_TimeInterval;
+    EXPECT_GT(recorded().size(), 20u);
+    EXPECT_LE(longestStep(), 1.5 * dt) << "sample period " << dt;
+    EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+    const QStringList log = logMessages(*w.ListEvents);
+    EXPECT_TRUE(log.filter(QStringLiteral("Samples will be lost")).isEmpty()) << qPrintable(log.join('|'));
+}
+
+const auto kLines = ::testing::Values(Line{"modem", true}, Line{"RS232", false});
+
+std::string recordingName(const ::testing::TestParamInfo<std::tuple<Line, ValveTest>> &info)
+{
+    const char *names[] = {"Step", "Wave", "Signature"};
+    return std::string(std::get<0>(info.param).name) + names[int(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PacedRecording,
+                         ::testing::Combine(kLines, ::testing::Values(ValveTest::Step, ValveTest::Wave, ValveTest::Signature)),
+                         recordingName);
+
+// The step run on either line: each plateau lasts its time within a sample
+// and the step command's time on the line, and the analysis has figures for
+// every step. On the modem the device's 7 samples at the rate box's 171.6
+// ms do not hold a poll and a step command (1.4 s on the line): the run
+// records at a longer period and says so.
+class PacedStep : public PacedLine, public ::testing::WithParamInterface<Line> {};
+
+TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
+{
+    const Line line = GetParam();
+    openOn(line.modem);
+    FrmStepResponse &w = static_cast<FrmStepResponse &>(startTest(ValveTest::Step));
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(runToEnd(w));
+    ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
+    const FrmGrafMng &m = form<FrmGrafMng>();
+    const double dt = m.m_TimeInterval;
+
+    const QStringList log = logMessages(*w.ListEvents);
+    const QStringList period = log.filter(QStringLiteral("Sample period "));
+    if (line.modem) {
+        ASSERT_EQ(period.size(), 1) << qPrintable(log.join('|'));
+        EXPECT_TRUE(period[0].contains(QStringLiteral(" instead of 171.6 ms: the device keeps 7 samples")))
+            << qPrintable(period[0]);
+        EXPECT_GT(dt, 171.6);
+    } else {
+        EXPECT_TRUE(period.isEmpty()) << qPrintable(log.join('|'));
+        EXPECT_DOUBLE_EQ(dt, 2 * kGraphTickMs);
+    }
+
+    // Plateaus by the recorded requested position.
+    std::vector<double> changes;
+    int32_t last = INT32_MIN;
+    const auto samples = recorded();
+    for (const auto &[t, req] : samples) {
+        if (req != last)
+            changes.push_back(t);
+        last = req;
+    }
+    ASSERT_EQ(changes.size(), 5u) << "the start point and four steps";
+    changes.push_back(samples.back().first);
+    const double commandMs = port->pace.bytesMs(21 + 16) + port->pace.turnaroundMs;
+    const double expected[] = {2000, 6000, 6000, 6000, 6000};
+    for (size_t k = 0; k + 1 < changes.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(changes[k + 1] - changes[k], expected[k], dt + commandMs);
+        std::printf("[ %s plateau %zu: %.1f ms for %.0f ]\n", line.name, k, changes[k + 1] - changes[k], expected[k]);
+    }
+
+    ASSERT_EQ(w.ucGrid2->Rows(), 4);
+    for (int i = 1; i <= 4; ++i) {
+        SCOPED_TRACE(i);
+        const RisultatoStep &r = w.RisultatiStep[size_t(i)];
+        EXPECT_TRUE(r.RStepFound);
+        EXPECT_GT(r.TStep, 0);
+        for (int c = 0; c < w.ucGrid2->Cols(); ++c)
+            EXPECT_FALSE(w.ucGrid2->data(i, c).trimmed().startsWith(QStringLiteral("--"))) << "column " << c;
+    }
+    EXPECT_TRUE(log.filter(QStringLiteral("no figures")).isEmpty()) << qPrintable(log.join('|'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, PacedStep, kLines, [](const auto &info) { return std::string(info.param.name); });
+
+// ------------------------------------------------ a live device is never lost
+
+// Where in a run the answers are lost: the fault is armed before the start
+// (a command of the run's own) or once the run reaches a state.
+struct Loss {
+    const char *name;
+    ValveTest test;
+    int command;                                 // the answers of this command; -1 any
+    std::function<bool(TestWindow &)> armWhen;   // empty: before the start
+};
+
+bool stepState(TestWindow &w, SequencerState s) { return static_cast<FrmStepResponse &>(w).StatoSequenza() == s; }
+
+const Loss kLosses[] = {
+    {"StepStartPointWrite", ValveTest::Step, 130, {}},
+    {"StepPollingAtTheStartPoint", ValveTest::Step, -1, [](TestWindow &w) { return stepState(w, Settling); }},
+    {"StepSamplePolls", ValveTest::Step, 200, [](TestWindow &w) { return stepState(w, Stepping); }},
+    {"StepCommand", ValveTest::Step, 152, {}},
+    {"WaveCommand", ValveTest::Wave, 152, {}},
+    {"WaveSamplePolls", ValveTest::Wave, 200,
+     [](TestWindow &w) { return static_cast<FrmTestFreq &>(w).m_Stato == 3 && form<FrmGrafMng>().TestCommandOk(); }},
+    {"SignatureCommand", ValveTest::Signature, 152, {}},
+    {"SignatureSetPointWrite", ValveTest::Signature, 130,
+     [](TestWindow &w) { return static_cast<FrmValveSignature &>(w).Stato() == 6; }},
+    {"SignatureSamplePolls", ValveTest::Signature, 200,
+     [](TestWindow &w) { return static_cast<FrmValveSignature &>(w).Stato() == 9; }},
+};
+
+class LostAnswers : public PacedLine,
+                    public ::testing::WithParamInterface<std::tuple<Loss, sim::SimFault::Kind, int>> {};
+
+// On the paced modem, one or two answers lost (the device silent, or the
+// request never heard) in each phase of each test: the run ends well.
+TEST_P(LostAnswers, RunOnTheModemEndsWell)
+{
+    const auto [loss, kind, count] = GetParam();
+    openOn(true);
+    const sim::SimFault fault{kind, 0, loss.command, count};
+    if (!loss.armWhen)
+        device->injectFault(fault);
+    TestWindow &w = startTest(loss.test);
+    ASSERT_EQ(w.TestStatus(), Running);
+    if (loss.armWhen) {
+        ASSERT_TRUE(runTimers(
+            w, [&] { return loss.armWhen(w) || w.TestStatus() != Running; }, 120000));
+        device->injectFault(fault);
+    }
+    ASSERT_TRUE(runToEnd(w));
+    const QStringList log = logMessages(*w.ListEvents);
+    EXPECT_EQ(w.TestStatus(), Ended) << qPrintable(log.join('|'));
+    EXPECT_TRUE(log.filter(QStringLiteral("Test Aborted")).isEmpty()) << qPrintable(log.join('|'));
+    for (const auto &call : boxes->calls())
+        EXPECT_FALSE(call.text.contains(QStringLiteral("Aborted"))) << qPrintable(call.text);
+}
+
+std::string lossName(const ::testing::TestParamInfo<std::tuple<Loss, sim::SimFault::Kind, int>> &info)
+{
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) == sim::SimFault::NoAnswer ? "NoAnswer" : "Unheard") +
+           std::to_string(std::get<2>(info.param));
+}
+
+INSTANTIATE_TEST_SUITE_P(Phases, LostAnswers,
+                         ::testing::Combine(::testing::ValuesIn(kLosses),
+                                            ::testing::Values(sim::SimFault::NoAnswer, sim::SimFault::Unheard),
+                                            ::testing::Values(1, 2)),
+                         lossName);
+
+} // namespace
