@@ -197,7 +197,12 @@ TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
     const double expected[] = {2000, 6000, 6000, 6000, 6000};
     for (size_t k = 0; k + 1 < changes.size(); ++k) {
         SCOPED_TRACE(k);
-        EXPECT_NEAR(changes[k + 1] - changes[k], expected[k], dt + commandMs);
+        // The last plateau ends with the recording: the samples the device
+        // took after the block last polled before the run's end are not
+        // fetched, so it may come short by up to a block (7 samples).
+        const bool last = k + 2 == changes.size();
+        const double slack = dt + commandMs + (last ? 6 * dt : 0);
+        EXPECT_NEAR(changes[k + 1] - changes[k], expected[k], slack);
         std::printf("[ %s plateau %zu: %.1f ms for %.0f ]\n", line.name, k, changes[k + 1] - changes[k], expected[k]);
     }
 
