@@ -38,8 +38,8 @@ static std::vector<OwedAnswer> &owedRequests()
 static const RunStateReset resetOwedRequests([] { owedRequests().clear(); });
 
 // Reads the frame that follows on the line in place of the one in rx. The
-// one in rx stays when none follows, or when onlyOwn and the next one is
-// not this request's. Returns the receive's result.
+// one in rx stays when no whole frame follows, or when onlyOwn and the next
+// one is not this request's. Returns the receive's result.
 static int32_t readOn(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &count,
                       int32_t limit, bool onlyOwn)
 {
@@ -48,7 +48,8 @@ static int32_t readOn(std::span<const uint8_t> tx, int32_t txLen, std::span<uint
     std::copy_n(rx.begin(), kept, held.begin());
     int32_t next = 0;
     const int32_t r = ESendReceiveCom(tx.data(), 0, rx.data(), &next, limit);
-    if (r == PortOk && (!onlyOwn || AnswerBelongsToRequest(tx.data(), txLen, rx.data(), next)))
+    const bool whole = r == PortOk && frameCompleteLength(rx.data(), std::clamp<int32_t>(next, 0, limit + 1)) > 0;
+    if (whole && (!onlyOwn || AnswerBelongsToRequest(tx.data(), txLen, rx.data(), next)))
         count = next;
     else
         std::copy_n(held.begin(), kept, rx.begin());
