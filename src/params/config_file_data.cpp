@@ -3,6 +3,8 @@
 #include "common/vb.h"
 #include "params/text_helpers.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString kParam = QStringLiteral("Cfg_Param-");
@@ -252,10 +254,8 @@ bool ParseConfigFileLines(const QStringList &lines, const ConfigReadContext &ctx
                           ConfigReadError &error)
 {
     ConfigFileValues v;
-    bool anyConfigLine = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString &line = lines[i];
-        anyConfigLine = anyConfigLine || line.startsWith(kParam) || line.startsWith(kParamID);
         try {
             const int16_t n = GetNumCfgParam(line);
             if (n == -1)
@@ -270,6 +270,13 @@ bool ParseConfigFileLines(const QStringList &lines, const ConfigReadContext &ctx
             return false;
         }
     }
+    // A configuration file holds at least one configuration value: a line
+    // that only looks like one (an unknown key, a number that names no
+    // parameter) is not one, and a file of such lines is no configuration.
+    const QStringList read = BuildConfigFileLines(v);
+    const bool anyConfigLine = std::any_of(read.begin(), read.end(), [](const QString &line) {
+        return line.startsWith(kParam) || line.startsWith(kParamID);
+    });
     if (!anyConfigLine) {
         error = ConfigReadError{ConfigReadError::Kind::NoConfigLine, 0, 0, {}, {}};
         return false;
