@@ -65,7 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int32_t param = in.u16();
     const uint8_t respCode = (in.byte() & 1) ? 8 : 0;
     const uint8_t status = in.byte();
-    const QByteArray payload = in.bytes(kMaxPayload);
+    QByteArray payload = in.bytes(kMaxPayload);
+    // A parameter answer names the parameter asked for (one naming another
+    // is refused before the decoder, as an answer to another request).
+    if (cmd >= 128 && cmd <= 135 && payload.size() >= 2) {
+        payload[0] = char((param >> 8) & 0xFF);
+        payload[1] = char(param & 0xFF);
+    }
 
     const bool write = cmd == 128 || cmd == 130 || cmd == 132;
     gBloccoEventi = false;
