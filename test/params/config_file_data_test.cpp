@@ -108,21 +108,31 @@ TEST(ConfigFileData, ReaderTakesOneLineAtATime)
     EXPECT_EQ(*parseLines({QStringLiteral("Cfg_Param-94 = ")}).stability, QString());
     EXPECT_EQ(*parseLines({QStringLiteral("Cfg_Param-94 = 0")}).stability, QString());
     EXPECT_EQ(*parseLines({QStringLiteral("Cfg_Param-94 = 25")}).stability, QStringLiteral("25"));
-    // Stores only take numbers.
-    EXPECT_FALSE(parseLines({QStringLiteral("Cfg_Param-52 = x")}).curve[1].has_value());
+    // Stores only take numbers (beside a line that gives a value: a file
+    // that gives none is no configuration).
+    const QString any = QStringLiteral("Cfg_Param-0 = 1");
+    EXPECT_FALSE(parseLines({any, QStringLiteral("Cfg_Param-52 = x")}).curve[1].has_value());
     EXPECT_DOUBLE_EQ(*parseLines({QStringLiteral("Cfg_Param-52 = 12.50")}).curve[1], 12.5);
-    EXPECT_FALSE(parseLines({QStringLiteral("Cfg_Param-84 =   - x")}).actSize.has_value());
+    EXPECT_FALSE(parseLines({any, QStringLiteral("Cfg_Param-84 =   - x")}).actSize.has_value());
     // Pressure fall-back without a number selects nothing.
     EXPECT_EQ(*parseLines({QStringLiteral("Cfg_Param-198 = ")}).pressureFallBack, -1);
     // Actuator kind 0..3, anything else 0.
-    const QString any = QStringLiteral("Cfg_Param-0 = 1");
     EXPECT_EQ(*parseLines({any, QStringLiteral("ActType = 2")}).actType, 2);
     EXPECT_EQ(*parseLines({any, QStringLiteral("ActType = 7")}).actType, 0);
     // Ignored: a blank before the index, other case, an unknown index.
-    const ConfigFileValues ignored = parseLines({QStringLiteral("Cfg_Param- 5 = 1"), QStringLiteral("cfg_param-5 = 1"),
-                                                 QStringLiteral("Cfg_Param-98 = 1"), QStringLiteral("Cfg_Param-5= 1"),
-                                                 QStringLiteral("garbage"), QString()});
-    EXPECT_TRUE(ignored.fields.empty());
+    const QStringList ignoredLines{QStringLiteral("Cfg_Param- 5 = 1"), QStringLiteral("cfg_param-5 = 1"),
+                                   QStringLiteral("Cfg_Param-98 = 1"), QStringLiteral("Cfg_Param-5= 1"),
+                                   QStringLiteral("garbage"), QString()};
+    const ConfigFileValues ignored = parseLines(QStringList{any} + ignoredLines);
+    EXPECT_EQ(ignored.fields.size(), 1u);
+    // Alone, lines that only look like configuration lines are no
+    // configuration: refused, the values left as they were.
+    ConfigFileValues kept;
+    kept.fields[3] = QStringLiteral("12.5");
+    ConfigReadError why;
+    EXPECT_FALSE(ParseConfigFileLines(ignoredLines, {true, false}, kept, why));
+    EXPECT_EQ(why.kind, ConfigReadError::Kind::NoConfigLine);
+    EXPECT_EQ(kept.fields.size(), 1u);
     EXPECT_EQ(GetNumCfgParam(QStringLiteral("Cfg_Param- 5 = 1")), 5);
     EXPECT_EQ(GetNumCfgParam(QStringLiteral("Cfg_ParamID-60 = 1")), -1);
     // Family lines follow the connected device.
