@@ -363,6 +363,8 @@ void GraphAcquisition::decodeBlock(int cmd)
                 m_LostLast = lost;
                 m_LostTotal += lost;
                 m_LostMax = std::max(m_LostMax, lost);
+                if (m_Sink)
+                    m_Sink->SamplesLost(lost, double(m_LastCounter) * m_TimeInterval - double(m_TimeOffset));
             }
             d = n;
         }

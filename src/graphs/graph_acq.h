@@ -99,6 +99,9 @@ public:
     // Whether a block without new samples may be polled again at once
     // (False once the acquisition was stopped meanwhile).
     virtual bool PollAgain() { return true; }
+    // The device overwrote `lost` samples before they were polled; the
+    // first of them was taken at atMs on the chart's time axis.
+    virtual void SamplesLost(int32_t lost, double atMs) { (void)lost, (void)atMs; }
     // The link went silent or its port failed; the device answers again.
     virtual void LinkLost() {}
     virtual void LinkRestored() {}

@@ -183,6 +183,9 @@ FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent), m_TimeInterval(m_Acq.
     connect(CmdCrcSimulate, &QPushButton::clicked, this, [this] { CmdCrcSimulate_Click(); });
     connect(CmdResTimeOut, &QPushButton::clicked, this, [this] { CmdResTimeOut_Click(); });
     connect(CmdDbgFrame, &QPushButton::clicked, this, [] { form<FrmDebugFrame>().showAtScreenCorner(); });
+    m_RedrawTimer = new QTimer(this);
+    m_RedrawTimer->setSingleShot(true);
+    connect(m_RedrawTimer, &QTimer::timeout, this, [this] { guarded("RedrawChart", [this] { RedrawChart(); }); });
     connect(TRate, &QLineEdit::textChanged, this, [this] { guarded("TRate_Change", [this] { ShowMaxTime(); }); });
 
     installGrafMngCounters();
@@ -211,8 +214,19 @@ void FrmGrafMng::BlockDecoded(bool newSamples)
             m_ZeroTick = zero;
     }
     ShowReadOuts();
-    if (newSamples && CkDisegna->isChecked())
-        form<FrmGraf>().Grafico.DisegnaCurve();
+    if (!newSamples || !CkDisegna->isChecked())
+        return;
+    if (!m_RedrawClock.isValid() || m_RedrawClock.elapsed() >= kRedrawEveryMs)
+        RedrawChart();
+    else if (!m_RedrawTimer->isActive())
+        m_RedrawTimer->start(int(kRedrawEveryMs - m_RedrawClock.elapsed()));
+}
+
+void FrmGrafMng::RedrawChart()
+{
+    m_RedrawTimer->stop();
+    m_RedrawClock.start();
+    form<FrmGraf>().Grafico.DisegnaCurve();
 }
 
 void FrmGrafMng::LinkAlive()
@@ -240,6 +254,29 @@ void FrmGrafMng::LinkLost()
 
 void FrmGrafMng::PollStarting() { m_PollTick = GetTickCount(); }
 
+void FrmGrafMng::SamplesLost(int32_t lost, double atMs)
+{
+    if (m_LostUnsaid == 0)
+        m_LostFromMs = atMs;
+    m_LostUnsaid += lost;
+    m_LostToMs = atMs + (lost - 1) * m_Acq.m_TimeInterval;
+}
+
+void FrmGrafMng::SayLostSamples()
+{
+    if (m_LostUnsaid == 0)
+        return;
+    // Said like an outage, at most once a tick of the rate check, so that a
+    // busy machine does not flood the log.
+    SegnalaErrore(QStringLiteral("Live graph: %1 samples lost from %2 s to %3 s (the device's buffer ran over before "
+                                 "it was polled)")
+                      .arg(m_LostUnsaid)
+                      .arg(m_LostFromMs / 1000.0, 0, 'f', 2)
+                      .arg(m_LostToMs / 1000.0, 0, 'f', 2),
+                  vbExclamation, gTitolo, false, true, false);
+    m_LostUnsaid = 0;
+}
+
 void FrmGrafMng::LinkRestored()
 {
     ShowLinkWorking();
@@ -258,7 +295,11 @@ void FrmGrafMng::ShowLinkWorking()
         g.VisualizzaNumeriGrafico(true);
 }
 
-void FrmGrafMng::DecoderError() { setNumber(Terr, int64_t(Val(Terr->text())) + 1); }
+void FrmGrafMng::DecoderError()
+{
+    ++m_ErrCount;
+    ShowReadOuts();
+}
 
 void FrmGrafMng::EseguiMovimento()
 {
@@ -433,6 +474,15 @@ void FrmGrafMng::EseguiTurno(Turno t)
 
 void FrmGrafMng::ShowReadOuts()
 {
+    if (isVisible())
+        WriteReadOuts();
+}
+
+void FrmGrafMng::WriteReadOuts()
+{
+    setNumber(Terr, m_ErrCount);
+    setNumber(TCrcErr, m_CrcErrCount);
+    setNumber(TCRCOk, m_CrcOkCount);
     for (int i = 0; i < kGraphNpBoxes; ++i)
         setNumber(TNp(i), m_Acq.m_Np[size_t(i)]);
     setNumber(TPersi, m_Acq.m_LostTotal);
@@ -444,9 +494,10 @@ void FrmGrafMng::ShowReadOuts()
 
 void FrmGrafMng::ResetContatori()
 {
+    SayLostSamples();
     m_Acq.ResetContatori();
-    for (QLineEdit *t : {Terr, TCrcErr, TCRCOk, TTimeOut})
-        t->setText(QStringLiteral("0"));
+    m_ErrCount = m_CrcErrCount = m_CrcOkCount = 0;
+    TTimeOut->setText(QStringLiteral("0"));
     ShowReadOuts();
     m_TimeOutCount = 0;
     for (int i = 0; i <= 2; ++i)
@@ -530,7 +581,10 @@ void FrmGrafMng::StopGrafico()
         m_bGrafRunning = false;
         g.m_EndDateTime = nowDateSerial();
     }
+    if (m_RedrawTimer->isActive())
+        RedrawChart();
     g.Grafico.StopGraf();
+    SayLostSamples();
     g.AggiornaStatoComandi();
     SetStartCaptions(QStringLiteral("Start"));
     ShowLinkWorking();
@@ -736,6 +790,7 @@ void FrmGrafMng::TimerProc_Timer()
 void FrmGrafMng::TmrGraphTest_Timer()
 {
     TmrGraphTest->stop();
+    SayLostSamples();
     if (m_Acq.m_LostEvents > 10) {
         const auto rate = uint8_t(std::min(int(m_Acq.m_Rate) + 1, RateCap()));
         TRate->setText(QString::number(rate));
@@ -778,6 +833,7 @@ void FrmGrafMng::ShowBeside(QWidget &beside)
 void FrmGrafMng::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    WriteReadOuts();
     if (gTipoGrafico < 2)
         QTimer::singleShot(0, this, [this] { hide(); });
 }
@@ -791,10 +847,11 @@ void FrmGrafMng::closeEvent(QCloseEvent *event)
 // ---- installation ----------------------------------------------------------------------
 
 namespace {
-void addOne(QLineEdit *FrmGrafMng::*field)
+void addOne(int64_t FrmGrafMng::*counter)
 {
-    QLineEdit *t = form<FrmGrafMng>().*field;
-    t->setText(QString::number(int64_t(Val(t->text())) + 1));
+    FrmGrafMng &m = form<FrmGrafMng>();
+    ++(m.*counter);
+    m.ShowReadOuts();
 }
 } // namespace
 
@@ -807,9 +864,9 @@ void installGrafMngCounters()
         flag = false;
         return was;
     };
-    c.countCrcOk = [] { addOne(&FrmGrafMng::TCRCOk); };
-    c.countCrcErr = [] { addOne(&FrmGrafMng::TCrcErr); };
-    c.countErr = [] { addOne(&FrmGrafMng::Terr); };
+    c.countCrcOk = [] { addOne(&FrmGrafMng::m_CrcOkCount); };
+    c.countCrcErr = [] { addOne(&FrmGrafMng::m_CrcErrCount); };
+    c.countErr = [] { addOne(&FrmGrafMng::m_ErrCount); };
 }
 
 void installGrafMng()

@@ -15,6 +15,7 @@
 #include "graphs/graph_acq.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -154,6 +155,16 @@ public:
     void TimeIntervalMpl(int16_t n);
     void Init();
     void ShowMaxTime();
+    // The read-outs are written into the panel's fields only while the
+    // panel is shown (and when it is shown): a diagnostic window nobody
+    // looks at costs nothing per exchange.
+    void ShowReadOuts();
+    // Writes every read-out and frame counter into its field, shown or not.
+    void WriteReadOuts();
+    // The frame counters the Err, CRC Err and CRC OK fields show.
+    int64_t m_ErrCount = 0;
+    int64_t m_CrcErrCount = 0;
+    int64_t m_CrcOkCount = 0;
     void RiprendiGrafico(bool bStartTime = false);
 
     // ---- timer and button handlers (public for tests)
@@ -187,13 +198,15 @@ private:
     bool PollAgain() override { return m_bGrafRunning; }
     void LinkLost() override;
     void LinkRestored() override;
+    void SamplesLost(int32_t lost, double atMs) override;
+    // Says the samples lost since the last time it said them, in one line.
+    void SayLostSamples();
     void PollStarting() override;
     // The live window's caption and read-outs back to a working link.
     void ShowLinkWorking();
 
     void RichiediDatiGrafico();
     void ResetContatori();
-    void ShowReadOuts();
     void PassTimesToWrapper();
     uint8_t RateFromBox();
     void SetStartCaptions(const QString &caption);
@@ -217,6 +230,19 @@ private:
     void EseguiTurno(Turno t);
 
     int32_t m_TimeOutCount = 0;
+    // The live chart is drawn at most every kRedrawEveryMs: the blocks of
+    // a fast rate come quicker than a user follows them, and the next poll
+    // must not wait behind a drawing per block. A drawing due waits on the
+    // timer; a stop draws what is left at once.
+    static constexpr int kRedrawEveryMs = 80;
+    void RedrawChart();
+    QTimer *m_RedrawTimer = nullptr;
+    QElapsedTimer m_RedrawClock;
+    // Samples the device overwrote before they were polled, not said yet:
+    // how many, and the chart times of the first and the last of them.
+    int64_t m_LostUnsaid = 0;
+    double m_LostFromMs = 0;
+    double m_LostToMs = 0;
     uint32_t m_PollTick = 0;                   // tick count when the last poll went out
     std::optional<uint32_t> m_ZeroTick;        // tick of the recording's time zero (see TempoRegistrazione)
     double m_UltimoCampioneMs = -1;            // time of the newest sample

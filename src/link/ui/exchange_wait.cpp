@@ -133,6 +133,7 @@ public:
     }
 
     bool keepsAlive = true;
+    std::function<void()> beforePump;
 
     void pump()
     {
@@ -141,6 +142,11 @@ public:
         if (!cursorSet_ && clock_.elapsed() >= kBusyCursorAfterMs && qobject_cast<QGuiApplication *>(qApp)) {
             QGuiApplication::setOverrideCursor(Qt::BusyCursor);
             cursorSet_ = true;
+        }
+        if (beforePump) {
+            auto show = std::move(beforePump);
+            beforePump = nullptr;
+            show();
         }
         pumping_ = true;
         qApp->installEventFilter(this);
@@ -225,6 +231,10 @@ BusyScope::BusyScope() { theWait().begin(); }
 BusyScope::~BusyScope() { theWait().end(); }
 
 void keepWindowsAlive() { theWait().jobKeepAlive(); }
+
+void beforeWindowsServiced(std::function<void()> show) { theWait().beforePump = std::move(show); }
+
+void cancelBeforeWindowsServiced() { theWait().beforePump = nullptr; }
 
 void runKeepingWindowsAlive(const std::function<void()> &work)
 {

@@ -39,6 +39,14 @@ void runKeepingWindowsAlive(const std::function<void()> &work);
 // On by default.
 void setExchangeWaitKeepsAlive(bool on);
 
+// What a window shows only while an exchange waits long enough for the
+// windows to be painted (an emptied field before a try's outcome): done
+// just before the wait first services the windows, and dropped when
+// cancelled first, so a fast exchange costs nothing for it. One at a time;
+// setting another replaces it.
+void beforeWindowsServiced(std::function<void()> show);
+void cancelBeforeWindowsServiced();
+
 // How many times the wait let the windows paint and answer the window
 // system (tests).
 int exchangeWaitPumpCount();

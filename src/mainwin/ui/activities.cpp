@@ -9,6 +9,7 @@
 #include "link/cls_packet.h"
 #include "link/link_hooks.h"
 #include "link/ui/download.h"
+#include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/fast_capture.h"
 #include "mainwin/ui/frm_main.h"
@@ -20,6 +21,7 @@
 #include <QCursor>
 #include <QPointer>
 #include <QProcess>
+
 
 ActivityHooks &activityHooks()
 {
@@ -109,7 +111,7 @@ void InstallActivities(frmMain &w)
     lh.setCmdPollStato = [](bool on) { SetCmdPollStato(on); };
     lh.setLongAddressText = setter(&frmMain::txtLongAddress);
     lh.setDebugBuf = [](const QString &s) {
-        if (frmMain *f = installedWindow())
+        if (frmMain *f = installedWindow(); f && f->lblDebugBuf->text() != s)
             f->lblDebugBuf->setText(s);
     };
     lh.hartModeIndex = []() -> int {
@@ -120,7 +122,23 @@ void InstallActivities(frmMain &w)
     th.setComando = setter(&frmMain::txtComando);
     th.setResponseCode = setter(&frmMain::txtResponseCode);
     th.setDeviceStatus = setter(&frmMain::txtDeviceStatus);
-    th.setErrorCode = setter(&frmMain::txtErrorCode);
+    // The error field is emptied before each try and given the try's code
+    // after it. Emptied at once, a fast exchange would lay it out twice for
+    // nothing: the empty field is only ever seen while a slow answer is
+    // awaited and the exchange wait services the windows. So it is emptied
+    // then, and not at all when the try's code comes first.
+    th.setErrorCode = [field, set = setter(&frmMain::txtErrorCode)](const QString &s) {
+        if (!s.isEmpty()) {
+            cancelBeforeWindowsServiced();
+            set(s);
+            return;
+        }
+        QPointer<QLineEdit> e = field(&frmMain::txtErrorCode);
+        beforeWindowsServiced([e] {
+            if (e)
+                e->clear();
+        });
+    };
     // A polling address field not filled yet stands for the address chosen
     // at start-up.
     th.pollingAddress = [getter]() -> QString {
@@ -227,9 +245,9 @@ void StopActivity(int16_t n)
 
 void SetLedComm(uint32_t colour)
 {
-    frmMain &w = mainWindow();
-    w.ShLedComm->setFillColor(vbColor(colour));
-    w.ShLedComm->repaint();
+    // The lamp asks for its paint only when its colour changes; the paint
+    // is merged with the window's other updates, never forced at once.
+    mainWindow().ShLedComm->setFillColor(vbColor(colour));
 }
 
 void SetCmdPollStato(bool enabled)

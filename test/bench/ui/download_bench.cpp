@@ -112,7 +112,10 @@ BENCHMARK(BM_Download)->ArgNames({"qzm", "modem"})->Args({0, 0})->Args({1, 0})->
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Off screen unless a platform is asked for: QT_QPA_PLATFORM=xcb with a
+    // display runs the windows as a user sees them.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

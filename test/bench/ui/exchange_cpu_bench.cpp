@@ -6,6 +6,13 @@
 // Each phase reports the CPU (user and system) per exchange, the context
 // switches per exchange and the exchanges a second; the target is 1 ms of
 // CPU per polling request and per trend block. Both families: 0 QZ, 1 QZM.
+//
+// Run it as a user sees the program: on a display (DISPLAY set, with
+// QT_QPA_PLATFORM=xcb) the windows are real X11 windows, painted and
+// flushed to the X server. The platform in use and the machine's load
+// average at the start and the end are reported beside the figures.
+// BM_TrendMinuteUnderLoad runs the one-minute trend beside busy_load.sh
+// (short-lived processes and memory traffic); no sample may be lost.
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -31,8 +38,12 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QGuiApplication>
 
 #include <sys/resource.h>
 
@@ -86,6 +97,14 @@ void measure(benchmark::State &state, const char *phase, int ms)
 
 constexpr int kPort = 46;
 
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readLine().split(' ').value(0).toDouble();
+}
+
 // The samples of the live trend against the device's own count: the chart's
 // samples sit on the device's sample grid (time 0 is the first one), so the
 // device took (last time / period + 1) samples while the tool shows as many
@@ -107,10 +126,21 @@ void reportSamples(benchmark::State &state)
     state.counters["trend_link_losses"] = acq.m_LinkLosses;
 }
 
-void runOnRs232(benchmark::State &state, int trendMs)
+void runOnRs232(benchmark::State &state, int trendMs, bool busy = false)
 {
     const bool qzm = state.range(0) != 0;
     QTemporaryDir dir;
+    state.SetLabel(QGuiApplication::platformName().toStdString());
+    state.counters["load_at_start"] = loadAverage();
+    QProcess load;
+    if (busy) {
+        load.start(QStringLiteral("bash"), {QStringLiteral(NMQZ_BUSY_LOAD)});
+        if (!load.waitForStarted(5000)) {
+            state.SkipWithError("the load did not start");
+            return;
+        }
+        QThread::sleep(5); // the load settles before the run
+    }
     for (auto _ : state) {
         resetRunStateForTest();
         setProgramFolderForTest(dir.path());
@@ -174,6 +204,11 @@ void runOnRs232(benchmark::State &state, int trendMs)
         sim.kill();
         sim.waitForFinished(2000);
     }
+    state.counters["load_at_end"] = loadAverage();
+    if (busy) {
+        load.terminate();
+        load.waitForFinished(5000);
+    }
     resetRunStateForTest();
     setProgramFolderForTest(QString());
     setSettingsFolderForTest(QString());
@@ -184,7 +219,11 @@ void BM_CpuPerExchangeOnRs232(benchmark::State &state) { runOnRs232(state, 10000
 // A minute of the live trend at rate 1: no sample may be lost.
 void BM_TrendMinuteOnRs232(benchmark::State &state) { runOnRs232(state, 60000); }
 
+// The same minute while other programs keep the machine busy.
+void BM_TrendMinuteUnderLoad(benchmark::State &state) { runOnRs232(state, 60000, true); }
+
 } // namespace
 
 BENCHMARK(BM_CpuPerExchangeOnRs232)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_TrendMinuteOnRs232)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_TrendMinuteUnderLoad)->ArgName("qzm")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);

@@ -29,6 +29,14 @@
 
 namespace {
 
+// What a read-out of the acquisition panel shows once the panel is looked
+// at: the panel writes its fields only while it is shown.
+QString readOut(QLineEdit *field)
+{
+    form<FrmGrafMng>().WriteReadOuts();
+    return field->text();
+}
+
 using Bytes = std::vector<uint8_t>;
 
 class GrafMngTest : public NmqzTest {
@@ -164,7 +172,7 @@ TEST_F(GrafMngTest, StartPollsOnceArmsTimersAndStopEndsEveryRequest)
     // A new start 10 s later: the samples of the pause are no loss.
     now += 10000;
     m.StartGrafico();
-    EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
     EXPECT_EQ(m.m_Acq.m_LostEvents, 0);
     EXPECT_EQ(m.m_Acq.m_LastCounter, 0);
 }
@@ -215,10 +223,10 @@ TEST_F(GrafMngTest, TwentySecondsAtRatesOneAndTwoWithoutLoss)
         tick(25, 20000);
         m.StopGrafico();
         EXPECT_EQ(link->commands().back(), c.command);
-        EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
-        EXPECT_EQ(m.TPersiMax->text(), QStringLiteral("0"));
+        EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
+        EXPECT_EQ(readOut(m.TPersiMax), QStringLiteral("0"));
         // QZ refused 202 once, an error answer for the parser.
-        EXPECT_EQ(m.Terr->text(), c.command == 200 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(readOut(m.Terr), c.command == 200 ? QStringLiteral("1") : QStringLiteral("0"));
         const auto samples = chartSamples();
         const double period = c.rate * 15.6;
         ASSERT_GE(samples.size(), size_t(20000 / period) - 10);
@@ -227,7 +235,7 @@ TEST_F(GrafMngTest, TwentySecondsAtRatesOneAndTwoWithoutLoss)
         EXPECT_EQ(samples.back()[2], 6250);
         EXPECT_EQ(samples.back()[3], 6000);
         EXPECT_EQ(form<FrmGraf>().LbReqPosition->text(), QStringLiteral("62.50"));
-        EXPECT_EQ(m.TCRCOk->text().toInt(), int(requests()));
+        EXPECT_EQ(readOut(m.TCRCOk).toInt(), int(requests()));
     }
 }
 
@@ -241,10 +249,18 @@ TEST_F(GrafMngTest, LostSamplesRaiseTheRateAtTheNextTick)
     m.TRate->setText(QStringLiteral("1"));
     m.StartGrafico();
     tick(400, 400 * 11); // 25 samples a poll: 10 blocks lose about 18 each
-    EXPECT_GE(m.TPersiLast->text().toInt(), 17);
+    EXPECT_GE(readOut(m.TPersiLast).toInt(), 17);
     EXPECT_EQ(m.m_Acq.m_LostEvents, 10);
+    const int64_t lost = m.m_Acq.m_LostTotal;
+    link->events.clear();
     m.TmrGraphTest_Timer();
     EXPECT_EQ(m.TRate->text(), QStringLiteral("1")) << "10 events are not enough";
+    // The losses are said at the tick, all of them in one line, with when.
+    ASSERT_EQ(link->events.size(), 1) << qPrintable(link->events.join('|'));
+    EXPECT_TRUE(link->events[0].startsWith(QStringLiteral("Live graph: %1 samples lost from ").arg(lost)))
+        << qPrintable(link->events[0]);
+    m.TmrGraphTest_Timer();
+    EXPECT_EQ(link->events.size(), 1) << "said once";
     EXPECT_TRUE(m.TmrGraphTest->isActive());
     tick(400, 400);
     EXPECT_EQ(m.m_Acq.m_LostEvents, 11);
@@ -254,7 +270,7 @@ TEST_F(GrafMngTest, LostSamplesRaiseTheRateAtTheNextTick)
     EXPECT_EQ(m.TRate->text(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(m.m_TimeInterval, 31.2);
     EXPECT_EQ(m.m_Acq.m_LostEvents, 0);
-    EXPECT_EQ(m.TPersi->text(), QStringLiteral("0")) << "counters cleared by the resume";
+    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0")) << "counters cleared by the resume";
     EXPECT_EQ(requests(), before + 1) << "the resume polls once with the new rate";
     EXPECT_EQ(link->device->graph->rate(), 2);
     EXPECT_TRUE(m.TmrGraphTest->isActive());
@@ -467,7 +483,7 @@ TEST_F(GrafMngTest, RateRaiseResumesWithoutRepeatingSamples)
         ASSERT_NEAR(samples[k][0] - samples[k - 1][0], 3 * 15.6, 1.0) << k;
     // The samples after the resume are the device's new ones, each once.
     EXPECT_EQ(long(samples.size() - before), link->device->graph->samplesTaken() - takenBefore);
-    EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
 }
 
 // The link lost during the live trend: a port that failed (the device
@@ -541,7 +557,7 @@ TEST_F(GrafMngTest, LinkLostIsShownThrottledAndResumedIntoTheSameChart)
         EXPECT_EQ(gaps, 1u);
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
         EXPECT_GT(m.m_Acq.m_GapSamples, 500);
-        EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+        EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
         m.StopGrafico();
         link->events.clear();
     }
@@ -697,14 +713,14 @@ TEST_F(GrafMngTest, PanelShowsCounterNewSamplesAndLosses)
         records = c.records;
         const int points = form<FrmGraf>().Grafico.NumPunti();
         m.ContinuaGrafico();
-        EXPECT_EQ(m.Text1->text(), QString::fromLatin1(c.text1));
-        EXPECT_EQ(m.TPersiLast->text(), QString::fromLatin1(c.lostLast));
+        EXPECT_EQ(readOut(m.Text1), QString::fromLatin1(c.text1));
+        EXPECT_EQ(readOut(m.TPersiLast), QString::fromLatin1(c.lostLast));
         EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti() - points, c.text1[4] - '0');
     }
-    EXPECT_EQ(m.TPersi->text(), QStringLiteral("16"));
-    EXPECT_EQ(m.TPersiMax->text(), QStringLiteral("16"));
-    EXPECT_EQ(m.TNp(3)->text(), QStringLiteral("1"));
-    EXPECT_EQ(m.TNp(4)->text(), QStringLiteral("1"));
+    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("16"));
+    EXPECT_EQ(readOut(m.TPersiMax), QStringLiteral("16"));
+    EXPECT_EQ(readOut(m.TNp(3)), QStringLiteral("1"));
+    EXPECT_EQ(readOut(m.TNp(4)), QStringLiteral("1"));
     EXPECT_EQ(m.m_Acq.m_LostEvents, 1);
 }
 
@@ -728,27 +744,32 @@ TEST_F(GrafMngTest, PanelInitCloseAndCounters)
     m.TRate->setText(QStringLiteral("2"));
     m.StartGrafico();
     tick(20, 100);
-    const int ok = m.TCRCOk->text().toInt();
+    // Hidden, the panel's fields cost nothing at each exchange: they are
+    // written when the panel is looked at.
+    ASSERT_FALSE(m.isVisible());
+    EXPECT_EQ(m.TCRCOk->text(), QStringLiteral("0"));
+    EXPECT_GT(m.m_CrcOkCount, 3);
+    const int ok = readOut(m.TCRCOk).toInt();
     EXPECT_GT(ok, 3);
     m.CmdCrcSimulate->click();
     tick(20, 20);
-    EXPECT_EQ(m.TCrcErr->text(), QStringLiteral("1"));
-    EXPECT_EQ(m.Terr->text(), QStringLiteral("1"));
+    EXPECT_EQ(readOut(m.TCrcErr), QStringLiteral("1"));
+    EXPECT_EQ(readOut(m.Terr), QStringLiteral("1"));
     EXPECT_FALSE(m.m_bSimulateCrcFail);
     int npTotal = 0;
     for (int i = 0; i <= 7; ++i)
-        npTotal += m.TNp(i)->text().toInt();
+        npTotal += readOut(m.TNp(i)).toInt();
     EXPECT_GT(npTotal, 3);
-    EXPECT_FALSE(m.Text1->text().isEmpty());
+    EXPECT_FALSE(readOut(m.Text1).isEmpty());
     EXPECT_TRUE(pendingWindowHooks().grafRunning());
 
     // A new start clears the counters but TNp(6) and TNp(7).
-    const QString np7 = m.TNp(7)->text();
+    const QString np7 = readOut(m.TNp(7));
     m.StopGrafico();
     m.StartGrafico();
-    EXPECT_GE(m.TNp(7)->text().toInt(), np7.toInt());
+    EXPECT_GE(readOut(m.TNp(7)).toInt(), np7.toInt());
     for (int i = 0; i <= 5; ++i)
-        EXPECT_EQ(m.TNp(i)->text(), QStringLiteral("0")) << i;
+        EXPECT_EQ(readOut(m.TNp(i)), QStringLiteral("0")) << i;
 
     // While the frame debugger captures it shows the poll as the sent frame.
     FrmDebugFrame &dbg = form<FrmDebugFrame>();

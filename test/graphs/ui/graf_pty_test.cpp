@@ -32,6 +32,14 @@
 
 namespace {
 
+// What a read-out of the acquisition panel shows once the panel is looked
+// at: the panel writes its fields only while it is shown.
+QString readOut(QLineEdit *field)
+{
+    form<FrmGrafMng>().WriteReadOuts();
+    return field->text();
+}
+
 constexpr int kPort = 45;
 
 class GrafPtyTest : public NmqzTest {
@@ -100,7 +108,7 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
         m.StopGrafico();
 
         EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
-        EXPECT_EQ(m.TPersi->text(), QStringLiteral("0"));
+        EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
         // Samples every 15.6 ms without a gap, most of the 10 s long.
         clsGraph &g = form<FrmGraf>().Grafico;
