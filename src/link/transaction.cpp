@@ -55,88 +55,90 @@ void report(const QString &text, bool toEventLog)
     SegnalaErrore(text, 0, QString(), false, toEventLog, false);
 }
 
-// The multi-exchange command running, if any (see MultiExchangeCommand).
-struct MultiExchangeState {
-    int depth = 0;
-    enum { Kept, Reopened, Closed } port = Kept; // how the port came out of a failure
-    bool said = false;
-};
-
-MultiExchangeState &multiExchange()
+// The outermost multi-exchange command running, if any.
+MultiExchangeCommand *&outermostCommand()
 {
-    static MultiExchangeState state;
-    return state;
+    static MultiExchangeCommand *command = nullptr;
+    return command;
 }
 
-const RunStateReset resetMultiExchange([] { multiExchange() = {}; });
+const RunStateReset resetMultiExchange([] { outermostCommand() = nullptr; });
 
-bool inMultiExchange() { return multiExchange().depth > 0; }
+bool inMultiExchange() { return outermostCommand() != nullptr; }
 
-// Says which of the two went: the PC's port (it could not be opened
-// again, and why) or the line to the positioner behind a port that works.
-QString portLossText()
-{
-    if (multiExchange().port == MultiExchangeState::Reopened)
-        return QStringLiteral("Communication Lost: the port failed and was opened again (the device may have "
-                              "restarted)");
-    const QString port = QStringLiteral("COM") + QString::number(gPortCom);
-    switch (EPortOpenFailure()) {
-    case PortOpenFailure::Missing:
-        return QStringLiteral("Communication Lost: port ") + port +
-               QStringLiteral(" is gone from the PC (its adapter or cable was removed)");
-    case PortOpenFailure::InUse:
-        return QStringLiteral("Communication Lost: port ") + port + QStringLiteral(" is held by another program");
-    case PortOpenFailure::NoPermission:
-        return QStringLiteral("Communication Lost: no permission to open port ") + port;
-    case PortOpenFailure::None: break;
-    }
-    return QStringLiteral("Communication Lost: Error on port characteristics setting (") + QString::number(gPortCom) +
-           QStringLiteral(")");
-}
-
-// A port failure inside a multi-exchange command: the port closed for good
-// outweighs one that opened again.
 void notePortLoss()
 {
-    auto &m = multiExchange();
-    if (gPortHandle < 0)
-        m.port = MultiExchangeState::Closed;
-    else if (m.port == MultiExchangeState::Kept)
-        m.port = MultiExchangeState::Reopened;
+    if (MultiExchangeCommand *m = MultiExchangeCommand::running())
+        m->notePortLoss();
 }
 
 } // namespace
 
-MultiExchangeCommand::MultiExchangeCommand()
+QString MultiExchangeOutcome::text() const
 {
-    auto &m = multiExchange();
-    if (m.depth++ == 0)
-        m = MultiExchangeState{1, MultiExchangeState::Kept, false};
+    switch (loss) {
+    case PortLoss::None: return QString();
+    case PortLoss::Reopened:
+        return QStringLiteral("Communication Lost: the port failed and was opened again (the device may have "
+                              "restarted)");
+    case PortLoss::Closed: break;
+    }
+    // Says which of the two went: the PC's port (it could not be opened
+    // again, and why) or the line to the positioner behind a port that works.
+    const QString name = QStringLiteral("COM") + QString::number(port);
+    switch (why) {
+    case PortOpenFailure::Missing:
+        return QStringLiteral("Communication Lost: port ") + name +
+               QStringLiteral(" is gone from the PC (its adapter or cable was removed)");
+    case PortOpenFailure::InUse:
+        return QStringLiteral("Communication Lost: port ") + name + QStringLiteral(" is held by another program");
+    case PortOpenFailure::NoPermission:
+        return QStringLiteral("Communication Lost: no permission to open port ") + name;
+    case PortOpenFailure::None: break;
+    }
+    return QStringLiteral("Communication Lost: Error on port characteristics setting (") + QString::number(port) +
+           QStringLiteral(")");
+}
+
+MultiExchangeCommand::MultiExchangeCommand() : outer_(outermostCommand())
+{
+    if (!outer_)
+        outermostCommand() = this;
 }
 
 MultiExchangeCommand::~MultiExchangeCommand()
 {
-    auto &m = multiExchange();
-    if (--m.depth > 0)
+    if (outermostCommand() == this)
+        outermostCommand() = nullptr;
+}
+
+MultiExchangeOutcome MultiExchangeCommand::outcome() const { return outer_ ? outer_->outcome() : outcome_; }
+
+MultiExchangeCommand *MultiExchangeCommand::running() { return outermostCommand(); }
+
+void MultiExchangeCommand::notePortLoss()
+{
+    if (outer_) {
+        outer_->notePortLoss();
         return;
-    const bool box = m.port != MultiExchangeState::Kept && !m.said;
-    m = {};
-    if (box) {
-        try {
-            SegnalaErrore(portLossText(), 16, QString(), false, false, true);
-        } catch (...) {
-        }
+    }
+    outcome_.port = gPortCom;
+    if (gPortHandle < 0) {
+        outcome_.loss = PortLoss::Closed;
+        outcome_.why = EPortOpenFailure();
+    } else if (outcome_.loss == PortLoss::None) {
+        outcome_.loss = PortLoss::Reopened;
     }
 }
 
-bool MultiExchangeCommand::portLost() { return inMultiExchange() && multiExchange().port != MultiExchangeState::Kept; }
-
-QString MultiExchangeCommand::takePortLoss()
+void SayPortLoss(const MultiExchangeOutcome &outcome)
 {
-    if (!portLost())
-        return QString();
-    multiExchange().said = true;
-    return portLossText();
+    if (!outcome.portLost())
+        return;
+    try {
+        SegnalaErrore(outcome.text(), 16, QString(), false, false, true);
+    } catch (...) {
+    }
 }
 
 void ChiudiPorta()
@@ -322,7 +324,8 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
                               QString::number(param) + QStringLiteral("  data: ") + data);
         // The transaction shows the command it sends; the field is emptied
         // only when none goes out, so it is not painted empty in between.
-        if (cmd < 0 || MultiExchangeCommand::portLost()) {
+        const MultiExchangeCommand *multi = MultiExchangeCommand::running();
+        if (cmd < 0 || (multi && multi->portLost())) {
             callHook(h.setComando, QString());
             return false;
         }

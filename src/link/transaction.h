@@ -15,6 +15,8 @@
 // default stated beside it).
 #pragma once
 
+#include "platform/port_library.h"
+
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -61,16 +63,38 @@ bool SendCommand(int16_t cmd, int32_t param, const QString &data, int16_t retrie
 // device themselves when the long address is not known.
 bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t retries, int16_t refresh);
 
+// How the port came out of a multi-exchange command.
+enum class PortLoss : int8_t {
+    None,     // it kept working
+    Reopened, // it failed and was opened again at once (the device may have restarted)
+    Closed,   // it failed and could not be opened again
+};
+
+// The loss a multi-exchange command met, as values; its words come from
+// text().
+struct MultiExchangeOutcome {
+    PortLoss loss = PortLoss::None;
+    // Why the port could not be opened again (Closed), as the port library
+    // found it at that moment.
+    PortOpenFailure why = PortOpenFailure::None;
+    int port = 0; // the port number then
+    bool portLost() const { return loss != PortLoss::None; }
+    // "Communication Lost: ..." naming which of the two went, the PC's port
+    // or the line behind it; empty when the port was not lost.
+    QString text() const;
+};
+
 // A command of several exchanges (the download, the upload, the curve send,
 // the digital outputs) holds one of these for its length. A port that fails
 // while one runs (its device went away) ends the command: reopened at once
 // it may lead to a device that restarted and lost what was sent, and left
 // closed it would give one box per remaining exchange. The transaction
-// reopens the port without a word, gives up its tries and notes the loss,
-// and every later SendCommand fails at once without sending. The command stops at portLost() and says the loss once: in its
-// own result, after takePortLoss(), or else by the box the outermost one
-// shows when it ends. Commands may nest (the download reads the digital
-// outputs); the outermost one owns the loss.
+// reopens the port without a word, gives up its tries and notes the loss
+// in the command, and every later SendCommand fails at once without
+// sending. The command stops at portLost() and its caller says the
+// outcome(): in its own result, or with SayPortLoss. Commands may nest
+// (the download reads the digital outputs): the outermost one holds the
+// loss, and only its caller says it.
 class MultiExchangeCommand {
 public:
     MultiExchangeCommand();
@@ -78,13 +102,28 @@ public:
     MultiExchangeCommand(const MultiExchangeCommand &) = delete;
     MultiExchangeCommand &operator=(const MultiExchangeCommand &) = delete;
 
-    // The port failed during the command.
-    static bool portLost();
-    // The text of the loss ("Communication Lost: Error on port
-    // characteristics setting (7)" when the port stayed closed), now said
-    // by the caller, so no box follows; empty when the port was not lost.
-    QString takePortLoss();
+    // This command holds the loss (no command encloses it).
+    bool outermost() const { return outer_ == nullptr; }
+    // The port failed during the command (or the one enclosing it).
+    bool portLost() const { return outcome().portLost(); }
+    MultiExchangeOutcome outcome() const;
+
+    // The outermost command running, if any (the transaction notes a loss
+    // in it, and SendCommand refuses to send once it holds one).
+    static MultiExchangeCommand *running();
+    // The transaction notes a port failure (the port closed for good
+    // outweighs one that opened again).
+    void notePortLoss();
+
+private:
+    MultiExchangeCommand *outer_ = nullptr;
+    MultiExchangeOutcome outcome_;
 };
+
+// Says a port lost during a multi-exchange command in an error box, for a
+// command that has no result of its own to say it in. Nothing when the
+// port was not lost.
+void SayPortLoss(const MultiExchangeOutcome &outcome);
 
 // Closes the port and opens it again (ApriPorta).
 void RiapriPorta();

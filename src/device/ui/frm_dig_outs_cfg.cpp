@@ -139,6 +139,9 @@ void FrmDigOutsCfg::InitForm()
             for (int16_t k = 1; k <= 3 && ok; ++k)
                 if (!IsNumeroPunto(TCfg_Param_72_74(k)->text()))
                     ok = SendCommand(k == 3 ? 133 : 131, GetParCode(int16_t(71 + k)), QString(), kTries);
+            // Inside the download the download says the loss in its result.
+            if (multi.outermost())
+                SayPortLoss(multi.outcome());
         }
         bModificato = false;
         LbStatus->clear();
@@ -281,6 +284,7 @@ void FrmDigOutsCfg::CmdInvia_Click()
                 SegnalaErrore(QStringLiteral("Digital Outputs Sending aborted"), vbExclamation, kTitle, false, false,
                               true);
             StopActivity(ActDigOutsSend);
+            SayPortLoss(multi.outcome());
         }
         // After a failed write the window stays, its status saying what the
         // device holds, so that the user can send again.

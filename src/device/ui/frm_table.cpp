@@ -617,6 +617,7 @@ void FrmTable::CmdInvia_Click()
     StartActivity(ActCurveSend);
     bool ok = true;
     int16_t sent = 0; // points the device confirmed, from point 1
+    MultiExchangeOutcome loss;
     {
         MultiExchangeCommand multi;
         BusyCursorScope busy(Qt::WaitCursor);
@@ -630,7 +631,9 @@ void FrmTable::CmdInvia_Click()
             if (ok)
                 sent = i;
         }
+        loss = multi.outcome();
     }
+    SayPortLoss(loss);
     const bool aborted = !gAttInviaTabella;
     if (ok && !aborted) {
         showStatus(Status::SendCompleted);

@@ -203,14 +203,16 @@ DownloadOutcome DownloadConfigurazione(int16_t showFlag)
         gConfigLetta = true;
     } else {
         outcome.end = gAttDownload ? DownloadOutcome::End::Failed : DownloadOutcome::End::Aborted;
-        const bool lost = MultiExchangeCommand::portLost();
+        const bool lost = multi.portLost();
         if (gAttDownload)
             outcome.cause = lost                             ? DownloadOutcome::Cause::PortLost
                             : gPacket && gPacket->IsNoAnswer() ? DownloadOutcome::Cause::NoAnswer
                                                                : DownloadOutcome::Cause::ReadsFailed;
         // Shown in the result, the loss needs no box of its own.
-        if (showFlag != 0 && lost)
-            outcome.loss = multi.takePortLoss();
+        if (showFlag != 0)
+            outcome.loss = multi.outcome().text();
+        else if (multi.outermost())
+            SayPortLoss(multi.outcome());
         if (!gConfigLetta) {
             ChiudiPorta();
             gPortCom = -1;
@@ -384,7 +386,7 @@ bool UploadConfigurazione(int16_t completo)
         if (send(cmd, code, data))
             return;
         notWritten << name;
-        if (lostAt < 0 && MultiExchangeCommand::portLost())
+        if (lostAt < 0 && multi.portLost())
             lostAt = int(notWritten.size()) - 1;
     };
     try {
@@ -534,8 +536,8 @@ bool UploadConfigurazione(int16_t completo)
             text += gCrLf + kStoreNotSent;
         else if (closingFailed && notWritten.isEmpty())
             text += gCrLf + QStringLiteral("The device did not confirm the store command.");
-        if (MultiExchangeCommand::portLost())
-            text += gCrLf + multi.takePortLoss();
+        if (multi.portLost())
+            text += gCrLf + multi.outcome().text();
     }
     StopActivity(ActUpload);
     showResult(wait, text, true);
