@@ -114,4 +114,6 @@ void BM_WaveRecordingStartTick(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StepRecordingStartTick)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WaveRecordingStartTick)->Unit(benchmark::kMillisecond);
+// The wave tick takes little of the time of its set-up (a chart filled and
+// drawn anew each iteration): a fixed count keeps the run short.
+BENCHMARK(BM_WaveRecordingStartTick)->Iterations(200)->Unit(benchmark::kMillisecond);
