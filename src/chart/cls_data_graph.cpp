@@ -6,6 +6,7 @@
 #include "common/util.h"
 #include "common/vb.h"
 #include "platform/nm_conv.h"
+#include "platform/page_memory.h"
 
 #include <QDateTime>
 #include <QScopeGuard>
@@ -14,11 +15,9 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
 #include <type_traits>
 
-#if defined(__unix__)
-#include <sys/mman.h>
-#endif
 
 namespace {
 
@@ -67,6 +66,58 @@ inline double roundEven(double v)
     return std::copysign(r, v);
 }
 
+// The first X beyond pixel column col, for a time plot whose X are whole
+// numbers: an X of the column's run lies in it exactly when below that
+// bound (the column rises with X), one comparison a sample instead of a
+// division. False when the scale runs backwards or the bound is not found
+// near its estimate; each X is then mapped on its own.
+bool columnEnd(const PlotCanvas::ColumnMap &columnOf, int col, double &end)
+{
+    if (!(columnOf.pixels > 0 && columnOf.width > 0) || std::abs(col) >= 1000000000)
+        return false;
+    double e = std::ceil(columnOf.left + (double(col) + 0.5) * columnOf.width / columnOf.pixels);
+    if (!(std::fabs(e) < 1e15))
+        return false;
+    for (int guard = 0; guard < 64; ++guard) {
+        if (columnOf(e) <= col)
+            e += 1;
+        else if (columnOf(e - 1) > col)
+            e -= 1;
+        else {
+            end = e;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Draws a curve's gathered lines in runs of one pen, each run in one call
+// (batch is the room for a run's segments); a pair that is not joined
+// draws the point at its end.
+void drawPendingOps(PlotCanvas &p, const std::vector<PendingOp> &ops, std::vector<PlotSegment> &batch)
+{
+    for (size_t i = 0; i < ops.size();) {
+        const PendingOp &o = ops[i];
+        p.DrawWidth(o.width);
+        p.DrawStyle(o.style);
+        if (o.point) {
+            p.PSet(o.seg.x2, o.seg.y2, o.colour);
+            ++i;
+            continue;
+        }
+        batch.clear();
+        size_t j = i;
+        for (; j < ops.size(); ++j) {
+            const PendingOp &q = ops[j];
+            if (q.point || q.colour != o.colour || q.width != o.width || q.style != o.style)
+                break;
+            batch.push_back(q.seg);
+        }
+        p.Lines(batch.data(), batch.size(), o.colour);
+        i = j;
+    }
+}
+
 // Rings from this size on are mapped from the system, whose pages come
 // zeroed and cost nothing until written; smaller ones come from the heap.
 constexpr std::size_t kMappedRingBytes = 256 * 1024;
@@ -75,14 +126,11 @@ constexpr std::size_t kMappedRingBytes = 256 * 1024;
 
 void *allocateZeroedRing(std::size_t bytes)
 {
-#if defined(__unix__)
-    if (bytes >= kMappedRingBytes) {
-        void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            throw std::bad_alloc();
-        return p;
+    if (bytes >= kMappedRingBytes && systemMapsPages()) {
+        if (void *p = mapZeroedPages(bytes))
+            return p;
+        throw std::bad_alloc();
     }
-#endif
     if (void *p = std::calloc(bytes ? bytes : 1, 1))
         return p;
     throw std::bad_alloc();
@@ -92,13 +140,10 @@ void freeZeroedRing(void *p, std::size_t bytes) noexcept
 {
     if (!p)
         return;
-#if defined(__unix__)
-    if (bytes >= kMappedRingBytes) {
-        munmap(p, bytes);
-        return;
-    }
-#endif
-    std::free(p);
+    if (bytes >= kMappedRingBytes && systemMapsPages())
+        unmapPages(p, bytes);
+    else
+        std::free(p);
 }
 
 struct clsDataGraph::PassLists {
@@ -290,6 +335,50 @@ void clsDataGraph::AddTimeOffset(int32_t xOfs)
 
 void clsDataGraph::AddPointTimeOffset(int32_t xOfs) { m_TOfs = checkedAdd(m_TOfs, xOfs); }
 
+std::optional<clsDataGraph::TimePlace> clsDataGraph::placeTime(int32_t t) const
+{
+    // The time sums are kept to the 32-bit range of the stored offsets.
+    const auto sum = [](int64_t a, int64_t b) -> std::optional<int32_t> {
+        const int64_t s = a + b;
+        if (s < std::numeric_limits<int32_t>::min() || s > std::numeric_limits<int32_t>::max())
+            return std::nullopt;
+        return int32_t(s);
+    };
+    // X is stored in single precision and the largest X kept as a whole
+    // number: an X that rounds to 2^31 has no place either.
+    const auto place = [](double x, int32_t tOfs) -> std::optional<TimePlace> {
+        if (!(double(float(x)) < 2147483648.0))
+            return std::nullopt;
+        return TimePlace{x, tOfs};
+    };
+    switch (m_TimeType) {
+    case TimeFromStart:
+        return place(double(t) - m_StartTime, m_TOfs);
+    case TimeIncremental: {
+        const std::optional<int32_t> x = sum(t, m_TOfs);
+        if (!x)
+            return std::nullopt;
+        return place(double(*x), *x);
+    }
+    default: {
+        std::optional<int32_t> x = sum(t, m_TOfs);
+        int32_t tOfs = m_TOfs;
+        if (x && *x < m_XMax) {
+            const std::optional<int32_t> after = sum(m_XMax, m_DeltaTFisso);
+            if (!after)
+                return std::nullopt;
+            tOfs = *after;
+            x = sum(t, tOfs);
+        }
+        if (!x)
+            return std::nullopt;
+        return place(double(*x), tOfs);
+    }
+    }
+}
+
+bool clsDataGraph::TimeFits(int32_t t) const { return placeTime(t).has_value(); }
+
 void clsDataGraph::AddPoint(std::span<const int32_t> Valori)
 {
     // Everything is checked before anything changes, so a refused sample
@@ -307,28 +396,11 @@ void clsDataGraph::AddPoint(std::span<const int32_t> Valori)
     if (m_ColorSet.size() <= slot)
         subscriptError();
 
-    const int32_t t = Valori[0];
-    double x = 0;
-    int32_t newTOfs = m_TOfs;
-    switch (m_TimeType) {
-    case TimeFromStart:
-        x = double(t) - m_StartTime;
-        break;
-    case TimeIncremental:
-        x = checkedAdd(t, m_TOfs);
-        newTOfs = int32_t(x);
-        break;
-    default: {
-        int32_t xl = checkedAdd(t, m_TOfs);
-        if (xl < m_XMax) {
-            newTOfs = checkedAdd(m_XMax, m_DeltaTFisso);
-            xl = checkedAdd(t, newTOfs);
-        }
-        x = xl;
-        break;
-    }
-    }
-    const float xs = float(x);
+    const std::optional<TimePlace> place = placeTime(Valori[0]);
+    if (!place)
+        throw VbError(vb::ErrOverflow);
+    const int32_t newTOfs = place->tOfs;
+    const float xs = float(place->x);
     int32_t newXMax = m_XMax;
     if (xs > float(m_XMax))
         newXMax = CLng(xs);
@@ -616,14 +688,6 @@ void clsDataGraph::ResetIndexPoint()
 
 // ---------------------------------------------------------------- drawing
 
-void clsDataGraph::DisegnaSegmento(double x1, double y1, double x2, double y2, uint32_t colour, bool bJoin)
-{
-    if (bJoin)
-        m_Pic->Line(x1, y1, x2, y2, colour);
-    else
-        m_Pic->PSet(x2, y2, colour);
-}
-
 void clsDataGraph::m_Timer_Timer()
 {
     m_Timer.stop();
@@ -642,15 +706,11 @@ void clsDataGraph::DisegnaLineeTrips()
                    kTripRowColor);
 }
 
-void clsDataGraph::DisegnaCurve()
+void clsDataGraph::checkPassArrays() const
 {
-    if (!(m_NewData || m_Refresh) || !m_Pic)
-        return;
-    PlotCanvas &p = *m_Pic;
-    const size_t ring = size_t(m_MaxPunti) + 1;
-
     // Arrays the pass reads must exist (the set was dimensioned). A set
     // without samples reads none.
+    const size_t ring = size_t(m_MaxPunti) + 1;
     auto needPoints = [&](int k) {
         if (m_NumPunti > 0 && (k < 0 || k > 10 || m_Curve[size_t(k)].Points.size() < ring))
             subscriptError();
@@ -669,6 +729,15 @@ void clsDataGraph::DisegnaCurve()
             needPoints(k);
         }
     }
+}
+
+void clsDataGraph::DisegnaCurve()
+{
+    if (!(m_NewData || m_Refresh) || !m_Pic)
+        return;
+    PlotCanvas &p = *m_Pic;
+
+    checkPassArrays();
 
     // Half a text line: the lift of a set status bit; the comparison set's
     // traces sit 1.3 of it higher.
@@ -722,29 +791,6 @@ void clsDataGraph::DisegnaCurve()
     const uint8_t *colorSet = m_ColorSet.data();
     auto effSet = [&](int32_t i) { return uint8_t(colorSet[i] == 1 ? 1 : 0); };
     const PlotCanvas::ColumnMap columnOf = p.columnMap();
-    // The first X beyond pixel column col, for a time plot whose X are whole
-    // numbers: an X of the column's run lies in it exactly when below that
-    // bound (the column rises with X), one comparison a sample instead of a
-    // division. False when the scale runs backwards or the bound is not
-    // found near its estimate; each X is then mapped on its own.
-    auto columnEnd = [&](int col, double &end) {
-        if (!(columnOf.pixels > 0 && columnOf.width > 0) || std::abs(col) >= 1000000000)
-            return false;
-        double e = std::ceil(columnOf.left + (double(col) + 0.5) * columnOf.width / columnOf.pixels);
-        if (!(std::fabs(e) < 1e15))
-            return false;
-        for (int guard = 0; guard < 64; ++guard) {
-            if (columnOf(e) <= col)
-                e += 1;
-            else if (columnOf(e - 1) > col)
-                e -= 1;
-            else {
-                end = e;
-                return true;
-            }
-        }
-        return false;
-    };
     // The slots of a run of n samples from slot a, in ring order: f(begin,
     // end) for each of its (at most two) stretches.
     auto forRun = [&](int32_t a, int32_t n, auto &&f) {
@@ -923,7 +969,7 @@ void clsDataGraph::DisegnaCurve()
         double xLast = x2;
         if (timePlot && join && sameColumn) {
             double end = 0;
-            const bool bounded = columnEnd(col, end);
+            const bool bounded = columnEnd(columnOf, col, end);
             int32_t nx = cur;
             while (nextSlot(nx)) {
                 const double x = xAt(nx);
@@ -963,33 +1009,10 @@ void clsDataGraph::DisegnaCurve()
         cur = last;
     }
 
-    // Each curve's lines in runs of one pen, then its dead band.
-    std::vector<PlotSegment> &batch = lists.batch;
-    auto drawOps = [&](const std::vector<PendingOp> &ops) {
-        for (size_t i = 0; i < ops.size();) {
-            const PendingOp &o = ops[i];
-            p.DrawWidth(o.width);
-            p.DrawStyle(o.style);
-            if (o.point) {
-                DisegnaSegmento(o.seg.x1, o.seg.y1, o.seg.x2, o.seg.y2, o.colour, false);
-                ++i;
-                continue;
-            }
-            batch.clear();
-            size_t j = i;
-            for (; j < ops.size(); ++j) {
-                const PendingOp &q = ops[j];
-                if (q.point || q.colour != o.colour || q.width != o.width || q.style != o.style)
-                    break;
-                batch.push_back(q.seg);
-            }
-            p.Lines(batch.data(), batch.size(), o.colour);
-            i = j;
-        }
-    };
+    // Each curve's lines, then its dead band.
     for (int k = 1; k <= m_NumCurve; ++k) {
-        drawOps(lineOps[size_t(k)]);
-        drawOps(bandOps[size_t(k)]);
+        drawPendingOps(p, lineOps[size_t(k)], lists.batch);
+        drawPendingOps(p, bandOps[size_t(k)], lists.batch);
     }
 
     if (split) {
@@ -998,6 +1021,11 @@ void clsDataGraph::DisegnaCurve()
         m_Timer.start();
         return;
     }
+    drawMarkers(p);
+}
+
+void clsDataGraph::drawMarkers(PlotCanvas &p) const
+{
     for (const GraphMarkerRec &m : m_Marker) {
         if (m.Visible) {
             p.DrawWidth(1);

@@ -35,6 +35,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -163,7 +164,13 @@ public:
     void RefreshView();
     // Stores one sample: Valori[0] the time value, Valori[k] the raw value
     // of data curve k (curves that are not data curves need no element).
+    // A time value whose X leaves the 32-bit range (about 24.8 days of ms
+    // in one chart) raises VbError 6 and leaves the set as it was.
     void AddPoint(std::span<const int32_t> Valori);
+    // Whether AddPoint can place a sample with that time value (its X and
+    // time offset stay in the 32-bit range); a caller that must not fail
+    // asks first.
+    bool TimeFits(int32_t t) const;
     // Raw slot read (NumPunto 0..MaxPunti; above gives False, negative VbError 9).
     bool GetPoint(int32_t NumPunto, std::vector<int32_t> &Valori) const;
     // Iterators in time order, from bFirst = True (the oldest sample) until
@@ -246,11 +253,21 @@ private:
     GraphCurveRec &curve(int n);
     const GraphCurveRec &curve(int n) const;
     void redimension();
+    // Where a sample's time value puts it: its X and the time offset after
+    // it; none when a sum leaves the 32-bit range.
+    struct TimePlace {
+        double x = 0;
+        int32_t tOfs = 0;
+    };
+    std::optional<TimePlace> placeTime(int32_t t) const;
     int32_t FirstIndexPoint();
     bool NextIndexPoint(int32_t &i);
     int32_t oldestSlot() const;
     void copyPoint(int32_t slot, bool allCurves, std::vector<int32_t> &Valori) const;
-    void DisegnaSegmento(double x1, double y1, double x2, double y2, uint32_t colour, bool bJoin);
+    // Raises VbError 9 when an array a drawing pass reads was not dimensioned.
+    void checkPassArrays() const;
+    // The visible vertical markers, over the whole height.
+    void drawMarkers(PlotCanvas &p) const;
 
     int32_t m_MaxPunti = 10;
     bool m_Started = false;

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <limits>
 #include <new>
 #include <sys/resource.h>
 
@@ -171,6 +173,46 @@ TEST(CurveSetStorage, OverflowAndBadArraysLeaveTheSetUnchanged)
     EXPECT_EQ(vbErrorOf([&] { fresh.MaxPunti(0); }), vb::ErrSubscript);
     EXPECT_EQ(vbErrorOf([&] { fresh.SetCurveOffset(1, 40000); }), vb::ErrOverflow);
     EXPECT_EQ(fresh.MaxPunti(), 10);
+}
+
+// A caller that must not fail (the live trend) asks whether the chart can
+// place a time before it adds the sample: the answer is what AddPoint then
+// does, at the end of the 32-bit time range in every time type.
+TEST(CurveSetStorage, TimeFitsSaysBeforehandWhetherASampleTimeCanBePlaced)
+{
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kTop = 2147483520; // the largest single-precision X below 2^31
+    struct Case {
+        const char *name;
+        int32_t timeType;
+        int32_t deltaTFisso;
+        double startTime;
+        int32_t first; // the time already placed
+        int32_t next;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"incremental, up to the top", TimeIncremental, 0, 0, kTop - 1000, 1000, true},
+        {"incremental, sum past 2^31", TimeIncremental, 0, 0, kTop, 1000, false},
+        {"incremental, X rounding to 2^31", TimeIncremental, 0, 0, kTop, 100, false},
+        {"continuous restart continues to the top", TimeContinuous, 0, 0, kTop - 1000, 1000, true},
+        {"continuous restart past 2^31", TimeContinuous, 0, 0, kTop - 1000, 5000, false},
+        {"continuous restart, its step past 2^31", TimeContinuous, kMax, 0, 1000, 0, false},
+        {"from start, below the top", TimeFromStart, 0, 1000, 0, kMax, true},
+        {"from start, rounding to 2^31", TimeFromStart, 0, 0, 0, kMax, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clsDataGraph s;
+        configure(s, 20, 1);
+        s.TimeType(c.timeType);
+        s.DeltaTFisso(c.deltaTFisso);
+        s.SetStartTime(c.startTime);
+        s.AddPoint(std::vector<int32_t>{c.first, 0});
+        EXPECT_EQ(s.TimeFits(c.next), c.fits);
+        EXPECT_EQ(vbErrorOf([&] { s.AddPoint(std::vector<int32_t>{c.next, 0}); }), c.fits ? 0 : int(vb::ErrOverflow));
+        EXPECT_EQ(s.NumPunti(), c.fits ? 2 : 1);
+    }
 }
 
 TEST(CurveSetStorage, IteratorsReadDataCurvesAndStopOnAnEmptySet)

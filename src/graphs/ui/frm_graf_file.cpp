@@ -12,6 +12,7 @@
 #include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_about.h"
+#include "platform/page_memory.h"
 
 #include <QFileInfo>
 
@@ -49,7 +50,7 @@ GraphFileData graphFileDataOf(FrmGraf &w)
     return d;
 }
 
-void applyGraphFileData(FrmGraf &w, const GraphFileData &d, int16_t nSet, int32_t TestType)
+void applyGraphFileData(FrmGraf &w, GraphFileData &&d, int16_t nSet, int32_t TestType)
 {
     clsDataGraph *set = w.Grafico.CurveSet(nSet);
     double period = form<FrmGrafMng>().m_TimeInterval;
@@ -122,7 +123,18 @@ void applyGraphFileData(FrmGraf &w, const GraphFileData &d, int16_t nSet, int32_
         // keep painting between chunks; input and timers wait for the end
         // (the chart is not drawn until the fill is whole).
         BusyScope busy;
-        graphSamplesToCurveSet(d, *set, keepWindowsAlive, 32768);
+        // The file's samples already in the chart give their memory back
+        // chunk by chunk, so the load holds the samples about once, not
+        // once in the file's data and again in the chart.
+        constexpr size_t kChunk = 32768;
+        size_t consumed = 0;
+        graphSamplesToCurveSet(d, *set, [&] {
+            consumed += kChunk;
+            discardPages(d.values.data(), consumed * GraphFileData::kStride * sizeof(int32_t));
+            discardPages(d.colours.data(), consumed);
+            keepWindowsAlive();
+        }, kChunk);
+        d = GraphFileData();
     }
     set->BreakTime(graphBreakTime(period));
     w.AggiornaVisualizzazioneLimiti();
@@ -191,7 +203,7 @@ bool CaricaGrafico(FrmGraf &w, int16_t nSet, int32_t TestType, QString *fileName
     GraphFileData d;
     if (!chooseAndReadGraphFile(w, nSet, TestType, d, fileName))
         return false;
-    applyGraphFileData(w, d, nSet, TestType);
+    applyGraphFileData(w, std::move(d), nSet, TestType);
     return true;
 }
 
@@ -212,7 +224,7 @@ void GraphCompare(FrmGraf &w)
     w.Grafico.CurveSet(CurveSetCompare)->Clear();
     w.Grafico.CopyCurveSet(CurveSetCompare, CurveSetLive);
     w.Grafico.SetTimeOffset(100, CurveSetCompare);
-    applyGraphFileData(w, d, CurveSetCompare, 0);
+    applyGraphFileData(w, std::move(d), CurveSetCompare, 0);
 }
 
 void InstallGraphFileMenu(FrmGraf &w)

@@ -14,8 +14,9 @@ class FrmGraf;
 // What a save writes: the window's variables and curve set 0.
 GraphFileData graphFileDataOf(FrmGraf &w);
 // Puts a loaded file into curve set nSet (0 live, 1 compare) and, for the
-// live set, into the window's variables.
-void applyGraphFileData(FrmGraf &w, const GraphFileData &d, int16_t nSet, int32_t TestType);
+// live set, into the window's variables. The data is used up: its samples'
+// memory goes back as they go into the chart.
+void applyGraphFileData(FrmGraf &w, GraphFileData &&d, int16_t nSet, int32_t TestType);
 
 // The save dialog with the default name and filter; an existing file is
 // replaced only after VerificaNuovoFile. Returns whether a file was written.

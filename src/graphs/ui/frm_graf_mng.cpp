@@ -32,6 +32,8 @@ namespace {
 
 constexpr int kProcIntervalMs = 5;
 constexpr int kLostIntervalMs = 100;
+// The rate box's highest rate.
+constexpr int kRateBoxMax = 100;
 constexpr int kRateTestIntervalMs = 3000;
 constexpr double kStartZoomMs = 30000;
 // Time kept free before a planned test command beyond the longest poll
@@ -200,10 +202,27 @@ void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
         m_UltimoCampioneMs = Valori[0];
         if (m_FineMs && Valori[0] > *m_FineMs)
             return;
+        if (m_TempoPieno)
+            return;
+        if (!form<FrmGraf>().Grafico.CurveSet(CurveSetLive)->TimeFits(Valori[0])) {
+            FermaTempoPieno();
+            return;
+        }
     }
     form<FrmGraf>().AddPoint(Valori);
     if (formLoaded<FrmDebugFrame>())
         form<FrmDebugFrame>().DebugValori(Valori);
+}
+
+void FrmGrafMng::FermaTempoPieno()
+{
+    // The chart's time runs out after about 24.8 days of samples in one
+    // chart: what it holds stays, the trend stops and says why.
+    m_TempoPieno = true;
+    StopGrafico();
+    SegnalaErrore(QStringLiteral("Live graph stopped: a chart holds at most 24 days of samples. "
+                                 "Save the graph if needed; Start begins a new one"),
+                  vbExclamation, gTitolo, false, true, true);
 }
 
 void FrmGrafMng::BlockDecoded(bool newSamples)
@@ -378,10 +397,7 @@ int32_t FrmGrafMng::BytesComandoTest(int32_t frameLen)
 
 double FrmGrafMng::PollTurnoMs() const
 {
-    const double ms = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs)
-                                       : GraphLineMs(GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(),
-                                                                            gDeviceSWVersion.Family),
-                                                     LineaModem());
+    const double ms = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs) : PollLineaMs();
     return ms + kProcIntervalMs;
 }
 
@@ -399,11 +415,17 @@ uint8_t FrmGrafMng::RatePerScambi(uint8_t boxRate)
     m_Copertura = Copertura{};
     m_Copertura.periodoBoxMs = boxRate * kGraphTickMs;
     m_Copertura.periodoMs = m_Copertura.periodoBoxMs;
-    if (m_ScambiPrevisti <= 0)
-        return boxRate;
     const bool modem = LineaModem();
-    const double poll =
-        GraphLineMs(GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family), modem);
+    const double poll = PollLineaMs();
+    if (m_ScambiPrevisti <= 0) {
+        const uint8_t rate = RatePerPoll(boxRate);
+        if (rate != boxRate) {
+            m_Copertura.esito = Copertura::PollLungo;
+            m_Copertura.pollScambioMs = poll;
+            m_Copertura.periodoMs = rate * kGraphTickMs;
+        }
+        return rate;
+    }
     const double scambio = GraphLineMs(m_ScambiPrevisti, modem);
     m_Copertura.pollScambioMs = poll + scambio;
     const int cap = std::max(RateCap(), int(boxRate));
@@ -419,6 +441,35 @@ uint8_t FrmGrafMng::RatePerScambi(uint8_t boxRate)
     }
     m_Copertura.periodoMs = rate * kGraphTickMs;
     return uint8_t(rate);
+}
+
+double FrmGrafMng::PollLineaMs()
+{
+    return GraphLineMs(GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family),
+                       LineaModem());
+}
+
+uint8_t FrmGrafMng::RatePerPoll(uint8_t rate)
+{
+    // A rate whose block does not span even one poll on this line loses
+    // samples at every block (on the HART modem, most of them at rate 1):
+    // the lowest rate from it on that does is taken, up to the box's
+    // highest.
+    const int carried = GraphRateSpanning(PollLineaMs(), 0, rate, std::max(kRateBoxMax, int(rate)));
+    return carried > 0 ? uint8_t(carried) : rate;
+}
+
+void FrmGrafMng::DiciRataAlzata(uint8_t asked, uint8_t rate)
+{
+    if (rate == asked)
+        return;
+    const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
+    SegnalaErrore(QStringLiteral("Live graph: rate ") + QString::number(rate) + QStringLiteral(" instead of ") +
+                      QString::number(asked) + QStringLiteral(" (sample period ") + ms(rate * kGraphTickMs) +
+                      QStringLiteral("): a poll takes ") + ms(PollLineaMs()) +
+                      QStringLiteral(" on this line and the device keeps ") + QString::number(kGraphMaxRecords) +
+                      QStringLiteral(" samples"),
+                  vbInformation, gTitolo, false, true, false);
 }
 
 int32_t FrmGrafMng::AttesaConfermaMs() const
@@ -523,7 +574,7 @@ uint8_t FrmGrafMng::RateFromBox()
 {
     // A number beyond any double is out of range: rate 1.
     const double r = tryVal(TRate->text()).value_or(0);
-    return (r < 1 || r > 100) ? uint8_t(1) : CByte(r);
+    return (r < 1 || r > kRateBoxMax) ? uint8_t(1) : CByte(r);
 }
 
 void FrmGrafMng::SetStartCaptions(const QString &caption)
@@ -598,6 +649,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     PassTimesToWrapper();
     g.ClearGraph();
     m_bGrafRunning = true;
+    m_TempoPieno = false;
     if (!UsesGraphCmd200() && !UsesGraphCmd202())
         g.DisableDICurve();
     else
@@ -611,8 +663,11 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     }
     g.AggiornaStatoComandi();
 
-    m_Acq.m_Rate = RatePerScambi(RateFromBox());
+    const uint8_t asked = RateFromBox();
+    m_Acq.m_Rate = RatePerScambi(asked);
     TRate->setText(QString::number(m_Acq.m_Rate));
+    if (m_Copertura.esito == Copertura::PollLungo)
+        DiciRataAlzata(asked, m_Acq.m_Rate);
     m_TimeInterval = m_Acq.m_Rate * kGraphTickMs;
 
     ResetContatori();
@@ -666,7 +721,13 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
     TmrGraphTest->stop();
     PassTimesToWrapper();
 
-    m_Acq.m_Rate = rate ? *rate : RateFromBox();
+    if (rate) {
+        m_Acq.m_Rate = *rate;
+    } else {
+        const uint8_t asked = RateFromBox();
+        m_Acq.m_Rate = RatePerPoll(asked);
+        DiciRataAlzata(asked, m_Acq.m_Rate);
+    }
     TRate->setText(QString::number(m_Acq.m_Rate));
     const double period = m_Acq.m_Rate * kGraphTickMs;
     // The samples of the resume's first poll were taken at the period in
@@ -682,6 +743,7 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
     g.m_EndDateTime = 0;
     m_Acq.m_LostEvents = 0;
     m_bGrafRunning = true;
+    m_TempoPieno = false;
 
     // The resume's poll goes on from the counter of the last block, so no
     // sample is added twice; only the time base follows the new period.

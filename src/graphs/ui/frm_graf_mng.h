@@ -131,6 +131,7 @@ public:
             Coperta,    // the box's rate spans a poll and the exchange
             Allungata,  // a longer period than the box's does
             NonCoperta, // not even at the highest rate allowed: samples are lost at each exchange
+            PollLungo,  // no exchange announced; the box's rate does not span a poll on this line: a longer period
         };
         Esito esito = Nessuna;
         double periodoMs = 0;      // the recording's sample period
@@ -144,6 +145,8 @@ public:
     static int32_t BytesComandoTest(int32_t frameLen);
     // Whether the line in use is the HART modem (else RS232).
     static bool LineaModem();
+    // A poll's exchange on the line in use, estimated (ms).
+    static double PollLineaMs();
     // Ms since the pending test command went out; 0 while none is pending
     // or the pending one waits for its time.
     int32_t AttesaConfermaMs() const;
@@ -204,6 +207,9 @@ private:
     void PollStarting() override;
     // The live window's caption and read-outs back to a working link.
     void ShowLinkWorking();
+    // The chart cannot place the next sample's time: the trend stops and
+    // says so; the block's later samples are dropped.
+    void FermaTempoPieno();
 
     void RichiediDatiGrafico();
     void ResetContatori();
@@ -227,6 +233,12 @@ private:
     double ComandoTurnoMs() const;
     // The sample period and rate the start chooses for the announced exchanges.
     uint8_t RatePerScambi(uint8_t boxRate);
+    // The lowest rate from rate on (up to the box's highest) at which a
+    // block spans a poll on the line in use: a slower line cannot carry
+    // every sample at a lower one.
+    static uint8_t RatePerPoll(uint8_t rate);
+    // Says in the event log that the rate asked for was raised to rate.
+    static void DiciRataAlzata(uint8_t asked, uint8_t rate);
     void EseguiTurno(Turno t);
 
     int32_t m_TimeOutCount = 0;
@@ -247,6 +259,7 @@ private:
     std::optional<uint32_t> m_ZeroTick;        // tick of the recording's time zero (see TempoRegistrazione)
     double m_UltimoCampioneMs = -1;            // time of the newest sample
     std::optional<double> m_FineMs;            // the recording's end
+    bool m_TempoPieno = false;                 // the chart's time ran out: samples are dropped until a start
     int32_t m_TurnoMaxMs = 0;                  // longest poll turn of the recording
     int32_t m_ComandoMaxMs = 0;                // longest acknowledged test command turn of the recording
     uint32_t m_FineScambioTick = 0;            // tick count when the last poll or test command ended

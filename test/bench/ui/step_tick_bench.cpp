@@ -56,10 +56,14 @@ template <class W> W &setUpRun(int testType)
     return w;
 }
 
-// The chart holding a previous pass, drawn, and the acquisition stopped.
+// The chart holding one previous pass, drawn, and the acquisition
+// stopped: the chart is emptied first, so every iteration starts from the
+// same chart (the passes of earlier iterations would otherwise pile up in
+// it until its time runs out).
 void previousRun(FrmGraf &g)
 {
     form<FrmGrafMng>().StopGrafico();
+    g.ClearGraph();
     previousPass(g, 6000);
     g.Grafico.RefreshView();
 }
@@ -110,4 +114,6 @@ void BM_WaveRecordingStartTick(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_StepRecordingStartTick)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WaveRecordingStartTick)->Unit(benchmark::kMillisecond);
+// The wave tick takes little of the time of its set-up (a chart filled and
+// drawn anew each iteration): a fixed count keeps the run short.
+BENCHMARK(BM_WaveRecordingStartTick)->Iterations(200)->Unit(benchmark::kMillisecond);

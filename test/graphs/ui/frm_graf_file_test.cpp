@@ -8,6 +8,7 @@
 #include "graphs/ui/graph_file_dialog.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
+#include "mainwin/startup.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
@@ -16,8 +17,29 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QListView>
+#include <cstdio>
 
 namespace {
+
+// The process's resident memory (kB) now, or its peak since the last
+// resetPeakKb: the VmRSS or VmHWM line of /proc/self/status; -1 without it.
+qint64 statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Starts the peak over from the memory in use now.
+bool resetPeakKb()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
 
 class FrmGrafFileTest : public NmqzTest {
 protected:
@@ -81,6 +103,54 @@ TEST_F(FrmGrafFileTest, SaveThenLoadRestoresSamplesAndVariables)
     QFile a(path), b(again);
     ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
     EXPECT_TRUE(a.readAll() == b.readAll());
+}
+
+// A million-sample file loaded into a window whose chart rings a million
+// samples ("#npgraph=1000000"): the chart's pages are written only as the
+// samples arrive, and the file's data gives its memory back as the chart
+// fills, so the load's peak stays within twice what the chart's samples
+// take (not their size in the file's data and again in the chart).
+TEST_F(FrmGrafFileTest, AMillionSampleLoadPeaksWithinTwiceTheSamplesOwnSize)
+{
+    constexpr size_t kSamples = 1000000;
+    gNpGraph = int32_t(kSamples);
+    w().InizializzaGrafico();
+    {
+        GraphFileData d;
+        d.nmVersion = "NMQZ test";
+        d.family = FamilyQZ;
+        d.timeInterval = 31.2;
+        d.values.resize(kSamples * GraphFileData::kStride);
+        d.colours.resize(kSamples);
+        for (size_t i = 0; i < kSamples; ++i) {
+            int32_t *v = d.values.data() + i * GraphFileData::kStride;
+            v[0] = int32_t(i * 31);
+            v[1] = int32_t(i % 10000);
+            v[2] = 10000 - v[1];
+            v[4] = 6000;
+            d.colours[i] = uint8_t(i & 1);
+        }
+        offered = tempPath("million.txt");
+        ASSERT_TRUE(saveGraphFile(offered, d, 0).ok);
+    }
+    QCoreApplication::processEvents();
+    if (!resetPeakKb() || statusKb("VmRSS:") < 0)
+        GTEST_SKIP() << "no peak memory to read on this system";
+    const qint64 before = statusKb("VmRSS:");
+    ASSERT_TRUE(CaricaGrafico(w(), 0, 0));
+    const qint64 grown = statusKb("VmHWM:") - before;
+
+    const clsDataGraph &set = *w().Grafico.CurveSet(0);
+    ASSERT_EQ(set.NumPunti(), int32_t(kSamples));
+    // X, each data curve's value and the colour-set byte.
+    size_t perSample = sizeof(float) + 1;
+    for (int k = 1; k <= set.NumCurve(); ++k)
+        if (set.Curve(k).IsData)
+            perSample += sizeof(float);
+    const qint64 ownKb = qint64(kSamples * perSample / 1024);
+    std::printf("[ measure ] 1M-sample load: peak %+lld kB for samples of %lld kB\n", static_cast<long long>(grown),
+                static_cast<long long>(ownKb));
+    EXPECT_LT(grown, 2 * ownKb);
 }
 
 TEST_F(FrmGrafFileTest, RefusalsChangeNothing)

@@ -242,6 +242,48 @@ TEST_F(GrafMngTest, TwentySecondsAtRatesOneAndTwoWithoutLoss)
 // Polled too slowly for the device's 7-record blocks: samples are counted
 // lost and, once more than 10 blocks lost more than 10 each, the rate goes
 // up by one at the next 3 s tick, never above the cap.
+// A chart holds about 24.8 days of ms: a trend that would run past that
+// in one chart stops and says so, keeping what the chart holds, and a new
+// start goes on in a new chart (no block may fail on it from then on
+// without a word).
+TEST_F(GrafMngTest, AChartWhoseTimeRunsOutStopsTheTrendAndSaysSo)
+{
+    ScriptedMsgBox boxes;
+    FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+    FrmGraf &g = form<FrmGraf>();
+    m.TRate->setText(QStringLiteral("1"));
+    m.StartGrafico();
+    tick(20, 500);
+    m.StopGrafico();
+    // The chart's newest X a second before the end of its time range: the
+    // resumed trend's samples continue after it.
+    constexpr int32_t kTop = 2147483520;
+    g.AddPoint(std::vector<int32_t>{kTop - 1000, 5000, 5000, 0, 0, 0});
+    const size_t held = chartSamples().size();
+    m.RiprendiGrafico();
+    tick(20, 3000);
+    EXPECT_FALSE(m.m_bGrafRunning);
+    EXPECT_FALSE(m.TimerProc->isActive());
+    EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Start"));
+    EXPECT_EQ(m.Terr->text(), QStringLiteral("0")) << "no block failed";
+    const QString said = QStringLiteral("Live graph stopped: a chart holds at most 24 days of samples. "
+                                        "Save the graph if needed; Start begins a new one");
+    EXPECT_EQ(link->events.count(said), 1) << qPrintable(link->events.join('|'));
+    EXPECT_TRUE(boxes.anyContains(said));
+    const auto kept = chartSamples();
+    ASSERT_GE(kept.size(), held);
+    ASSERT_LT(kept.size(), held + 70) << "the samples within the range, not more";
+    for (size_t k = 1; k < kept.size(); ++k)
+        EXPECT_GE(kept[k][0], kept[k - 1][0]) << k; // X near 2^31 steps by 128 ms
+
+    m.StartGrafico();
+    tick(20, 1000);
+    EXPECT_TRUE(m.m_bGrafRunning);
+    EXPECT_GT(chartSamples().size(), 50u);
+    EXPECT_LT(chartSamples().back()[0], 5000);
+    EXPECT_EQ(link->events.count(said), 1);
+}
+
 TEST_F(GrafMngTest, LostSamplesRaiseTheRateAtTheNextTick)
 {
     FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
@@ -298,6 +340,56 @@ TEST_F(GrafMngTest, LostSamplesRaiseTheRateAtTheNextTick)
     m.TmrGraphTest_Timer();
     EXPECT_EQ(m.TRate->text(), QStringLiteral("6"));
     EXPECT_EQ(m.m_Acq.m_Rate, 6);
+}
+
+// On the HART modem a poll takes about a second: at a rate whose block of
+// samples passes sooner most samples would be lost at every block. The
+// start (and the resume) takes the lowest rate whose block spans a poll on
+// the line and says so in the event log; RS232, and rates the modem
+// carries, start as asked without a word.
+TEST_F(GrafMngTest, ARateTheLineCannotCarryIsRaisedAndSaid)
+{
+    struct Case {
+        int16_t modCom;
+        const char *asked;
+        bool raised;
+    };
+    for (const Case &c : {Case{0, "1", false}, Case{1, "1", true}, Case{1, "5", true}, Case{1, "20", false}}) {
+        SCOPED_TRACE(std::string(c.modCom ? "modem" : "RS232") + " rate " + c.asked);
+        FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+        gModCom = c.modCom;
+        const int asked = QString::fromLatin1(c.asked).toInt();
+        for (const bool resume : {false, true}) {
+            SCOPED_TRACE(resume ? "resume" : "start");
+            link->events.clear();
+            m.TRate->setText(QString::fromLatin1(c.asked));
+            // The poll of the command the device is polled with now.
+            const double poll = FrmGrafMng::PollLineaMs();
+            if (resume)
+                m.RiprendiGrafico();
+            else
+                m.StartGrafico();
+            const int rate = m.m_Acq.m_Rate;
+            EXPECT_EQ(m.TRate->text(), QString::number(rate));
+            if (!resume)
+                EXPECT_DOUBLE_EQ(m.m_TimeInterval, rate * kGraphTickMs);
+            const QStringList said = link->events.filter(QStringLiteral(" instead of "));
+            if (c.raised) {
+                EXPECT_GT(rate, asked);
+                EXPECT_GE(GraphPollSpanMs(rate * kGraphTickMs), poll) << "the block spans a poll";
+                EXPECT_LT(GraphPollSpanMs((rate - 1) * kGraphTickMs), poll) << "the lowest such rate";
+                ASSERT_EQ(said.size(), 1) << qPrintable(link->events.join('|'));
+                EXPECT_TRUE(said[0].startsWith(QStringLiteral("Live graph: rate ") + QString::number(rate) +
+                                               QStringLiteral(" instead of ") + QString::number(asked)))
+                    << qPrintable(said[0]);
+            } else {
+                EXPECT_EQ(rate, asked);
+                EXPECT_TRUE(said.isEmpty()) << qPrintable(said.join('|'));
+            }
+            m.StopGrafico();
+        }
+    }
+    gModCom = 0;
 }
 
 TEST_F(GrafMngTest, RateBoxTextsAtStartAndInTimeInterval)
