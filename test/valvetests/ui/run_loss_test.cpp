@@ -54,14 +54,17 @@ struct Prova {
 };
 
 // A phase of a run: where the loss happens (the state reached, then ms
-// more), and whether only the test command (152) is hit by a silent or
-// refusing device.
+// more), whether only the test command (152) is hit by a silent or
+// refusing device, and the words the run ends with for each of those two
+// faults (a restarted device is always "Device not in Manual Mode").
 struct Phase {
     const char *test;
     const char *name;
     int32_t stato;
     double afterMs;
     bool onlyTestCommand;
+    LossCause silent;
+    LossCause refusing;
 };
 
 FrmStepResponse &step() { return form<FrmStepResponse>(); }
@@ -102,16 +105,34 @@ const Prova kTests[] = {
      [] { return signature().Stato(); }, QStringLiteral("Valve Signature Test OK")},
 };
 
+constexpr LossCause kMute = LossCause::NotAnswering;
+constexpr LossCause kNoSamples = LossCause::NoSamples;
+constexpr LossCause kTestCommand = LossCause::TestCommandUnacknowledged;
+constexpr LossCause kStepCommand = LossCause::StepCommandUnacknowledged;
+
 const Phase kPhases[] = {
-    {"step", "way to the start", 1, 0, false},      {"step", "settling", 2, 500, false},
-    {"step", "recording", 3, 500, false},           {"step", "test command", 3, 1200, true},
-    {"step", "last second", 4, 2400, false},        {"wave", "way to the start", 1, 0, false},
-    {"wave", "start delay", 2, 500, false},         {"wave", "test command", 2, 2700, true},
-    {"wave", "recording", 3, 750, false},           {"wave", "last second", 3, 1600, false},
-    {"signature", "way to the start", 3, 0, false}, {"signature", "waiting at the start", 5, 500, false},
-    {"signature", "test command", 5, 4900, true},   {"signature", "recording", 9, 0, false},
-    {"signature", "return", 12, 0, false},          {"signature", "final pause", 14, 0, false},
-    {"signature", "last second", 14, 750, false},
+    // test, phase, state, then ms, 152 only, silent, refusing
+    {"step", "way to the start", 1, 0, false, kMute, kMute},
+    // The start point's 3 s end before the silence does: the recording
+    // notices it.
+    {"step", "settling", 2, 500, false, kNoSamples, kNoSamples},
+    {"step", "recording", 3, 500, false, kNoSamples, kNoSamples},
+    {"step", "test command", 3, 1200, true, kStepCommand, kStepCommand},
+    {"step", "last second", 4, 2400, false, kNoSamples, kNoSamples},
+    {"wave", "way to the start", 1, 0, false, kMute, kMute},
+    // The delay's 3 s end before the silence does: the wave command is
+    // the first to go unanswered.
+    {"wave", "start delay", 2, 500, false, kTestCommand, kTestCommand},
+    {"wave", "test command", 2, 2700, true, kTestCommand, kTestCommand},
+    {"wave", "recording", 3, 750, false, kNoSamples, kNoSamples},
+    {"wave", "last second", 3, 1600, false, kNoSamples, kNoSamples},
+    {"signature", "way to the start", 3, 0, false, kMute, kMute},
+    {"signature", "waiting at the start", 5, 500, false, kMute, kMute},
+    {"signature", "test command", 5, 4900, true, kTestCommand, kTestCommand},
+    {"signature", "recording", 9, 0, false, kNoSamples, kNoSamples},
+    {"signature", "return", 12, 0, false, kNoSamples, kNoSamples},
+    {"signature", "final pause", 14, 0, false, kNoSamples, kNoSamples},
+    {"signature", "last second", 14, 750, false, kNoSamples, kNoSamples},
 };
 
 class RunLoss : public TestWindowFixture {
@@ -218,15 +239,14 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             // The words: in the log, and the same in an error box.
             QString words;
             for (const QString &l : log)
-                for (const QString &what : {kMsgModoCambiato, kMsgDispositivoMuto, kMsgCampioniPersi,
-                                            kMsgComandoNonConfermato, kMsgComandoStepNonConfermato})
-                    if (l.startsWith(what) && l.endsWith(QStringLiteral(": Test Aborted")))
-                        words = l;
-            EXPECT_FALSE(words.isEmpty()) << log.join(QStringLiteral(" | ")).toStdString();
+                if (words.isEmpty() && l.endsWith(QStringLiteral(": Test Aborted")))
+                    words = l;
+            const LossCause cause = f == Fault::Silent ? p.silent : f == Fault::Refusing ? p.refusing : LossCause::Restarted;
             if (f == Fault::Restarted)
-                EXPECT_EQ(words, ParoleAbbandono(kMsgModoCambiato));
+                EXPECT_EQ(words, ParoleAbbandono(LossCause::Restarted));
             else
-                EXPECT_FALSE(words.startsWith(kMsgModoCambiato)) << words.toStdString();
+                EXPECT_TRUE(words.startsWith(lossWords(cause))) << words.toStdString() << " | expected "
+                                                                << lossWords(cause).toStdString();
             bool boxed = false;
             for (const auto &c : boxes.calls())
                 boxed = boxed || (c.text == words && c.style == vbCritical);
