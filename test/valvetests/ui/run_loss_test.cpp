@@ -267,4 +267,37 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
     }
 }
 
+// A device whose answers already carry the cold-start flag when the run
+// starts has not restarted during it: each test runs to its end as a
+// finished test.
+TEST_F(RunLoss, ColdStartFlagSetBeforeTheRunIsNoRestart)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    for (const Prova &t : kTests) {
+        SCOPED_TRACE(t.name);
+        device->valve.reset(50, now);
+        device->deviceStatus = 0x20; // cold start, from before the run
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        ApriTest(t.tipo);
+        TestWindow &w = t.window();
+        w.Timer1->stop();
+        t.inputs();
+        w.CmdStart->click();
+        w.Timer1->stop();
+        ASSERT_EQ(w.TestStatus(), Running);
+        ASSERT_TRUE(runUntil(
+            w, [&] { return w.TestStatus() != Running; }, 60000));
+        device->deviceStatus = 0;
+        const QStringList log = logOf(*w.ListEvents);
+        EXPECT_EQ(w.TestStatus(), Ended) << log.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(log.contains(t.okLine)) << log.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(gDispositivoPerso);
+        // Back to a test not started, for the next window.
+        w.CmdEsc->click();
+        form<FrmGrafMng>().StopGrafico();
+    }
+}
+
 } // namespace
