@@ -144,31 +144,10 @@ protected:
         TestWindowFixture::TearDown();
     }
 
-    // The clock in 10 ms steps: the acquisition polls every 20 ms while it
-    // records, the window's sequencer ticks every 250 ms.
+    // The test clock for ms, the window's sequencer and the acquisition on it.
     void run(TestWindow &w, double ms)
     {
-        for (double t = 0; t < ms; t += 10) {
-            now += 10;
-            FrmGrafMng &m = form<FrmGrafMng>();
-            if (m.m_bGrafRunning && int64_t(now) % 20 == 0) {
-                m.TimerProc_Timer();
-                m.TimerProc->stop();
-            }
-            if (int64_t(now) % 250 == 0) {
-                w.Timer1_Timer();
-                w.Timer1->stop();
-            }
-        }
-    }
-    bool runUntil(TestWindow &w, const std::function<bool()> &done, double maxMs)
-    {
-        for (double t = 0; t < maxMs; t += 250) {
-            if (done())
-                return true;
-            run(w, 250);
-        }
-        return done();
+        runClock(w, [] { return false; }, ms);
     }
     // Moves sent since request index from: set-point writes and test
     // commands that start something (the wave's stop, frequency 0, is none).
@@ -201,13 +180,11 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             ApriTest(t.tipo);
             TestWindow &w = t.window();
             ASSERT_TRUE(w.isVisible());
-            w.Timer1->stop();
             t.inputs();
             w.CmdStart->click();
-            w.Timer1->stop();
             ASSERT_EQ(w.TestStatus(), Running);
             ASSERT_EQ(device->serviceMode(), kModoManuale);
-            ASSERT_TRUE(runUntil(
+            ASSERT_TRUE(runClock(
                 w, [&] { return t.stato() == p.stato; }, 60000));
             run(w, p.afterMs);
             ASSERT_EQ(w.TestStatus(), Running) << "the run is still in the phase";
@@ -225,7 +202,7 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
                 device->deviceStatus = 0x20; // cold start
                 break;
             }
-            ASSERT_TRUE(runUntil(
+            ASSERT_TRUE(runClock(
                 w, [&] { return w.TestStatus() != Running; }, 30000))
                 << "the run ends";
             device->clearFaults();
@@ -257,7 +234,6 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             // The next run asks for manual mode first.
             boxes.clear();
             w.CmdStart->click();
-            w.Timer1->stop();
             ASSERT_FALSE(boxes.calls().empty());
             EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
             if (w.TestStatus() == Running)
@@ -282,12 +258,10 @@ TEST_F(RunLoss, ColdStartFlagSetBeforeTheRunIsNoRestart)
         boxes.setDefaultAnswer(vbYes);
         ApriTest(t.tipo);
         TestWindow &w = t.window();
-        w.Timer1->stop();
         t.inputs();
         w.CmdStart->click();
-        w.Timer1->stop();
         ASSERT_EQ(w.TestStatus(), Running);
-        ASSERT_TRUE(runUntil(
+        ASSERT_TRUE(runClock(
             w, [&] { return w.TestStatus() != Running; }, 60000));
         device->deviceStatus = 0;
         const QStringList log = logOf(*w.ListEvents);

@@ -78,12 +78,11 @@ protected:
             w.Timer1_Timer();
         }
     }
-    // Ticks until the condition holds (at most max); whether it held.
+    // The test clock until the condition holds (at most max ticks' time);
+    // whether it held.
     bool tickUntil(FrmTestFreq &w, const std::function<bool()> &done, int max = 400)
     {
-        for (int i = 0; i < max && !done(); ++i)
-            tick(w);
-        return done();
+        return runClock(w, done, max * 250.0);
     }
 
     // The window's log lines without their time stamps.
