@@ -641,8 +641,6 @@ void FrmValveSignature::CmdForce_Click()
     CmdForce->hide();
 }
 
-void FrmValveSignature::InterrompiTest() { InviaEvento(EvStop); }
-
 void FrmValveSignature::FermaTest()
 {
     gTipoTestInCorso = 0;

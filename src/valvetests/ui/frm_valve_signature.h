@@ -142,7 +142,6 @@ private:
     void Avviato(bool ok, Phase prossimo);
     void Stamp();
     uint32_t Elapsed() const;
-    void InterrompiTest();
     void FermaTest();
     void AnnullaTest();
     void MostraForza(const QString &caption);
