@@ -588,7 +588,7 @@ void FrmStepResponse::SequenzaStep()
     switch (m_Stato) {
     case Idle: Timer1->stop(); break;
     case ToStart:
-        if (DispositivoPerso())
+        if (WatchRun())
             break;
         if (std::fabs(gActPosition - m_PosIniziale) < 1.0f) {
             m_Stato = Settling;
@@ -609,7 +609,7 @@ void FrmStepResponse::SequenzaStep()
             // Waiting at the start point: the device is watched; the tick
             // that starts the recording polls nothing, so that the start
             // point's time is not lengthened.
-            DispositivoPerso();
+            WatchRun();
         } else {
             AvviaRegistrazione();
             // The recording ends with the last step's time.
@@ -621,7 +621,7 @@ void FrmStepResponse::SequenzaStep()
         break;
     case GraphStarted:
     case Stepping: {
-        if (DispositivoPerso())
+        if (WatchRun())
             break;
         // Each step is timed on the recording's own clock, the samples'
         // times: step 1 at 2 s, each next one its step time after the
@@ -678,37 +678,22 @@ void FrmStepResponse::AvviaRegistrazione()
     g.Grafico.ZoomAll(double(gDurataTest) * 1000);
 }
 
-bool FrmStepResponse::DispositivoPerso()
+// What the loss watch looks at in each phase of the run: the polls on the
+// way to the start point and while the valve settles there, then the
+// samples of the recording, and once a step was sent its acknowledgement.
+TestWindow::Watched FrmStepResponse::WatchedNow() const
 {
-    // Before the recording the run polls (to the start point and while it
-    // settles there); then the samples must keep arriving. The device must
-    // stay in manual mode throughout.
-    const bool recording = m_Stato == GraphStarted || m_Stato == Stepping;
-    const QString perso = VerificaDispositivo(recording, !recording);
-    if (!perso.isEmpty()) {
-        AbbandonaRun(perso);
-        return true;
+    switch (m_Stato) {
+    case ToStart:
+    case Settling: return Watched::PollCycle;
+    case GraphStarted: return Watched::Samples;
+    case Stepping: return Watched::SamplesAndAcknowledgement;
+    case Idle: break;
     }
-    // The command is tried again between polls until the device
-    // acknowledges it: a device that answers is waited for through one
-    // exchange's tries.
-    const int32_t attesa = form<FrmGrafMng>().AttesaConfermaMs();
-    if (m_Stato == Stepping && !form<FrmGrafMng>().TestCommandOk() && attesa > LimiteSilenzioMs()) {
-        AbbandonaRun(ParoleAbbandono(kMsgComandoStepNonConfermato + PerSecondi(attesa)));
-        return true;
-    }
-    return false;
+    return Watched::Nothing;
 }
 
-void FrmStepResponse::AbbandonaRun(const QString &text)
-{
-    // Idle first: no later tick repeats the message while it is shown.
-    m_Stato = Idle;
-    form<FrmGrafMng>().StopGrafico();
-    SegnalaDispositivoPerso(text);
-    if (m_TestStatus == Running)
-        InviaEvento(EvStop);
-}
+void FrmStepResponse::HaltSequence(DeviceLeft) { m_Stato = Idle; }
 
 void FrmStepResponse::FineSequenza()
 {

@@ -126,12 +126,11 @@ private:
     void FermaTest();
     void InterrompiTest();
     void RiavviaCiclo();
-    // The device-loss checks of a run: polling cycles unanswered before
-    // the recording, samples that stopped or a step command left
-    // unacknowledged during it, and a device that restarted or left manual
-    // mode; True when the run was aborted.
-    bool DispositivoPerso();
-    void AbbandonaRun(const QString &text);
+    // The loss watch's table of the run's phases, and its halt.
+    Watched WatchedNow() const override;
+    void HaltSequence(DeviceLeft device) override;
+    LossCause UnacknowledgedCause() const override { return LossCause::StepCommandUnacknowledged; }
+    bool LogsCommandTimeout() const override { return false; }
 
     // Filled by the analysis, report and debug modules.
     void CreaReport() override;

@@ -187,7 +187,7 @@ void FrmTestFreq::StartTest()
     AggiungiEventoTest(QStringLiteral("Moving to Start Position"));
     m_TempoRif = GetTickCount();
     AvviaSorveglianza(true);
-    m_Stato = 1;
+    m_Stato = PhaseToStart;
     Timer1->start();
     gTipoTestInCorso = TestWave;
     AggiornaStatoPrincipale();
@@ -219,60 +219,49 @@ void FrmTestFreq::Timer1_Tick()
         FrmTestFreq &w;
         ~Restart()
         {
-            if (w.m_Stato != 0)
+            if (w.m_Stato != PhaseIdle)
                 w.Timer1->start();
         }
     } restart{*this};
     sequenceStep();
 }
 
-void FrmTestFreq::AbbandonaRun(const QString &text)
+// What the loss watch looks at in each phase of the run: the polls on the
+// way to the start and through the starting delay (the tick that starts
+// the recording polls nothing, so that the start of the recording is
+// neither delayed nor drawn twice), then the wave command's acknowledgement,
+// and once the device took the wave the samples of the recording.
+TestWindow::Watched FrmTestFreq::WatchedNow() const
 {
-    // Idle and not recording before the box opens, so that no later tick
-    // repeats it.
-    m_Stato = 0;
-    form<FrmGrafMng>().StopGrafico();
-    SegnalaDispositivoPerso(text);
-    int32_t ev = EvStop;
-    GestisciEventoTest(*this, ev);
+    switch (m_Stato) {
+    case PhaseToStart: return Watched::PollCycle;
+    case PhaseDelay: return RitardoFinito() ? Watched::Polls : Watched::PollCycle;
+    case PhaseWave: return form<FrmGrafMng>().TestCommandOk() ? Watched::Samples : Watched::Acknowledgement;
+    case PhaseIdle: break;
+    }
+    return Watched::Nothing;
 }
 
-bool FrmTestFreq::DispositivoPerso()
-{
-    // Before the wave is acknowledged the run polls (the way to the start
-    // and the starting delay) or waits for the acknowledgement; then the
-    // samples must keep arriving. The device must stay in manual mode.
-    // The tick that starts the recording polls nothing, so that the start
-    // of the recording is neither delayed nor drawn twice.
-    QString perso;
-    if (m_Stato == 1 || m_Stato == 2)
-        perso = VerificaDispositivo(false, !(m_Stato == 2 && RitardoFinito()));
-    else if (m_Stato == 3 && !form<FrmGrafMng>().TestCommandOk())
-        perso = DispositivoRiavviato() ? ParoleAbbandono(kMsgModoCambiato) : QString();
-    else if (m_Stato == 3)
-        perso = VerificaDispositivo(true);
-    if (perso.isEmpty())
-        return false;
-    AbbandonaRun(perso);
-    return true;
-}
+void FrmTestFreq::HaltSequence(DeviceLeft) { m_Stato = PhaseIdle; }
+
+double FrmTestFreq::AcknowledgementWaitMs() const { return ElapsedMs(m_TempoRif); }
 
 bool FrmTestFreq::RitardoFinito() const { return ElapsedMs(m_TempoRif) > int64_t(m_pStartTime->PhValue() * 1000); }
 
 void FrmTestFreq::sequenceStep()
 {
-    if (DispositivoPerso())
+    if (WatchRun())
         return;
     switch (m_Stato) {
-    case 1: {
+    case PhaseToStart: {
         if (std::fabs(gActPosition - m_PosIniziale) < 1.0f) {
             m_TempoRif = GetTickCount();
             AggiungiEventoTest(QStringLiteral("Actuator Arrived in Start Position"));
             AggiungiEventoTest(QStringLiteral("Waiting"));
-            m_Stato = 2;
+            m_Stato = PhaseDelay;
         } else if (ElapsedMs(m_TempoRif) > kArrivalWindowMs && std::fabs(gActPosition - gUltimaPosTest) < 1.0f) {
             // Idle before the box opens, so that no later tick repeats it.
-            m_Stato = 0;
+            m_Stato = PhaseIdle;
             MsgBoxMessage(QStringLiteral("Actuator Unable to go to start position: Test Aborted"), vbCritical,
                           QString());
             int32_t ev = EvStop;
@@ -280,10 +269,10 @@ void FrmTestFreq::sequenceStep()
         }
         break;
     }
-    case 2:
+    case PhaseDelay:
         if (RitardoFinito()) {
             FrmGraf &g = form<FrmGraf>();
-            m_Stato = 3;
+            m_Stato = PhaseWave;
             m_OndaConfermata = false;
             CostruisciFrameOnda(true);
             AggiungiEventoTest(QStringLiteral("Sent Test parameters"));
@@ -304,21 +293,12 @@ void FrmTestFreq::sequenceStep()
             AvviaSorveglianza();
         }
         break;
-    case 3: {
+    case PhaseWave: {
         const int32_t elapsed = ElapsedMs(m_TempoRif);
-        if (!form<FrmGrafMng>().TestCommandOk()) {
-            // The device must acknowledge the wave before the run can end
-            // well; without it the run is aborted.
-            // A device that neither takes nor refuses it in time is lost
-            // to the run like a silent one; the acquisition tries it again
-            // between its polls, and a device that answers is waited for
-            // through one exchange's tries.
-            if (elapsed > LimiteSilenzioMs()) {
-                AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-                AbbandonaRun(ParoleAbbandono(kMsgComandoNonConfermato + PerSecondi(elapsed)));
-            }
+        // The device must acknowledge the wave before the run can end well
+        // (the watch aborts the run when it does not in time).
+        if (!form<FrmGrafMng>().TestCommandOk())
             break;
-        }
         if (!m_OndaConfermata) {
             // The device took the wave: the valve moves from now on.
             m_OndaConfermata = true;
@@ -326,7 +306,7 @@ void FrmTestFreq::sequenceStep()
         }
         if (elapsed > int64_t(gDurataTest) * 1000 && CampioniDopo(m_TempoRif + uint32_t(int64_t(gDurataTest) * 1000))) {
             // Ended once the recording has reached the run's end.
-            m_Stato = 0;
+            m_Stato = PhaseIdle;
             int32_t ev = EvSequenceEnd;
             GestisciEventoTest(*this, ev);
         }
@@ -342,7 +322,7 @@ void FrmTestFreq::FermaTest()
     form<FrmGrafMng>().StopGrafico();
     CmdReset->hide();
     AbilitaParametri(false, true);
-    m_Stato = 0;
+    m_Stato = PhaseIdle;
     m_TestStatus = Ended;
     MostraInfoTest(*this);
     AggiungiEventoTest(QStringLiteral("Frequency test finished"));
@@ -356,7 +336,7 @@ bool FrmTestFreq::AnnullaTest()
     FermaTest();
     AbilitaParametri(true, false);
     AggiungiEventoTest(QStringLiteral("Frequency test aborted"));
-    m_Stato = 0;
+    m_Stato = PhaseIdle;
     m_TestStatus = Notstarted;
     return true;
 }

@@ -28,9 +28,14 @@ public:
     QLineEdit *TStartTime = nullptr; // "Starting Delay [sec]"
 
     // ---- window state
-    // Sequencer state: 0 idle, 1 moving to the start position, 2 starting
-    // delay, 3 running (recording).
-    int32_t m_Stato = 0;
+    // The phases of a run.
+    enum Phase : int32_t {
+        PhaseIdle = 0,    // no run
+        PhaseToStart = 1, // moving to the start position
+        PhaseDelay = 2,   // the starting delay
+        PhaseWave = 3,    // the wave command sent, the recording running
+    };
+    Phase m_Stato = PhaseIdle;
     uint32_t m_TempoRif = 0;   // tick count when the current state was entered
     bool m_OndaConfermata = false; // the device acknowledged the running wave (logged once)
     float m_PosIniziale = 0;   // where the valve is expected before the wave, percent
@@ -105,13 +110,13 @@ private:
     void CreaReport() override;
     void chiudi(bool offerService);
     void sequenceStep();
-    // The device-loss watch of one tick; True when the run was aborted.
-    bool DispositivoPerso();
+    // The loss watch's table of the run's phases, its halt, and the wait
+    // for the wave's acknowledgement (from the start of the recording).
+    Watched WatchedNow() const override;
+    void HaltSequence(DeviceLeft device) override;
+    double AcknowledgementWaitMs() const override;
     // The starting delay has passed (the run is waiting at its start point).
     bool RitardoFinito() const;
-    // The run ends aborted because its device was lost: the words, then
-    // the stop.
-    void AbbandonaRun(const QString &text);
 };
 
 // Registers the wave section with the graph data file and the wave's

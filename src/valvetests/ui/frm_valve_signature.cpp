@@ -100,7 +100,7 @@ FrmValveSignature::FrmValveSignature(QWidget *parent) : TestWindow(parent)
     grid->setRowStretch(5, 1);
     connect(CmdForce, &QPushButton::clicked, this, [this] { CmdForce_Click(); });
 
-    m_Stato = 0;
+    m_Stato = PhaseIdle;
     SSTab1->setTabEnabled(1, false); // no analysis for this test
     InizializzaParametri();
     CmdForce->hide();
@@ -271,7 +271,7 @@ bool FrmValveSignature::AvviaTest()
 {
     m_PosizioneOk = false;
     CmdForce->hide();
-    if (m_Stato != 0)
+    if (m_Stato != PhaseIdle)
         return false;
     // The inputs are checked before the device is switched, so that a bad
     // input never leaves it in manual mode.
@@ -296,7 +296,7 @@ bool FrmValveSignature::AvviaTest()
     }
     AggiungiEventoTest(QStringLiteral("Waiting Actuator in Start Position (") + Format(m_PosIniziale, QStringLiteral("0.00")) +
                        QStringLiteral("%)"));
-    m_Stato = 3;
+    m_Stato = TravelToStart;
     Stamp();
     AvviaSorveglianza(true);
     gUltimaPosTest = gActPosition;
@@ -340,50 +340,59 @@ bool FrmValveSignature::CostruisciFrameValvola()
     return InviaComandoTest(kTestCodeValveSignature, payload);
 }
 
+// What the loss watch looks at in each phase of the run: before the
+// recording the polling cycles must be answered (the waits without a
+// position check poll in the watch, the arrival checks poll themselves);
+// from the test command to the last pause the samples must keep arriving,
+// and the command must be acknowledged.
+TestWindow::Watched FrmValveSignature::WatchedNow() const
+{
+    switch (m_Stato) {
+    case TravelToStart:
+    case PauseAtStart: return Watched::PollCycle;
+    case ArrivingAtStart: return Watched::Polls;
+    case CommandSent: return Watched::SamplesAndAcknowledgement;
+    case MoveToEnd:
+    case ArrivingAtEnd:
+    case TravelToEnd:
+    case PauseAtEnd:
+    case MoveBack:
+    case TravelBack:
+    case ArrivingBack:
+    case FinalPause: return Watched::Samples;
+    case PhaseIdle: break;
+    }
+    return Watched::Nothing;
+}
+
 void FrmValveSignature::Timer1_Tick()
 {
     // Every tick of a run checks the device first, so that no step and no
-    // move follows its loss: while recording (from the test command to the
-    // last pause) the samples must keep arriving; before, the polling
-    // cycles must be answered (the waits without a position check poll
-    // here, the arrival checks poll themselves), and always the device
-    // must still be in the manual mode the run found or set.
-    if (m_Stato >= 3 && m_Stato <= 14) {
-        const QString perso = VerificaDispositivo(m_Stato >= 6, m_Stato == 3 || m_Stato == 5);
-        if (!perso.isEmpty()) {
-            AbbandonaRun(perso);
-            LbProcState->setText(QString::number(m_Stato));
-            return;
-        }
-    }
-    EseguiSequenza();
+    // move follows its loss.
+    if (!WatchRun())
+        EseguiSequenza();
     LbProcState->setText(QString::number(m_Stato));
 }
 
-void FrmValveSignature::AbbandonaRun(const QString &text, DeviceLeft device)
+void FrmValveSignature::HaltSequence(DeviceLeft device)
 {
-    // Idle and not recording before the box opens: nothing of the run goes
-    // on while it is shown.
-    const bool inCorso = m_Stato != 0;
-    m_Stato = 0;
+    m_Stato = PhaseIdle;
     // A silent device would keep the set-point write waiting through its
     // tries, and a restarted one gets no move: the stop writes nothing.
     // One that only left the test command unacknowledged may be answering.
     m_SenzaSetPoint = device == DeviceLeft::Silent;
-    form<FrmGrafMng>().StopGrafico();
-    SegnalaDispositivoPerso(text);
-    if (inCorso)
-        InterrompiTest();
 }
+
+double FrmValveSignature::AcknowledgementWaitMs() const { return Elapsed(); }
 
 bool FrmValveSignature::PollingSenzaRisposta()
 {
     if (form<FrmGrafMng>().m_bGrafRunning)
         return false;
-    const QString perso = VerificaDispositivo(false);
+    const QString perso = VerificaDispositivo(Watched::Polls);
     if (perso.isEmpty())
         return false;
-    AbbandonaRun(perso);
+    AbandonRun(perso);
     return true;
 }
 
@@ -413,10 +422,10 @@ void FrmValveSignature::PausaInizio()
 {
     if (Elapsed() <= 5000)
         return;
-    m_Stato = 6;
+    m_Stato = CommandSent;
     AggiungiEventoTest(QStringLiteral("Ready to Start"));
     CostruisciFrameValvola();
-    if (m_Stato != 6)
+    if (m_Stato != CommandSent)
         return; // stopped while the device answered
     AggiungiEventoTest(QStringLiteral("Sent Test parameters"));
     FrmGraf &g = form<FrmGraf>();
@@ -433,27 +442,18 @@ void FrmValveSignature::PausaInizio()
 
 void FrmValveSignature::AttesaConferma()
 {
-    if (form<FrmGrafMng>().TestCommandOk()) {
-        m_Stato = 7;
-        return;
-    }
-    if (Elapsed() > LimiteSilenzioMs()) {
-        // A device that neither takes nor refuses the command in time is
-        // lost to the run like a silent one; the acquisition tries it again
-        // between its polls, and a device that answers is waited for
-        // through one exchange's tries.
-        AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-        AbbandonaRun(ParoleAbbandono(kMsgComandoNonConfermato + PerSecondi(Elapsed())), DeviceLeft::Answering);
-    }
+    // The watch aborts the run when the command is not acknowledged in time.
+    if (form<FrmGrafMng>().TestCommandOk())
+        m_Stato = MoveToEnd;
 }
 
-bool FrmValveSignature::PosizioneAccettata(bool ok, int32_t stato)
+bool FrmValveSignature::PosizioneAccettata(bool ok, Phase stato)
 {
     if (m_Stato != stato)
         return false; // stopped while the device answered
     if (!ok) {
         // The set-point was not taken: the device is lost to the run.
-        AbbandonaRun(ParoleAbbandono(kMsgDispositivoMuto, QStringLiteral("the set-point write got no answer")));
+        AbandonRun(ParoleAbbandono(LossCause::NotAnswering, -1, QStringLiteral("the set-point write got no answer")));
         return false;
     }
     return true;
@@ -461,7 +461,7 @@ bool FrmValveSignature::PosizioneAccettata(bool ok, int32_t stato)
 
 bool FrmValveSignature::MuoviAllaFine()
 {
-    if (!PosizioneAccettata(InviaPosizioneFinale(), 7))
+    if (!PosizioneAccettata(InviaPosizioneFinale(), MoveToEnd))
         return false;
     MostraInfoTest(*this);
     AggiungiEventoTest(QStringLiteral("Waiting Actuator in Final Position (") + Format(m_PosFinale, QStringLiteral("0.00")) +
@@ -472,10 +472,10 @@ bool FrmValveSignature::MuoviAllaFine()
 
 bool FrmValveSignature::RitornaAllInizio()
 {
-    if (!PosizioneAccettata(InviaPosizioneIniziale(), 11))
+    if (!PosizioneAccettata(InviaPosizioneIniziale(), MoveBack))
         return false;
     form<FrmGrafMng>().ContinuaGrafico();
-    if (m_Stato != 11)
+    if (m_Stato != MoveBack)
         return false; // stopped while the device answered
     Stamp();
     form<FrmGraf>().Grafico.CurveSet(0)->SetActualColor(m_ColoreRitorno);
@@ -492,7 +492,7 @@ void FrmValveSignature::PausaFinale()
     if (!CampioniDopo(m_TempoRif + 1000))
         return;
     form<FrmGrafMng>().StopGrafico();
-    m_Stato = 0;
+    m_Stato = PhaseIdle;
     InviaEvento(EvSequenceEnd);
 }
 
@@ -510,9 +510,9 @@ bool FrmValveSignature::Arrivato(float target, uint32_t windowMs)
     return dP < 0.1f && dX < 0.1f;
 }
 
-void FrmValveSignature::AttesaArrivo(float target, uint32_t windowMs, const QString &evento, int32_t prossimo)
+void FrmValveSignature::AttesaArrivo(float target, uint32_t windowMs, const QString &evento, Phase prossimo)
 {
-    const int32_t stato = m_Stato;
+    const Phase stato = m_Stato;
     CicloPolling();
     if (m_Stato != stato || PollingSenzaRisposta() || !Arrivato(target, windowMs))
         return; // stopped during the polling cycle, or not there yet
@@ -522,7 +522,7 @@ void FrmValveSignature::AttesaArrivo(float target, uint32_t windowMs, const QStr
     m_Stato = prossimo;
 }
 
-void FrmValveSignature::Avviato(bool ok, int32_t prossimo)
+void FrmValveSignature::Avviato(bool ok, Phase prossimo)
 {
     if (!ok)
         return;
@@ -534,32 +534,32 @@ void FrmValveSignature::SequenzaAutomatica()
 {
     CmdForce->hide();
     switch (m_Stato) {
-    case 3:
+    case TravelToStart:
         if (AttesaCorsa()) {
             AvviaSorveglianza();
-            m_Stato = 4;
+            m_Stato = ArrivingAtStart;
         }
         break;
-    case 4: AttesaArrivo(m_PosIniziale, 10000, QStringLiteral("Actuator Arrived in Start Position"), 5); break;
-    case 5: PausaInizio(); break;
-    case 6: AttesaConferma(); break;
-    case 7: Avviato(MuoviAllaFine(), 9); break;
-    case 9:
+    case ArrivingAtStart: AttesaArrivo(m_PosIniziale, 10000, QStringLiteral("Actuator Arrived in Start Position"), PauseAtStart); break;
+    case PauseAtStart: PausaInizio(); break;
+    case CommandSent: AttesaConferma(); break;
+    case MoveToEnd: Avviato(MuoviAllaFine(), TravelToEnd); break;
+    case TravelToEnd:
         if (AttesaCorsa())
-            m_Stato = 8;
+            m_Stato = ArrivingAtEnd;
         break;
-    case 8: AttesaArrivo(m_PosFinale, 10000, QStringLiteral("Actuator Arrived in Final Position"), 10); break;
-    case 10:
+    case ArrivingAtEnd: AttesaArrivo(m_PosFinale, 10000, QStringLiteral("Actuator Arrived in Final Position"), PauseAtEnd); break;
+    case PauseAtEnd:
         if (Elapsed() > 5000)
-            m_Stato = 11;
+            m_Stato = MoveBack;
         break;
-    case 11: Avviato(RitornaAllInizio(), 12); break;
-    case 12:
+    case MoveBack: Avviato(RitornaAllInizio(), TravelBack); break;
+    case TravelBack:
         if (AttesaCorsa())
-            m_Stato = 13;
+            m_Stato = ArrivingBack;
         break;
-    case 13: AttesaArrivo(m_PosIniziale, 5000, QStringLiteral("Actuator Arrived back in Start Position"), 14); break;
-    case 14: PausaFinale(); break;
+    case ArrivingBack: AttesaArrivo(m_PosIniziale, 5000, QStringLiteral("Actuator Arrived back in Start Position"), FinalPause); break;
+    case FinalPause: PausaFinale(); break;
     default: break;
     }
 }
@@ -573,15 +573,15 @@ void FrmValveSignature::MostraForza(const QString &caption)
 void FrmValveSignature::SequenzaForzata()
 {
     switch (m_Stato) {
-    case 3:
+    case TravelToStart:
         if (AttesaCorsa()) {
             AvviaSorveglianza();
-            m_Stato = 4;
+            m_Stato = ArrivingAtStart;
         }
         break;
-    case 4:
+    case ArrivingAtStart:
         CicloPolling();
-        if (m_Stato != 4 || PollingSenzaRisposta())
+        if (m_Stato != ArrivingAtStart || PollingSenzaRisposta())
             break;
         MostraForza(QStringLiteral("Force Start Position OK"));
         if (OKPOsition()) {
@@ -589,41 +589,41 @@ void FrmValveSignature::SequenzaForzata()
             AggiungiEventoTest(QStringLiteral("Actuator Arrived in Start Position"));
             AggiungiEventoTest(QStringLiteral("Waiting"));
             CmdForce->hide();
-            m_Stato = 5;
+            m_Stato = PauseAtStart;
         }
         break;
-    case 5: PausaInizio(); break;
-    case 6: AttesaConferma(); break;
-    case 7:
+    case PauseAtStart: PausaInizio(); break;
+    case CommandSent: AttesaConferma(); break;
+    case MoveToEnd:
         if (MuoviAllaFine())
-            m_Stato = 8;
+            m_Stato = ArrivingAtEnd;
         break;
-    case 8:
+    case ArrivingAtEnd:
         MostraForza(QStringLiteral("Force Final Position OK"));
         if (OKPOsition()) {
             Stamp();
             AggiungiEventoTest(QStringLiteral("Actuator Arrived in Final Position"));
             CmdForce->hide();
-            m_Stato = 10;
+            m_Stato = PauseAtEnd;
         }
         break;
-    case 10:
+    case PauseAtEnd:
         if (Elapsed() > 5000)
-            m_Stato = 11;
+            m_Stato = MoveBack;
         break;
-    case 11:
+    case MoveBack:
         if (RitornaAllInizio())
-            m_Stato = 13;
+            m_Stato = ArrivingBack;
         break;
-    case 13:
+    case ArrivingBack:
         MostraForza(QStringLiteral("Force Back Position OK"));
         if (OKPOsition()) {
             Stamp();
             CmdForce->hide();
-            m_Stato = 14;
+            m_Stato = FinalPause;
         }
         break;
-    case 14: PausaFinale(); break;
+    case FinalPause: PausaFinale(); break;
     default: break;
     }
 }
@@ -641,12 +641,10 @@ void FrmValveSignature::CmdForce_Click()
     CmdForce->hide();
 }
 
-void FrmValveSignature::InterrompiTest() { InviaEvento(EvStop); }
-
 void FrmValveSignature::FermaTest()
 {
     gTipoTestInCorso = 0;
-    m_Stato = 0;
+    m_Stato = PhaseIdle;
     form<FrmGrafMng>().StopGrafico();
     MostraInfoTest(*this);
     CmdForce->hide();
@@ -658,7 +656,7 @@ void FrmValveSignature::AnnullaTest()
 {
     // The sequence is idle first, so that no step runs while the set-point
     // write waits for the device.
-    m_Stato = 0;
+    m_Stato = PhaseIdle;
     if (!m_SenzaSetPoint)
         ScriviSetPoint();
     m_SenzaSetPoint = false;

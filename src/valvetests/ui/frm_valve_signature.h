@@ -61,7 +61,24 @@ public:
     bool OKPOsition();
     void CmdForce_Click();
 
-    // The sequence state (0 idle, 3 to 14 during a run) and its timing.
+    // The phases of a run, numbered as the sequence state shown in
+    // development runs.
+    enum Phase : int32_t {
+        PhaseIdle = 0,
+        TravelToStart = 3,   // the valve's travel time to the start input
+        ArrivingAtStart = 4, // polling until it is there
+        PauseAtStart = 5,    // 5 s there, then the test command and the recording
+        CommandSent = 6,     // waiting for the test command's acknowledgement
+        MoveToEnd = 7,       // the end input written
+        ArrivingAtEnd = 8,   // until it is there
+        TravelToEnd = 9,     // the valve's travel time to the end input
+        PauseAtEnd = 10,     // 5 s there
+        MoveBack = 11,       // the start input written
+        TravelBack = 12,     // the valve's travel time back
+        ArrivingBack = 13,   // until it is back
+        FinalPause = 14,     // 1 s, then the run ends
+    };
+    // The sequence state (PhaseIdle, or a phase of a run) and its timing.
     int32_t Stato() const { return m_Stato; }
     float TempoCorsa() const { return m_TempoCorsa; }
     uint8_t ColoreAndata() const { return m_ColoreAndata; }
@@ -92,12 +109,13 @@ private:
     bool InviaPosizioneFinale();
     bool InviaPosizione(float target, const clsPar &input);
     bool CostruisciFrameValvola();
-    // Whether the device of an abandoned run may still be answering: only
-    // then does the stop write the set-point back.
-    enum class DeviceLeft { Silent, Answering };
-    // The run ends aborted because its device was lost: the words, then
-    // the stop.
-    void AbbandonaRun(const QString &text, DeviceLeft device = DeviceLeft::Silent);
+    // The loss watch's table of the run's phases, its halt (the stop
+    // writes the set-point back only to a device that may be answering),
+    // and the wait for the test command's acknowledgement (from the start
+    // of the recording).
+    Watched WatchedNow() const override;
+    void HaltSequence(DeviceLeft device) override;
+    double AcknowledgementWaitMs() const override;
     // After a polling cycle while not recording: True (the run aborted)
     // when the device has not answered for the silence time.
     bool PollingSenzaRisposta();
@@ -105,30 +123,30 @@ private:
     void SequenzaAutomatica();
     void SequenzaForzata();
     // The shared steps of both sequences; false when the run was stopped.
-    bool AttesaCorsa();                   // states 3, 9, 12
-    void PausaInizio();                   // state 5
-    void AttesaConferma();                // state 6
-    bool MuoviAllaFine();                 // state 7
-    bool RitornaAllInizio();              // state 11
-    // Whether the run goes on after a position command of state `stato`:
+    bool AttesaCorsa();                   // TravelToStart, TravelToEnd, TravelBack
+    void PausaInizio();                   // PauseAtStart
+    void AttesaConferma();                // CommandSent
+    bool MuoviAllaFine();                 // MoveToEnd
+    bool RitornaAllInizio();              // MoveBack
+    // Whether the run goes on after a position command of phase `stato`:
     // not when it was stopped meanwhile, and aborted when the device refused.
-    bool PosizioneAccettata(bool ok, int32_t stato);
-    void PausaFinale();                   // state 14
+    bool PosizioneAccettata(bool ok, Phase stato);
+    void PausaFinale();                   // FinalPause
     bool Arrivato(float target, uint32_t windowMs);
-    // The automatic sequence's arrival states (4, 8, 13): a polling cycle,
-    // then on arrival the event and "Waiting" logged and state prossimo.
-    void AttesaArrivo(float target, uint32_t windowMs, const QString &evento, int32_t prossimo);
-    // After a move was sent (states 7, 11): the pressure difference
-    // recorded and state prossimo, when ok.
-    void Avviato(bool ok, int32_t prossimo);
+    // The automatic sequence's arrival phases (ArrivingAtStart,
+    // ArrivingAtEnd, ArrivingBack): a polling cycle, then on arrival the
+    // event and "Waiting" logged and phase prossimo.
+    void AttesaArrivo(float target, uint32_t windowMs, const QString &evento, Phase prossimo);
+    // After a move was sent (MoveToEnd, MoveBack): the pressure difference
+    // recorded and phase prossimo, when ok.
+    void Avviato(bool ok, Phase prossimo);
     void Stamp();
     uint32_t Elapsed() const;
-    void InterrompiTest();
     void FermaTest();
     void AnnullaTest();
     void MostraForza(const QString &caption);
 
-    int32_t m_Stato = 0;
+    Phase m_Stato = PhaseIdle;
     uint32_t m_TempoRif = 0;
     float m_PosIniziale = 0;
     float m_PosFinale = 0;

@@ -355,18 +355,25 @@ void TestWindow::SegnalaTestInCorso(const QString &suffix)
 
 void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamValue(18), gPasswordLevel); }
 
-const QString kMsgCampioniPersi = QStringLiteral("No samples from the device");
-const QString kMsgDispositivoMuto = QStringLiteral("Device not answering");
-const QString kMsgModoCambiato = QStringLiteral("Device not in Manual Mode");
-const QString kMsgComandoNonConfermato = QStringLiteral("Test command not acknowledged");
-const QString kMsgComandoStepNonConfermato = QStringLiteral("Step command not acknowledged");
-
-QString ParoleAbbandono(const QString &what, const QString &detail)
+QString lossWords(LossCause cause)
 {
-    return what + (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail) + QStringLiteral(": Test Aborted");
+    switch (cause) {
+    case LossCause::Restarted: return QStringLiteral("Device not in Manual Mode");
+    case LossCause::NotAnswering: return QStringLiteral("Device not answering");
+    case LossCause::NoSamples: return QStringLiteral("No samples from the device");
+    case LossCause::TestCommandUnacknowledged: return QStringLiteral("Test command not acknowledged");
+    case LossCause::StepCommandUnacknowledged: return QStringLiteral("Step command not acknowledged");
+    }
+    return QString();
 }
 
 QString PerSecondi(double ms) { return QStringLiteral(" for ") + Format(ms / 1000.0, QStringLiteral("0.0")) + QStringLiteral(" s"); }
+
+QString ParoleAbbandono(LossCause cause, double silentMs, const QString &detail)
+{
+    return lossWords(cause) + (silentMs < 0 ? QString() : PerSecondi(silentMs)) +
+           (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail) + QStringLiteral(": Test Aborted");
+}
 
 namespace {
 // How long a run waits without a sample or an answer before it counts its
@@ -424,15 +431,56 @@ bool TestWindow::DispositivoRiavviato()
     return nuovo;
 }
 
-QString TestWindow::VerificaDispositivo(bool recording, bool poll)
+QString TestWindow::VerificaDispositivo(Watched watched)
 {
-    if (poll && !recording)
+    if (watched == Watched::Nothing)
+        return QString();
+    if (watched == Watched::PollCycle)
         CicloPolling();
     if (DispositivoRiavviato())
-        return ParoleAbbandono(kMsgModoCambiato);
-    if (recording)
-        return CampioniFermi() ? ParoleCampioniFermi() : QString();
-    return DispositivoMuto() ? ParoleAbbandono(kMsgDispositivoMuto + PerSecondi(ElapsedMs(m_UltimaRisposta))) : QString();
+        return ParoleAbbandono(LossCause::Restarted);
+    switch (watched) {
+    case Watched::PollCycle:
+    case Watched::Polls:
+        return DispositivoMuto() ? ParoleAbbandono(LossCause::NotAnswering, ElapsedMs(m_UltimaRisposta)) : QString();
+    case Watched::Samples:
+    case Watched::SamplesAndAcknowledgement: return CampioniFermi() ? ParoleCampioniFermi() : QString();
+    default: return QString();
+    }
+}
+
+double TestWindow::AcknowledgementWaitMs() const { return form<FrmGrafMng>().AttesaConfermaMs(); }
+
+bool TestWindow::WatchRun()
+{
+    const Watched watched = WatchedNow();
+    const QString lost = VerificaDispositivo(watched);
+    if (!lost.isEmpty()) {
+        AbandonRun(lost);
+        return true;
+    }
+    // The acquisition tries the command again between its polls until the
+    // device acknowledges it: a device that neither takes nor refuses it in
+    // time is lost to the run, and one that answers is waited for through
+    // one exchange's tries.
+    if (watched != Watched::Acknowledgement && watched != Watched::SamplesAndAcknowledgement)
+        return false;
+    const double waited = AcknowledgementWaitMs();
+    if (form<FrmGrafMng>().TestCommandOk() || waited <= LimiteSilenzioMs())
+        return false;
+    if (LogsCommandTimeout())
+        AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
+    AbandonRun(ParoleAbbandono(UnacknowledgedCause(), waited), DeviceLeft::Answering);
+    return true;
+}
+
+void TestWindow::AbandonRun(const QString &text, DeviceLeft device)
+{
+    HaltSequence(device);
+    form<FrmGrafMng>().StopGrafico();
+    SegnalaDispositivoPerso(text);
+    if (TestStatus() == Running)
+        InviaEvento(EvStop);
 }
 
 double TestWindow::LimiteSilenzioMs(double periodMs)
@@ -445,13 +493,13 @@ QString TestWindow::ParoleCampioniFermi() const
 {
     const FrmGrafMng &m = form<FrmGrafMng>();
     if (!m.m_bGrafRunning)
-        return ParoleAbbandono(kMsgCampioniPersi, QStringLiteral("the recording stopped"));
-    const QString what = kMsgCampioniPersi + PerSecondi(ElapsedMs(m_UltimoCampione));
+        return ParoleAbbandono(LossCause::NoSamples, -1, QStringLiteral("the recording stopped"));
+    const double silent = ElapsedMs(m_UltimoCampione);
     if (m.m_Acq.m_bPortFailed)
-        return ParoleAbbandono(what, QStringLiteral("the port failed"));
+        return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("the port failed"));
     if (m.m_Acq.m_bLinkLost || m.m_Acq.m_LastResult != PortOk)
-        return ParoleAbbandono(what, QStringLiteral("no answer to the sample polls"));
-    return ParoleAbbandono(what, QStringLiteral("the device answers, its sample counter stands still"));
+        return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("no answer to the sample polls"));
+    return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("the device answers, its sample counter stands still"));
 }
 
 void TestWindow::PrevediScambiRegistrazione(int32_t bytes) { form<FrmGrafMng>().PrevediScambi(bytes); }

@@ -66,6 +66,15 @@ struct TestWindowHooks {
 };
 TestWindowHooks &testWindowHooks();
 
+// Why a run lost its device; the words of each are in lossWords.
+enum class LossCause {
+    Restarted,                 // the device restarted or left manual mode
+    NotAnswering,              // polling cycles or a set-point write unanswered
+    NoSamples,                 // samples stopped arriving
+    TestCommandUnacknowledged, // the test command was not acknowledged
+    StepCommandUnacknowledged, // the step command was not acknowledged
+};
+
 class TestWindow : public QWidget {
     Q_OBJECT
 public:
@@ -223,16 +232,49 @@ protected:
     // whether the device answered it (DispositivoMuto).
     void CicloPolling();
 
-    // The device-loss watch of a run. AvviaSorveglianza at the start of a
-    // run (inizioRun: the device's cold-start flag as it is now is taken as
-    // known) and of its recording; then, on the sequencer's ticks:
-    // - CampioniFermi while the run records: True when the acquisition no
-    //   longer runs or no new sample arrived for the silence time
-    //   (LimiteSilenzioMs with the sample period);
-    // - DispositivoMuto while the run polls: True when no polling cycle has
-    //   been answered for the silence time (LimiteSilenzioMs).
-    // A run that finds its device lost ends aborted through
-    // SegnalaDispositivoPerso, never as a finished test.
+    // The device-loss watch of a run, one for every test window. Each
+    // window names the phases of its sequence and gives a table from them to
+    // what the watch looks at (WatchedNow); the base checks it and, when
+    // the device is lost, ends the run aborted (AbandonRun) the one way.
+    //
+    // AvviaSorveglianza at the start of a run (inizioRun: the device's
+    // cold-start flag as it is now is taken as known) and of its recording;
+    // then WatchRun on the sequencer's ticks. In every watched phase the
+    // device must stay the one the run set (DispositivoRiavviato); then:
+    // - Polls: the polling cycles must be answered within the silence time
+    //   (LimiteSilenzioMs); PollCycle runs a cycle first, Polls leaves it
+    //   to the phase (which polls itself, or must not be lengthened);
+    // - Samples: while the run records, a new sample within the silence
+    //   time with the sample period (CampioniFermi);
+    // - Acknowledgement: the test command acknowledged within the silence
+    //   time (AcknowledgementWaitMs); the device may still be answering.
+    // A run that finds its device lost never ends as a finished test.
+    enum class Watched : uint8_t { Nothing, PollCycle, Polls, Acknowledgement, Samples, SamplesAndAcknowledgement };
+    // Whether the device of an abandoned run may still be answering (a
+    // command left unacknowledged) or is silent or restarted (nothing more
+    // is written to it).
+    enum class DeviceLeft { Silent, Answering };
+    // What the watch looks at in the window's current phase.
+    virtual Watched WatchedNow() const { return Watched::Nothing; }
+    // The window's sequence at rest before the box opens, so that no later
+    // tick repeats it; device says whether the stop may still write to it.
+    virtual void HaltSequence(DeviceLeft) {}
+    // Which words a test command left unacknowledged has in this window.
+    virtual LossCause UnacknowledgedCause() const { return LossCause::TestCommandUnacknowledged; }
+    // How long the run has waited for its test command's acknowledgement,
+    // ms: by default since the acquisition first sent it.
+    virtual double AcknowledgementWaitMs() const;
+    // Whether the window logs "TimeOut settings parameters" before the
+    // words of a command left unacknowledged.
+    virtual bool LogsCommandTimeout() const { return true; }
+    // The watch of one tick for the current phase; True when the run was
+    // abandoned.
+    bool WatchRun();
+    // The run ends aborted because its device was lost: the sequence halted
+    // and the recording stopped before the words go to the log and into an
+    // error box (SegnalaDispositivoPerso), then "Stop Test" while the test
+    // still runs.
+    void AbandonRun(const QString &text, DeviceLeft device = DeviceLeft::Silent);
     void AvviaSorveglianza(bool inizioRun = false);
     bool CampioniFermi();
     bool DispositivoMuto() const;
@@ -260,11 +302,9 @@ protected:
     // mode, or a good answer carries the cold-start flag (the device
     // restarted) where the last one did not.
     bool DispositivoRiavviato();
-    // The watch of one tick, the device checked first: the words of a lost
-    // device, or an empty text while all is well. recording: the samples
-    // are watched (CampioniFermi), else the polling cycles (a polling cycle
-    // is run first when poll is set).
-    QString VerificaDispositivo(bool recording, bool poll = false);
+    // The words of a lost device for what is watched, or an empty text
+    // while all is well (the acknowledgement is not looked at here).
+    QString VerificaDispositivo(Watched watched);
     // Whether new samples were seen after the tick count istante (checked
     // after CampioniFermi, which notes them at a tick: a block noticed at
     // istante itself may hold only older samples). A run ends as finished only once its
@@ -321,12 +361,9 @@ constexpr int16_t kTentativiTest = 5;
 
 // The words a run uses when it ends because its device was lost: what went
 // silent (with ParoleAbbandono: for how long, or why), then "Test Aborted".
-extern const QString kMsgCampioniPersi;   // samples stopped arriving
-extern const QString kMsgDispositivoMuto; // polling cycles unanswered
-extern const QString kMsgModoCambiato;    // the device restarted or left manual mode
-extern const QString kMsgComandoNonConfermato; // the test command was not acknowledged
-extern const QString kMsgComandoStepNonConfermato; // the step command was not acknowledged
-// what, the detail when there is one, then ": Test Aborted".
-QString ParoleAbbandono(const QString &what, const QString &detail = QString());
+QString lossWords(LossCause cause);
+// lossWords(cause), " for n.n s" when silentMs is given (not negative), the
+// detail when there is one, then ": Test Aborted".
+QString ParoleAbbandono(LossCause cause, double silentMs = -1, const QString &detail = QString());
 // " for n.n s" (a silence's length in ms).
 QString PerSecondi(double ms);

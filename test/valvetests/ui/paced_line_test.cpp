@@ -152,16 +152,38 @@ INSTANTIATE_TEST_SUITE_P(Lines, PacedRecording,
                          ::testing::Combine(kLines, ::testing::Values(ValveTest::Step, ValveTest::Wave, ValveTest::Signature)),
                          recordingName);
 
-// The step run on either line: each plateau lasts its time within a sample
-// and the step command's time on the line, and the analysis has figures for
-// every step. On the modem the device's 7 samples at the rate box's 171.6
-// ms do not hold a poll and a step command (1.4 s on the line): the run
-// records at a longer period and says so.
-class PacedStep : public PacedLine, public ::testing::WithParamInterface<Line> {};
+// The step run's timing on each line: the rate the acquisition records at,
+// and what the log says of it. On the modem the device's 7 samples at the
+// rate box's 171.6 ms do not hold a poll and a step command (1.4 s on the
+// line): the run records at a longer period and says so. On RS232 the rate
+// box's period holds both.
+struct StepTiming {
+    Line line;
+    int rate;             // the acquisition's rate multiplier during the run
+    const char *logNote;  // what the "Sample period" line says; null: no such line
+};
+
+const StepTiming kStepTimings[] = {
+    {{"modem", true}, 14, " instead of 171.6 ms: the device keeps 7 samples"},
+    {{"RS232", false}, 2, nullptr},
+};
+
+// The step run on either line: the analysis has figures for every step, and
+// each plateau lasts its time within one sample period. The acquisition
+// holds the line before each step command so that the command goes at its
+// planned time: both ends of a plateau are then a command's arrival, its
+// time on the line cancels out, and what is left is a sample at either end.
+// A command sent at the first free turn instead comes early by up to a poll
+// turn, more than a sample on either line. The last plateau ends with the
+// recording: the samples the device took after the block last polled
+// before the run's end are not fetched, so it may come short by up to a
+// block (7 samples).
+class PacedStep : public PacedLine, public ::testing::WithParamInterface<StepTiming> {};
 
 TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
 {
-    const Line line = GetParam();
+    const StepTiming timing = GetParam();
+    const Line line = timing.line;
     openOn(line.modem);
     FrmStepResponse &w = static_cast<FrmStepResponse &>(startTest(ValveTest::Step));
     ASSERT_EQ(w.TestStatus(), Running);
@@ -169,17 +191,16 @@ TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
     ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
     const FrmGrafMng &m = form<FrmGrafMng>();
     const double dt = m.m_TimeInterval;
+    EXPECT_EQ(m.m_Acq.m_Rate, timing.rate);
+    EXPECT_DOUBLE_EQ(dt, timing.rate * kGraphTickMs);
 
     const QStringList log = logMessages(*w.ListEvents);
     const QStringList period = log.filter(QStringLiteral("Sample period "));
-    if (line.modem) {
+    if (timing.logNote) {
         ASSERT_EQ(period.size(), 1) << qPrintable(log.join('|'));
-        EXPECT_TRUE(period[0].contains(QStringLiteral(" instead of 171.6 ms: the device keeps 7 samples")))
-            << qPrintable(period[0]);
-        EXPECT_GT(dt, 171.6);
+        EXPECT_TRUE(period[0].contains(QLatin1String(timing.logNote))) << qPrintable(period[0]);
     } else {
         EXPECT_TRUE(period.isEmpty()) << qPrintable(log.join('|'));
-        EXPECT_DOUBLE_EQ(dt, 2 * kGraphTickMs);
     }
 
     // Plateaus by the recorded requested position.
@@ -197,11 +218,8 @@ TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
     const double expected[] = {2000, 6000, 6000, 6000, 6000};
     for (size_t k = 0; k + 1 < changes.size(); ++k) {
         SCOPED_TRACE(k);
-        // The last plateau ends with the recording: the samples the device
-        // took after the block last polled before the run's end are not
-        // fetched, so it may come short by up to a block (7 samples).
-        const bool last = k + 2 == changes.size();
-        const double slack = dt + commandMs + (last ? 6 * dt : 0);
+        const bool lastPlateau = k + 2 == changes.size();
+        const double slack = lastPlateau ? dt + commandMs + 6 * dt : dt;
         EXPECT_NEAR(changes[k + 1] - changes[k], expected[k], slack);
         std::printf("[ %s plateau %zu: %.1f ms for %.0f ]\n", line.name, k, changes[k + 1] - changes[k], expected[k]);
     }
@@ -218,7 +236,8 @@ TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
     EXPECT_TRUE(log.filter(QStringLiteral("no figures")).isEmpty()) << qPrintable(log.join('|'));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lines, PacedStep, kLines, [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Lines, PacedStep, ::testing::ValuesIn(kStepTimings),
+                         [](const auto &info) { return std::string(info.param.line.name); });
 
 // ------------------------------------------------ a live device is never lost
 

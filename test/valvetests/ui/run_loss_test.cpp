@@ -54,14 +54,17 @@ struct Prova {
 };
 
 // A phase of a run: where the loss happens (the state reached, then ms
-// more), and whether only the test command (152) is hit by a silent or
-// refusing device.
+// more), whether only the test command (152) is hit by a silent or
+// refusing device, and the words the run ends with for each of those two
+// faults (a restarted device is always "Device not in Manual Mode").
 struct Phase {
     const char *test;
     const char *name;
     int32_t stato;
     double afterMs;
     bool onlyTestCommand;
+    LossCause silent;
+    LossCause refusing;
 };
 
 FrmStepResponse &step() { return form<FrmStepResponse>(); }
@@ -102,16 +105,34 @@ const Prova kTests[] = {
      [] { return signature().Stato(); }, QStringLiteral("Valve Signature Test OK")},
 };
 
+constexpr LossCause kMute = LossCause::NotAnswering;
+constexpr LossCause kNoSamples = LossCause::NoSamples;
+constexpr LossCause kTestCommand = LossCause::TestCommandUnacknowledged;
+constexpr LossCause kStepCommand = LossCause::StepCommandUnacknowledged;
+
 const Phase kPhases[] = {
-    {"step", "way to the start", 1, 0, false},      {"step", "settling", 2, 500, false},
-    {"step", "recording", 3, 500, false},           {"step", "test command", 3, 1200, true},
-    {"step", "last second", 4, 2400, false},        {"wave", "way to the start", 1, 0, false},
-    {"wave", "start delay", 2, 500, false},         {"wave", "test command", 2, 2700, true},
-    {"wave", "recording", 3, 750, false},           {"wave", "last second", 3, 1600, false},
-    {"signature", "way to the start", 3, 0, false}, {"signature", "waiting at the start", 5, 500, false},
-    {"signature", "test command", 5, 4900, true},   {"signature", "recording", 9, 0, false},
-    {"signature", "return", 12, 0, false},          {"signature", "final pause", 14, 0, false},
-    {"signature", "last second", 14, 750, false},
+    // test, phase, state, then ms, 152 only, silent, refusing
+    {"step", "way to the start", 1, 0, false, kMute, kMute},
+    // The start point's 3 s end before the silence does: the recording
+    // notices it.
+    {"step", "settling", 2, 500, false, kNoSamples, kNoSamples},
+    {"step", "recording", 3, 500, false, kNoSamples, kNoSamples},
+    {"step", "test command", 3, 1200, true, kStepCommand, kStepCommand},
+    {"step", "last second", 4, 2400, false, kNoSamples, kNoSamples},
+    {"wave", "way to the start", 1, 0, false, kMute, kMute},
+    // The delay's 3 s end before the silence does: the wave command is
+    // the first to go unanswered.
+    {"wave", "start delay", 2, 500, false, kTestCommand, kTestCommand},
+    {"wave", "test command", 2, 2700, true, kTestCommand, kTestCommand},
+    {"wave", "recording", 3, 750, false, kNoSamples, kNoSamples},
+    {"wave", "last second", 3, 1600, false, kNoSamples, kNoSamples},
+    {"signature", "way to the start", 3, 0, false, kMute, kMute},
+    {"signature", "waiting at the start", 5, 500, false, kMute, kMute},
+    {"signature", "test command", 5, 4900, true, kTestCommand, kTestCommand},
+    {"signature", "recording", 9, 0, false, kNoSamples, kNoSamples},
+    {"signature", "return", 12, 0, false, kNoSamples, kNoSamples},
+    {"signature", "final pause", 14, 0, false, kNoSamples, kNoSamples},
+    {"signature", "last second", 14, 750, false, kNoSamples, kNoSamples},
 };
 
 class RunLoss : public TestWindowFixture {
@@ -123,31 +144,10 @@ protected:
         TestWindowFixture::TearDown();
     }
 
-    // The clock in 10 ms steps: the acquisition polls every 20 ms while it
-    // records, the window's sequencer ticks every 250 ms.
+    // The test clock for ms, the window's sequencer and the acquisition on it.
     void run(TestWindow &w, double ms)
     {
-        for (double t = 0; t < ms; t += 10) {
-            now += 10;
-            FrmGrafMng &m = form<FrmGrafMng>();
-            if (m.m_bGrafRunning && int64_t(now) % 20 == 0) {
-                m.TimerProc_Timer();
-                m.TimerProc->stop();
-            }
-            if (int64_t(now) % 250 == 0) {
-                w.Timer1_Timer();
-                w.Timer1->stop();
-            }
-        }
-    }
-    bool runUntil(TestWindow &w, const std::function<bool()> &done, double maxMs)
-    {
-        for (double t = 0; t < maxMs; t += 250) {
-            if (done())
-                return true;
-            run(w, 250);
-        }
-        return done();
+        runClock(w, [] { return false; }, ms);
     }
     // Moves sent since request index from: set-point writes and test
     // commands that start something (the wave's stop, frequency 0, is none).
@@ -180,13 +180,11 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             ApriTest(t.tipo);
             TestWindow &w = t.window();
             ASSERT_TRUE(w.isVisible());
-            w.Timer1->stop();
             t.inputs();
             w.CmdStart->click();
-            w.Timer1->stop();
             ASSERT_EQ(w.TestStatus(), Running);
             ASSERT_EQ(device->serviceMode(), kModoManuale);
-            ASSERT_TRUE(runUntil(
+            ASSERT_TRUE(runClock(
                 w, [&] { return t.stato() == p.stato; }, 60000));
             run(w, p.afterMs);
             ASSERT_EQ(w.TestStatus(), Running) << "the run is still in the phase";
@@ -204,7 +202,7 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
                 device->deviceStatus = 0x20; // cold start
                 break;
             }
-            ASSERT_TRUE(runUntil(
+            ASSERT_TRUE(runClock(
                 w, [&] { return w.TestStatus() != Running; }, 30000))
                 << "the run ends";
             device->clearFaults();
@@ -218,15 +216,14 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             // The words: in the log, and the same in an error box.
             QString words;
             for (const QString &l : log)
-                for (const QString &what : {kMsgModoCambiato, kMsgDispositivoMuto, kMsgCampioniPersi,
-                                            kMsgComandoNonConfermato, kMsgComandoStepNonConfermato})
-                    if (l.startsWith(what) && l.endsWith(QStringLiteral(": Test Aborted")))
-                        words = l;
-            EXPECT_FALSE(words.isEmpty()) << log.join(QStringLiteral(" | ")).toStdString();
+                if (words.isEmpty() && l.endsWith(QStringLiteral(": Test Aborted")))
+                    words = l;
+            const LossCause cause = f == Fault::Silent ? p.silent : f == Fault::Refusing ? p.refusing : LossCause::Restarted;
             if (f == Fault::Restarted)
-                EXPECT_EQ(words, ParoleAbbandono(kMsgModoCambiato));
+                EXPECT_EQ(words, ParoleAbbandono(LossCause::Restarted));
             else
-                EXPECT_FALSE(words.startsWith(kMsgModoCambiato)) << words.toStdString();
+                EXPECT_TRUE(words.startsWith(lossWords(cause))) << words.toStdString() << " | expected "
+                                                                << lossWords(cause).toStdString();
             bool boxed = false;
             for (const auto &c : boxes.calls())
                 boxed = boxed || (c.text == words && c.style == vbCritical);
@@ -237,13 +234,43 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             // The next run asks for manual mode first.
             boxes.clear();
             w.CmdStart->click();
-            w.Timer1->stop();
             ASSERT_FALSE(boxes.calls().empty());
             EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
             if (w.TestStatus() == Running)
                 w.CmdReset->click();
             form<FrmGrafMng>().StopGrafico();
         }
+    }
+}
+
+// A device whose answers already carry the cold-start flag when the run
+// starts has not restarted during it: each test runs to its end as a
+// finished test.
+TEST_F(RunLoss, ColdStartFlagSetBeforeTheRunIsNoRestart)
+{
+    now = 1000;
+    start(sim::Family::QZ, 3);
+    for (const Prova &t : kTests) {
+        SCOPED_TRACE(t.name);
+        device->valve.reset(50, now);
+        device->deviceStatus = 0x20; // cold start, from before the run
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbYes);
+        ApriTest(t.tipo);
+        TestWindow &w = t.window();
+        t.inputs();
+        w.CmdStart->click();
+        ASSERT_EQ(w.TestStatus(), Running);
+        ASSERT_TRUE(runClock(
+            w, [&] { return w.TestStatus() != Running; }, 60000));
+        device->deviceStatus = 0;
+        const QStringList log = logOf(*w.ListEvents);
+        EXPECT_EQ(w.TestStatus(), Ended) << log.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_TRUE(log.contains(t.okLine)) << log.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_FALSE(gDispositivoPerso);
+        // Back to a test not started, for the next window.
+        w.CmdEsc->click();
+        form<FrmGrafMng>().StopGrafico();
     }
 }
 

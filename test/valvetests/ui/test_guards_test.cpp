@@ -84,15 +84,8 @@ protected:
         w.TStartTime->setText(QStringLiteral("0"));
         w.CmdStart->click();
         ASSERT_EQ(w.TestStatus(), Running);
-        for (int i = 0; i < 400 && w.TestStatus() == Running; ++i) {
-            now += 250;
-            FrmGrafMng &m = form<FrmGrafMng>();
-            if (m.m_bGrafRunning) {
-                m.TimerProc_Timer();
-                m.TimerProc->stop();
-            }
-            w.Timer1_Timer();
-        }
+        runClock(
+            w, [&w] { return w.TestStatus() != Running; }, 100000);
         ASSERT_EQ(w.TestStatus(), Ended);
     }
     // A run of each window to its end (short inputs), the device switched
@@ -119,20 +112,9 @@ protected:
             v->TVelLimit->setText(QStringLiteral("1"));
         }
         w.CmdStart->click();
-        w.Timer1->stop();
         ASSERT_EQ(w.TestStatus(), Running);
-        for (int i = 0; i < 8000 && w.TestStatus() == Running; ++i) {
-            now += 10;
-            FrmGrafMng &m = form<FrmGrafMng>();
-            if (m.m_bGrafRunning && int64_t(now) % 20 == 0) {
-                m.TimerProc_Timer();
-                m.TimerProc->stop();
-            }
-            if (int64_t(now) % 250 == 0) {
-                w.Timer1_Timer();
-                w.Timer1->stop();
-            }
-        }
+        runClock(
+            w, [&w] { return w.TestStatus() != Running; }, 80000);
         ASSERT_EQ(w.TestStatus(), Ended);
     }
 };

@@ -78,12 +78,11 @@ protected:
             w.Timer1_Timer();
         }
     }
-    // Ticks until the condition holds (at most max); whether it held.
+    // The test clock until the condition holds (at most max ticks' time);
+    // whether it held.
     bool tickUntil(FrmTestFreq &w, const std::function<bool()> &done, int max = 400)
     {
-        for (int i = 0; i < max && !done(); ++i)
-            tick(w);
-        return done();
+        return runClock(w, done, max * 250.0);
     }
 
     // The window's log lines without their time stamps.
@@ -486,7 +485,7 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
     EXPECT_EQ(l.mid(l.size() - 5),
               (QStringList{"TimeOut settings parameters", "Test command not acknowledged for 3.3 s: Test Aborted",
                            "Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
-    EXPECT_TRUE(boxes.anyContains(kMsgComandoNonConfermato));
+    EXPECT_TRUE(boxes.anyContains(lossWords(LossCause::TestCommandUnacknowledged)));
     EXPECT_TRUE(gDispositivoPerso);
 
     // Refused once: tried again after a poll and taken; a run of duration 0
