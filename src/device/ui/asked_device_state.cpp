@@ -4,12 +4,15 @@
 #include "common/msg_box_mng.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
+#include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
 #include "params/par_table.h"
+#include "params/password_level.h"
 
 #include <QDialog>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -24,7 +27,47 @@ QString modeText(uint8_t mode)
            QStringLiteral(")");
 }
 
+// "Nothing was sent: " and what changed, the modes beside it when they differ.
+QString changedText(const AskedStateCheck &check)
+{
+    QString why;
+    switch (check.change) {
+    case AskedStateChange::None: return QString();
+    case AskedStateChange::NoAnswer: return QStringLiteral("Nothing was sent: the positioner does not answer.");
+    case AskedStateChange::Restarted:
+        why = QStringLiteral("the positioner restarted since the question was asked");
+        break;
+    case AskedStateChange::OtherDevice:
+        why = QStringLiteral("another positioner answers on the link than the one the question was asked about");
+        break;
+    case AskedStateChange::Silent:
+        why = QStringLiteral("the positioner did not answer for a while since the question was asked");
+        break;
+    case AskedStateChange::ServiceMode:
+        why = QStringLiteral("the positioner's service mode changed since the question was asked");
+        break;
+    }
+    QString text = QStringLiteral("Nothing was sent: ") + why + QStringLiteral(".");
+    if (check.nowMode != check.askedMode)
+        text += QStringLiteral(" It is now ") + modeText(check.nowMode) + QStringLiteral(", not ") +
+                modeText(check.askedMode) + QStringLiteral(".");
+    return text;
+}
+
 } // namespace
+
+AskedOpener AskedOpenerControl(QWidget *control, const QString &action)
+{
+    AskedOpener opener;
+    opener.action = action;
+    opener.offered = [control = QPointer<QWidget>(control)] {
+        // The last refresh wins: the one from the mode just read, whatever
+        // the main window's list shows.
+        SetStatoInterfaccia(gServiceMode == 255 ? int16_t(-1) : int16_t(gServiceMode), gPasswordLevel);
+        return control && control->isEnabled();
+    };
+    return opener;
+}
 
 AskedDeviceState TakeAskedDeviceState()
 {
@@ -62,33 +105,25 @@ AskedStateCheck CheckAskedDeviceState(const AskedDeviceState &asked)
 
 QString AskedStateChangeText(const AskedStateCheck &check)
 {
-    QString why;
-    switch (check.change) {
-    case AskedStateChange::None:
-        return QString();
-    case AskedStateChange::NoAnswer:
-        return QStringLiteral("Nothing was sent: the positioner does not answer.");
-    case AskedStateChange::Restarted:
-        why = QStringLiteral("the positioner restarted since the question was asked");
-        break;
-    case AskedStateChange::OtherDevice:
-        why = QStringLiteral("another positioner answers on the link than the one the question was asked about");
-        break;
-    case AskedStateChange::Silent:
-        why = QStringLiteral("the positioner did not answer for a while since the question was asked");
-        break;
-    case AskedStateChange::ServiceMode:
-        why = QStringLiteral("the positioner's service mode changed since the question was asked");
-        break;
-    }
-    QString text = QStringLiteral("Nothing was sent: ") + why + QStringLiteral(".");
-    if (check.nowMode != check.askedMode)
-        text += QStringLiteral(" It is now ") + modeText(check.nowMode) + QStringLiteral(", not ") +
-                modeText(check.askedMode) + QStringLiteral(".");
+    const QString text = changedText(check);
+    if (check.change == AskedStateChange::None || check.change == AskedStateChange::NoAnswer)
+        return text;
     return text + gCrLf + QStringLiteral("Answer again for the positioner as it is now.");
 }
 
-bool AskBeforeDeviceWrite(const QString &question, int16_t style, const QString &title)
+QString AskedNotOfferedText(const AskedStateCheck &check, const AskedOpener &opener)
+{
+    if (check.change == AskedStateChange::None || check.change == AskedStateChange::NoAnswer || !opener.offered ||
+        opener.offered())
+        return QString();
+    // In Service is what takes a calibration, a self tune or an adjustment
+    // away; any other reason is not named.
+    const QString need =
+        check.nowMode == 3 ? QStringLiteral(": it needs the positioner Out Of Service.") : QStringLiteral(".");
+    return changedText(check) + gCrLf + opener.action + QStringLiteral(" is not available in this state") + need;
+}
+
+bool AskBeforeDeviceWrite(const QString &question, int16_t style, const QString &title, const AskedOpener &opener)
 {
     QString why;
     for (;;) {
@@ -99,6 +134,11 @@ bool AskBeforeDeviceWrite(const QString &question, int16_t style, const QString 
         const AskedStateCheck check = CheckAskedDeviceState(asked);
         if (check.stillAsAsked())
             return true;
+        const QString notOffered = AskedNotOfferedText(check, opener);
+        if (!notOffered.isEmpty()) {
+            SegnalaErrore(notOffered, vbExclamation, title, false, true, true);
+            return false;
+        }
         why = AskedStateChangeText(check);
         SegnalaErrore(why, vbExclamation, title, false, true, check.change == AskedStateChange::NoAnswer);
         if (check.change == AskedStateChange::NoAnswer)
@@ -124,8 +164,13 @@ QLabel *addAskedAgainLabel(QDialog &window, QLayout *column)
     return label;
 }
 
-bool askConfirmationAgain(QDialog &window, QLabel *askedAgain, const AskedStateCheck &check)
+bool askConfirmationAgain(QDialog &window, QLabel *askedAgain, const AskedStateCheck &check, const AskedOpener &opener)
 {
+    const QString notOffered = AskedNotOfferedText(check, opener);
+    if (!notOffered.isEmpty()) {
+        SegnalaErrore(notOffered, vbExclamation, window.windowTitle(), false, true, true);
+        return false;
+    }
     const QString why = AskedStateChangeText(check);
     const bool again = check.change != AskedStateChange::NoAnswer;
     SegnalaErrore(why, vbExclamation, window.windowTitle(), false, true, !again);

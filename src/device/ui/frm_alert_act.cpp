@@ -68,7 +68,7 @@ void FrmAlertAct::CmdYes_Click()
     };
     const AskedStateCheck check = CheckAskedDeviceState(asked_);
     if (!check.stillAsAsked()) {
-        if (!askConfirmationAgain(*this, LbAskedAgain, check))
+        if (!askConfirmationAgain(*this, LbAskedAgain, check, Opener))
             unloadFormLater<FrmAlertAct>();
         return;
     }

@@ -21,6 +21,9 @@ public:
     QWidget *PlaceFrom = nullptr;
     double PlaceX = 2.0 / 3.0;
     double PlaceY = 0.53;
+    // The control that opened the window: asked again after the device
+    // changed only while it would still be offered.
+    AskedOpener Opener;
 
     QLabel *LbActivity = nullptr; // the action asked about
     QLabel *LbWarning = nullptr;
@@ -31,7 +34,8 @@ public:
     // Carries out the action (1 and 3 through the command register, 2 opens
     // the manual pressurization window), then unloads the window. A device
     // that is no longer as it was when the window opened gets nothing: the
-    // window says why and asks again.
+    // window says why and asks again, or closes when the opener is no
+    // longer offered in the device's state now.
     void CmdYes_Click();
     void CmdNo_Click();
 

@@ -65,7 +65,7 @@ void FrmAlertCal::CmdCalibration_Click()
     }
     const AskedStateCheck check = CheckAskedDeviceState(asked_);
     if (!check.stillAsAsked()) {
-        if (!askConfirmationAgain(*this, LbAskedAgain, check))
+        if (!askConfirmationAgain(*this, LbAskedAgain, check, Opener))
             unloadFormLater<FrmAlertCal>();
         return;
     }

@@ -16,6 +16,9 @@ public:
 
     int16_t NumAlertCal = 0;   // index of the calibration button that asked
     int32_t DataAlertCal = -1; // command register code to write; -1 none
+    // The control that opened the window: asked again after the device
+    // changed only while it would still be offered.
+    AskedOpener Opener;
 
     QLabel *LbCalibration1 = nullptr;
     QLabel *LbCalibration2 = nullptr;
@@ -28,7 +31,8 @@ public:
     // first puts the device into service mode 0) and starts what follows
     // a good write; the window is unloaded whatever the outcome. A device
     // that is no longer as it was when the window opened gets nothing: the
-    // window says why and asks again.
+    // window says why and asks again, or closes when the opener is no
+    // longer offered in the device's state now.
     void CmdCalibration_Click();
     // Unloads the window; nothing is written.
     void CmdCancel_Click();

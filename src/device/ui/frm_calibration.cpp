@@ -378,8 +378,14 @@ void FrmCalibration::StepDac(int32_t code, int delta)
 
 void FrmCalibration::CmdSetFactoryDef_Click()
 {
+    // Offered Out Of Service only, as the window's own button.
+    const AskedOpener opener{[this] {
+                                 UpdateCalibEnabling();
+                                 return CmdSetFactoryDef->isEnabled();
+                             },
+                             QStringLiteral("Storing the calibration as factory default")};
     if (!AskBeforeDeviceWrite(QStringLiteral("Store the present calibration as factory default ?"), 4,
-                              QStringLiteral("CALIBRATION")))
+                              QStringLiteral("CALIBRATION"), opener))
         return;
     if (!SendCommand(130, kRegisterCode, QStringLiteral("12320"), 5))
         calibrationError(QStringLiteral("Error Setting Factory Default"));

@@ -87,6 +87,7 @@ void FrmSetupPosSens::CmdPosSensorAdjust_Click()
 {
     FrmAlertAct &a = form<FrmAlertAct>();
     a.NumAlertAct = 2;
+    a.Opener = AskedOpenerControl(CmdPosSensorAdjust, QStringLiteral("The position sensor adjustment"));
     a.PlaceFrom = this;
     a.PlaceX = 0.65;
     a.PlaceY = 0.24;

@@ -121,6 +121,7 @@ void FrmSetupTune::CmdStart_Click()
         return;
     a.DataAlertCal = code;
     a.NumAlertCal = 1;
+    a.Opener = AskedOpenerControl(CmdStart, QStringLiteral("The ") + name.trimmed());
     a.LbCalibration1->setText(QStringLiteral("Are you sure you want to start"));
     a.LbCalibration2->setText(QStringLiteral("the ") + name + QStringLiteral("?"));
     a.LbWarning->setText(QStringLiteral("Warning: Valve will move !"));

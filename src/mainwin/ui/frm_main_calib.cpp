@@ -88,6 +88,8 @@ void frmMain::CmdCalib_Click(int16_t Index)
     auto &alert = form<FrmAlertCal>();
     alert.NumAlertCal = Index;
     alert.DataAlertCal = -1;
+    alert.Opener =
+        AskedOpenerControl(CmdCalib.exists(Index) ? CmdCalib(Index) : nullptr, QStringLiteral("The calibration"));
     alert.LbCalibration1->setText(QStringLiteral("Are you sure you want to recalibrate"));
     alert.LbCalibration2->clear();
     alert.LbWarning->clear();
@@ -138,6 +140,7 @@ void frmMain::CmdRestore_Click()
 {
     auto &alert = form<FrmAlertAct>();
     alert.NumAlertAct = 3;
+    alert.Opener = AskedOpenerControl(CmdRestore, QStringLiteral("Restoring the factory settings"));
     alert.show();
     alert.raise();
 }
@@ -146,6 +149,7 @@ void frmMain::CmdPosSensorAdjust_Click()
 {
     auto &alert = form<FrmAlertAct>();
     alert.NumAlertAct = 2;
+    alert.Opener = AskedOpenerControl(CmdPosSensorAdjust, QStringLiteral("The position sensor adjustment"));
     alert.show();
     alert.raise();
 }

@@ -1,7 +1,8 @@
 // The confirmations whose answer writes to the device, answered after the
-// device changed while they were open: nothing is sent, the user is told
-// why and asked again; answered again, the write goes to the device as it
-// is now.
+// device changed while they were open: nothing is sent and the user is
+// told why; asked again while the control that opened the question would
+// still be offered, and answered again, the write goes to the device as
+// it is now.
 #include "device/ui/calib_fixture.h"
 #include "device/ui/device_ui.h"
 #include "device/ui/frm_alert_act.h"
@@ -13,19 +14,17 @@
 #include "device/ui/frm_setup_tune.h"
 #include "link/cls_packet.h"
 #include "mainwin/ui/display_helpers.h"
+#include "mainwin/ui/ui_state.h"
 #include "sim/sim_event_log.h"
 
 #include <QLabel>
+#include <algorithm>
 
 namespace {
 
 using W = CalibFixture::Write;
 
 const QString kAnswerAgain = QStringLiteral("\r\nAnswer again for the positioner as it is now.");
-// A device asked about Out Of Service (Manual) that came back In Service.
-const QString kRestarted = QStringLiteral(
-    "Nothing was sent: the positioner's service mode changed since the question was asked. It is now In Service "
-    "(service mode 3), not Out Of Service (Manual) (service mode 4).");
 
 class AskedAgain : public CalibFixture {
 protected:
@@ -49,11 +48,19 @@ protected:
 };
 
 // Every confirmation that leads to a device write, with the positioner
-// restarting while it is open. The window ones (calibration point, self
-// tune from the set-up wizard, the fixed actions from the main window and
-// the wizard) show again with the reason; the message-box ones ask again
-// with the reason in front of the question.
-TEST_F(AskedAgain, EveryConfirmationAsksAgainWhenTheDeviceRestartedWhileItWasOpen)
+// restarting while it is open and coming back in another service mode.
+// Where the control that opened the question would no longer be offered
+// in the mode just read (back In Service: every calibration, the self
+// tune, the position sensor adjustment, the restore and the factory
+// default need the positioner Out Of Service), nothing is sent, the user
+// is told what changed and that the action is not available, and the
+// question is not asked again. Where it still would (another Out Of
+// Service mode, or a question that needs no mode), the window ones
+// (calibration point, self tune from the set-up wizard, the fixed actions
+// from the main window and the wizard) show again with the reason, the
+// message-box ones ask again with the reason in front of the question,
+// and the second answer writes.
+TEST_F(AskedAgain, AskedAgainOnlyWhileTheOpenerIsStillOfferedAfterTheDeviceChanged)
 {
     ScriptedMsgBox boxes;
     frmMain &m = start(sim::Family::QZ, 4);
@@ -62,6 +69,7 @@ TEST_F(AskedAgain, EveryConfirmationAsksAgainWhenTheDeviceRestartedWhileItWasOpe
         const char *name;
         Kind kind;
         std::function<void()> open;
+        QString action;        // its words when no longer offered; empty: offered in every mode
         std::vector<W> writes; // after the second answer
         std::vector<int> sent; // commands other than parameter writes and reads
         std::function<void()> after;
@@ -75,20 +83,24 @@ TEST_F(AskedAgain, EveryConfirmationAsksAgainWhenTheDeviceRestartedWhileItWasOpe
         {"calibration point, main window", CalWindow, [&] {
              m.CmbLCLimsCalib->setCurrentIndex(0);
              m.CmdCalib_Click(2);
-         }, {{130, 110, 4112}}, {130}, {}},
-        {"restore, main window", ActWindow, [&] { m.CmdRestore_Click(); }, {{130, 110, 12336}}, {130}, {}},
+         }, QStringLiteral("The calibration"), {{130, 110, 4112}}, {130}, {}},
+        {"restore, main window", ActWindow, [&] { m.CmdRestore_Click(); },
+         QStringLiteral("Restoring the factory settings"), {{130, 110, 12336}}, {130}, {}},
         {"save as default", ActWindow, [] {
              form<FrmAlertAct>().NumAlertAct = 1;
              form<FrmAlertAct>().show();
-         }, {{130, 110, 12304}}, {130}, {}},
+         }, QString(), {{130, 110, 12304}}, {130}, {}},
         {"position sensor adjustment, main window", ActWindow, [&] { m.CmdPosSensorAdjust_Click(); },
-         {{132, 109, 2}, {130, 128, 0}}, {132, 130}, closePressurization},
+         QStringLiteral("The position sensor adjustment"), {{132, 109, 2}, {130, 128, 0}}, {132, 130},
+         closePressurization},
         {"position sensor adjustment, set-up wizard", ActWindow,
-         [] { form<FrmSetupPosSens>().CmdPosSensorAdjust_Click(); }, {{132, 109, 2}, {130, 128, 0}}, {132, 130},
+         [] { form<FrmSetupPosSens>().CmdPosSensorAdjust_Click(); },
+         QStringLiteral("The position sensor adjustment"), {{132, 109, 2}, {130, 128, 0}}, {132, 130},
          closePressurization},
         {"factory default, calibration window", Box, [] { form<FrmCalibration>().CmdSetFactoryDef_Click(); },
-         {{130, 110, 12320}}, {130}, {}},
-        {"erase the event log", Box, [] { form<FrmRemoteEvents>().CmdEraseEvents_Click(); }, {}, {213}, [] {
+         QStringLiteral("Storing the calibration as factory default"), {{130, 110, 12320}}, {130}, {}},
+        {"erase the event log", Box, [] { form<FrmRemoteEvents>().CmdEraseEvents_Click(); }, QString(), {}, {213},
+         [] {
              form<FrmRemoteEvents>().TimerProc->stop();
              form<FrmRemoteEvents>().hide();
          }},
@@ -97,72 +109,123 @@ TEST_F(AskedAgain, EveryConfirmationAsksAgainWhenTheDeviceRestartedWhileItWasOpe
              t.OptSetupTune(0)->setChecked(true);
              t.SetFastCalibrationEnabling();
              t.CmdStart_Click();
-         }, {{132, 109, 0}, {130, 110, 8192}}, {132, 130}, [] {
+         }, QStringLiteral("The Self Tune"), {{132, 109, 0}, {130, 110, 8192}}, {132, 130}, [] {
              EXPECT_TRUE(gAttSetupTune);
              form<FrmSetupTune>().CmdAbort_Click();
              EndSetupTune(SelfTuneEnd::fromDevice(-998));
          }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        manual(m);
-        boxes.clear();
-        const bool startUsable = form<FrmSetupTune>().CmdStart->isEnabled();
-        if (c.kind == Box) {
-            bool restarted = false;
-            boxes.onOpen([&](const MsgBoxCall &) {
-                if (!restarted)
-                    restartDevice();
-                restarted = true;
-            });
-            c.open();
-            boxes.onOpen({});
-            std::vector<MsgBoxCall> questions;
-            for (const MsgBoxCall &b : boxes.calls())
-                if (b.style == vbYesNo)
-                    questions.push_back(b);
-            ASSERT_EQ(questions.size(), 2u);
-            EXPECT_EQ(questions[1].text, kRestarted + kAnswerAgain + QStringLiteral("\r\n\r\n") + questions[0].text);
-            EXPECT_EQ(questions[1].title, questions[0].title);
-        } else {
-            c.open();
-            QDialog *window = c.kind == CalWindow ? static_cast<QDialog *>(&form<FrmAlertCal>())
-                                                  : static_cast<QDialog *>(&form<FrmAlertAct>());
-            auto confirm = [&c] {
-                if (c.kind == CalWindow)
-                    form<FrmAlertCal>().CmdCalibration->click();
-                else
-                    form<FrmAlertAct>().CmdYes->click();
+    // The modes the restarted positioner comes back in.
+    const struct Back {
+        uint8_t mode;
+        QString changed; // what the user is told changed
+    } backs[] = {
+        {3, QStringLiteral("Nothing was sent: the positioner's service mode changed since the question was asked. It "
+                           "is now In Service (service mode 3), not Out Of Service (Manual) (service mode 4).")},
+        {1, QStringLiteral("Nothing was sent: the positioner's service mode changed since the question was asked. It "
+                           "is now Out Of Service (FIXED PWM) (service mode 1), not Out Of Service (Manual) "
+                           "(service mode 4).")},
+    };
+    SetTuningOk(true);
+    for (const Back &back : backs) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", back in mode " + std::to_string(back.mode));
+            const bool refused = back.mode == 3 && !c.action.isEmpty();
+            const auto restart = [&] {
+                restartDevice();
+                device->setServiceMode(back.mode);
             };
-            ASSERT_TRUE(window->isVisible());
-            restartDevice();
-            confirm();
-            EXPECT_TRUE(changes().empty()) << "nothing sent to the restarted device";
-            EXPECT_EQ(reads(109), 1) << "its mode read just before";
-            EXPECT_EQ(device->serviceMode(), 3);
-            EXPECT_FALSE(gAttSetupTune);
-            EXPECT_FALSE(gAttPressurizeAB);
-            ASSERT_TRUE(formLoaded<FrmAlertCal>() || formLoaded<FrmAlertAct>()) << "asked again";
-            window = c.kind == CalWindow ? static_cast<QDialog *>(&form<FrmAlertCal>())
-                                         : static_cast<QDialog *>(&form<FrmAlertAct>());
-            ASSERT_TRUE(window->isVisible()) << "asked again";
-            QLabel *why = c.kind == CalWindow ? form<FrmAlertCal>().LbAskedAgain : form<FrmAlertAct>().LbAskedAgain;
-            EXPECT_EQ(why->text(), kRestarted + kAnswerAgain);
-            EXPECT_TRUE(why->isVisibleTo(window));
-            if (std::string(c.name).starts_with("self tune")) {
-                EXPECT_EQ(form<FrmSetupTune>().CmdStart->isEnabled(), startUsable) << "the page as before";
-                EXPECT_FALSE(form<FrmSetupTune>().CmdAbort->isEnabled());
-                EXPECT_TRUE(window->grab().save(picturePath(QStringLiteral("alert_cal_asked_again.png"))));
+            manual(m);
+            RefreshInterface();
+            boxes.clear();
+            if (c.kind == Box) {
+                bool restarted = false;
+                boxes.onOpen([&](const MsgBoxCall &) {
+                    if (!restarted)
+                        restart();
+                    restarted = true;
+                });
+                c.open();
+                boxes.onOpen({});
+                std::vector<MsgBoxCall> questions;
+                for (const MsgBoxCall &b : boxes.calls())
+                    if (b.style == vbYesNo)
+                        questions.push_back(b);
+                if (refused) {
+                    EXPECT_EQ(questions.size(), 1u) << "not asked again";
+                } else {
+                    ASSERT_EQ(questions.size(), 2u);
+                    EXPECT_EQ(questions[1].text,
+                              back.changed + kAnswerAgain + QStringLiteral("\r\n\r\n") + questions[0].text);
+                    EXPECT_EQ(questions[1].title, questions[0].title);
+                }
+            } else {
+                c.open();
+                QDialog *window = c.kind == CalWindow ? static_cast<QDialog *>(&form<FrmAlertCal>())
+                                                      : static_cast<QDialog *>(&form<FrmAlertAct>());
+                auto confirm = [&c] {
+                    if (c.kind == CalWindow)
+                        form<FrmAlertCal>().CmdCalibration->click();
+                    else
+                        form<FrmAlertAct>().CmdYes->click();
+                };
+                ASSERT_TRUE(window->isVisible());
+                restart();
+                confirm();
+                EXPECT_TRUE(changes().empty()) << "nothing sent to the restarted device";
+                EXPECT_EQ(reads(109), 1) << "its mode read just before";
+                EXPECT_EQ(device->serviceMode(), back.mode);
+                EXPECT_FALSE(gAttSetupTune);
+                EXPECT_FALSE(gAttPressurizeAB);
+                if (refused) {
+                    QCoreApplication::processEvents();
+                    EXPECT_FALSE((formLoaded<FrmAlertCal>() && form<FrmAlertCal>().isVisible()) ||
+                                 (formLoaded<FrmAlertAct>() && form<FrmAlertAct>().isVisible()))
+                        << "not asked again";
+                    if (std::string(c.name).starts_with("self tune")) {
+                        EXPECT_FALSE(form<FrmSetupTune>().CmdStart->isEnabled()) << "the page as the mode allows";
+                        EXPECT_FALSE(form<FrmSetupTune>().CmdAbort->isEnabled());
+                    }
+                } else {
+                    ASSERT_TRUE(formLoaded<FrmAlertCal>() || formLoaded<FrmAlertAct>()) << "asked again";
+                    window = c.kind == CalWindow ? static_cast<QDialog *>(&form<FrmAlertCal>())
+                                                 : static_cast<QDialog *>(&form<FrmAlertAct>());
+                    ASSERT_TRUE(window->isVisible()) << "asked again";
+                    QLabel *why =
+                        c.kind == CalWindow ? form<FrmAlertCal>().LbAskedAgain : form<FrmAlertAct>().LbAskedAgain;
+                    EXPECT_EQ(why->text(), back.changed + kAnswerAgain);
+                    EXPECT_TRUE(why->isVisibleTo(window));
+                    if (std::string(c.name).starts_with("self tune")) {
+                        EXPECT_TRUE(form<FrmSetupTune>().CmdStart->isEnabled()) << "still offered";
+                        EXPECT_FALSE(form<FrmSetupTune>().CmdAbort->isEnabled());
+                        EXPECT_TRUE(window->grab().save(picturePath(QStringLiteral("alert_cal_asked_again.png"))));
+                    }
+                    device->requests.clear();
+                    confirm();
+                }
             }
-            device->requests.clear();
-            confirm();
+            if (refused) {
+                EXPECT_TRUE(writes().empty());
+                EXPECT_TRUE(changes().empty());
+                EXPECT_TRUE(std::ranges::any_of(boxes.calls(), [&](const MsgBoxCall &b) {
+                    return b.text == back.changed + QStringLiteral("\r\n") + c.action +
+                                           QStringLiteral(" is not available in this state: it needs the "
+                                                          "positioner Out Of Service.");
+                })) << "told why, in a box";
+                // A window left open would answer for the next row.
+                if (formLoaded<FrmAlertCal>())
+                    form<FrmAlertCal>().CmdCancel_Click();
+                if (formLoaded<FrmAlertAct>())
+                    form<FrmAlertAct>().CmdNo_Click();
+                QCoreApplication::processEvents();
+                continue;
+            }
+            EXPECT_EQ(writes(), c.writes);
+            EXPECT_EQ(changes(), c.sent);
+            EXPECT_TRUE(boxes.anyContains(QStringLiteral("Nothing was sent")) || c.kind != Box);
+            if (c.after)
+                c.after();
         }
-        EXPECT_EQ(writes(), c.writes);
-        std::vector<int> sent = changes();
-        EXPECT_EQ(sent, c.sent);
-        EXPECT_TRUE(boxes.anyContains(QStringLiteral("Nothing was sent")) || c.kind != Box);
-        if (c.after)
-            c.after();
     }
 }
 
