@@ -403,6 +403,10 @@ protected:
             }
             return false;
         }
+        if (type == QEvent::Expose && o->isWindowType()) {
+            ownerExposed(*static_cast<QWindow *>(o));
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move) || !o->isWidgetType())
             return false;
         auto *w = static_cast<QWidget *>(o);
@@ -439,6 +443,21 @@ private:
         // The boxes move to it once it is active (modalActivated): the
         // window system keeps a box above its owner only when the owner was
         // on screen first.
+    }
+
+    // The window system shows more of the window the user works in: a
+    // window manager that took a box's raise before its new owner has put
+    // the owner back above the box. The boxes the window owns come up
+    // again, in answer to that and not on a timer. Only for the active
+    // window: the exposure of another one comes from the user's work
+    // elsewhere, which a box must not cover.
+    static void ownerExposed(QWindow &window)
+    {
+        if (!window.isExposed() || &window != QGuiApplication::focusWindow())
+            return;
+        for (QWidget *box : boxesShown())
+            if (box->windowHandle()->transientParent() == &window)
+                box->raise();
     }
 
     static void modalActivated(QWidget &modal)
