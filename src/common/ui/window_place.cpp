@@ -287,9 +287,11 @@ bool gReowningBox = false;
 // comes up (hiding it would end its wait).
 //
 // The raise follows the owner: on X11 both go to the window manager in
-// that order on one connection, so the raise is taken with the new owner
-// and no later raise is needed. The box is raised again each time a modal
-// window that owns it is activated (WindowOwnership::modalActivated).
+// that order on one connection. A window manager that still stacks the
+// owner above the box is answered by the window system's own events: the
+// box is raised again at each activation of a modal window that owns it
+// and at each exposure of the active window that owns it
+// (WindowOwnership), never on a timer.
 void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
 {
     QWindow *handle = box.windowHandle();
