@@ -95,6 +95,34 @@ protected:
         xTool(QStringLiteral("xdotool"), args);
     }
 
+    // The program's windows on screen (by the process id the windows
+    // carry), its menus among them.
+    static int windowsShownBy(const QProcess &tool)
+    {
+        const QString ids = xTool(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                              QStringLiteral("--pid"),
+                                                              QString::number(tool.processId())});
+        return int(ids.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size());
+    }
+
+    // File > Exit as the user gives it: Alt+F opens the File menu, and once
+    // the menu is on screen E chooses Exit. False when the menu does not
+    // open within five seconds.
+    static bool fileExit(const QProcess &tool, const QString &main)
+    {
+        const int before = windowsShownBy(tool);
+        keys(main, {QStringLiteral("alt+f")});
+        QElapsedTimer t;
+        t.start();
+        while (windowsShownBy(tool) <= before) {
+            if (t.elapsed() > 5000)
+                return false;
+            QThread::msleep(50);
+        }
+        xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("e")});
+        return true;
+    }
+
     // Confirms the preselected port; the main window's id once it shows.
     QString confirmLink()
     {
@@ -113,9 +141,7 @@ TEST_F(WmProgram, FileExitEndsTheProcessAndTheNextStartOpensThePortAgain)
     const QString main = confirmLink();
     ASSERT_FALSE(main.isEmpty()) << first.readAll().toStdString();
     QThread::msleep(1500); // the polling runs
-    keys(main, {QStringLiteral("alt+f")});
-    QThread::msleep(300);
-    xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("e")});
+    ASSERT_TRUE(fileExit(first, main)) << "the File menu did not open";
     ASSERT_TRUE(first.waitForFinished(20000)) << "the program did not end after File > Exit";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
@@ -127,9 +153,7 @@ TEST_F(WmProgram, FileExitEndsTheProcessAndTheNextStartOpensThePortAgain)
     const QString again = confirmLink();
     EXPECT_FALSE(again.isEmpty()) << "the program started again did not reach its main window";
     if (!again.isEmpty()) {
-        keys(again, {QStringLiteral("alt+f")});
-        QThread::msleep(300);
-        xTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("e")});
+        EXPECT_TRUE(fileExit(second, again)) << "the File menu did not open";
     }
     if (!second.waitForFinished(20000)) {
         second.kill();

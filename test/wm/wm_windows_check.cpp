@@ -486,8 +486,8 @@ TEST_F(WmWindows, ABoxStaysAboveTheWindowTheUserWorksInAndAboveAModalWindowOpene
     modal.setModal(true);
     modal.show();
     ASSERT_FALSE(stableFrame(modal).isEmpty());
-    settle(200);
-    EXPECT_EQ(transientFor(box), modal.winId());
+    EXPECT_TRUE(waitFor([&] { return transientFor(box) == modal.winId(); }, 3000))
+        << "the message is not the modal window's: " << transientFor(box);
     EXPECT_TRUE(waitFor([&] { return stackedAbove(box, modal); }, 3000)) << "the message went behind the modal window";
     shot(QStringLiteral("box_above_modal_window"));
     clickAt(box.CmdOK->mapToGlobal(box.CmdOK->rect().center()));
@@ -508,8 +508,9 @@ TEST_F(WmWindows, ATestWindowOpenedDuringASelfTuneStaysBelowTheTunePage)
     gAttSetupTune = true;
     QWidget *signature = openedBy([] { ApriTest(2); });
     ASSERT_NE(signature, nullptr);
-    settle(300);
-    EXPECT_TRUE(stackedAbove(tune, *signature)) << "the test window covers the self tune's page";
+    ASSERT_FALSE(stableFrame(*signature).isEmpty());
+    EXPECT_TRUE(waitFor([&] { return stackedAbove(tune, *signature); }, 3000))
+        << "the test window covers the self tune's page";
     shot(QStringLiteral("tune_page_above_test_window"));
     gAttSetupTune = false;
     signature->hide();
@@ -597,8 +598,8 @@ TEST_F(WmWindows, TheResultOfADownloadStaysAboveTheWindowItWasStartedFrom)
         ASSERT_TRUE(ok.isVisible());
         ASSERT_EQ(ok.LblStato->text(), QStringLiteral("Download ok"));
         ASSERT_FALSE(stableFrame(ok).isEmpty());
-        settle(300);
-        EXPECT_EQ(transientFor(ok), step->winId());
+        EXPECT_TRUE(waitFor([&] { return transientFor(ok) == step->winId(); }, 3000))
+            << "the result is not the test window's: " << transientFor(ok);
         if (message) {
             EXPECT_TRUE(message->isVisible());
             EXPECT_EQ(transientFor(*message), step->winId());

@@ -1,6 +1,7 @@
 #include "common/ui/window_place.h"
 
 #include "common/run_state_reset.h"
+#include "platform/ui/window_owner.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -15,9 +16,6 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
-#include <QtGui/qguiapplication_platform.h>
-
-#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <optional>
@@ -281,57 +279,37 @@ QList<QWidget *> boxesShown()
 // Set while a box on screen is shown again for its new owner.
 bool gReowningBox = false;
 
-// On X11 the owner of a window on screen is changed in place, as the
-// window manager follows the property: hiding and showing the box again
-// could reach a window manager that is still releasing the hidden window,
-// which then leaves it withdrawn, off the screen, while the program takes
-// it as shown. False where it cannot be done so.
-bool setOwnerOnScreen(QWidget &box, QWidget &owner)
-{
-    const auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return false;
-    const xcb_window_t ownerId = xcb_window_t(owner.winId());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(box.winId()), XCB_ATOM_WM_TRANSIENT_FOR,
-                        XCB_ATOM_WINDOW, 32, 1, &ownerId);
-    xcb_flush(connection);
-    return true;
-}
-
-// The window manager takes the new owner of a window on screen in its own
-// time: a raise it handles while it still knows the old owner keeps the box
-// below the windows the old owner keeps above its own (a modal window
-// opened after the box among them). The box is raised again a moment later,
-// while it is still the new owner's.
-void raiseAgainOnceOwned(QWidget &box, QWindow *owner)
-{
-    const QPointer<QWindow> expected(owner);
-    for (const int ms : {100, 400})
-        QTimer::singleShot(ms, &box, [&box, expected] {
-            if (expected && box.isVisible() && box.windowHandle() && box.windowHandle()->transientParent() == expected)
-                box.raise();
-        });
-}
-
 // Makes owner the box's owner and brings the box up above it. The window
-// system reads the owner of a window when the window is shown: a box that
-// is already on screen (onScreen) and waits for no answer is shown again;
-// a box that waits for an answer only comes up (hiding it would end its
-// wait).
+// system reads the owner of a window when the window is shown; a box that
+// is already on screen (onScreen) gets its new owner in place where the
+// window system allows it (X11). Elsewhere a box that waits for no answer
+// is shown again for its new owner, and a box that waits for an answer only
+// comes up (hiding it would end its wait).
+//
+// The raise follows the owner: on X11 both go to the window manager in
+// that order on one connection. A window manager that still stacks the
+// owner above the box is answered by the window system's own events: the
+// box is raised again at each activation of a modal window that owns it
+// and at each exposure of the active window that owns it
+// (WindowOwnership), never on a timer.
 void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
 {
     QWindow *handle = box.windowHandle();
     if (!handle || !owner || !owner->windowHandle())
         return;
-    if (handle->transientParent() != owner->windowHandle()) {
-        if (onScreen && box.isVisible() && setOwnerOnScreen(box, *owner)) {
-            handle->setTransientParent(owner->windowHandle());
-            raiseAgainOnceOwned(box, owner->windowHandle());
-        } else if (onScreen && box.isVisible() && box.windowModality() == Qt::NonModal && !gReowningBox) {
+    QWindow *ownerHandle = owner->windowHandle();
+    const bool shown = onScreen && box.isVisible();
+    if (handle->transientParent() != ownerHandle) {
+        // In place rather than hidden and shown again, where it can be:
+        // showing the box again could reach a window manager that is still
+        // releasing the hidden window, which then leaves it withdrawn, off
+        // the screen, while the program takes it as shown.
+        if (shown && setOwnerOfShownWindow(*handle, *ownerHandle)) {
+            // owned in place
+        } else if (shown && box.windowModality() == Qt::NonModal && !gReowningBox) {
             gReowningBox = true;
             box.hide();
-            handle->setTransientParent(owner->windowHandle());
+            handle->setTransientParent(ownerHandle);
             box.show();
             // Shown again, as a new window, it would go below the window
             // that has the focus (the window manager keeps a new window
@@ -340,10 +318,10 @@ void giveBoxTo(QWidget &box, QWidget *owner, bool onScreen)
             box.activateWindow();
             gReowningBox = false;
         } else {
-            handle->setTransientParent(owner->windowHandle());
+            handle->setTransientParent(ownerHandle);
         }
     }
-    if (onScreen && box.isVisible())
+    if (shown)
         box.raise();
 }
 
@@ -378,6 +356,16 @@ QWidget *boxOwner(const QWidget &box)
     return nullptr;
 }
 
+// The window the user last worked in that is still on screen and can own
+// the box, never the window `except`; else the main window.
+QWidget *lastWorkedIn(const QWidget &box, const QWidget *except)
+{
+    for (const QPointer<QWidget> &w : recentWindows())
+        if (w != except && canOwnBox(w.data(), box))
+            return w.data();
+    return owner();
+}
+
 // The window the user works in, for a box (or a modal window) that opens
 // now, never the window `except`: the modal window on screen, else the
 // active window, else the window that owns the active box (a message the
@@ -396,10 +384,7 @@ QWidget *userWindowFor(const QWidget &box, const QWidget *except = nullptr)
     if (active && isBox(*active))
         if (QWidget *under = boxOwner(*active); fits(under))
             return under;
-    for (const QPointer<QWidget> &w : recentWindows())
-        if (fits(w.data()))
-            return w.data();
-    return owner();
+    return lastWorkedIn(box, except);
 }
 
 // Watches every window of the program: a window about to be shown gets the
@@ -418,6 +403,10 @@ protected:
                 if (w->windowModality() != Qt::NonModal)
                     modalActivated(*w);
             }
+            return false;
+        }
+        if (type == QEvent::Expose && o->isWindowType()) {
+            ownerExposed(*static_cast<QWindow *>(o));
             return false;
         }
         if ((type != QEvent::Show && type != QEvent::Hide && type != QEvent::Move) || !o->isWidgetType())
@@ -458,6 +447,21 @@ private:
         // on screen first.
     }
 
+    // The window system shows more of the window the user works in: a
+    // window manager that took a box's raise before its new owner has put
+    // the owner back above the box. The boxes the window owns come up
+    // again, in answer to that and not on a timer. Only for the active
+    // window: the exposure of another one comes from the user's work
+    // elsewhere, which a box must not cover.
+    static void ownerExposed(QWindow &window)
+    {
+        if (!window.isExposed() || &window != QGuiApplication::focusWindow())
+            return;
+        for (QWidget *box : boxesShown())
+            if (box->windowHandle()->transientParent() == &window)
+                box->raise();
+    }
+
     static void modalActivated(QWidget &modal)
     {
         if (!modal.windowHandle())
@@ -477,18 +481,8 @@ private:
         for (QWidget *box : boxesShown()) {
             if (box->windowHandle()->transientParent() != handle)
                 continue;
-            QWidget *next = canOwnBox(from, *box) && from != &closing ? from.data() : nullptr;
-            if (!next) {
-                // The window the user last worked in that is still on
-                // screen, else the main window.
-                for (const QPointer<QWidget> &w : recentWindows())
-                    if (w != &closing && canOwnBox(w.data(), *box)) {
-                        next = w.data();
-                        break;
-                    }
-            }
-            if (!next)
-                next = owner();
+            QWidget *next =
+                canOwnBox(from, *box) && from != &closing ? from.data() : lastWorkedIn(*box, &closing);
             // A main window not shown yet (the start-up's download) takes
             // the box as it is; it brings the box up when it shows.
             giveBoxTo(*box, next, next && next->isVisible());

@@ -3,6 +3,7 @@
 // status, exit, info) and its close request.
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
+#include "common/ui/close_request.h"
 #include "common/ui/forms.h"
 #include "common/vb.h"
 #include "device/ui/device_ui.h"
@@ -189,8 +190,8 @@ void frmMain::closeEvent(QCloseEvent *e)
     bool cancel = false;
     try {
         // A close the user asks for through the close box or the system menu
-        // arrives from the window system; a close by the program does not.
-        Form_QueryUnload(cancel, e->spontaneous() ? 0 : 1);
+        // (mode 0); a close by the program (mode 1).
+        Form_QueryUnload(cancel, closedByUser(*this, *e) ? 0 : 1);
         if (!cancel)
             Form_Unload(cancel);
     } catch (...) {

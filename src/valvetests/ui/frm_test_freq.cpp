@@ -1,6 +1,7 @@
 #include "valvetests/ui/frm_test_freq.h"
 
 #include "common/msg_box_mng.h"
+#include "common/ui/close_request.h"
 #include "common/ui/forms.h"
 #include "common/util.h"
 #include "common/vb.h"
@@ -440,7 +441,7 @@ void FrmTestFreq::chiudi(bool offerService)
 
 void FrmTestFreq::closeEvent(QCloseEvent *e)
 {
-    if (!e->spontaneous()) {
+    if (!closedByUser(*this, *e)) {
         TestWindow::closeEvent(e);
         return;
     }

@@ -26,6 +26,8 @@
 #include "valvetests/ui/test_commands.h"
 #include "valvetests/ui/test_module.h"
 
+#include "common/ui/close_request.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -648,7 +650,7 @@ void TestWindow::resizeEvent(QResizeEvent *e)
 
 void TestWindow::closeEvent(QCloseEvent *e)
 {
-    if (!e->spontaneous()) {
+    if (!closedByUser(*this, *e)) {
         e->accept();
         return;
     }

@@ -4,6 +4,7 @@
 // same windows as the three test buttons. Against the in-process simulated
 // positioner with a test clock.
 #include "common/msg_box_mng.h"
+#include "common/ui/close_request.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_msg_box.h"
 #include "common/ui/report_windows.h"
@@ -34,13 +35,6 @@
 #include <QPushButton>
 #include <QTimer>
 #include <functional>
-
-// Marks an event as coming from the window system (the title bar's close
-// box), as Qt's own test library does through the same befriended name.
-class QSpontaneKeyEvent {
-public:
-    static void setSpontaneous(QEvent *e) { e->setSpontaneous(); }
-};
 
 namespace {
 
@@ -120,12 +114,7 @@ protected:
 };
 
 // The user closes the window with the close box of its title bar.
-void closeBox(QWidget &w)
-{
-    QCloseEvent e;
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QCoreApplication::instance()->notify(&w, &e); // sendEvent would clear the mark
-}
+void closeBox(QWidget &w) { closeAsUser(w); }
 
 TEST_F(TestGuards, NoTestStartsWhileASelfTuneRuns)
 {

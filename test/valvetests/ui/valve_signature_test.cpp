@@ -5,6 +5,7 @@
 // section of the graph data file and the RTF report.
 #include "chart/ui/plot_surface.h"
 #include "common/msg_box_mng.h"
+#include "common/ui/close_request.h"
 #include "common/rtf_writer.h"
 #include "common/ui/forms.h"
 #include "common/util.h"
@@ -49,24 +50,12 @@
 #include <QStandardPaths>
 #include <functional>
 
-// Marks an event as coming from the window system (the title bar's close
-// box), as Qt's own test library does through the same befriended name.
-class QSpontaneKeyEvent {
-public:
-    static void setSpontaneous(QEvent *e) { e->setSpontaneous(); }
-};
-
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 
 // The user closes the window with the close box of its title bar.
-void closeBox(QWidget &w)
-{
-    QCloseEvent e;
-    QSpontaneKeyEvent::setSpontaneous(&e);
-    QCoreApplication::instance()->notify(&w, &e); // sendEvent would clear the mark
-}
+void closeBox(QWidget &w) { closeAsUser(w); }
 
 FrmValveSignature &w() { return form<FrmValveSignature>(); }
 
