@@ -98,12 +98,12 @@ void BM_WaveRecordingStartTick(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         previousRun(g);
-        w.m_Stato = 2;
+        w.m_Stato = FrmTestFreq::PhaseDelay;
         w.m_TempoRif = GetTickCount() - 100000; // the delay long over
         state.ResumeTiming();
         w.Timer1_Timer();
     }
-    w.m_Stato = 0;
+    w.m_Stato = FrmTestFreq::PhaseIdle;
     w.Timer1->stop();
     m.StopGrafico();
     gTipoTestInCorso = 0;
