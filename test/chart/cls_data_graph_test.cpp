@@ -1,8 +1,8 @@
 #include "chart/cls_data_graph.h"
 #include "chart/cls_graph.h"
-#include "common/util.h"
 #include "chart/curve_set_fixture.h"
 #include "chart/recording_canvas.h"
+#include "common/util.h"
 #include "common/vb.h"
 
 #include <QCoreApplication>

@@ -475,9 +475,8 @@ void writeCalibration(UploadWrites &out)
             out.notWritten << name;
     };
     const std::pair<int32_t, QLineEdit *> points[] = {
-        {77, cal.T4mAAdc}, {78, cal.T20mAAdc}, {81, cal.TPB0bar},  {82, cal.TPB3bar},
-        {83, cal.TPI0bar}, {84, cal.TPI3bar},  {85, cal.TPA0bar},  {86, cal.TPA3bar},
-        {87, cal.TPIL0bar}, {88, cal.TPIL3bar},
+        {77, cal.T4mAAdc}, {78, cal.T20mAAdc}, {81, cal.TPB0bar}, {82, cal.TPB3bar},  {83, cal.TPI0bar},
+        {84, cal.TPI3bar}, {85, cal.TPA0bar},  {86, cal.TPA3bar}, {87, cal.TPIL0bar}, {88, cal.TPIL3bar},
     };
     for (const auto &[code, field] : points)
         writeCal(code, field);

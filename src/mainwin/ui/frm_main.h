@@ -359,7 +359,6 @@ signals:
     void DeviceStateChanged();
 
 public:
-
     // --- Commands, menus, address poll, close request, fast capture ---------
     // (frm_main_commands.cpp, frm_main_calib.cpp, frm_main_poll.cpp,
     // frm_main_menus.cpp, fast_capture.cpp)

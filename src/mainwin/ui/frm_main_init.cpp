@@ -2,9 +2,9 @@
 // before the window is first shown, in one fixed order.
 #include "common/app_paths.h"
 #include "common/hooks.h"
+#include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/window_place.h"
-#include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "mainwin/passwords.h"

@@ -114,12 +114,9 @@ TEST_F(TestCommandsTest, OnlyTheTestThatSwitchedToManualOffersServiceBack)
         int32_t switchedBy, endOf;
         bool offered;
     } cases[] = {
-        {TestWave, TestWave, true},
-        {TestWave, TestNone, true},
-        {TestWave, TestStepResponse, false},
-        {TestValveSignature, TestWave, false},
-        {TestNone, TestNone, true},
-        {TestNone, TestValveSignature, false},
+        {TestWave, TestWave, true},          {TestWave, TestNone, true},
+        {TestWave, TestStepResponse, false}, {TestValveSignature, TestWave, false},
+        {TestNone, TestNone, true},          {TestNone, TestValveSignature, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(QStringLiteral("switched by %1, end of %2").arg(c.switchedBy).arg(c.endOf).toStdString());
