@@ -46,16 +46,9 @@ template <class T, class Reader> void readKey(const QString &line, const QString
         target = v;
 }
 
-// The ini file is read at start-up and again by the main window's
-// initialisation: a failure is said once a run.
-QString gIniReported;
-const RunStateReset resetIniReport([] { gIniReported.clear(); });
-
-void reportIniOnce(const QString &why)
+// The file and the reason, in the error box of the ini reader.
+void reportIni(const QString &why)
 {
-    if (why == gIniReported)
-        return;
-    gIniReported = why;
     ErroreInSub(QStringLiteral("LeggiIni"), vb::ErrPathFile, vbErrorDescription(vb::ErrPathFile) + gCrLf + why);
 }
 
@@ -72,7 +65,7 @@ void LeggiIni()
     if (!FileApribile(name) || QFileInfo(name).size() == 0) {
         QString why;
         if (!ScriviIniDefault(name, &why))
-            reportIniOnce(why);
+            reportIni(why);
         return;
     }
     QStringList lines;
@@ -80,7 +73,7 @@ void LeggiIni()
     if (!readTextFileLines(name, kIniFileKind, lines, &why)) {
         // Far too large, or a line no ini file has: not a file the tool
         // wrote. It stays as it is; the defaults are used.
-        reportIniOnce(why);
+        reportIni(why);
         return;
     }
     try {

@@ -24,7 +24,8 @@ QString IniFileName();
 // number too large for its variable ends the reading at that line (the
 // values read before it stay). Never raises. A file that cannot be written,
 // or one far larger than an ini file (left as it is), leaves the defaults
-// in force and is reported (the file and the reason, once a run).
+// in force and is reported (the file and the reason). Read once a run, by
+// the start-up before its first dialog.
 void LeggiIni();
 
 // Writes the three key lines with the current values (CR LF, replacing the

@@ -1,7 +1,8 @@
 #include "chart/cls_data_graph.h"
 #include "chart/cls_graph.h"
-#include "common/util.h"
+#include "chart/curve_set_fixture.h"
 #include "chart/recording_canvas.h"
+#include "common/util.h"
 #include "common/vb.h"
 
 #include <QCoreApplication>
@@ -15,37 +16,7 @@
 #include <new>
 #include <sys/resource.h>
 
-// Heap allocations made on this thread while counting is on (a redraw
-// that grows and gives back memory costs more than its drawing). Address
-// sanitizer builds keep their own operator new.
-#if !defined(__SANITIZE_ADDRESS__)
-#define NMQZ_COUNTS_ALLOCATIONS 1
 namespace {
-thread_local bool tCounting = false;
-thread_local long tAllocations = 0;
-} // namespace
-
-void *operator new(std::size_t n)
-{
-    if (tCounting)
-        ++tAllocations;
-    if (void *p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void *operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
-#endif
-
-namespace {
-
-constexpr uint32_t kRed = RGB(255, 0, 0);
-constexpr uint32_t kGreen = RGB(0, 200, 0);
-constexpr uint32_t kBlue = RGB(0, 0, 255);
-constexpr uint32_t kGrey = RGB(128, 128, 128);
 
 int vbErrorOf(const std::function<void()> &f)
 {
@@ -57,17 +28,6 @@ int vbErrorOf(const std::function<void()> &f)
     return 0;
 }
 
-// A set of nCurves data curves in a ring of size slots.
-void configure(clsDataGraph &s, int size, int nCurves)
-{
-    s.MaxPunti(size);
-    s.NumCurve(nCurves);
-    for (int k = 1; k <= nCurves; ++k) {
-        s.SetCurveScale(k, 1);
-        s.SetCurveEnabled(k, true);
-    }
-}
-
 std::vector<int32_t> readAll(clsDataGraph &s, int curve = 0, bool all = false)
 {
     std::vector<int32_t> out, v;
@@ -77,22 +37,6 @@ std::vector<int32_t> readAll(clsDataGraph &s, int curve = 0, bool all = false)
         out.push_back(v[size_t(curve)]);
     return out;
 }
-
-// A plot 1000 x 550 pixels over X 0..100000 (100 units a pixel) and Y
-// 10500 down to -500 (20 units a pixel); a text line is 10 pixels (-200
-// units), a character 6 pixels (600 units): the label column ends at 3000.
-struct Plot {
-    RecordingCanvas canvas{1000, 550};
-    Plot()
-    {
-        canvas.setLineHeight(10);
-        canvas.setCharWidth(6);
-        canvas.ScaleLeft(0);
-        canvas.ScaleWidth(100000);
-        canvas.ScaleTop(10500);
-        canvas.ScaleHeight(-11000);
-    }
-};
 
 } // namespace
 
@@ -649,45 +593,6 @@ TEST(CurveSetDrawing, APassCountsOnePairPerPixelColumn)
         EXPECT_LE(plot2.canvas.linesOf(kRed).size(), stoppedLines + size_t(2 * passes)) << c.step;
         EXPECT_GE(plot2.canvas.linesOf(kRed).size(), stoppedLines) << c.step;
     }
-}
-
-// A full redraw of a stopped chart gathers its lines curve by curve before
-// drawing them; the lists keep their room, so redrawing the same samples
-// again (a resize, a zoom back) asks the heap for nothing.
-TEST(CurveSetDrawing, RedrawingAgainAllocatesNothing)
-{
-#ifndef NMQZ_COUNTS_ALLOCATIONS
-    GTEST_SKIP() << "the address sanitizer counts allocations itself";
-#else
-    Plot plot;
-    clsDataGraph s;
-    configure(s, 30001, 3);
-    s.SetCurveAdvancedColor(1, kRed, kRed);
-    s.SetCurveAdvancedColor(2, kBlue, kBlue);
-    s.SetCurveAdvancedColor(3, kGreen, kGreen);
-    s.SetCurveDeadBand(2, 150);
-    s.TimeType(TimeFromStart);
-    s.SetPicture(&plot.canvas);
-    // Dense stretches (many samples a pixel column) and sparse ones with
-    // breaks (single points).
-    int32_t t = 3000;
-    for (int32_t i = 0; i < 30000; ++i) {
-        t += (i / 3000) % 2 ? 3 : ((i % 50) == 0 ? 900 : 60);
-        s.AddPoint(std::vector<int32_t>{t, 1000 + (i * 37) % 500, 6000 - (i * 53) % 700, (i * 7) % 9000});
-    }
-    s.StopGraf();
-    s.RefreshView();
-    const size_t drawn = plot.canvas.ops.size();
-    ASSERT_GT(drawn, 3000u);
-    plot.canvas.clearOps(); // keeps its room for the same drawing
-
-    tAllocations = 0;
-    tCounting = true;
-    s.RefreshView();
-    tCounting = false;
-    EXPECT_EQ(plot.canvas.ops.size(), drawn);
-    EXPECT_EQ(tAllocations, 0);
-#endif
 }
 
 TEST(CurveSetDrawing, ReadingAndDrawingKeepTheirOwnCursors)

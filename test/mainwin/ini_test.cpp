@@ -85,12 +85,10 @@ TEST_F(IniFile, WriterUsesTheCurrentValuesAndAFileThatCannotBeWrittenKeepsTheDef
     EXPECT_EQ(fileBytes(), QByteArray("#npgraph=1234\r\n#tgraph232=3\r\n#tgraphhart=9\r\n"));
 
     // A directory in the way of the file: reading fails, writing fails, the
-    // defaults stay, nothing raises, and the file and the reason are said
-    // once a run (the ini file is read twice at start-up).
+    // defaults stay, nothing raises, and the file and the reason are said.
     QFile::remove(IniFileName());
     ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("NMQZ.ini")));
     ScriptedMsgBox boxes;
-    LeggiIni();
     LeggiIni();
     EXPECT_EQ(gNpGraph, 30000);
     EXPECT_EQ(gTGraph232, 2);

@@ -52,10 +52,6 @@ FrmPressurizeAB::FrmPressurizeAB(QWidget *parent) : QDialog(parent)
     LbSendState->setStyleSheet(QStringLiteral("color: red;"));
     LbSendState->hide();
     layout->addWidget(LbSendState, 5, 0, 1, 4);
-    TimerSendState = new QTimer(this);
-    TimerSendState->setInterval(250);
-    connect(TimerSendState, &QTimer::timeout, this,
-            deviceHandler("TimerSendState_Timer", [this] { UpdateSendState(); }));
     CmdInvia->setEnabled(false); // until the neutral value is written
     connect(CmdInvia, &QPushButton::clicked, this, deviceHandler("CmdInvia_Click", [this] { CmdInvia_Click(); }));
     connect(CmdEsc, &QPushButton::clicked, this, deviceHandler("CmdEsc_Click", [this] { CmdEsc_Click(); }));
@@ -125,7 +121,9 @@ void FrmPressurizeAB::Form_Deactivate()
 void FrmPressurizeAB::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
-    TimerSendState->start();
+    if (formLoaded<frmMain>() && !followState_)
+        followState_ = connect(&form<frmMain>(), &frmMain::DeviceStateChanged, this,
+                               deviceHandler("DeviceStateChanged", [this] { UpdateSendState(); }));
     try {
         if (!loaded_)
             Form_Load();
@@ -138,7 +136,8 @@ void FrmPressurizeAB::showEvent(QShowEvent *e)
 void FrmPressurizeAB::hideEvent(QHideEvent *e)
 {
     QDialog::hideEvent(e);
-    TimerSendState->stop();
+    disconnect(followState_);
+    followState_ = QMetaObject::Connection();
     if (!unloading_)
         Form_Deactivate();
 }

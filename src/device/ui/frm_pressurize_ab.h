@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 
 class FrmPressurizeAB : public QDialog {
     Q_OBJECT
@@ -30,10 +29,11 @@ public:
     QPushButton *CmdInvia = nullptr;       // "Send"
     QPushButton *CmdEsc = nullptr;         // "Close"
     QLabel *LbSendState = nullptr;         // why Send is disabled, hidden while it is usable
-    QTimer *TimerSendState = nullptr;      // follows the link and the device's mode while shown
 
     // Send is usable only while the device answers and is in the mode the
-    // window set (2); otherwise it is disabled and the reason shown.
+    // window set (2); otherwise it is disabled and the reason shown. While
+    // the window is shown this follows the main window's word that the
+    // link or the device's mode changed.
     void UpdateSendState();
 
     // Writes the slider's value to parameter 47.
@@ -58,4 +58,5 @@ private:
     bool loaded_ = false;
     bool unloading_ = false;
     bool modeSet_ = false; // mode 2 and the neutral value were written at load
+    QMetaObject::Connection followState_; // to the main window's DeviceStateChanged while shown
 };

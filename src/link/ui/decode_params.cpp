@@ -241,7 +241,10 @@ void decodeByteByIndex(const AnswerData &a, int16_t index)
     case 18: case 26: case 48: case 67: case 70: case 71: case 79: case 80:
         SetData_CmbCfg_Param(index, b);
         if (index == 18) {
+            const bool modeChanged = gServiceMode != b;
             gServiceMode = b;
+            if (modeChanged && formLoaded<frmMain>())
+                emit form<frmMain>().DeviceStateChanged();
             // The calibration window follows the mode while it is shown.
             if (formLoaded<FrmCalibration>() && form<FrmCalibration>().isVisible())
                 form<FrmCalibration>().UpdateCalibEnabling();

@@ -45,14 +45,6 @@ bool send(int16_t cmd, int32_t code, const QString &data = QString())
     return SendCommand(cmd, code, data, kTries);
 }
 
-// The parameters the upload writes from their text field, converted as the
-// table says.
-bool uploadedFromField(int16_t i)
-{
-    return (i >= 0 && i <= 5) || (i >= 7 && i <= 17) || (i >= 31 && i <= 34) || (i >= 40 && i <= 44) || i == 46 ||
-           (i >= 75 && i <= 78);
-}
-
 QString fieldText(int16_t index)
 {
     frmMain &w = form<frmMain>();
@@ -316,11 +308,10 @@ QString shownNameWithoutCaption(int16_t index)
     }
 }
 
-// What the user reads of a parameter the upload writes.
-QString uploadName(int16_t index)
+// What the user reads of a parameter the upload writes: its caption, or
+// the name it shows by, with its index.
+QString captionedName(int16_t index)
 {
-    if (index >= 51 && index <= 66)
-        return QStringLiteral("curve point ") + QString::number(index - 50);
     QString caption = GetParCaption(index).trimmed();
     if (caption.isEmpty())
         caption = shownNameWithoutCaption(index).simplified();
@@ -362,8 +353,175 @@ QString notWrittenText(const QStringList &names, int lostAt)
     return text;
 }
 
+// One run of parameter indexes the upload writes alike: the command (0:
+// the parameter table's write command), the text it sends, whether this
+// device has the parameter (none: always), and the name a failed write is
+// listed by (none: the caption-based name).
+struct UploadRange {
+    int16_t first, last;
+    int16_t cmd;
+    QString (*value)(int16_t i);
+    bool (*present)(int16_t i) = nullptr;
+    QString (*name)(int16_t i) = nullptr;
+};
+
+QString fromField(int16_t i) { return ParDeviceText(i, fieldText(i)); }
+QString fromCheckBox(int16_t i)
+{
+    frmMain &w = form<frmMain>();
+    return QString::number(w.CckCfg_Param.exists(i) && w.CckCfg_Param(i)->isChecked() ? 1 : 0);
+}
+QString fromList(int16_t i) { return Str(GetCmbCfgParamValue(i)); }
+QString fromCurvePoint(int16_t i) { return ParDeviceNumberText(i, GetUserCurvePoint(int16_t(i - 50))); }
+QString curvePointName(int16_t i) { return QStringLiteral("curve point ") + QString::number(i - 50); }
+QString fromDigitalScale(int16_t i) { return Str(GetCfgPar68_69(int16_t(i - 67))); }
+QString fromDigitalOut(int16_t i) { return ParDeviceNumberText(i, GetCfgPar72_74(int16_t(i - 71))); }
+QString fromOption(int16_t i) { return Str(GetOptCfgParValue(i)); }
+QString fromActuatorSize(int16_t) { return Str(GetActSize()); }
+// "OFF" in the field is the device's 0.
+QString fromStabilityFactor(int16_t i)
+{
+    const QString t = fieldText(i).trimmed();
+    return t == QStringLiteral("OFF") ? Str(0) : ParDeviceText(i, t);
+}
+// Written under the gate the download reads them under.
+bool transferred(int16_t i) { return IsParTransferred(i); }
+
+// Indexes 0..95 not in a range are not written by the upload.
+const UploadRange kUploadRanges[] = {
+    {0, 5, 0, fromField},
+    {7, 17, 0, fromField},
+    {23, 25, CmdWriteByte, fromCheckBox},
+    {26, 26, CmdWriteByte, fromList},
+    {31, 34, 0, fromField},
+    {40, 44, 0, fromField},
+    {45, 45, CmdWriteByte, fromCheckBox},
+    {46, 46, 0, fromField},
+    {48, 48, CmdWriteByte, fromList},
+    {51, 66, 0, fromCurvePoint, nullptr, curvePointName},
+    {67, 67, CmdWriteByte, fromList},
+    {68, 69, CmdWriteLong, fromDigitalScale},
+    {70, 71, CmdWriteByte, fromList},
+    {72, 74, 0, fromDigitalOut},
+    {75, 78, 0, fromField},
+    {79, 80, CmdWriteByte, fromList},
+    {81, 81, CmdWriteByte, fromOption},
+    {84, 84, CmdWriteByte, fromActuatorSize},
+    {85, 85, CmdWriteByte, fromOption},
+    {91, 91, CmdWriteByte, fromCheckBox, transferred},
+    {94, 94, 0, fromStabilityFactor, transferred},
+    {95, 95, CmdWriteByte, fromCheckBox, transferred},
+};
+
+const UploadRange *uploadRangeOf(int16_t i)
+{
+    for (const UploadRange &r : kUploadRanges)
+        if (i >= r.first && i <= r.last)
+            return &r;
+    return nullptr;
+}
+
 const QString kStoreNotSent =
     QStringLiteral("The store command was not sent: the stored configuration was not changed.");
+
+// The upload's writes: what was not written, by name, and where the port
+// was lost (-1: never).
+struct UploadWrites {
+    const MultiExchangeCommand &multi;
+    QStringList notWritten;
+    int lostAt = -1;
+
+    void write(int16_t cmd, int32_t code, const QString &data, const QString &name)
+    {
+        if (send(cmd, code, data))
+            return;
+        notWritten << name;
+        if (lostAt < 0 && multi.portLost())
+            lostAt = int(notWritten.size()) - 1;
+    }
+};
+
+// The values of the features this device's firmware has, after the
+// parameters.
+void writeFeatureValues(UploadWrites &out, frmMain &w)
+{
+    if (HasQuickExit()) {
+        out.write(CmdWriteByte, 188, QString::number(w.CkQExit100->isChecked() ? 1 : 0),
+                  QStringLiteral("Quick exit at 100%"));
+        out.write(CmdWriteByte, 195, QString::number(w.CkQExit0->isChecked() ? 1 : 0),
+                  QStringLiteral("Quick exit at 0%"));
+        out.write(CmdWriteLong, 196, StrSingle(ParseShownNumber(w.TQuickExit0->text()) * 100.0f),
+                  QStringLiteral("Quick exit 0% value"));
+        out.write(CmdWriteLong, 197, StrSingle(ParseShownNumber(w.TQuickExit100->text()) * 100.0f),
+                  QStringLiteral("Quick exit 100% value"));
+    }
+    if (HasPressureFallBack() && w.CmbPressureFallBack->currentIndex() >= 0)
+        out.write(CmdWriteByte, 198, Str(w.CmbPressureFallBack->currentIndex()), QStringLiteral("Pressure fall-back"));
+    if (HasPressureSSD())
+        out.write(CmdWriteByte, 201, QString::number(form<FrmDigOutsCfg>().CkPressureSSD->isChecked() ? 1 : 0),
+                  QStringLiteral("Pressure safety shut-down"));
+}
+
+// The calibration values and the board type (a complete upload). A
+// calibration value is written only as the number the field shows: an
+// empty or wrong field would otherwise reach the device as 0.
+void writeCalibration(UploadWrites &out)
+{
+    FrmCalibration &cal = form<FrmCalibration>();
+    auto writeCal = [&](int32_t code, const QLineEdit *field) {
+        const QString name = QStringLiteral("calibration ") + field->objectName();
+        bool ok = false;
+        ParseShownNumber(field->text(), &ok);
+        if (ok)
+            out.write(CmdWriteLong, code, field->text().trimmed(), name);
+        else
+            out.notWritten << name;
+    };
+    const std::pair<int32_t, QLineEdit *> points[] = {
+        {77, cal.T4mAAdc}, {78, cal.T20mAAdc}, {81, cal.TPB0bar}, {82, cal.TPB3bar},  {83, cal.TPI0bar},
+        {84, cal.TPI3bar}, {85, cal.TPA0bar},  {86, cal.TPA3bar}, {87, cal.TPIL0bar}, {88, cal.TPIL3bar},
+    };
+    for (const auto &[code, field] : points)
+        writeCal(code, field);
+    if (HasILDacOffset())
+        writeCal(203, cal.TILDacOffset);
+    if (HasSpoolCorrection())
+        writeCal(206, cal.TSpoolCorrection);
+    uint8_t board = 0;
+    if (HasBoardType() && form<FrmBoardType>().GetBoardType(board))
+        out.write(CmdWriteByte, 207, QString::number(board), QStringLiteral("Board type"));
+}
+
+// A stored upload: the panels say "from the device", except the fields
+// from a file that the upload did not write, which stay marked and are
+// named in the result.
+QString finishStoredUpload(frmMain &w, bool calibData)
+{
+    QList<UnwrittenField> stillFromFile;
+    for (const UnwrittenField &f : unwrittenFields(w))
+        if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f.field))
+            stillFromFile << f;
+    setStatoConfigurazione(calibData);
+    for (const UnwrittenField &f : stillFromFile)
+        w.MarkNotInDevice(f.field, true);
+    showColdStart(false);
+    setStatoInterfaccia();
+    return QStringLiteral("Upload ok") + unwrittenLoadedText(stillFromFile);
+}
+
+// The result of an upload that did not store: aborted or failed, what was
+// not written, and whether the store command went out.
+QString unstoredUploadText(const UploadWrites &writes, bool aborted, bool stored, bool closingFailed)
+{
+    QString text = QStringLiteral("Upload ") + (aborted ? QStringLiteral("aborted") : QStringLiteral("failed"));
+    if (!writes.notWritten.isEmpty())
+        text += gCrLf + notWrittenText(writes.notWritten, writes.lostAt);
+    if (!stored && !closingFailed)
+        text += gCrLf + kStoreNotSent;
+    else if (closingFailed && writes.notWritten.isEmpty())
+        text += gCrLf + QStringLiteral("The device did not confirm the store command.");
+    return text;
+}
 
 } // namespace
 
@@ -375,20 +533,11 @@ bool UploadConfigurazione(int16_t completo)
     MultiExchangeCommand multi;
     frmMain &w = form<frmMain>();
     FrmWait &wait = form<FrmWait>();
-    // What was not written, by name; where the port was lost (-1: never).
-    QStringList notWritten;
-    int lostAt = -1;
+    UploadWrites writes{multi};
     bool aborted = false;
     bool closingFailed = false;
     bool stored = false;
     int step = 0;
-    auto write = [&](int16_t cmd, int32_t code, const QString &data, const QString &name) {
-        if (send(cmd, code, data))
-            return;
-        notWritten << name;
-        if (lostAt < 0 && multi.portLost())
-            lostAt = int(notWritten.size()) - 1;
-    };
     try {
         w.CckTuningMONO->setChecked(false);
         placeWindow(wait, QPoint(w.x() + w.width() / 2 - wait.width() / 2, w.y() + w.height() / 2 - wait.height() / 2));
@@ -399,38 +548,11 @@ bool UploadConfigurazione(int16_t completo)
         if (wait.isVisible())
             wait.setFocus();
 
-        auto check = [&w](int16_t i) {
-            return QString::number(w.CckCfg_Param.exists(i) && w.CckCfg_Param(i)->isChecked() ? 1 : 0);
-        };
         for (int16_t i = 0; i <= 95 && !aborted; ++i) {
-            const int32_t code = GetParCode(i);
-            const QString name = uploadName(i);
-            if (uploadedFromField(i)) {
-                write(GetParWriteCmd(i), code, ParDeviceText(i, fieldText(i)), name);
-            } else if ((i >= 23 && i <= 25) || i == 45 || i == 91 || i == 95) {
-                if ((i != 91 && i != 95) || IsParTransferred(i))
-                    write(CmdWriteByte, code, check(i), name);
-            } else if (i == 26 || i == 48 || i == 67 || i == 70 || i == 71 || i == 79 || i == 80) {
-                write(CmdWriteByte, code, Str(GetCmbCfgParamValue(i)), name);
-            } else if (i >= 51 && i <= 66) {
-                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetUserCurvePoint(int16_t(i - 50))), name);
-            } else if (i == 68 || i == 69) {
-                write(CmdWriteLong, code, Str(GetCfgPar68_69(int16_t(i - 67))), name);
-            } else if (i == 72 || i == 73) {
-                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(int16_t(i - 71))), name);
-            } else if (i == 74) {
-                write(GetParWriteCmd(i), code, ParDeviceNumberText(i, GetCfgPar72_74(3)), name);
-            } else if (i == 81 || i == 85) {
-                write(CmdWriteByte, code, Str(GetOptCfgParValue(i)), name);
-            } else if (i == 84) {
-                write(CmdWriteByte, code, Str(GetActSize()), name);
-            } else if (i == 94) {
-                // Written under the gate the download reads it under.
-                if (IsParTransferred(94)) {
-                    const QString t = fieldText(94).trimmed();
-                    write(GetParWriteCmd(i), code, t == QStringLiteral("OFF") ? Str(0) : ParDeviceText(i, t), name);
-                }
-            }
+            const UploadRange *r = uploadRangeOf(i);
+            if (r && (!r->present || r->present(i)))
+                writes.write(r->cmd != 0 ? r->cmd : GetParWriteCmd(i), GetParCode(i), r->value(i),
+                             r->name ? r->name(i) : captionedName(i));
             if (!gAttUpload) {
                 aborted = true;
                 break;
@@ -440,57 +562,15 @@ bool UploadConfigurazione(int16_t completo)
         }
 
         if (!aborted) {
-            if (HasQuickExit()) {
-                write(CmdWriteByte, 188, QString::number(w.CkQExit100->isChecked() ? 1 : 0),
-                      QStringLiteral("Quick exit at 100%"));
-                write(CmdWriteByte, 195, QString::number(w.CkQExit0->isChecked() ? 1 : 0),
-                      QStringLiteral("Quick exit at 0%"));
-                write(CmdWriteLong, 196, StrSingle(ParseShownNumber(w.TQuickExit0->text()) * 100.0f),
-                      QStringLiteral("Quick exit 0% value"));
-                write(CmdWriteLong, 197, StrSingle(ParseShownNumber(w.TQuickExit100->text()) * 100.0f),
-                      QStringLiteral("Quick exit 100% value"));
-            }
-            if (HasPressureFallBack() && w.CmbPressureFallBack->currentIndex() >= 0)
-                write(CmdWriteByte, 198, Str(w.CmbPressureFallBack->currentIndex()),
-                      QStringLiteral("Pressure fall-back"));
-            if (HasPressureSSD())
-                write(CmdWriteByte, 201, QString::number(form<FrmDigOutsCfg>().CkPressureSSD->isChecked() ? 1 : 0),
-                      QStringLiteral("Pressure safety shut-down"));
-            if (completo != 0) {
-                FrmCalibration &cal = form<FrmCalibration>();
-                // A calibration value is written only as the number the field
-                // shows: an empty or wrong field would otherwise reach the
-                // device as 0.
-                auto writeCal = [&](int32_t code, const QLineEdit *field) {
-                    const QString name = QStringLiteral("calibration ") + field->objectName();
-                    bool ok = false;
-                    ParseShownNumber(field->text(), &ok);
-                    if (ok)
-                        write(CmdWriteLong, code, field->text().trimmed(), name);
-                    else
-                        notWritten << name;
-                };
-                const std::pair<int32_t, QLineEdit *> points[] = {
-                    {77, cal.T4mAAdc}, {78, cal.T20mAAdc}, {81, cal.TPB0bar},  {82, cal.TPB3bar},
-                    {83, cal.TPI0bar}, {84, cal.TPI3bar},  {85, cal.TPA0bar},  {86, cal.TPA3bar},
-                    {87, cal.TPIL0bar}, {88, cal.TPIL3bar},
-                };
-                for (const auto &[code, field] : points)
-                    writeCal(code, field);
-                if (HasILDacOffset())
-                    writeCal(203, cal.TILDacOffset);
-                if (HasSpoolCorrection())
-                    writeCal(206, cal.TSpoolCorrection);
-                uint8_t board = 0;
-                if (HasBoardType() && form<FrmBoardType>().GetBoardType(board))
-                    write(CmdWriteByte, 207, QString::number(board), QStringLiteral("Board type"));
-            }
+            writeFeatureValues(writes, w);
+            if (completo != 0)
+                writeCalibration(writes);
             // The command register: 12304 makes the device store what it
             // got, so it goes out only when every value arrived; after a
             // failed write the device keeps its stored configuration.
             if (!gAttUpload) {
                 aborted = true;
-            } else if (notWritten.isEmpty()) {
+            } else if (writes.notWritten.isEmpty()) {
                 if (w.TCfg_Param.exists(50))
                     w.TCfg_Param(50)->setText(QStringLiteral("12304"));
                 closingFailed = !send(CmdWriteLong, GetParCode(50), QStringLiteral("12304"));
@@ -510,32 +590,12 @@ bool UploadConfigurazione(int16_t completo)
         closingFailed = true;
     }
 
-    bool result = false;
+    const bool result = stored && !aborted;
     QString text;
-    if (stored && !aborted) {
-        text = QStringLiteral("Upload ok");
-        // Fields from a file that the upload did not write stay marked as
-        // not in the device once their panels say "from the device", and
-        // the result names them.
-        QList<UnwrittenField> stillFromFile;
-        for (const UnwrittenField &f : unwrittenFields(w))
-            if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f.field))
-                stillFromFile << f;
-        setStatoConfigurazione(completo != 0);
-        for (const UnwrittenField &f : stillFromFile)
-            w.MarkNotInDevice(f.field, true);
-        text += unwrittenLoadedText(stillFromFile);
-        showColdStart(false);
-        setStatoInterfaccia();
-        result = true;
+    if (result) {
+        text = finishStoredUpload(w, completo != 0);
     } else {
-        text = QStringLiteral("Upload ") + (aborted || !gAttUpload ? QStringLiteral("aborted") : QStringLiteral("failed"));
-        if (!notWritten.isEmpty())
-            text += gCrLf + notWrittenText(notWritten, lostAt);
-        if (!stored && !closingFailed)
-            text += gCrLf + kStoreNotSent;
-        else if (closingFailed && notWritten.isEmpty())
-            text += gCrLf + QStringLiteral("The device did not confirm the store command.");
+        text = unstoredUploadText(writes, aborted || !gAttUpload, stored, closingFailed);
         if (multi.portLost())
             text += gCrLf + multi.outcome().text();
     }

@@ -70,6 +70,7 @@ void frmMain::RefreshStdVariabili()
     if (m_Refresh->BuiltForOtherDevice())
         m_Refresh = std::make_unique<ClsRefresh>();
 
+    const bool lostBefore = m_CommPersa;
     const bool ok = m_Refresh->SendRefreshCmd();
     if (ok) {
         m_ErroriRefresh = 0;
@@ -103,6 +104,8 @@ void frmMain::RefreshStdVariabili()
             m_CommPersa = true;
         }
     }
+    if (m_CommPersa != lostBefore)
+        emit DeviceStateChanged();
 }
 
 void frmMain::RefreshAllVariabili()

@@ -353,7 +353,12 @@ public:
     std::unique_ptr<ClsRefresh> m_Refresh;
     int16_t m_ErroriRefresh = 0; // consecutive failed polling cycles, 0..10
     bool m_CommPersa = false;    // the link was declared lost
+signals:
+    // The link was declared lost or answers again (m_CommPersa), or the
+    // device reported another service mode (gServiceMode).
+    void DeviceStateChanged();
 
+public:
     // --- Commands, menus, address poll, close request, fast capture ---------
     // (frm_main_commands.cpp, frm_main_calib.cpp, frm_main_poll.cpp,
     // frm_main_menus.cpp, fast_capture.cpp)

@@ -2,14 +2,13 @@
 // before the window is first shown, in one fixed order.
 #include "common/app_paths.h"
 #include "common/hooks.h"
+#include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/window_place.h"
-#include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "device/ui/frm_setup_pos_sens.h"
 #include "mainwin/passwords.h"
 #include "mainwin/run_state.h"
-#include "mainwin/startup.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_about.h"
@@ -55,6 +54,112 @@ void fill(QComboBox *list, const QStringList &items)
     list->addItems(items);
 }
 
+// The window at the top of the area the panels leave free, a third of
+// the free width to the left, title bar included.
+void placeAtStart(frmMain &w)
+{
+    w.resize(w.width(), twipsToPixels(11120));
+    const QRect area = availableAreaAt(QPoint());
+    const int frameWidth = w.width() + windowFrameMargins(w).left() + windowFrameMargins(w).right();
+    const int left = (area.width() - frameWidth) / 3;
+    placeWindow(w, QPoint(area.left() + std::max(0, left), area.top()));
+}
+
+// The conversion library's version in the About window, "0.000" with a
+// trailing 0 dropped; false when the library does not answer.
+bool showLibraryVersion()
+{
+    try {
+        QString text = FormatPunto(QString::number(double(getNmDLLVersion())), QStringLiteral("0.000"));
+        if (text.endsWith(u'0'))
+            text = text.left(4);
+        form<frmAbout>().txtNMlibVersion->setText(text);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The stored link mode and measuring units, each chosen again and stored
+// back; what the store could not keep of those writes (empty: all kept).
+QString restoreStoredChoices(frmMain &w)
+{
+    // The stored mode is read before the list is filled, since filling
+    // selects the first item.
+    const int16_t mode = storedIndex(QStringLiteral("HART"), QStringLiteral("SendReceiveMode"), 2);
+    fill(w.CmbHARTMode, {QStringLiteral("Time Management"), QStringLiteral("Time Management (Performance)")});
+    w.CmbHARTMode->setCurrentIndex(mode);
+    QString unsaved = saveSettings({{QStringLiteral("HART/SendReceiveMode"), QString::number(mode)}});
+    const int16_t units = storedIndex(QStringLiteral("Config"), QStringLiteral("MeasUnits"), 2);
+    const QString why = w.MnuSistemaMisura_Click(units);
+    if (unsaved.isEmpty())
+        unsaved = why;
+    return unsaved;
+}
+
+// A store that could not be written, and a password left in clear because
+// of it, are said at once, in one message (a second would replace the
+// first on the screen).
+void reportStoreAndPasswords(const QString &unsaved)
+{
+    QStringList report;
+    if (!unsaved.isEmpty())
+        report << QStringLiteral("The settings could not be saved; what is chosen in this run lasts only until "
+                                 "the program ends.") +
+                      gCrLf + unsaved;
+    if (const QString problem = CaricaPassword(); !problem.isEmpty())
+        report << problem;
+    if (!report.isEmpty())
+        SegnalaErrore(report.join(gCrLf), vbExclamation, gTitolo, false, false, true);
+}
+
+// The calibration lists and the configuration lists with their items.
+void fillLists(frmMain &w)
+{
+    fill(w.CmbLCLimsCalib, {QStringLiteral("Loop Current ADC 4mA"), QStringLiteral("Loop Current ADC 20mA")});
+    w.CmbLCLimsCalib->setCurrentIndex(0);
+    fill(w.CmbPressSensCalib, PressSensCalibItemsQZ());
+    w.CmbPressSensCalib->setCurrentIndex(0);
+    for (int16_t i : {18, 26, 48, 67, 70, 71, 79, 80})
+        InitCmbCfgParam(i);
+    InitOptCfgPar(81);
+    InitOptCfgPar(85);
+}
+
+// No device's values shown yet: bars, sliders, curve, options and the
+// position sensor limits at their starting values.
+void clearDeviceValues(frmMain &w)
+{
+    InitProgBarActPos();
+    InitProgBarReqPos();
+    InitProgBarSetupTune();
+    InitSliderPosADC(w);
+    InitSliderPosADC(form<FrmSetupPosSens>());
+    ClearAutoConfigResult();
+    ClearUserCurve();
+    InitCfgPar68_69();
+    ClearOptCfgPar(81);
+    ClearNSupplyPress();
+    InitActSizeSlider();
+    ClearOptCfgPar(85);
+    SetCmdPollStato(true);
+    ShowColdStart(false);
+    SetParamCache(75, 0);
+    SetParamCache(76, 0);
+    SetStatoInterfaccia(4, gPasswordLevel);
+    w.FrameTravCtrl->hide();
+    // Through the menu's action, as the user-interface state enables it: a
+    // disabled menu widget would never open under an enabled title.
+    w.MnuDataRec->menuAction()->setEnabled(false);
+    w.MnuDataRec->menuAction()->setVisible(false);
+    for (QWidget *p : {static_cast<QWidget *>(&w), static_cast<QWidget *>(&form<FrmSetupPosSens>())}) {
+        SetLimitPosADC(*p, 0, 0);
+        SetLimitPosADC(*p, 1, 4095);
+        SetValidLimitPosADC(*p, 0, 100);
+        SetValidLimitPosADC(*p, 1, 4000);
+    }
+}
+
 } // namespace
 
 void frmMain::Inizializza()
@@ -90,18 +195,9 @@ void frmMain::Inizializza()
     // exactly over them whatever the window's size.
     LabelQuickExit0->setGeometry(TQuickExit0->geometry());
     LabelQuickExit100->setGeometry(TQuickExit100->geometry());
-    // 8.
-    LeggiIni();
-    // 9. Window geometry.
-    {
-        // A third of the free width to the left, at the top of the area the
-        // panels leave free, title bar included.
-        resize(width(), twipsToPixels(11120));
-        const QRect area = availableAreaAt(QPoint());
-        const int frameWidth = width() + windowFrameMargins(*this).left() + windowFrameMargins(*this).right();
-        const int left = (area.width() - frameWidth) / 3;
-        placeWindow(*this, QPoint(area.left() + std::max(0, left), area.top()));
-    }
+    // 8. The ini file was read by the start-up, before its first dialog.
+    // 9.
+    placeAtStart(*this);
     // 10.
     SetTFailPositionText(-1);
     SetT4mAPositionText(-1);
@@ -127,13 +223,8 @@ void frmMain::Inizializza()
     // 19.
     ShowToolSWVersion();
     CheckSWCompatibility(false);
-    // 20. Conversion library version, "0.000" with a trailing 0 dropped.
-    try {
-        QString text = FormatPunto(QString::number(double(getNmDLLVersion())), QStringLiteral("0.000"));
-        if (text.endsWith(u'0'))
-            text = text.left(4);
-        form<frmAbout>().txtNMlibVersion->setText(text);
-    } catch (...) {
+    // 20.
+    if (!showLibraryVersion()) {
         errorExit(QStringLiteral("WRONG Farlink library version (nmlib.dll)."));
         return;
     }
@@ -144,40 +235,13 @@ void frmMain::Inizializza()
         errorExit(QStringLiteral("WRONG Farlink communication mode."));
         return;
     }
-    // What the store could not keep of the writes below, said at step 27.
-    QString unsaved;
-    // 23. - 24. The stored mode is read before the list is filled, since
-    // filling selects the first item; the choice is stored back.
-    {
-        const int16_t mode = storedIndex(QStringLiteral("HART"), QStringLiteral("SendReceiveMode"), 2);
-        fill(CmbHARTMode, {QStringLiteral("Time Management"), QStringLiteral("Time Management (Performance)")});
-        CmbHARTMode->setCurrentIndex(mode);
-        unsaved = saveSettings({{QStringLiteral("HART/SendReceiveMode"), QString::number(mode)}});
-    }
-    // 25.
-    {
-        const int16_t units = storedIndex(QStringLiteral("Config"), QStringLiteral("MeasUnits"), 2);
-        const QString why = MnuSistemaMisura_Click(units);
-        if (unsaved.isEmpty())
-            unsaved = why;
-    }
+    // 23. - 25.
+    const QString unsaved = restoreStoredChoices(*this);
     // 26.
     InitDevVarDisplay();
     ClearElabVar();
-    // 27. A store that could not be written, and a password left in clear
-    // because of it, are said at once, in one message (a second would
-    // replace the first on the screen).
-    {
-        QStringList report;
-        if (!unsaved.isEmpty())
-            report << QStringLiteral("The settings could not be saved; what is chosen in this run lasts only until "
-                                     "the program ends.") +
-                          gCrLf + unsaved;
-        if (const QString problem = CaricaPassword(); !problem.isEmpty())
-            report << problem;
-        if (!report.isEmpty())
-            SegnalaErrore(report.join(gCrLf), vbExclamation, gTitolo, false, false, true);
-    }
+    // 27.
+    reportStoreAndPasswords(unsaved);
     // 28.
     ReleaseRefreshList();
     // 29. A system that refuses the raised priority leaves it as it is.
@@ -189,50 +253,10 @@ void frmMain::Inizializza()
     gStatoConfigurazione = 0;
     // 31.
     AggiornaCaption();
-    // 32.
-    fill(CmbLCLimsCalib, {QStringLiteral("Loop Current ADC 4mA"), QStringLiteral("Loop Current ADC 20mA")});
-    CmbLCLimsCalib->setCurrentIndex(0);
-    fill(CmbPressSensCalib, PressSensCalibItemsQZ());
-    CmbPressSensCalib->setCurrentIndex(0);
-    // 33.
-    for (int16_t i : {18, 26, 48, 67, 70, 71, 79, 80})
-        InitCmbCfgParam(i);
-    InitOptCfgPar(81);
-    InitOptCfgPar(85);
-    // 34.
-    InitProgBarActPos();
-    InitProgBarReqPos();
-    InitProgBarSetupTune();
-    InitSliderPosADC(*this);
-    InitSliderPosADC(form<FrmSetupPosSens>());
-    // 35.
-    ClearAutoConfigResult();
-    ClearUserCurve();
-    InitCfgPar68_69();
-    ClearOptCfgPar(81);
-    ClearNSupplyPress();
-    InitActSizeSlider();
-    ClearOptCfgPar(85);
-    // 36.
-    SetCmdPollStato(true);
-    ShowColdStart(false);
-    SetParamCache(75, 0);
-    SetParamCache(76, 0);
-    // 37.
-    SetStatoInterfaccia(4, gPasswordLevel);
-    // 38.
-    FrameTravCtrl->hide();
-    // Through the menu's action, as the user-interface state enables it: a
-    // disabled menu widget would never open under an enabled title.
-    MnuDataRec->menuAction()->setEnabled(false);
-    MnuDataRec->menuAction()->setVisible(false);
-    // 39.
-    for (QWidget *w : {static_cast<QWidget *>(this), static_cast<QWidget *>(&form<FrmSetupPosSens>())}) {
-        SetLimitPosADC(*w, 0, 0);
-        SetLimitPosADC(*w, 1, 4095);
-        SetValidLimitPosADC(*w, 0, 100);
-        SetValidLimitPosADC(*w, 1, 4000);
-    }
+    // 32. - 33.
+    fillLists(*this);
+    // 34. - 39.
+    clearDeviceValues(*this);
     // 40.
     StopActivity(ActInit);
     // 41.

@@ -13,16 +13,14 @@
 #include "params/option_texts.h"
 #include "params/par_table.h"
 
-bool gManualeDaTest = false;
-int32_t gTipoManuale = 0;
+std::optional<int32_t> gManualeDaTest;
 std::array<uint8_t, 6> gLongAddr{};
 bool gLongAddrOk = false;
 bool gDispositivoPerso = false;
 bool gInServizioRifiutato = false;
 
 static RunStateReset resetTestCommands([] {
-    gManualeDaTest = false;
-    gTipoManuale = 0;
+    gManualeDaTest.reset();
     gLongAddr.fill(0);
     gLongAddrOk = false;
     gDispositivoPerso = false;
@@ -39,14 +37,13 @@ constexpr int16_t kTries = 5;
 
 bool ImpostaManuale(int32_t tipo)
 {
-    gManualeDaTest = false;
+    gManualeDaTest.reset();
     if (GetCmbCfgParamValue(kParModo) == kModoManuale && !gDispositivoPerso)
         return true;
     if (MsgBoxMessage(QStringLiteral("System has to be in Manual Mode, put it?"), vbYesNo, QString()) != vbYes)
         return false;
     if (SendCommand(kCmdWriteByte, GetParCode(kParModo), QString::number(kModoManuale), kTries)) {
-        gManualeDaTest = true;
-        gTipoManuale = tipo;
+        gManualeDaTest = tipo;
         gDispositivoPerso = false;
         return true;
     }
@@ -57,23 +54,23 @@ bool ImpostaManuale(int32_t tipo)
 void NotaModoDispositivo(int16_t modo)
 {
     if (modo == kModoInServizio)
-        gManualeDaTest = false;
+        gManualeDaTest.reset();
 }
 
 void ImpostaInServizio(int32_t tipo)
 {
     const int16_t modo = GetCmbCfgParamValue(kParModo);
     NotaModoDispositivo(modo);
-    const bool propria = tipo == 0 || tipo == gTipoManuale;
-    if (!gAttSetupTune && modo != kModoInServizio && gManualeDaTest && propria) {
+    const bool propria = gManualeDaTest && (tipo == 0 || tipo == *gManualeDaTest);
+    if (!gAttSetupTune && modo != kModoInServizio && propria) {
         gInServizioRifiutato = false;
         if (MsgBoxMessage(QStringLiteral("Put System In Service?"), vbYesNo, QString()) == vbYes) {
             if (SendCommand(kCmdWriteByte, GetParCode(kParModo), QString::number(kModoInServizio), kTries))
-                gManualeDaTest = false;
+                gManualeDaTest.reset();
             else
                 MsgBoxMessage(QStringLiteral("Impossible put system in service mode"), vbCritical, QString());
         } else {
-            gManualeDaTest = false;
+            gManualeDaTest.reset();
             gInServizioRifiutato = true;
         }
     }

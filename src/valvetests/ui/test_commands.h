@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-extern bool gManualeDaTest;              // this module switched the device to manual mode
-extern int32_t gTipoManuale;             // the test type whose start switched it (gManualeDaTest)
+// The test type whose start made this module switch the device to manual
+// mode; empty when it did not (or the device is back in service).
+extern std::optional<int32_t> gManualeDaTest;
 extern std::array<uint8_t, 6> gLongAddr; // the device long address the test command uses
 extern bool gLongAddrOk;                 // gLongAddr has been read
 extern bool gDispositivoPerso;           // a run ended because its device was lost: the mode shown may be stale

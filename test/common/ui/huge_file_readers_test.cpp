@@ -1,8 +1,9 @@
 // A huge file picked by mistake: every text reader of the tool refuses a
 // file far larger than its kind of file, by its size, before reading it,
 // and says the file, its size and why; a file that is there is never "not
-// found". The time and the peak memory of each refusal are printed (the
-// machine is shared: they are looked at, not asserted).
+// found". The memory each refusal takes is bounded far below the file (a
+// reader that read the file whole, or a large part of it, before refusing
+// it fails); its time is printed only (the machine is shared).
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/text_file.h"
@@ -69,6 +70,7 @@ protected:
 TEST_F(HugeFileReaders, EveryReaderRefusesA2GBFileByItsSizeAndSaysWhy)
 {
     constexpr qint64 kSize = qint64(2) << 30;
+    constexpr qint64 kMaxGrowthKb = 64 * 1024;
     const QString path = tempPath(QStringLiteral("huge.txt"));
     {
         QFile f(path);
@@ -140,6 +142,10 @@ TEST_F(HugeFileReaders, EveryReaderRefusesA2GBFileByItsSizeAndSaysWhy)
         const qint64 peak = peakKb();
         std::printf("[ measure ] %-32s %6lld ms, peak memory %+lld kB\n", r.name, static_cast<long long>(ms),
                     static_cast<long long>(peak - before));
+        // Far less than the file: it was refused before it was read (the
+        // bound leaves room for the windows a reader opens the first time).
+        if (peak >= 0 && before >= 0)
+            EXPECT_LT(peak - before, kMaxGrowthKb) << "peak memory grew by " << peak - before << " kB";
         EXPECT_TRUE(message.contains(file + QStringLiteral(": 2147483648 bytes, more than ") + QLatin1String(r.kind)))
             << qPrintable(message);
         EXPECT_FALSE(message.contains(QStringLiteral("not found"), Qt::CaseInsensitive)) << qPrintable(message);

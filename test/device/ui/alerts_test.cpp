@@ -524,8 +524,12 @@ TEST_F(Alerts, PressurizationSendFollowsTheLinkAndTheDevicesMode)
         SCOPED_TRACE(polled ? "restart, mode polled" : "restart, Send before a poll");
         FrmPressurizeAB &p = open();
         restartDevice();
-        if (polled)
+        if (polled) {
             EXPECT_TRUE(cycles([] { return gServiceMode == 3; }, 40, 50));
+            // The poll that read the mode disabled Send before any click.
+            EXPECT_FALSE(p.CmdInvia->isEnabled());
+            EXPECT_EQ(p.LbSendState->text(), restarted);
+        }
         device->requests.clear();
         p.CmdInvia_Click();
         EXPECT_EQ(drives(), 0);
@@ -545,13 +549,11 @@ TEST_F(Alerts, PressurizationSendFollowsTheLinkAndTheDevicesMode)
     device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
     cycles([&m] { return m.m_CommPersa; }, 12, 50);
     ASSERT_TRUE(m.m_CommPersa);
-    p.UpdateSendState();
     EXPECT_FALSE(p.CmdInvia->isEnabled());
     EXPECT_EQ(p.LbSendState->text(), QStringLiteral("Communication Lost: the positioner does not answer. Send is "
                                                     "disabled until it answers again in Out Of Service (FIXED DP)."));
     device->clearFaults();
     EXPECT_TRUE(cycles([&m] { return !m.m_CommPersa; }, 5, 50));
-    p.UpdateSendState();
     EXPECT_TRUE(p.CmdInvia->isEnabled());
     EXPECT_TRUE(p.LbSendState->isHidden());
     device->requests.clear();

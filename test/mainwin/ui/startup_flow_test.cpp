@@ -15,6 +15,7 @@
 #include "params/sw_version.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace {
 
@@ -39,6 +40,23 @@ TEST_F(StartupFlow, OfflineDeviceOpensTheMainWindowWithoutAnyExchange)
     EXPECT_EQ(gTitolo, QStringLiteral("Brindle - QZM Positioner System - Farlink"));
     EXPECT_TRUE(m.windowTitle().startsWith(gTitolo));
     EXPECT_EQ(linkShown, 1);
+}
+
+// The ini file is read once a run, before the first dialog: one that can
+// be neither read nor written is said once, though the main window's
+// initialisation follows.
+TEST_F(StartupFlow, AnIniFileInTheWayIsSaidOnce)
+{
+    QFile::remove(IniFileName());
+    ASSERT_TRUE(QDir(folder()).mkdir(QStringLiteral("NMQZ.ini")));
+    ScriptedMsgBox boxes;
+    chooseOffline(true);
+    ASSERT_TRUE(Main());
+    EXPECT_TRUE(form<frmMain>().isVisible());
+    EXPECT_EQ(gNpGraph, 30000);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_TRUE(boxes.calls()[0].text.contains(QDir::toNativeSeparators(IniFileName()) + QStringLiteral(": ")))
+        << qPrintable(boxes.calls()[0].text);
 }
 
 TEST_F(StartupFlow, ClosingADialogEndsTheProgram)

@@ -3,6 +3,7 @@
 // set-point, and the command-152 frame sent through the acquisition manager.
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/ui/decode_response.h"
@@ -104,6 +105,35 @@ TEST_F(TestCommandsTest, ManualModeAskedSwitchedAndOfferedBack)
     EXPECT_TRUE(boxes.calls().empty());
 }
 
+// Only the test that switched the device to manual mode offers it back in
+// service at its end (or an end that names no test); another test window's
+// end leaves the device and the mark as they are.
+TEST_F(TestCommandsTest, OnlyTheTestThatSwitchedToManualOffersServiceBack)
+{
+    const struct {
+        int32_t switchedBy, endOf;
+        bool offered;
+    } cases[] = {
+        {TestWave, TestWave, true},          {TestWave, TestNone, true},
+        {TestWave, TestStepResponse, false}, {TestValveSignature, TestWave, false},
+        {TestNone, TestNone, true},          {TestNone, TestValveSignature, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QStringLiteral("switched by %1, end of %2").arg(c.switchedBy).arg(c.endOf).toStdString());
+        ScriptedMsgBox boxes;
+        link->device->setServiceMode(3);
+        boxes.answer(vbYes);
+        ASSERT_TRUE(ImpostaManuale(c.switchedBy));
+        boxes.clear();
+        boxes.answer(vbYes);
+        ImpostaInServizio(c.endOf);
+        EXPECT_EQ(boxes.anyContains(QStringLiteral("Put System In Service?")), c.offered);
+        EXPECT_EQ(link->device->serviceMode(), c.offered ? 3 : 4);
+        EXPECT_EQ(gManualeDaTest.has_value(), !c.offered);
+        gManualeDaTest.reset();
+    }
+}
+
 TEST_F(TestCommandsTest, ModeListEmptyStillAsksAndFailedWritesAreReported)
 {
     ScriptedMsgBox boxes;
@@ -122,7 +152,7 @@ TEST_F(TestCommandsTest, ModeListEmptyStillAsksAndFailedWritesAreReported)
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("Impossible put system in manual mode")));
 
     // Back in service fails: the offer stays.
-    gManualeDaTest = true;
+    gManualeDaTest = 0; // switched for a test, offered back after any
     boxes.clear();
     ImpostaInServizio();
     EXPECT_TRUE(gManualeDaTest);

@@ -955,12 +955,12 @@ TEST_F(ValveSignatureTest, EndedAndNotStartedHandlers)
     // back in service.
     unloadForm<FrmValveSignature>();
     ScriptedMsgBox boxes;
-    gManualeDaTest = true;
+    gManualeDaTest = TestValveSignature;
     link->device->setServiceMode(4);
     w().Timer1->stop();
     w().ChiudiForm();
     EXPECT_TRUE(boxes.calls().empty());
-    gManualeDaTest = false;
+    gManualeDaTest.reset();
     link->device->setServiceMode(3);
 
     recordRun(boxes);
