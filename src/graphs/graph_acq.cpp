@@ -311,6 +311,70 @@ void GraphAcquisition::DecodificaCmd151() { decodeBlock(151); }
 void GraphAcquisition::DecodificaCmd200() { decodeBlock(200); }
 void GraphAcquisition::DecodificaCmd202() { decodeBlock(202); }
 
+namespace {
+
+// One record of a block into the sample's values (all but the time, [0]):
+// False when its own check sum (commands 200 and 202) says it is damaged.
+bool readRecord(int cmd, int32_t family, const uint8_t *r, int recLen, int32_t supply, std::array<int32_t, 11> &valori)
+{
+    if (cmd != 151) {
+        const int check = (cmd == 202 && family != kFamilyQZM) ? 10 : recLen - 1;
+        unsigned sum = 0;
+        for (int k = 0; k < check; ++k)
+            sum += r[k];
+        if (uint8_t(sum) != r[check])
+            return false;
+    }
+    valori.fill(0);
+    valori[1] = short16(r);
+    valori[2] = short16(r + 2);
+    valori[4] = short16(r + 4);
+    valori[5] = short16(r + 6);
+    if (cmd == 151) {
+        valori[3] = short16(r + 8);
+        return true;
+    }
+    valori[3] = supply;
+    if (cmd == 200) {
+        uint8_t st = r[8];
+        if (family == 0) {
+            if (st & 0x01)
+                st |= 0x10;
+            if (st & 0x02)
+                st |= 0x20;
+        }
+        valori[7] = st;
+        if (family == kFamilyQZM)
+            valori[9] = r[9];
+    } else {
+        valori[7] = short16(r + 8);
+        if (family == kFamilyQZM)
+            valori[9] = r[10];
+    }
+    return true;
+}
+
+} // namespace
+
+// After a lost link the counter may have wrapped any number of times:
+// the wrap nearest to what the silence lasted is taken (c is moved onto
+// it). A device that restarted meanwhile counts from its own start, and
+// its counter then tells nothing about the silence: when the nearest wrap
+// is more than a block away from the silence, the samples are placed by
+// the silence itself (a whole number of periods, so the times keep their
+// grid) and the counter is kept only to follow the next blocks. Returns
+// the counter as the silence places the block's n records.
+int32_t GraphAcquisition::placeAfterLoss(int32_t &c, int32_t n)
+{
+    const double expected = double(m_LastCounter) + double(m_ResyncSilentMs) / m_TimeInterval;
+    c += 256 * std::max(0, int32_t(std::floor((expected - double(c)) / 256.0 + 0.5)));
+    if (std::fabs(double(c) - expected) <= double(kGraphNpBoxes - 1))
+        return c;
+    const int32_t placed = std::max(m_LastCounter + n, int32_t(std::lround(expected)));
+    m_TimeOffset = CLng(double(m_TimeOffset) + double(c - placed) * m_TimeInterval);
+    return placed;
+}
+
 void GraphAcquisition::decodeBlock(int cmd)
 {
     try {
@@ -328,25 +392,8 @@ void GraphAcquisition::decodeBlock(int cmd)
         const double fit = cmd == 151 ? (double(m_Rx.DataIdx) - 3) / 10.0 : (double(m_Rx.DataIdx) - 5) / recLen;
         n = std::max(0, std::min(n, CLng(fit)));
 
-        // After a lost link the counter may have wrapped any number of
-        // times: take the wrap nearest to what the silence lasted. A device
-        // that restarted meanwhile counts from its own start, and its
-        // counter then tells nothing about the silence: when the nearest
-        // wrap is more than a block away from the silence, the samples are
-        // placed by the silence itself (a whole number of periods, so the
-        // times keep their grid) and the counter is kept only to follow the
-        // next blocks.
         const bool afterLoss = m_ResyncSilentMs > 0 && m_LastCounter > 0 && m_TimeInterval > 0;
-        int32_t placed = c; // the counter as the silence places it
-        if (afterLoss) {
-            const double expected = double(m_LastCounter) + double(m_ResyncSilentMs) / m_TimeInterval;
-            c += 256 * std::max(0, int32_t(std::floor((expected - double(c)) / 256.0 + 0.5)));
-            placed = c;
-            if (std::fabs(double(c) - expected) > double(kGraphNpBoxes - 1)) {
-                placed = std::max(m_LastCounter + n, int32_t(std::lround(expected)));
-                m_TimeOffset = CLng(double(m_TimeOffset) + double(c - placed) * m_TimeInterval);
-            }
-        }
+        const int32_t placed = afterLoss ? placeAfterLoss(c, n) : c; // the counter as the silence places it
         m_ResyncSilentMs = 0;
 
         if (n < kGraphNpBoxes)
@@ -392,42 +439,9 @@ void GraphAcquisition::decodeBlock(int cmd)
             const size_t at = size_t(first) + size_t(i) * size_t(recLen);
             if (at + size_t(recLen) > data.size())
                 break;
-            const uint8_t *r = &data[at];
-            if (cmd != 151) {
-                const int check = (cmd == 202 && family != kFamilyQZM) ? 10 : recLen - 1;
-                unsigned sum = 0;
-                for (int k = 0; k < check; ++k)
-                    sum += r[k];
-                if (uint8_t(sum) != r[check])
-                    continue;
-            }
-            valori.fill(0);
+            if (!readRecord(cmd, family, &data[at], recLen, supply, valori))
+                continue;
             valori[0] = CLng(double(c - n + i) * m_TimeInterval - double(m_TimeOffset));
-            valori[1] = short16(r);
-            valori[2] = short16(r + 2);
-            valori[4] = short16(r + 4);
-            valori[5] = short16(r + 6);
-            if (cmd == 151) {
-                valori[3] = short16(r + 8);
-            } else {
-                valori[3] = supply;
-                if (cmd == 200) {
-                    uint8_t st = r[8];
-                    if (family == 0) {
-                        if (st & 0x01)
-                            st |= 0x10;
-                        if (st & 0x02)
-                            st |= 0x20;
-                    }
-                    valori[7] = st;
-                    if (family == kFamilyQZM)
-                        valori[9] = r[9];
-                } else {
-                    valori[7] = short16(r + 8);
-                    if (family == kFamilyQZM)
-                        valori[9] = r[10];
-                }
-            }
             if (m_Sink)
                 m_Sink->AddPoint(valori);
         }

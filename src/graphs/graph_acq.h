@@ -194,6 +194,7 @@ public:
 private:
     void pollOnce();
     void decodeBlock(int cmd);
+    int32_t placeAfterLoss(int32_t &c, int32_t n);
     void superviseLink();
     void tryWhileLost();
 

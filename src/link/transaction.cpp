@@ -55,6 +55,63 @@ void report(const QString &text, bool toEventLog)
     SegnalaErrore(text, 0, QString(), false, toEventLog, false);
 }
 
+// One try of a transaction, for its report.
+struct TryReport {
+    int16_t cmd;
+    int32_t param;
+    int tryNo;
+    bool refresh;
+    bool last; // the last try: its failure goes to the event log as well
+};
+
+// Reports a failed try in the one message format: the try's number, what
+// went wrong and the command; a device's refusal with its response code
+// (x, two hexadecimal digits) and meaning.
+void reportTry(const TryReport &t, clsPacket &pk, const QString &x)
+{
+    const int e = pk.GetError();
+    const QString what = (t.refresh ? QStringLiteral("CMD REFR ") : QStringLiteral("CMD ")) + QString::number(t.cmd) +
+                         QStringLiteral(" (CMDIN = ") + QString::number(pk.GetCommand()) + QStringLiteral(" IDOUT = ") +
+                         QString::number(t.param) + QStringLiteral(")");
+    const QString n = QString::number(t.tryNo) + QStringLiteral(") ");
+    const int code = pk.GetErrorCode();
+    switch (e) {
+    case 1:
+        if (pk.GetResponseCode() == 136) {
+            report(n + QStringLiteral("Field Device Response on ") + what + gCrLf + QStringLiteral("Error 0x") + x +
+                       QStringLiteral(" = ") + pk.GetResponseCodeMessage(),
+                   t.last);
+        } else if (t.param == 49) {
+            callHook(transactionHooks().hideStartupMode);
+        } else {
+            report(QStringLiteral("Field Device Response on ") + what + gCrLf + QStringLiteral("Error 0x") + x +
+                       QStringLiteral(" = ") + pk.GetResponseCodeMessage(),
+                   true);
+        }
+        break;
+    case 2: report(n + QStringLiteral("TIMEOUT for ") + what, t.last); break;
+    case 7: report(n + QStringLiteral("INVALID CRC in Rensponse for ") + what, t.last); break;
+    case 9:
+        if (code == 453)
+            report(n + QStringLiteral("INVALID Farlink library version (nmlib.dll) for ") + what, t.last);
+        else
+            report(n + QStringLiteral("Error ") + QString::number(code) + QStringLiteral(" for ") + what, t.last);
+        break;
+    case 10:
+        if (code == 3)
+            report(n + QStringLiteral("Too many data bytes received for ") + what, t.last);
+        else
+            report(n + QStringLiteral("DLL Error ") + QString::number(code) + QStringLiteral(" for ") + what, t.last);
+        break;
+    case 11: report(n + QStringLiteral("Port Error"), t.last); break;
+    default:
+        report(n + QStringLiteral("INVALID Response for ") + what + QStringLiteral(" (") + QString::number(e) +
+                   QStringLiteral(")"),
+               t.last);
+        break;
+    }
+}
+
 // The outermost multi-exchange command running, if any.
 MultiExchangeCommand *&outermostCommand()
 {
@@ -155,6 +212,55 @@ void RiapriPorta()
     ApriPorta();
 }
 
+namespace {
+
+enum class Recovery { GoOn, EndCommand };
+
+// After a time-out or a failed port: offers the default HART mode after the
+// last try of a user command on the modem, reopens the port and, for other
+// commands than 0, identifies the device again. Inside a command of many
+// exchanges a failed port ends the command: the device may have gone away
+// and come back fresh, and what was sent before may be lost.
+Recovery recoverLine(const TryReport &t, clsPacket &pk)
+{
+    auto &h = transactionHooks();
+    const bool portFailed = pk.IsPortFailure();
+    if (pk.GetError() == 2 && !t.refresh && gModCom == 1 && t.last) {
+        const int sel = callHookOr(0, linkHooks().hartModeIndex);
+        const int count = callHook(h.hartModeCount);
+        if (sel > 0 && count > 0) {
+            const QString mode = callHook(h.hartModeText);
+            const int answer = MsgBoxApi(QStringLiteral("Current HART Mode = ") + mode + gCrLf +
+                                             QStringLiteral("Do you want to reset to default mode ?"),
+                                         3 /* Yes, No, Cancel */, gTitolo);
+            if (answer == vbYes)
+                callHook(h.selectDefaultHartMode);
+        }
+    }
+    if (portFailed) {
+        ChiudiPorta();
+        ApriPorta(false);
+        if (!t.refresh && inMultiExchange()) {
+            notePortLoss();
+            return Recovery::EndCommand;
+        }
+    } else {
+        ChiudiPorta();
+        ApriPorta(!inMultiExchange());
+    }
+    if (t.cmd != 0 && gPacket && gPortHandle >= 0) {
+        clsPacket &id = *gPacket;
+        const QString pa = pollingAddressText();
+        if (id.Prepare(0, 0, QString())) {
+            id.Complete(0, pa, false);
+            id.SendRec(0, pa, false);
+        }
+    }
+    return Recovery::GoOn;
+}
+
+} // namespace
+
 bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t retries, int16_t refresh)
 {
     if (gPortCom < 1 || !gPacket)
@@ -174,11 +280,9 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
         callHook(h.setComando, QString::number(cmd));
 
     const bool isRefresh = refresh == 1;
-    const QString p = isRefresh ? QStringLiteral("CMD REFR ") : QStringLiteral("CMD ");
     bool result = false;
     int t = 0;
     int e = -1;
-    int a = -1;
     int rc = 255; // response code of the last try
     QString x; // the text of txtResponseCode
     for (;;) {
@@ -200,7 +304,6 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
             pk.Complete(cmd, pa, fl);
             pk.SendRec(cmd, pa, fl);
         }
-        a = pk.GetCommand();
         e = pk.GetError();
         rc = pk.GetResponseCode();
         x = HexByte(int16_t(pk.GetResponseCode() & 0xFF));
@@ -209,100 +312,18 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
         callHook(h.setErrorCode, HexByte(int16_t(pk.GetErrorCode() & 0xFF)));
 
         const bool last = t >= retries;
-        const QString T = QStringLiteral(" (CMDIN = ") + QString::number(a) + QStringLiteral(" IDOUT = ") +
-                          QString::number(param) + QStringLiteral(")");
-        const QString n = QString::number(t) + QStringLiteral(") ");
-        const QString what = p + QString::number(cmd) + T;
-        const int code = pk.GetErrorCode();
-        switch (e) {
-        case 0:
+        if (e == 0) {
             callHook(linkHooks().setDebugBuf, QString());
             result = true;
-            break;
-        case 1:
-            if (pk.GetResponseCode() == 136) {
-                report(n + QStringLiteral("Field Device Response on ") + what + gCrLf + QStringLiteral("Error 0x") + x +
-                           QStringLiteral(" = ") + pk.GetResponseCodeMessage(),
-                       last);
-            } else if (param == 49) {
-                callHook(h.hideStartupMode);
-            } else {
-                report(QStringLiteral("Field Device Response on ") + what + gCrLf + QStringLiteral("Error 0x") + x +
-                           QStringLiteral(" = ") + pk.GetResponseCodeMessage(),
-                       true);
-            }
-            break;
-        case 2:
-            report(n + QStringLiteral("TIMEOUT for ") + what, last);
-            break;
-        case 7:
-            report(n + QStringLiteral("INVALID CRC in Rensponse for ") + what, last);
-            break;
-        case 9:
-            if (code == 453)
-                report(n + QStringLiteral("INVALID Farlink library version (nmlib.dll) for ") + what, last);
-            else
-                report(n + QStringLiteral("Error ") + QString::number(code) + QStringLiteral(" for ") + what, last);
-            break;
-        case 10:
-            if (code == 3)
-                report(n + QStringLiteral("Too many data bytes received for ") + what, last);
-            else
-                report(n + QStringLiteral("DLL Error ") + QString::number(code) + QStringLiteral(" for ") + what, last);
-            break;
-        case 11:
-            report(n + QStringLiteral("Port Error"), last);
-            break;
-        default:
-            report(n + QStringLiteral("INVALID Response for ") + what + QStringLiteral(" (") + QString::number(e) +
-                       QStringLiteral(")"),
-                   last);
-            break;
+        } else {
+            reportTry({cmd, param, t, isRefresh, last}, pk, x);
         }
 
         // A port that failed (its device went away) is recovered like a
         // time-out: closed and opened again, quietly, since the polling
         // meets it at every cycle while the device is gone.
-        const bool portFailed = pk.IsPortFailure();
-        if (e == 2 || portFailed) {
-            // Recovery after a time-out: offer the default HART mode after
-            // the last try of a user command, then reopen the port and, for
-            // other commands than 0, identify the device again.
-            if (e == 2 && !isRefresh && gModCom == 1 && last) {
-                const int sel = callHookOr(0, linkHooks().hartModeIndex);
-                const int count = callHook(h.hartModeCount);
-                if (sel > 0 && count > 0) {
-                    const QString mode = callHook(h.hartModeText);
-                    const int answer = MsgBoxApi(QStringLiteral("Current HART Mode = ") + mode + gCrLf +
-                                                     QStringLiteral("Do you want to reset to default mode ?"),
-                                                 3 /* Yes, No, Cancel */, gTitolo);
-                    if (answer == vbYes)
-                        callHook(h.selectDefaultHartMode);
-                }
-            }
-            if (portFailed) {
-                ChiudiPorta();
-                ApriPorta(false);
-                // Inside a command of many exchanges the device may have
-                // gone away and come back fresh: what was sent before may
-                // be lost, so the command ends here.
-                if (!isRefresh && inMultiExchange()) {
-                    notePortLoss();
-                    break;
-                }
-            } else {
-                ChiudiPorta();
-                ApriPorta(!inMultiExchange());
-            }
-            if (cmd != 0 && gPacket && gPortHandle >= 0) {
-                clsPacket &id = *gPacket;
-                const QString pa = pollingAddressText();
-                if (id.Prepare(0, 0, QString())) {
-                    id.Complete(0, pa, false);
-                    id.SendRec(0, pa, false);
-                }
-            }
-        }
+        if ((e == 2 || pk.IsPortFailure()) && recoverLine({cmd, param, t, isRefresh, last}, pk) == Recovery::EndCommand)
+            break;
     }
     if (e == 11 && gPortHandle < 0)
         ApriPorta(!isRefresh && !inMultiExchange());

@@ -375,7 +375,7 @@ void FrmGrafMng::AnnullaComandoTest()
     m_TestCmdSentTick.reset();
 }
 
-int32_t FrmGrafMng::AnticipoComandoMs(int32_t tickMs) const
+int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
 {
     // Each pause after a poll may last what the block spans beyond the
     // poll; the pauses together have to make up at most one poll turn.
@@ -481,16 +481,16 @@ int32_t FrmGrafMng::AttesaConfermaMs() const
 
 bool FrmGrafMng::ComandoPianificato() const { return m_bGrafRunning && m_TestCmdAtMs && m_Acq.m_bTestCmdReq; }
 
-FrmGrafMng::Turno FrmGrafMng::TurnoPianificato() const
+FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
 {
     const double now = TempoRegistrazione();
     if (now < 0)
-        return Turno::Poll;
+        return Turn::Poll;
     // Half a period early: the device's next sample after the command's
     // arrival is then the one nearest to the planned time.
     const double resto = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
     if (resto <= 0)
-        return Turno::Command;
+        return Turn::Command;
     // The line is brought to the command's time by pauses after the polls
     // that still end before it, none longer than the block spans beyond
     // its poll (the pause before the command also holds the command), so
@@ -500,13 +500,13 @@ FrmGrafMng::Turno FrmGrafMng::TurnoPianificato() const
     const double eccesso = resto - polls * poll;
     const double pausa = GraphPollSpanMs(m_TimeInterval) - poll - (polls == 0 ? ComandoTurnoMs() : 0);
     if (eccesso > kProcIntervalMs && ElapsedMs(m_FineScambioTick) + kProcIntervalMs <= pausa)
-        return Turno::Hold;
+        return Turn::Hold;
     if (polls > 0)
-        return Turno::Poll;
+        return Turn::Poll;
     // No poll ends before the command's time and the line may pause no
     // longer: the command goes now or after one more poll, whichever is
     // nearer its time.
-    return eccesso <= poll - eccesso ? Turno::Command : Turno::Poll;
+    return eccesso <= poll - eccesso ? Turn::Command : Turn::Poll;
 }
 
 bool FrmGrafMng::ComandoDaRipetere() const
@@ -514,12 +514,12 @@ bool FrmGrafMng::ComandoDaRipetere() const
     return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_UltimoComando;
 }
 
-void FrmGrafMng::EseguiTurno(Turno t)
+void FrmGrafMng::RunTurn(Turn t)
 {
     switch (t) {
-    case Turno::Command: SendFrameTestCommand(); break;
-    case Turno::Poll: RichiediDatiGrafico(); break;
-    case Turno::Hold: break;
+    case Turn::Command: SendFrameTestCommand(); break;
+    case Turn::Poll: RichiediDatiGrafico(); break;
+    case Turn::Hold: break;
     }
 }
 
@@ -591,7 +591,7 @@ void FrmGrafMng::ContinuaGrafico()
     if (gPortHandle < 0 || m_Acq.m_bBusy)
         return;
     if (ComandoPianificato())
-        EseguiTurno(TurnoPianificato());
+        RunTurn(PlannedTurn());
     else if (m_Acq.m_bTestCmdReq)
         SendFrameTestCommand();
     else if (m_bGrafRunning)
@@ -840,9 +840,9 @@ void FrmGrafMng::TimerProc_Timer()
 {
     TimerProc->stop();
     if (!m_Acq.m_bBusy)
-        EseguiTurno(ComandoPianificato()  ? TurnoPianificato()
-                    : ComandoDaRipetere() ? Turno::Command
-                                          : Turno::Poll);
+        RunTurn(ComandoPianificato()  ? PlannedTurn()
+                    : ComandoDaRipetere() ? Turn::Command
+                                          : Turn::Poll);
     // A stop during the poll (a test window, the move's exchange) keeps
     // the timer off.
     if (m_bGrafRunning)

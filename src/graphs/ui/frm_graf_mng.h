@@ -111,8 +111,8 @@ public:
     // How long before its time a planned command is to be handed over by a
     // caller that looks every tickMs: a tick, and the polls over whose
     // pauses the line is brought to the command's time (see
-    // TurnoPianificato), with the one the command follows.
-    int32_t AnticipoComandoMs(int32_t tickMs) const;
+    // PlannedTurn), with the one the command follows.
+    int32_t CommandLeadMs(int32_t tickMs) const;
 
     // ---- exchanges between the polls of a recording
     // A block carries the device's newest 7 samples: the polls of a
@@ -219,10 +219,10 @@ private:
     void resume(bool bStartTime, std::optional<uint8_t> rate);
 
     // What the exchange timer and ContinuaGrafico do next.
-    enum class Turno { Poll, Command, Hold };
+    enum class Turn { Poll, Command, Hold };
     // A planned command waits for its time; what its time asks now.
     bool ComandoPianificato() const;
-    Turno TurnoPianificato() const;
+    Turn PlannedTurn() const;
     // A test command went out and was not acknowledged: it is tried again
     // at the exchange timer's next turn after a poll.
     bool ComandoDaRipetere() const;
@@ -239,7 +239,7 @@ private:
     static uint8_t RatePerPoll(uint8_t rate);
     // Says in the event log that the rate asked for was raised to rate.
     static void DiciRataAlzata(uint8_t asked, uint8_t rate);
-    void EseguiTurno(Turno t);
+    void RunTurn(Turn t);
 
     int32_t m_TimeOutCount = 0;
     // The live chart is drawn at most every kRedrawEveryMs: the blocks of

@@ -641,7 +641,7 @@ void FrmStepResponse::SequenzaStep()
                 FineSequenza();
             break;
         }
-        if (!m.TestCommandOk() || m.TempoRegistrazione() < at - m.AnticipoComandoMs(Timer1->interval()))
+        if (!m.TestCommandOk() || m.TempoRegistrazione() < at - m.CommandLeadMs(Timer1->interval()))
             break;
         m.PianificaComandoTest(at);
         if (CostruisciFrameStep(next)) {

@@ -1,4 +1,5 @@
 #include "../../params/ui/config_file_fixture.h"
+#include "common/ui/busy_cursor.h"
 #include "common/ui/frm_ok.h"
 #include "mainwin/ui/frm_about.h"
 
@@ -128,6 +129,9 @@ TEST_F(ReportTest, WordProcessorOpensTheReport)
     fillIdentity();
     const QString rtf = tempPath(QStringLiteral("diagnostic.rtf"));
     ASSERT_TRUE(form<frmMain>().CreaStdReport(rtf));
+    // The commands that write the report put the pointer back after it, as
+    // the test does here, so that the next test starts without the busy one.
+    restoreAllCursors();
 
     QProcess lo;
     lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + tempPath(QStringLiteral("lo-profile")),
