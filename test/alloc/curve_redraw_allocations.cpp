@@ -66,6 +66,7 @@ void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 #endif
 
+#ifdef NMQZ_COUNTS_ALLOCATIONS
 namespace {
 
 struct Redraw {
@@ -107,6 +108,7 @@ Redraw redrawAgain(int32_t samples)
 }
 
 } // namespace
+#endif
 
 // A full redraw of a stopped chart gathers its lines curve by curve before
 // drawing them; the lists keep their room, so redrawing the same samples
