@@ -112,6 +112,11 @@ TEST_F(FrmGrafFileTest, SaveThenLoadRestoresSamplesAndVariables)
 // take (not their size in the file's data and again in the chart).
 TEST_F(FrmGrafFileTest, AMillionSampleLoadPeaksWithinTwiceTheSamplesOwnSize)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // Its allocator keeps freed memory back (the quarantine) and adds its
+    // shadow: the peak says nothing about the program's own.
+    GTEST_SKIP() << "the address sanitizer keeps freed memory";
+#endif
     constexpr size_t kSamples = 1000000;
     gNpGraph = int32_t(kSamples);
     w().InizializzaGrafico();
