@@ -160,6 +160,7 @@ void runOnRs232(benchmark::State &state, int trendMs, bool busy = false)
             state.SkipWithError("nmqz-sim did not start");
             break;
         }
+        state.counters["sim_nice"] = simNiceness(sim);
 
         StartupDialogHooks &d = startupDialogHooks();
         d.selezione = [](FrmSelezione &s) {
