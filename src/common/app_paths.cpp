@@ -188,7 +188,9 @@ std::unique_ptr<QSettings> appSettings()
         return storeFile(QDir(gRefusedStore->path()).filePath(QStringLiteral("FarlinkQZ.ini")));
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
     // The registry and property lists: no files of ours.
-    const auto userStore = [] { return std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ")); };
+    const auto userStore = [] {
+        return std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ"));
+    };
 #else
     const auto userStore = [] {
         return std::make_unique<QSettings>(storeFormat(), QSettings::UserScope, QStringLiteral("FarlinkQZ"),

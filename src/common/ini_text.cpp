@@ -22,10 +22,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool isLineSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-QByteArray hexOf(uint code, int digits)
-{
-    return QByteArray::number(code, 16).toUpper().rightJustified(digits, '0');
-}
+QByteArray hexOf(uint code, int digits) { return QByteArray::number(code, 16).toUpper().rightJustified(digits, '0'); }
 
 // --- keys and section names ---------------------------------------------
 // Letters, digits, '_', '-' and '.' stand as they are; '/' becomes '\';
@@ -37,8 +34,8 @@ void appendKey(QByteArray &out, QStringView key)
         const char16_t u = c.unicode();
         if (u == '/')
             out += '\\';
-        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
-                 u == '-' || u == '.')
+        else if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' || u == '-' ||
+                 u == '.')
             out += char(u);
         else if (u <= 0xFF)
             out += '%' + hexOf(u, 2);
@@ -309,19 +306,14 @@ QVariant listOf(const QStringList &items)
 }
 
 // "@Form(" inner ")".
-QString inForm(const char *head, const QString &inner)
-{
-    return QString::fromLatin1(head) + inner + QLatin1Char(')');
-}
+QString inForm(const char *head, const QString &inner) { return QString::fromLatin1(head) + inner + QLatin1Char(')'); }
 
 // The text that stands for a value (valueOf's converse).
 QString textOf(const QVariant &v)
 {
     switch (v.metaType().id()) {
-    case QMetaType::UnknownType:
-        return QStringLiteral("@Invalid()");
-    case QMetaType::QByteArray:
-        return inForm("@ByteArray(", QLatin1String(v.toByteArray()));
+    case QMetaType::UnknownType: return QStringLiteral("@Invalid()");
+    case QMetaType::QByteArray: return inForm("@ByteArray(", QLatin1String(v.toByteArray()));
     case QMetaType::QString:
     case QMetaType::QKeySequence:
     case QMetaType::LongLong:
@@ -340,14 +332,10 @@ QString textOf(const QVariant &v)
         const QRect r = v.toRect();
         return QStringLiteral("@Rect(%1 %2 %3 %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
-    case QMetaType::QSize:
-        return QStringLiteral("@Size(%1 %2)").arg(v.toSize().width()).arg(v.toSize().height());
-    case QMetaType::QPoint:
-        return QStringLiteral("@Point(%1 %2)").arg(v.toPoint().x()).arg(v.toPoint().y());
-    case QMetaType::QDateTime:
-        return inForm("@DateTime(", QLatin1String(streamText(v, QDataStream::Qt_5_6)));
-    default:
-        return inForm("@Variant(", QLatin1String(streamText(v, QDataStream::Qt_4_0)));
+    case QMetaType::QSize: return QStringLiteral("@Size(%1 %2)").arg(v.toSize().width()).arg(v.toSize().height());
+    case QMetaType::QPoint: return QStringLiteral("@Point(%1 %2)").arg(v.toPoint().x()).arg(v.toPoint().y());
+    case QMetaType::QDateTime: return inForm("@DateTime(", QLatin1String(streamText(v, QDataStream::Qt_5_6)));
+    default: return inForm("@Variant(", QLatin1String(streamText(v, QDataStream::Qt_4_0)));
     }
 }
 

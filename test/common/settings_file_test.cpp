@@ -35,8 +35,7 @@ TEST_F(SettingsWrite, AWriteTheDiskCannotTakeSaysTheDisksReasonAndLeavesTheFile)
     const SmallFsRun run = onSmallFilesystem(mnt, 64, [&]() -> QString {
         setSettingsFolderForTest(mnt);
         const QString file = settingsFileIn(mnt);
-        if (const QString why = saveSettings({{QStringLiteral("Config/PolAdr"), QStringLiteral("7")}});
-            !why.isEmpty())
+        if (const QString why = saveSettings({{QStringLiteral("Config/PolAdr"), QStringLiteral("7")}}); !why.isEmpty())
             return QStringLiteral("the first write failed: ") + why;
         const QByteArray before = bytesOf(file);
         fillFilesystem(mnt);
@@ -67,10 +66,7 @@ class IniText : public NmqzTest {
 protected:
     // A file of its own for every reading, so that Qt reads the bytes and
     // not what it keeps of a file it wrote itself.
-    QString freshFile()
-    {
-        return tempPath(QStringLiteral("store-%1.ini").arg(++files_));
-    }
+    QString freshFile() { return tempPath(QStringLiteral("store-%1.ini").arg(++files_)); }
     // The keys and values Qt's INI store reads from the bytes.
     QSettings::SettingsMap qtRead(const QByteArray &bytes)
     {
@@ -157,8 +153,7 @@ TEST_F(IniText, ValuesAndKeysCrossBetweenQtsIniStoreAndOursUnchanged)
         {"list of one", QStringLiteral("L/one"), QStringList{QStringLiteral("one")}},
         {"empty list", QStringLiteral("L/none"), QStringList{}},
         {"list with at signs", QStringLiteral("L/at"), QStringList{QStringLiteral("@@x"), QStringLiteral("y")}},
-        {"list with a form", QStringLiteral("L/form"),
-         QVariantList{QStringLiteral("@x"), QByteArray("b"), 3}},
+        {"list with a form", QStringLiteral("L/form"), QVariantList{QStringLiteral("@x"), QByteArray("b"), 3}},
         {"byte array", QStringLiteral("T/bytes"), QByteArray("\0\x01\xFF ab)", 7)},
         {"int", QStringLiteral("T/int"), 5},
         {"bool", QStringLiteral("T/bool"), true},
@@ -176,16 +171,17 @@ TEST_F(IniText, ValuesAndKeysCrossBetweenQtsIniStoreAndOursUnchanged)
         const QByteArray qtText = qtWrite(map);
         const QSettings::SettingsMap qt = qtRead(qtText);
         EXPECT_TRUE(iniText::parse(qtText) == qt) << "ours " << describe(iniText::parse(qtText)) << "\nQt's "
-                                              << describe(qt) << "\nfrom " << qtText.toStdString();
+                                                  << describe(qt) << "\nfrom " << qtText.toStdString();
         const QByteArray ourText = iniText::serialize(map);
         EXPECT_TRUE(qtRead(ourText) == qt) << "Qt's reading of ours " << describe(qtRead(ourText)) << "\nQt's "
-                                       << describe(qt) << "\nfrom " << ourText.toStdString();
+                                           << describe(qt) << "\nfrom " << ourText.toStdString();
         EXPECT_TRUE(iniText::parse(ourText) == qt) << describe(iniText::parse(ourText));
     };
     for (const Case &c : cases) {
         check(c.what, {{c.key, c.value}});
         // A single key is written to the byte as Qt writes it.
-        EXPECT_EQ(iniText::serialize({{c.key, c.value}}).toStdString(), qtWrite({{c.key, c.value}}).toStdString()) << c.what;
+        EXPECT_EQ(iniText::serialize({{c.key, c.value}}).toStdString(), qtWrite({{c.key, c.value}}).toStdString())
+            << c.what;
         all.insert(c.key, c.value);
     }
     check("all together", all);
@@ -221,7 +217,8 @@ TEST_F(IniText, HandWrittenTextReadsAsQtReadsIt)
         {"section without its bracket", "[open\nk=1\n"},
         {"a section and a key given twice", "[Config]\nA=1\nB=1\n[Other]\nA=x\n[Config]\nA=2\n"},
         {"lines without a value", "[Config]\nnoequals\nA=1\n"},
-        {"raw UTF-8 and a stray byte", "[Config]\nA=Pressione \xC2\xB0" "C\nB=\xE9t\xE9\nr\xC3\xA9=k\n"},
+        {"raw UTF-8 and a stray byte", "[Config]\nA=Pressione \xC2\xB0"
+                                       "C\nB=\xE9t\xE9\nr\xC3\xA9=k\n"},
         {"forms", "[T]\nr=@Rect(1 2 3)\ns=@Size(1 2)\np=@Point(3 4)\ni=@Invalid()\nb=@ByteArray(\\xff)\n"
                   "x=@Unknown(1)\ny=@@@z\nl=@Invalid(), @@a\n"},
         {"unbalanced quote", "[Config]\nA=1\nH=a\"b\nI=2\n"},
