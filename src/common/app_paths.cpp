@@ -1,5 +1,6 @@
 #include "common/app_paths.h"
 
+#include "common/ini_text.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/text_file.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -95,6 +97,80 @@ QString oversizedSettingsFile()
 
 const RunStateReset reset_refusedStore([] { gRefusedStore.reset(); });
 
+// Where the store is a file, it is read and written through a format of
+// our own: the same INI text as Qt's own (the same file for every build
+// of the program), written whole and checked at every step. Qt's own
+// write flushed its last bytes only as it put the new file in the old
+// one's place, without seeing that flush fail: on a disk that took only
+// part of it, a file cut short took the old one's place and the store
+// said it had succeeded. Here a write the disk refuses fails, the old file
+// stays (the store puts its new file in place only after a write that
+// succeeded), and the write keeps its reason for syncSettings.
+QString gStoreWriteError;
+
+bool readStore(QIODevice &device, QSettings::SettingsMap &map)
+{
+    map = iniText::parse(device.readAll());
+    return true;
+}
+
+bool writeStore(QIODevice &device, const QSettings::SettingsMap &map)
+{
+    auto *file = qobject_cast<QFileDevice *>(&device);
+    if (!file) // the store writes its files only
+        return false;
+    const TextFileResult r = writeWhole(*file, iniText::serialize(map));
+    gStoreWriteError = r.error;
+    return r.ok;
+}
+
+QSettings::Format storeFormat()
+{
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseInsensitive; // as Qt's own INI files there
+#else
+    constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseSensitive;
+#endif
+    // "conf": the user's store is the file the native store uses
+    // (~/.config/FarlinkQZ/FarlinkQZ.conf); the others are named in full.
+    static const QSettings::Format format =
+        QSettings::registerFormat(QStringLiteral("conf"), readStore, writeStore, kKeyCase);
+    return format;
+}
+
+std::unique_ptr<QSettings> storeFile(const QString &fileName)
+{
+    return std::make_unique<QSettings>(fileName, storeFormat());
+}
+
+// The store failed before its write began, and Qt gives no reason for
+// the steps it takes there: it opens its file, takes a lock file beside it
+// ("<file>.lock", its process id written in it) and opens the new file
+// that is to take the old one's place. The reason is found by taking these
+// steps again; nothing of the settings is written.
+QString openingFailure(const QString &fileName)
+{
+    const QString name = QDir::toNativeSeparators(fileName) + QStringLiteral(": ");
+    QFile existing(fileName);
+    if (existing.exists() && !existing.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
+        return name + existing.errorString();
+    QFile lock(fileName + QStringLiteral(".lock"));
+    if (lock.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+        const bool written = writeWhole(lock, QByteArray::number(QCoreApplication::applicationPid()) + '\n').ok;
+        const QString why = lock.errorString();
+        lock.remove();
+        if (!written)
+            return name + why;
+    } else if (!lock.exists()) {
+        return name + lock.errorString();
+    }
+    QSaveFile next(fileName);
+    if (!next.open(QIODevice::WriteOnly))
+        return name + next.errorString();
+    next.cancelWriting();
+    return name + QStringLiteral("the settings could not be written");
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> appSettings()
@@ -109,13 +185,21 @@ std::unique_ptr<QSettings> appSettings()
         }
     }
     if (gRefusedStore)
-        return std::make_unique<QSettings>(QDir(gRefusedStore->path()).filePath(QStringLiteral("FarlinkQZ.ini")),
-                                           QSettings::IniFormat);
-    std::unique_ptr<QSettings> s =
-        !gSettingsFolder.isEmpty()
-            ? std::make_unique<QSettings>(QDir(gSettingsFolder).filePath(QStringLiteral("FarlinkQZ.ini")),
-                                          QSettings::IniFormat)
-            : std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ"));
+        return storeFile(QDir(gRefusedStore->path()).filePath(QStringLiteral("FarlinkQZ.ini")));
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    // The registry and property lists: no files of ours.
+    const auto userStore = [] {
+        return std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ"));
+    };
+#else
+    const auto userStore = [] {
+        return std::make_unique<QSettings>(storeFormat(), QSettings::UserScope, QStringLiteral("FarlinkQZ"),
+                                           QStringLiteral("FarlinkQZ"));
+    };
+#endif
+    std::unique_ptr<QSettings> s = !gSettingsFolder.isEmpty()
+                                       ? storeFile(QDir(gSettingsFolder).filePath(QStringLiteral("FarlinkQZ.ini")))
+                                       : userStore();
     if (QFileInfo(s->fileName()).isAbsolute()) // a file, not a registry path
         keepPrivate(s->fileName());
     return s;
@@ -123,13 +207,12 @@ std::unique_ptr<QSettings> appSettings()
 
 QString syncSettings(QSettings &settings)
 {
+    gStoreWriteError.clear();
     settings.sync();
     if (settings.status() == QSettings::NoError)
         return {};
-    const QString file = settings.fileName();
-    const TextFileResult probe = probeWrite(file, QFileInfo(file).size() + 4096);
-    return probe.ok ? QDir::toNativeSeparators(file) + QStringLiteral(": the settings could not be written")
-                    : probe.error;
+    // The reason the write itself met; none when it never began.
+    return !gStoreWriteError.isEmpty() ? gStoreWriteError : openingFailure(settings.fileName());
 }
 
 QString saveSettings(std::initializer_list<std::pair<QString, QVariant>> values)

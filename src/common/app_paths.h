@@ -18,8 +18,9 @@ QString besideProgram(const QString &name);
 // The settings store (organisation and application "FarlinkQZ").
 std::unique_ptr<QSettings> appSettings();
 // Writes the store's changes to its file now. Empty when the file holds
-// them; else the message for the user, "<file>: <reason>" (the store says
-// only that it failed: the reason is found by writing beside its file).
+// them; else the message for the user, "<file>: <reason>", the reason as
+// the failed step of the write met it (a full disk: "No space left on
+// device"); the file then keeps what it held.
 QString syncSettings(QSettings &settings);
 // Sets the keys, in order, and writes them to the store's file now (as
 // syncSettings: empty when the file holds them, else "<file>: <reason>").

@@ -19,6 +19,8 @@ TextFileResult failed(const QString &path, const QString &reason)
 
 // Writes all of bytes; a short write is followed by another, so that a full
 // disk comes back as its error and not as a short count without a reason.
+// The same for the flush of a buffered file: one that wrote part of the
+// buffer is tried again until it fails with its reason.
 bool writeAll(QFileDevice &f, const QByteArray &bytes)
 {
     qint64 done = 0;
@@ -28,7 +30,13 @@ bool writeAll(QFileDevice &f, const QByteArray &bytes)
             return false;
         done += w;
     }
-    return f.flush() && f.error() == QFileDevice::NoError;
+    for (qint64 left = f.bytesToWrite(); !f.flush();) {
+        const qint64 now = f.bytesToWrite();
+        if (now == 0 || now >= left)
+            return false;
+        left = now;
+    }
+    return f.error() == QFileDevice::NoError;
 }
 
 } // namespace
@@ -63,17 +71,11 @@ TextFileResult writeTextFileLines(const QString &path, const QStringList &lines)
     return writeTextFile(path, text);
 }
 
-TextFileResult probeWrite(const QString &path, qint64 bytes)
+TextFileResult writeWhole(QFileDevice &f, const QByteArray &bytes)
 {
-    // The check of a writer that failed without a reason: the same steps
-    // as writeBinaryFile, cancelled instead of committed.
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return failed(path, f.errorString());
-    const bool ok = writeAll(f, QByteArray(qsizetype(std::max<qint64>(bytes, 1)), ' '));
-    const TextFileResult r = ok ? TextFileResult{true, {}} : failed(path, f.errorString());
-    f.cancelWriting();
-    return r;
+    if (writeAll(f, bytes))
+        return {true, {}};
+    return failed(f.fileName(), f.errorString());
 }
 
 TextFileResult appendBytesWhole(QFile &f, const QByteArray &bytes)

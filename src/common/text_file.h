@@ -8,6 +8,7 @@
 #include <QStringList>
 
 class QFile;
+class QFileDevice;
 
 struct TextFileResult {
     bool ok = false;
@@ -67,8 +68,9 @@ bool readWithin(QFile &f, const TextFileKind &kind, QByteArray &bytes, QString &
 bool readTextFileLines(const QString &path, const TextFileKind &kind, QStringList &lines, QString *error = nullptr,
                        bool *notFound = nullptr);
 
-// Whether bytes more can be written beside path now: a temporary file there
-// takes them and is removed again, the target untouched. The failure in
-// the form of the writers above ("<file>: <reason>"), to say why a writer
-// that gives no reason of its own (the settings store) failed.
-TextFileResult probeWrite(const QString &path, qint64 bytes);
+// Writes all of bytes to a file open for writing (a QFile, a QSaveFile)
+// and flushes them. A short write, or a flush that writes only part of
+// what is buffered, is followed by another, so that a full disk comes back
+// with its reason ("<file>: No space left on device") and not as a short
+// count without one.
+TextFileResult writeWhole(QFileDevice &f, const QByteArray &bytes);

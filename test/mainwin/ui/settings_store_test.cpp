@@ -61,11 +61,15 @@ TEST_F(SettingsStore, EveryWriteTheStoreCannotKeepIsSaidWithTheFileAndTheReason)
                 c.act();
                 QStringList out;
                 bool said = false;
-                for (const MsgBoxCall &b : boxes.calls()) {
-                    const qsizetype at = b.text.indexOf(file + QStringLiteral(": "));
-                    said = said || (b.text.startsWith(QString::fromLatin1(c.said)) && at > 0 &&
-                                    b.text.size() > at + file.size() + 2 && b.style == vbExclamation);
-                }
+                // The reason is the disk's: the filesystem is full, or no
+                // file may grow where none can be mounted.
+                const auto diskReason = [&file](const QString &text) {
+                    return text.contains(file + QStringLiteral(": No space left on device")) ||
+                           text.contains(file + QStringLiteral(": File too large"));
+                };
+                for (const MsgBoxCall &b : boxes.calls())
+                    said = said || (b.text.startsWith(QString::fromLatin1(c.said)) && diskReason(b.text) &&
+                                    b.style == vbExclamation);
                 if (!said) {
                     QStringList texts;
                     for (const MsgBoxCall &b : boxes.calls())
