@@ -29,6 +29,7 @@ constexpr int kRs232Baud = 57600;
 
 PortWaitHandler *gWaitHandler = nullptr;
 int gExchangeDepth = 0;
+OwedAnswerWaits gOwedWaits;
 
 // Sleeps us microseconds in slices of at most kPortKeepAliveMs, calling
 // portKeepAlive between them.
@@ -272,8 +273,10 @@ public:
                 portKeepAlive();
             }
         }
-        if (txLen > 0)
+        if (txLen > 0) {
             owedUntil_ = sentAt + timing.overallMs;
+            owedHead_ = got;
+        }
         return deliver(got, -1, rx, rxCount, capacity);
     }
 
@@ -433,21 +436,28 @@ private:
     // After a request whose answer did not come whole, whatever the device
     // still sends for it is read and dropped until the overall wait of that
     // exchange has passed, or sooner once whole frames have come and the
-    // line has stayed quiet for the gap time after them.
+    // line has stayed quiet for the gap time after them. The part of the
+    // answer that came in time starts what is read: the rest completes it,
+    // and the wait ends with it instead of at the bound.
     void waitOutOwedAnswer(const LinkTiming &timing)
     {
         const qint64 until = owedUntil_;
         owedUntil_ = 0;
+        std::vector<uint8_t> late;
+        late.swap(owedHead_);
         if (!port_ || lineClock().elapsed() >= until)
             return;
-        std::vector<uint8_t> late;
         qint64 lastByteAt = -1;
         for (;;) {
             const qint64 now = lineClock().elapsed();
-            if (now >= until)
+            if (now >= until) {
+                ++gOwedWaits.boundPassed;
                 return;
-            if (wholeFramesOnly(late) && now - lastByteAt >= timing.gapMs)
+            }
+            if (wholeFramesOnly(late) && now - lastByteAt >= timing.gapMs) {
+                ++gOwedWaits.completed;
                 return;
+            }
             const int slice = int(std::min<qint64>(until - now, kPortKeepAliveMs));
             if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
                 if (portFailed())
@@ -466,6 +476,7 @@ private:
     std::unique_ptr<QSerialPort> port_;
     std::vector<uint8_t> leftover_;
     qint64 owedUntil_ = 0; // line clock time until which an answer may still come
+    std::vector<uint8_t> owedHead_; // the part of that answer that came in time
     PortLinkMode mode_ = PortLinkMode::Rs232;
     bool pty_ = false;
 };
@@ -536,6 +547,8 @@ void portKeepAlive()
 void portWaitFor(int ms) { waitMicros(qint64(ms) * 1000); }
 
 bool portExchangeInProgress() { return gExchangeDepth > 0; }
+
+OwedAnswerWaits owedAnswerWaits() { return gOwedWaits; }
 
 QString portDevicePath(int32_t portNumber)
 {

@@ -47,7 +47,8 @@
 // exchange's overall bound, counted from its request and across a close and
 // a new set-up of the port: what arrives meanwhile is read and dropped, and
 // the wait ends early once whole frames have come and the line has stayed
-// quiet for the gap time. So one try of an exchange takes at most the
+// quiet for the gap time (the part of the answer that came in time and the
+// rest that follows it make one frame). So one try of an exchange takes at most the
 // overall bound, and a late answer is never taken for the next request.
 //
 // The limit argument (callers pass 200) is the highest index of the
@@ -171,6 +172,15 @@ void portKeepAlive();
 void portWaitFor(int ms);
 // Whether an exchange is under way.
 bool portExchangeInProgress();
+
+// How the waits for an answer still owed (see above) have ended since the
+// program started: the owed answer came whole and the line went quiet, or
+// the exchange's overall bound passed first.
+struct OwedAnswerWaits {
+    int64_t completed = 0;
+    int64_t boundPassed = 0;
+};
+OwedAnswerWaits owedAnswerWaits();
 
 // What sits behind the library: the serial port, or a simulated device in
 // tests. Arguments are checked by the library before they reach a backend.

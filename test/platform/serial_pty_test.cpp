@@ -164,6 +164,44 @@ TEST_F(NmqzTest, VanishedDeviceClosesThePortAndLeavesTheEventLoopIdle)
     EXPECT_LT(wakeUps, 100);
 }
 
+// An answer that reaches the port in two pieces, the second after the
+// exchange gave up on it (a converter, or a busy PC, delivering it late):
+// before the next request the line is given the rest of the first one's
+// time, and that wait ends as soon as the owed answer is whole and the line
+// quiet, not at the end of the exchange's overall bound (on the direct
+// link that held the live trend's polls for half a second and cost it 35
+// samples). The next request then gets its own answer. Both link modes.
+TEST_F(NmqzTest, OwedAnswerThatComesWholeEndsTheWaitBeforeTheNextRequest)
+{
+    const struct {
+        const char *name;
+        int (*setup)(int32_t);
+        int splitMs; // after the gap that ends the first exchange, well before its overall bound
+    } modes[] = {{"direct link", ESetupPort, 120}, {"HART modem", ESetupPortHart, 400}};
+    const uint8_t identify[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0, 0, 0x02 ^ 0x80, 0, 0};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.name);
+        QProcess sim;
+        ASSERT_FALSE(
+            startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("split=%1/10:0:1").arg(m.splitMs)}, kPort)
+                .isEmpty())
+            << qPrintable(sim.errorString());
+        ASSERT_EQ(m.setup(kPort), PortOk);
+        uint8_t rx[201];
+        int32_t count = 0;
+        EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortTimeout);
+        EXPECT_EQ(count, 10) << "the first piece";
+        const OwedAnswerWaits before = owedAnswerWaits();
+        EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortOk);
+        EXPECT_GE(count, 20);
+        EXPECT_EQ(owedAnswerWaits().completed - before.completed, 1);
+        EXPECT_EQ(owedAnswerWaits().boundPassed, before.boundPassed);
+        EClosePort();
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+}
+
 // On the direct link at its real speed (nmqz-sim paced at 57600 baud, a
 // byte every 0.19 ms) an exchange sleeps through the part of the answer it
 // knows is still on the line instead of waking for every byte or two: the
