@@ -47,6 +47,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -66,15 +67,43 @@ Usage usageNow()
     return {ms(u.ru_utime) + ms(u.ru_stime), u.ru_nvcsw + u.ru_nivcsw};
 }
 
-// Counts the exchanges of the port library.
+// Counts the exchanges of the port library and splits their time: the
+// exchange itself (the request on the line, the device's answer, the
+// kernel's delivery) and the program's turn between one exchange's end
+// and the next one's start (its decoding, painting and timers).
 class ExchangeCount : public ChainedWait {
 public:
     void exchangeStarted() override
     {
+        if (clock_.isValid() && ended_ >= 0) {
+            const double turn = double(clock_.nsecsElapsed() - ended_) / 1e6;
+            turnMaxMs = std::max(turnMaxMs, turn);
+            turnsOver20Ms += turn > 20 ? 1 : 0;
+        }
+        if (!clock_.isValid())
+            clock_.start();
+        started_ = clock_.nsecsElapsed();
         ++exchanges;
         ChainedWait::exchangeStarted();
     }
+    void exchangeEnded() override
+    {
+        ChainedWait::exchangeEnded();
+        ended_ = clock_.nsecsElapsed();
+        const double took = double(ended_ - started_) / 1e6;
+        exchangeMaxMs = std::max(exchangeMaxMs, took);
+        exchangesOver60Ms += took > 60 ? 1 : 0;
+    }
     int exchanges = 0;
+    double turnMaxMs = 0;
+    int turnsOver20Ms = 0;
+    double exchangeMaxMs = 0;
+    int exchangesOver60Ms = 0;
+
+private:
+    QElapsedTimer clock_;
+    qint64 started_ = 0;
+    qint64 ended_ = -1;
 };
 
 // Runs the event loop for ms milliseconds as the program idles between its
@@ -82,6 +111,7 @@ public:
 void measure(benchmark::State &state, const char *phase, int ms)
 {
     ExchangeCount count;
+    const OwedAnswerWaits owedBefore = owedAnswerWaits();
     const Usage before = usageNow();
     QElapsedTimer t;
     t.start();
@@ -93,6 +123,13 @@ void measure(benchmark::State &state, const char *phase, int ms)
     state.counters[std::string(phase) + "_cpu_ms_per_exchange"] = (after.cpuMs - before.cpuMs) / n;
     state.counters[std::string(phase) + "_switches_per_exchange"] = double(after.switches - before.switches) / n;
     state.counters[std::string(phase) + "_exchanges_per_s"] = count.exchanges * 1000.0 / double(t.elapsed());
+    state.counters[std::string(phase) + "_turn_max_ms"] = count.turnMaxMs;
+    state.counters[std::string(phase) + "_turns_over_20ms"] = count.turnsOver20Ms;
+    state.counters[std::string(phase) + "_exchange_max_ms"] = count.exchangeMaxMs;
+    state.counters[std::string(phase) + "_exchanges_over_60ms"] = count.exchangesOver60Ms;
+    const OwedAnswerWaits owed = owedAnswerWaits();
+    state.counters[std::string(phase) + "_answers_cut"] =
+        double(owed.completed - owedBefore.completed + owed.boundPassed - owedBefore.boundPassed);
 }
 
 constexpr int kPort = 46;
