@@ -66,8 +66,14 @@ static int32_t exchange(std::span<const uint8_t> tx, int32_t txLen, std::span<ui
         return PortBadArgument;
     limit = std::clamp<int32_t>(limit, 0, int32_t(rx.size()) - 1);
     int32_t count = 0;
+    const int64_t cameWhole = owedAnswerWaits().completed;
     const int32_t r = ESendReceiveCom(tx.data(), txLen, rx.data(), &count, limit);
     auto &owed = owedRequests();
+    // Before this request went out, the port waited for the rest of the
+    // last answer that did not come whole, and it came: that answer has
+    // been read and dropped, so its request is owed nothing any more.
+    if (owedAnswerWaits().completed > cameWhole && !owed.empty())
+        owed.pop_back();
     if (r == PortOk && txLen > 0) {
         // An answer that belongs to another request (the late answer to an
         // earlier one, still on the line) is passed over: the answer to

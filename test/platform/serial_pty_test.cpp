@@ -10,6 +10,7 @@
 #include "mainwin/run_state.h"
 #include "platform/port_library.h"
 #include "sim/sim_process.h"
+#include "support/chained_wait.h"
 #include "test_support.h"
 
 #include <QAbstractEventDispatcher>
@@ -196,6 +197,59 @@ TEST_F(NmqzTest, OwedAnswerThatComesWholeEndsTheWaitBeforeTheNextRequest)
         EXPECT_GE(count, 20);
         EXPECT_EQ(owedAnswerWaits().completed - before.completed, 1);
         EXPECT_EQ(owedAnswerWaits().boundPassed, before.boundPassed);
+        EClosePort();
+        sim.kill();
+        sim.waitForFinished(5000);
+    }
+}
+
+// A live-trend poll whose answer was cut short is asked again; the rest of
+// the cut answer comes whole and is dropped before the second try goes out,
+// which gets its own answer. That answer is then no longer owed: the next
+// poll, which carries the new counter (a request that looks like the owed
+// one but is not the same), is one exchange, not followed by a read that
+// waits a whole first-byte time for the owed answer on a quiet line (on
+// the direct link that held the trend's next poll for 300 ms and cost it
+// about 20 samples). Both link modes.
+TEST_F(NmqzTest, PollAfterACutAnswerCameWholeWaitsForNoOtherAnswer)
+{
+    const struct {
+        const char *name;
+        int (*setup)(int32_t);
+        int splitMs;
+    } modes[] = {{"direct link", ESetupPort, 120}, {"HART modem", ESetupPortHart, 400}};
+    std::array<uint8_t, 18> first{};
+    std::array<uint8_t, 18> next{};
+    const std::array<uint8_t, 6> address{0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    const int len = GraphAcquisition::BuildPollFrame(first, address, 200, 0, 1);
+    GraphAcquisition::BuildPollFrame(next, address, 200, 7, 1);
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.name);
+        resetRunStateForTest();
+        QProcess sim;
+        ASSERT_FALSE(
+            startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("split=%1/10:200:1").arg(m.splitMs)}, kPort)
+                .isEmpty())
+            << qPrintable(sim.errorString());
+        ASSERT_EQ(m.setup(kPort), PortOk);
+        std::array<uint8_t, 201> rx{};
+        int32_t count = 0;
+        EXPECT_EQ(SendReceiveCom(first, len, rx, count, 200), PortTimeout);
+        const OwedAnswerWaits before = owedAnswerWaits();
+        ASSERT_EQ(SendReceiveCom(first, len, rx, count, 200), PortOk);
+        ASSERT_EQ(owedAnswerWaits().completed - before.completed, 1) << "the cut answer came whole and was dropped";
+        struct Count : ChainedWait {
+            void exchangeStarted() override
+            {
+                ++exchanges;
+                ChainedWait::exchangeStarted();
+            }
+            int exchanges = 0;
+        } port;
+        ASSERT_EQ(SendReceiveCom(next, len, rx, count, 200), PortOk);
+        EXPECT_GE(count, 70) << "a whole block";
+        EXPECT_TRUE(AnswerBelongsToRequest(next.data(), len, rx.data(), count));
+        EXPECT_EQ(port.exchanges, 1) << "no read for another answer after the poll's own";
         EClosePort();
         sim.kill();
         sim.waitForFinished(5000);
