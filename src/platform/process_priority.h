@@ -3,9 +3,9 @@
 // keep the values the tool uses (32 normal, 128 high, 256 real time), but a
 // real-time class is never granted: any class above normal raises the
 // process modestly where the system allows it (on POSIX systems a nice
-// value 5 below the one the process started with; on Windows the
-// above-normal class) and is silently left normal where it does not.
-// The normal class puts the start value back.
+// value 5 below the one the process started with, for every thread of it;
+// on Windows the above-normal class) and is silently left normal where it
+// does not. The normal class puts the start value back.
 #pragma once
 
 #include <cstdint>
