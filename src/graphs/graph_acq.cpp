@@ -1,5 +1,6 @@
 #include "graphs/graph_acq.h"
 
+#include "graphs/graph_poll_thread.h"
 #include "common/vb.h"
 #include "link/cls_packet.h"
 #include "link/link_state.h"
@@ -231,7 +232,26 @@ void GraphAcquisition::SendFrame(std::span<const uint8_t> frame, int len, int16_
     m_ExpectedCmd = expectedCmd;
     resetRxFrame(m_Rx);
     int32_t count = 0;
-    m_LastResult = SendReceiveCom(frame, std::clamp<int>(len, 0, int(frame.size())), m_Rx.RxBuf, count, kReplyLimit);
+    const int32_t r = SendReceiveCom(frame, std::clamp<int>(len, 0, int(frame.size())), m_Rx.RxBuf, count, kReplyLimit);
+    takeAnswer(frame, len, r, count);
+}
+
+void GraphAcquisition::TakePolledAnswer(const PolledAnswer &a)
+{
+    const int len = std::clamp<int>(a.frameLen, 0, int(a.frame.size()));
+    std::copy_n(a.frame.begin(), len, m_TxFrame.begin());
+    m_TxLen = uint8_t(len);
+    ++m_Polls;
+    m_ExpectedCmd = a.cmd;
+    resetRxFrame(m_Rx);
+    m_Rx.RxBuf = a.rx;
+    takeAnswer(a.frame, len, SendReceiveComResult(a.result, a.count), a.count);
+    superviseLink();
+}
+
+void GraphAcquisition::takeAnswer(std::span<const uint8_t> frame, int len, int32_t result, int32_t count)
+{
+    m_LastResult = result;
     // A port that failed once and has been opened again since (by the
     // main window's polling) is working: the flag follows the last exchange.
     m_bPortFailed = m_LastResult == PortLost || m_LastResult == PortNotOpen;

@@ -38,6 +38,8 @@
 #include <functional>
 #include <span>
 
+struct PolledAnswer;
+
 // Device sampling tick: the sample period is the rate multiplier times this.
 constexpr double kGraphTickMs = 15.6;
 // Boxes of the points-per-frame read-out (blocks of 0 to 7 records).
@@ -143,6 +145,9 @@ public:
     // Exchanges one raw frame (the poll or a test command) into m_Rx
     // against the expected command, and handles the reply (ElaboraRisposta).
     void SendFrame(std::span<const uint8_t> frame, int len, int16_t expectedCmd);
+    // A poll exchanged on the trend's poll thread, handled as RichiediDatiGrafico
+    // handles its own: the reply, then the link's supervision.
+    void TakePolledAnswer(const PolledAnswer &a);
     void GetLongAddress();
     // Parses m_Rx against m_ExpectedCmd and dispatches the reply.
     void ElaboraRisposta();
@@ -193,6 +198,7 @@ public:
 
 private:
     void pollOnce();
+    void takeAnswer(std::span<const uint8_t> frame, int len, int32_t result, int32_t count);
     void decodeBlock(int cmd);
     int32_t placeAfterLoss(int32_t &c, int32_t n);
     void superviseLink();

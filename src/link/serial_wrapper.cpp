@@ -35,7 +35,10 @@ static std::vector<OwedAnswer> &owedRequests()
     return requests;
 }
 
-static const RunStateReset resetOwedRequests([] { owedRequests().clear(); });
+static const RunStateReset resetOwedRequests([] {
+    takePortBack(); // a thread that borrowed the port may still use them
+    owedRequests().clear();
+});
 
 // Reads the frame that follows on the line in place of the one in rx. The
 // one in rx stays when no whole frame follows, or when onlyOwn and the next
@@ -125,17 +128,28 @@ static int32_t exchange(std::span<const uint8_t> tx, int32_t txLen, std::span<ui
     return r;
 }
 
+int32_t ExchangeOnLine(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
+                       int32_t limit)
+{
+    return exchange(tx, txLen, rx, rxCount, limit);
+}
+
+int32_t SendReceiveComResult(int32_t result, int32_t rxCount)
+{
+    // A port that failed or is closed is not a silent device: its result
+    // goes through, so that the link reopens the port.
+    if (portGone(result)) {
+        gCommOk = false; // the communication LED shows it at once
+        return result;
+    }
+    return rxCount == 0 ? 1 : result;
+}
+
 int32_t SendReceiveCom(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
                        int32_t limit)
 {
     const int32_t r = exchange(tx, txLen, rx, rxCount, limit);
-    // A port that failed or is closed is not a silent device: its result
-    // goes through, so that the link reopens the port.
-    if (r == PortLost || r == PortNotOpen) {
-        gCommOk = false; // the communication LED shows it at once
-        return r;
-    }
-    return rxCount == 0 ? 1 : r;
+    return SendReceiveComResult(r, rxCount);
 }
 
 int32_t SendReceiveComHart(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,

@@ -21,6 +21,13 @@ int32_t SetupPort(int32_t portNumber);
 // clears gCommOk at once.
 int32_t SendReceiveCom(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
                        int32_t limit);
+// SendReceiveCom in its two steps, for a thread that exchanges on the port
+// lent to it: ExchangeOnLine touches nothing the windows read and returns
+// the library's result; SendReceiveComResult, on the application's thread,
+// turns that result and the bytes received into SendReceiveCom's.
+int32_t ExchangeOnLine(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
+                       int32_t limit);
+int32_t SendReceiveComResult(int32_t result, int32_t rxCount);
 // HART-modem exchange; the mode number has no effect. gCommOk is False
 // afterwards. Returns the library's result unchanged.
 int32_t SendReceiveComHart(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,

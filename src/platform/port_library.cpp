@@ -8,10 +8,12 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSerialPort>
+#include <QCoreApplication>
 #include <QSerialPortInfo>
 #include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -28,8 +30,22 @@ constexpr int kHartBaud = 1200;
 constexpr int kRs232Baud = 57600;
 
 PortWaitHandler *gWaitHandler = nullptr;
-int gExchangeDepth = 0;
+// Exchanges under way on this thread (the port's owner's, or a borrower's).
+thread_local int gExchangeDepth = 0;
 OwedAnswerWaits gOwedWaits;
+
+// The thread the port is lent to, and what takes it back from there (run
+// on the thread that wants the port; only that side touches it).
+std::atomic<QThread *> gBorrower{nullptr};
+std::function<void()> gReclaim;
+
+// The keep-alive and the wait handler run the windows: the application's
+// thread only.
+bool onAppThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
 
 // Sleeps us microseconds in slices of at most kPortKeepAliveMs, calling
 // portKeepAlive between them.
@@ -280,6 +296,15 @@ public:
         return deliver(got, -1, rx, rxCount, capacity);
     }
 
+    bool canMove() const override { return port_ && port_->isOpen(); }
+    bool moveTo(QThread *thread) override
+    {
+        if (!canMove())
+            return false;
+        port_->moveToThread(thread);
+        return true;
+    }
+
     int32_t close() override
     {
         leftover_.clear();
@@ -498,12 +523,12 @@ public:
     ExchangeScope()
     {
         ++gExchangeDepth;
-        if (gWaitHandler)
+        if (gWaitHandler && onAppThread())
             gWaitHandler->exchangeStarted();
     }
     ~ExchangeScope()
     {
-        if (gWaitHandler)
+        if (gWaitHandler && onAppThread())
             gWaitHandler->exchangeEnded();
         --gExchangeDepth;
     }
@@ -513,8 +538,50 @@ public:
 
 } // namespace
 
+void takePortBack()
+{
+    QThread *borrower = gBorrower.load();
+    if (!borrower || QThread::currentThread() == borrower)
+        return;
+    std::function<void()> reclaim;
+    reclaim.swap(gReclaim);
+    if (reclaim)
+        reclaim();
+    if (gBorrower.load())
+        qWarning("port library: the port lent to another thread was not given back");
+}
+
+bool lendPort(QThread *borrower, std::function<void()> reclaim)
+{
+    takePortBack();
+    if (!borrower || !backendSlot() || !backendSlot()->moveTo(borrower))
+        return false;
+    gReclaim = std::move(reclaim);
+    gBorrower = borrower;
+    return true;
+}
+
+void givePortBack()
+{
+    if (QThread::currentThread() != gBorrower.load())
+        return;
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (app && backendSlot())
+        backendSlot()->moveTo(app->thread());
+    gBorrower = nullptr;
+}
+
+bool portLent() { return gBorrower.load() != nullptr; }
+
+bool portLendable()
+{
+    takePortBack();
+    return backendSlot() && backendSlot()->canMove();
+}
+
 void setPortBackend(std::unique_ptr<PortBackend> backend)
 {
+    takePortBack();
     auto &slot = backendSlot();
     if (slot)
         slot->close();
@@ -540,7 +607,7 @@ PortWaitHandler *portWaitHandler() { return gWaitHandler; }
 
 void portKeepAlive()
 {
-    if (gWaitHandler)
+    if (gWaitHandler && onAppThread())
         gWaitHandler->keepAlive();
 }
 
@@ -653,6 +720,7 @@ int32_t ESetupPort(int32_t portNumber)
 {
     if (portNumber < 1 || portNumber > 255)
         return PortBadArgument;
+    takePortBack();
     return portBackend().setup(portNumber, PortLinkMode::Rs232);
 }
 
@@ -660,6 +728,7 @@ int32_t ESetupPortHart(int32_t portNumber)
 {
     if (portNumber < 1 || portNumber > 255)
         return PortBadArgument;
+    takePortBack();
     return portBackend().setup(portNumber, PortLinkMode::HartModem);
 }
 
@@ -670,6 +739,7 @@ int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *
     *rxCount = 0;
     if (!tx || !rx || txLen < 0 || txLen > 255 || limit < 0 || limit > 200)
         return PortBadArgument;
+    takePortBack();
     // A second exchange must never reach the port while one waits.
     if (gExchangeDepth > 0)
         return PortTimeout;
@@ -688,6 +758,7 @@ int32_t EInputWaiting(int32_t *bytes, int32_t *frames)
         *frames = 0;
     if (!bytes || !frames)
         return PortBadArgument;
+    takePortBack();
     if (gExchangeDepth > 0)
         return PortTimeout;
     auto &slot = backendSlot();
@@ -698,6 +769,7 @@ int32_t EInputWaiting(int32_t *bytes, int32_t *frames)
 
 int32_t EClosePort()
 {
+    takePortBack();
     auto &slot = backendSlot();
     return slot ? slot->close() : PortOk;
 }

@@ -77,6 +77,16 @@
 // one waits (from something the keep-alive ran) gives 2 with nothing
 // received and touches neither the port nor the open exchange.
 //
+// Lending the port to a thread. A caller that exchanges from a thread of
+// its own (the live trend's polls, which must not wait behind the
+// windows' painting) borrows the open serial port with lendPort. Every
+// entry point called from another thread first takes the port back: it
+// runs the lender's reclaim, which ends the borrower's exchanges and has
+// it call givePortBack before it returns. Keep-alive calls and the wait
+// handler belong to the application's thread: a borrower's waits call
+// neither, and an exchange under way on one thread does not hold up the
+// other's (none can reach the port while it is lent elsewhere).
+//
 // What has arrived without waiting (EInputWaiting). A device that streams
 // frames by itself may have sent several since the last receive: the
 // caller reads on while complete frames are waiting, so it never waits for
@@ -98,7 +108,10 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+class QThread;
 
 enum PortResult : int32_t {
     PortOk = 0,
@@ -170,7 +183,7 @@ PortWaitHandler *portWaitHandler();
 void portKeepAlive();
 // Waits ms milliseconds in slices, calling portKeepAlive between them.
 void portWaitFor(int ms);
-// Whether an exchange is under way.
+// Whether an exchange is under way on the calling thread.
 bool portExchangeInProgress();
 
 // How the waits for an answer still owed (see above) have ended since the
@@ -205,7 +218,29 @@ public:
         *frames = 0;
         return PortOk;
     }
+    // Hands the open port to another thread's use; false where it cannot.
+    virtual bool canMove() const { return false; }
+    virtual bool moveTo(QThread *thread)
+    {
+        (void)thread;
+        return false;
+    }
 };
+
+// Lends the open port to borrower (see above); reclaim runs on the thread
+// that takes it back. False, with nothing lent, when no port is open or
+// the backend is not a serial port (a simulated device in tests).
+bool lendPort(QThread *borrower, std::function<void()> reclaim);
+// Called on the borrowing thread once it is done with the port: the port
+// belongs to the application's thread again.
+void givePortBack();
+// Whether the port is lent out now, and whether it could be (open, and a
+// serial port).
+bool portLent();
+bool portLendable();
+// Takes a lent port back to the calling thread (the entry points do this
+// themselves).
+void takePortBack();
 
 // Installs a backend in place of the serial port (tests); nullptr puts the
 // serial port back. The library takes ownership; the previous backend is

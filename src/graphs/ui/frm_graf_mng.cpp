@@ -194,6 +194,8 @@ FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent), m_TimeInterval(m_Acq.
     guarded("Form_Load", [this] { Init(); });
 }
 
+FrmGrafMng::~FrmGrafMng() { m_Poller.Stop(); }
+
 // ---- sink of the acquisition ------------------------------------------------
 
 void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
@@ -322,6 +324,7 @@ void FrmGrafMng::DecoderError()
 
 void FrmGrafMng::EseguiMovimento()
 {
+    StopPollThread();
     // The move's own exchange: no poll or test frame may start inside it.
     const bool was = m_Acq.m_bBusy;
     m_Acq.m_bBusy = true;
@@ -343,6 +346,86 @@ void FrmGrafMng::ShowTxFrame(std::span<const uint8_t> frame, int len)
 }
 
 // ---- private routines ----------------------------------------------------------
+
+bool FrmGrafMng::PollsAlone() const
+{
+    // The command 202 is polled on the thread once the device has said
+    // whether it speaks it.
+    const int16_t cmd = GraphAcquisition::GraphPollCommand();
+    return m_bGrafRunning && !m_Acq.m_bBusy && m_Acq.m_bLongAddrOk && !m_Acq.m_bTestCmdReq && !m_TestCmdAtMs &&
+           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_ScambiPrevisti == 0 &&
+           !(cmd == 202 && gDeviceSWVersion.SubKind == 0);
+}
+
+bool FrmGrafMng::StartPollThread()
+{
+    if (m_Poller.Running())
+        return true;
+    if (!PollsAlone())
+        return false;
+    GraphPollThread::Poll poll;
+    poll.longAddr = m_Acq.m_LongAddr;
+    poll.cmd = GraphAcquisition::GraphPollCommand();
+    poll.rate = m_Acq.m_Rate;
+    poll.counter = m_Acq.m_CounterByte;
+    const auto answered = [this] {
+        QMetaObject::invokeMethod(
+            this, [this] { guarded("TakePolledAnswers", [this] { TakePolledAnswers(); }); }, Qt::QueuedConnection);
+    };
+    if (!m_Poller.Start(poll, kProcIntervalMs, answered, [this] { StopPollThread(); }))
+        return false;
+    TimerProc->stop();
+    return true;
+}
+
+void FrmGrafMng::StopPollThread()
+{
+    if (!m_Poller.Running())
+        return;
+    m_Poller.Stop();
+    // What it polled is decoded before anything else goes out; inside the
+    // decoding (the manual move's exchange) the loop there goes on with it.
+    if (!m_TakingAnswers)
+        TakePolledAnswers();
+    if (m_bGrafRunning)
+        TimerProc->start();
+}
+
+void FrmGrafMng::TakePolledAnswers()
+{
+    if (m_TakingAnswers)
+        return;
+    m_TakingAnswers = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_TakingAnswers};
+    while (std::optional<PolledAnswer> a = m_Poller.Take()) {
+        m_PollTick = a->sentTick;
+        m_Acq.TakePolledAnswer(*a);
+        m_FineScambioTick = a->endTick;
+        m_UltimoComando = false;
+        if (m_Acq.m_LastResult == PortOk)
+            m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(a->sentTick, a->endTick));
+        if (m_Poller.Running() &&
+            (!PollsAlone() || m_Poller.Polling().cmd != GraphAcquisition::GraphPollCommand() ||
+             m_Poller.Polling().rate != m_Acq.m_Rate)) {
+            m_Poller.Stop();
+            if (m_bGrafRunning)
+                TimerProc->start();
+        }
+    }
+    if (!m_Poller.Running())
+        return;
+    if (m_Poller.Ended()) {
+        // The port failed under it: the timer's turns set it up again.
+        m_Poller.Stop();
+        if (m_bGrafRunning)
+            TimerProc->start();
+        return;
+    }
+    m_Poller.SetCounter(m_Acq.m_CounterByte);
+}
 
 void FrmGrafMng::RichiediDatiGrafico()
 {
@@ -622,6 +705,7 @@ void FrmGrafMng::RichiediMovimento()
 
 void FrmGrafMng::StopGrafico()
 {
+    StopPollThread();
     TimerProc->stop();
     m_ScambiPrevisti = 0;
     if (ComandoPianificato())
@@ -645,6 +729,7 @@ void FrmGrafMng::StopGrafico()
 
 void FrmGrafMng::StartGrafico(bool bStartTime)
 {
+    StopPollThread();
     FrmGraf &g = form<FrmGraf>();
     PassTimesToWrapper();
     g.ClearGraph();
@@ -717,6 +802,7 @@ void FrmGrafMng::RiprendiGrafico(bool bStartTime) { resume(bStartTime, std::null
 
 void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
 {
+    StopPollThread();
     FrmGraf &g = form<FrmGraf>();
     TmrGraphTest->stop();
     PassTimesToWrapper();
@@ -770,6 +856,7 @@ void FrmGrafMng::SendFrameTestCommand()
 {
     if (m_Acq.m_bBusy)
         return;
+    StopPollThread();
     if (ComandoPianificato() && TempoRegistrazione() >= 0)
         m_RitardoComandiMs += TempoRegistrazione() + m_TimeInterval / 2 - *m_TestCmdAtMs;
     m_TestCmdAtMs.reset();
@@ -839,13 +926,18 @@ int FrmGrafMng::RateCap()
 void FrmGrafMng::TimerProc_Timer()
 {
     TimerProc->stop();
-    if (!m_Acq.m_bBusy)
-        RunTurn(ComandoPianificato()  ? PlannedTurn()
-                    : ComandoDaRipetere() ? Turn::Command
-                                          : Turn::Poll);
+    if (!m_Acq.m_bBusy) {
+        const Turn t = ComandoPianificato()  ? PlannedTurn()
+                       : ComandoDaRipetere() ? Turn::Command
+                                             : Turn::Poll;
+        // Polls alone on the line go out from their own thread from now on.
+        if (t == Turn::Poll && StartPollThread())
+            return;
+        RunTurn(t);
+    }
     // A stop during the poll (a test window, the move's exchange) keeps
     // the timer off.
-    if (m_bGrafRunning)
+    if (m_bGrafRunning && !m_Poller.Running())
         TimerProc->start();
 }
 

@@ -13,6 +13,7 @@
 
 #include "common/ui/control_array.h"
 #include "graphs/graph_acq.h"
+#include "graphs/graph_poll_thread.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -28,6 +29,7 @@ class FrmGrafMng : public QWidget, private GraphAcqSink {
     Q_OBJECT
 public:
     explicit FrmGrafMng(QWidget *parent = nullptr);
+    ~FrmGrafMng() override;
 
     // ---- public variables
     bool m_bGrafRunning = false;     // block acquisition running (the main window's polling pauses)
@@ -212,6 +214,19 @@ private:
     void FermaTempoPieno();
 
     void RichiediDatiGrafico();
+    // While the trend is nothing but polls, they go out from a thread of
+    // their own (GraphPollThread), so that no painting or late wake of this
+    // thread holds the next one back; anything else on the line (a test
+    // command, the manual move, a lost link, another window's exchange)
+    // stops it first, and the timer's turns take over again.
+    bool PollsAlone() const;
+    bool StartPollThread();
+    void StopPollThread();
+    // Decodes the thread's answers in order; stops the thread when the
+    // polls are no longer alone on the line or it ended by itself.
+    void TakePolledAnswers();
+    GraphPollThread m_Poller;
+    bool m_TakingAnswers = false;
     void ResetContatori();
     void PassTimesToWrapper();
     uint8_t RateFromBox();

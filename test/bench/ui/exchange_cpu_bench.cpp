@@ -108,9 +108,15 @@ private:
 
 // Runs the event loop for ms milliseconds as the program idles between its
 // timer-driven exchanges, and reports what each exchange cost.
+// Polls of the live trend so far, wherever they went out: the wait handler
+// sees only the exchanges of the application's thread, and a plain trend
+// polls from a thread of its own.
+int64_t trendPolls() { return formLoaded<FrmGrafMng>() ? form<FrmGrafMng>().m_Acq.m_Polls : 0; }
+
 void measure(benchmark::State &state, const char *phase, int ms)
 {
     ExchangeCount count;
+    const int64_t pollsBefore = trendPolls();
     const OwedAnswerWaits owedBefore = owedAnswerWaits();
     const Usage before = usageNow();
     QElapsedTimer t;
@@ -119,10 +125,12 @@ void measure(benchmark::State &state, const char *phase, int ms)
     QTimer::singleShot(ms, &idle, &QEventLoop::quit);
     idle.exec();
     const Usage after = usageNow();
-    const double n = std::max(1, count.exchanges);
+    const int64_t polls = trendPolls() - pollsBefore;
+    const double n = double(std::max<int64_t>({1, count.exchanges, polls}));
+    state.counters[std::string(phase) + "_polls_on_own_thread"] = double(std::max<int64_t>(0, polls - count.exchanges));
     state.counters[std::string(phase) + "_cpu_ms_per_exchange"] = (after.cpuMs - before.cpuMs) / n;
     state.counters[std::string(phase) + "_switches_per_exchange"] = double(after.switches - before.switches) / n;
-    state.counters[std::string(phase) + "_exchanges_per_s"] = count.exchanges * 1000.0 / double(t.elapsed());
+    state.counters[std::string(phase) + "_exchanges_per_s"] = n * 1000.0 / double(t.elapsed());
     state.counters[std::string(phase) + "_turn_max_ms"] = count.turnMaxMs;
     state.counters[std::string(phase) + "_turns_over_20ms"] = count.turnsOver20Ms;
     state.counters[std::string(phase) + "_exchange_max_ms"] = count.exchangeMaxMs;

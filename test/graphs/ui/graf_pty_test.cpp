@@ -23,6 +23,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -123,6 +124,82 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
             previous = v[0];
         }
         EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
+
+        ClosePort();
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        unloadAllForms();
+    }
+}
+
+// The trend at rate 1 while the window's thread is held 150 ms at a time,
+// every 300 ms (a window system slow to take a painted image, a busy PC
+// that wakes the thread late): the device keeps 109 ms of samples, so a
+// poll that waits for that thread loses some at every hold. None may be
+// lost. Half-way a frame of another window goes out on the same port: it
+// gets its own answer, and the trend goes on without a loss.
+TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
+{
+    struct Case {
+        const char *family, *version, *graph;
+        int command;
+    };
+    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200", 200}, Case{"QZM", "QZM_2.2.011 H", "202", 202}}) {
+        SCOPED_TRACE(c.family);
+        ASSERT_FALSE(startSimOnPort(sim,
+                                    {QStringLiteral("--family"), QString::fromLatin1(c.family),
+                                     QStringLiteral("--version"), QString::fromLatin1(c.version),
+                                     QStringLiteral("--graph"), QString::fromLatin1(c.graph),
+                                     QStringLiteral("--baud"), QStringLiteral("57600")},
+                                    kPort)
+                         .isEmpty())
+            << qPrintable(sim.errorString());
+        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
+        FrmGrafMng &m = form<FrmGrafMng>();
+        m.TRate->setText(QStringLiteral("1"));
+        m.StartGrafico(true);
+        const auto runHeld = [](int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < ms) {
+                QElapsedTimer free;
+                free.start();
+                while (free.elapsed() < 150)
+                    QApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(150);
+            }
+        };
+        runHeld(3000);
+
+        // Another window's exchange takes the port back and has its answer.
+        std::array<uint8_t, 18> frame{};
+        const int len = GraphAcquisition::BuildPollFrame(frame, m.m_Acq.m_LongAddr, uint8_t(c.command), 0, 1);
+        std::array<uint8_t, 201> rx{};
+        int32_t count = 0;
+        EXPECT_EQ(SendReceiveCom(frame, len, rx, count, 200), PortOk);
+        EXPECT_TRUE(AnswerBelongsToRequest(frame.data(), len, rx.data(), count));
+        EXPECT_FALSE(portLent());
+
+        runHeld(3000);
+        EXPECT_TRUE(portLent()) << "the polls went back to their own thread";
+        m.StopGrafico();
+        EXPECT_FALSE(portLent());
+
+        EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
+        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+        EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
+        clsGraph &g = form<FrmGraf>().Grafico;
+        EXPECT_GT(g.NumPunti(), 300);
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        int32_t previous = -1;
+        for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
+            if (previous >= 0) {
+                ASSERT_NEAR(v[0] - previous, 15.6, 1.0);
+            }
+            previous = v[0];
+        }
 
         ClosePort();
         gPacket.reset();
