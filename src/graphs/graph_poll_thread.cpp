@@ -20,6 +20,7 @@ bool GraphPollThread::Start(const Poll &poll, int pauseMs, std::function<void()>
         return true;
     if (!portLendable())
         return false;
+    Discard();
     poll_ = poll;
     pauseMs_ = pauseMs;
     answered_ = std::move(answered);
@@ -55,6 +56,12 @@ std::optional<PolledAnswer> GraphPollThread::Take()
     PolledAnswer a = answers_.front();
     answers_.pop_front();
     return a;
+}
+
+void GraphPollThread::Discard()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    answers_.clear();
 }
 
 void GraphPollThread::run()

@@ -51,11 +51,12 @@ public:
     GraphPollThread(const GraphPollThread &) = delete;
     GraphPollThread &operator=(const GraphPollThread &) = delete;
 
-    // Starts polling with the port lent to the thread; pauseMs between an
-    // answer and the next poll. answered runs on the thread whenever an
-    // answer is queued into an empty queue; reclaim runs on a thread that
-    // wants the port back and must call Stop. False, with nothing started,
-    // when the port cannot be lent.
+    // Starts polling with the port lent to the thread, the answers of an
+    // earlier run dropped; pauseMs between an answer and the next poll.
+    // answered runs on the thread whenever an answer is queued into an
+    // empty queue; reclaim runs on a thread that wants the port back and
+    // must call Stop. False, with nothing started, when the port cannot be
+    // lent.
     bool Start(const Poll &poll, int pauseMs, std::function<void()> answered, std::function<void()> reclaim);
     // Ends the thread once its exchange under way is over; the port is back
     // with the calling thread. The answers queued stay for Take.
@@ -69,6 +70,8 @@ public:
     void SetCounter(uint8_t counter) { counter_.store(counter); }
     // The oldest answer not taken yet.
     std::optional<PolledAnswer> Take();
+    // Drops the answers not taken (a trend stopped while they were decoded).
+    void Discard();
 
 private:
     void run();

@@ -401,6 +401,13 @@ void FrmGrafMng::TakePolledAnswers()
         ~Done() { flag = false; }
     } done{m_TakingAnswers};
     while (std::optional<PolledAnswer> a = m_Poller.Take()) {
+        if (!m_bGrafRunning) {
+            // Stopped inside the decoding (the chart's time ran out): as
+            // with the timer's polls, nothing polled after it is taken.
+            m_Poller.Stop();
+            m_Poller.Discard();
+            break;
+        }
         m_PollTick = a->sentTick;
         m_Acq.TakePolledAnswer(*a);
         m_FineScambioTick = a->endTick;
