@@ -43,6 +43,30 @@ QString readOut(QLineEdit *field)
 
 constexpr int kPort = 45;
 
+// Both families with the newest live-graph command of each.
+struct Family {
+    const char *family, *version, *graph;
+    int command;
+};
+constexpr Family kFamilies[] = {{"QZ", "QZN_2.4.000 H", "200", 200}, {"QZM", "QZM_2.2.011 H", "202", 202}};
+
+// The chart holds more than atLeast samples at rate 1, one every 15.6 ms
+// without a gap.
+void expectSamplesWithoutGap(int atLeast)
+{
+    clsGraph &g = form<FrmGraf>().Grafico;
+    EXPECT_GT(g.NumPunti(), atLeast);
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    int32_t previous = -1;
+    for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
+        if (previous >= 0) {
+            ASSERT_NEAR(v[0] - previous, 15.6, 1.0);
+        }
+        previous = v[0];
+    }
+}
+
 class GrafPtyTest : public NmqzTest {
 protected:
     void TearDown() override
@@ -83,11 +107,7 @@ protected:
 
 TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
 {
-    struct Case {
-        const char *family, *version, *graph;
-        int command;
-    };
-    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200", 200}, Case{"QZM", "QZM_2.2.011 H", "202", 202}}) {
+    for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
         ASSERT_FALSE(
             startSimOnPort(sim,
@@ -112,17 +132,7 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
         EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
         // Samples every 15.6 ms without a gap, most of the 10 s long.
-        clsGraph &g = form<FrmGraf>().Grafico;
-        EXPECT_GT(g.NumPunti(), 400);
-        std::vector<int32_t> v;
-        uint8_t colour = 0;
-        int32_t previous = -1;
-        for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
-            if (previous >= 0) {
-                ASSERT_NEAR(v[0] - previous, 15.6, 1.0);
-            }
-            previous = v[0];
-        }
+        expectSamplesWithoutGap(400);
         EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
 
         ClosePort();
@@ -141,11 +151,7 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
 // gets its own answer, and the trend goes on without a loss.
 TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
 {
-    struct Case {
-        const char *family, *version, *graph;
-        int command;
-    };
-    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200", 200}, Case{"QZM", "QZM_2.2.011 H", "202", 202}}) {
+    for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
         ASSERT_FALSE(startSimOnPort(sim,
                                     {QStringLiteral("--family"), QString::fromLatin1(c.family),
@@ -189,17 +195,7 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
         EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
         EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
-        clsGraph &g = form<FrmGraf>().Grafico;
-        EXPECT_GT(g.NumPunti(), 300);
-        std::vector<int32_t> v;
-        uint8_t colour = 0;
-        int32_t previous = -1;
-        for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
-            if (previous >= 0) {
-                ASSERT_NEAR(v[0] - previous, 15.6, 1.0);
-            }
-            previous = v[0];
-        }
+        expectSamplesWithoutGap(300);
 
         ClosePort();
         gPacket.reset();
