@@ -1,6 +1,7 @@
 #include "device/ui/frm_dig_outs_cfg.h"
 
 #include "common/msg_box_mng.h"
+#include "common/reentry_guard.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_help.h"
 #include "common/ui/named_widget.h"
@@ -180,11 +181,7 @@ void FrmDigOutsCfg::SetAbilitazioni(int16_t mode, int16_t Level)
     // The box changes below can lead back here through the interface state.
     if (inSetAbilitazioni_)
         return;
-    inSetAbilitazioni_ = true;
-    struct Leave {
-        bool &flag;
-        ~Leave() { flag = false; }
-    } leave{inSetAbilitazioni_};
+    const ReentryGuard guard(inSetAbilitazioni_);
 
     const bool A = Level >= 1 && !gAttSetupTune;
     const bool B = Level >= 2 && mode != kServiceModeInService && !gAttSetupTune;

@@ -1,6 +1,7 @@
 #include "graphs/ui/frm_graf_mng.h"
 
 #include "common/msg_box_mng.h"
+#include "common/reentry_guard.h"
 #include "common/ui/forms.h"
 #include "common/ui/named_widget.h"
 #include "common/util.h"
@@ -395,11 +396,7 @@ void FrmGrafMng::TakePolledAnswers()
 {
     if (m_TakingAnswers)
         return;
-    m_TakingAnswers = true;
-    struct Done {
-        bool &flag;
-        ~Done() { flag = false; }
-    } done{m_TakingAnswers};
+    const ReentryGuard guard(m_TakingAnswers);
     while (std::optional<PolledAnswer> a = m_Poller.Take()) {
         if (!m_bGrafRunning) {
             // Stopped inside the decoding (the chart's time ran out): as

@@ -102,6 +102,23 @@ protected:
         m.m_Acq.m_bLongAddrOk = true;
         return true;
     }
+    // nmqz-sim of that family on kPort (with the extra arguments), and the
+    // trend opened on it and started at rate 1. False when either fails.
+    bool startAtRateOne(const Family &c, QStringList args = {})
+    {
+        args << QStringLiteral("--family") << QString::fromLatin1(c.family) << QStringLiteral("--version")
+             << QString::fromLatin1(c.version) << QStringLiteral("--graph") << QString::fromLatin1(c.graph);
+        if (startSimOnPort(sim, args, kPort).isEmpty()) {
+            ADD_FAILURE() << qPrintable(sim.errorString());
+            return false;
+        }
+        if (!openTrend(QString::fromLatin1(c.version)))
+            return false;
+        FrmGrafMng &m = form<FrmGrafMng>();
+        m.TRate->setText(QStringLiteral("1"));
+        m.StartGrafico(true);
+        return true;
+    }
     QProcess sim;
 };
 
@@ -109,19 +126,10 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
 {
     for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
-        ASSERT_FALSE(
-            startSimOnPort(sim,
-                           {QStringLiteral("--family"), QString::fromLatin1(c.family), QStringLiteral("--version"),
-                            QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)},
-                           kPort)
-                .isEmpty())
-            << qPrintable(sim.errorString());
-        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
-        FrmGrafMng &m = form<FrmGrafMng>();
         // Rate 1: the device keeps 7 x 15.6 ms of samples; the poll that
         // follows an answer must leave within that.
-        m.TRate->setText(QStringLiteral("1"));
-        m.StartGrafico(true);
+        ASSERT_TRUE(startAtRateOne(c));
+        FrmGrafMng &m = form<FrmGrafMng>();
         QElapsedTimer t;
         t.start();
         while (t.elapsed() < 10000)
@@ -153,18 +161,8 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
 {
     for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
-        ASSERT_FALSE(startSimOnPort(sim,
-                                    {QStringLiteral("--family"), QString::fromLatin1(c.family),
-                                     QStringLiteral("--version"), QString::fromLatin1(c.version),
-                                     QStringLiteral("--graph"), QString::fromLatin1(c.graph),
-                                     QStringLiteral("--baud"), QStringLiteral("57600")},
-                                    kPort)
-                         .isEmpty())
-            << qPrintable(sim.errorString());
-        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
+        ASSERT_TRUE(startAtRateOne(c, {QStringLiteral("--baud"), QStringLiteral("57600")}));
         FrmGrafMng &m = form<FrmGrafMng>();
-        m.TRate->setText(QStringLiteral("1"));
-        m.StartGrafico(true);
         const auto runHeld = [](int ms) {
             QElapsedTimer t;
             t.start();
