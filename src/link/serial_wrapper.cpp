@@ -68,6 +68,9 @@ static int32_t exchange(std::span<const uint8_t> tx, int32_t txLen, std::span<ui
     if (rx.empty() || txLen < 0 || size_t(txLen) > tx.size())
         return PortBadArgument;
     limit = std::clamp<int32_t>(limit, 0, int32_t(rx.size()) - 1);
+    // A thread the port is lent to keeps these counts and the requests
+    // owed: it hands them over with the port.
+    takePortBack();
     int32_t count = 0;
     const int64_t cameWhole = owedAnswerWaits().completed;
     const int32_t r = ESendReceiveCom(tx.data(), txLen, rx.data(), &count, limit);
