@@ -413,19 +413,14 @@ void FrmGrafMng::TakePolledAnswers()
             m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(a->sentTick, a->endTick));
         if (m_Poller.Running() &&
             (!PollsAlone() || m_Poller.Polling().cmd != GraphAcquisition::GraphPollCommand() ||
-             m_Poller.Polling().rate != m_Acq.m_Rate)) {
-            m_Poller.Stop();
-            if (m_bGrafRunning)
-                TimerProc->start();
-        }
+             m_Poller.Polling().rate != m_Acq.m_Rate))
+            StopPollThread();
     }
     if (!m_Poller.Running())
         return;
     if (m_Poller.Ended()) {
         // The port failed under it: the timer's turns set it up again.
-        m_Poller.Stop();
-        if (m_bGrafRunning)
-            TimerProc->start();
+        StopPollThread();
         return;
     }
     m_Poller.SetCounter(m_Acq.m_CounterByte);
