@@ -11,6 +11,9 @@
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
 #endif
+#ifdef Q_OS_LINUX
+#include <sched.h>
+#endif
 
 // The simulator stands in for a positioner, which answers from a processor
 // of its own: a machine kept busy by other programs (a parallel build, the
@@ -18,20 +21,31 @@
 // benchmarks measure would be the machine's scheduling of the simulator and
 // not this program. Where the system allows it (the user may raise a
 // priority), the simulator and every thread it starts run ahead of ordinary
-// programs; elsewhere it runs as started. kSimNice is the niceness asked for.
+// programs; elsewhere it runs as started. kSimNice is the niceness asked for;
+// on Linux it also runs first-in-first-out real-time where allowed, one
+// step above the lowest real-time priority, which the program's own
+// time-critical thread takes (a device never waits for the PC).
 constexpr int kSimNice = -10;
 
 inline void raiseSimPriority(QProcess &sim)
 {
 #ifdef Q_OS_UNIX
-    sim.setChildProcessModifier([] { (void)setpriority(PRIO_PROCESS, 0, kSimNice); });
+    sim.setChildProcessModifier([] {
+        (void)setpriority(PRIO_PROCESS, 0, kSimNice);
+#ifdef Q_OS_LINUX
+        sched_param param{};
+        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
+        (void)sched_setscheduler(0, SCHED_FIFO, &param);
+#endif
+    });
 #else
     (void)sim;
 #endif
 }
 
-// The simulator's niceness as the system runs it (0 where it could not be
-// raised), for the benchmarks' reports.
+// The simulator's niceness and whether it runs real-time, as the system
+// runs it (0 and false where it could not be raised), for the benchmarks'
+// reports.
 inline int simNiceness(const QProcess &sim)
 {
 #ifdef Q_OS_UNIX
@@ -39,6 +53,16 @@ inline int simNiceness(const QProcess &sim)
 #else
     (void)sim;
     return 0;
+#endif
+}
+
+inline bool simRealTime(const QProcess &sim)
+{
+#ifdef Q_OS_LINUX
+    return sim.processId() > 0 && sched_getscheduler(pid_t(sim.processId())) == SCHED_FIFO;
+#else
+    (void)sim;
+    return false;
 #endif
 }
 

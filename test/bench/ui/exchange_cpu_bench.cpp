@@ -206,6 +206,7 @@ void runOnRs232(benchmark::State &state, int trendMs, bool busy = false)
             break;
         }
         state.counters["sim_nice"] = simNiceness(sim);
+        state.counters["sim_realtime"] = simRealTime(sim) ? 1 : 0;
 
         StartupDialogHooks &d = startupDialogHooks();
         d.selezione = [](FrmSelezione &s) {
