@@ -4,7 +4,6 @@
 #include "graphs/graph_acq.h"
 #include "link/serial_wrapper.h"
 #include "platform/port_library.h"
-#include "platform/process_priority.h"
 
 #include <QThread>
 
@@ -67,9 +66,6 @@ void GraphPollThread::Discard()
 
 void GraphPollThread::run()
 {
-    // A poll that goes out late loses samples: where the system allows it,
-    // this thread's wake-ups come before ordinary programs' work.
-    SetThisThreadTimeCritical();
     while (!stop_.load()) {
         PolledAnswer a;
         a.cmd = poll_.cmd;

@@ -9,10 +9,9 @@
 // decoded, and each answer is queued, exactly as the port delivered it, for
 // that thread to decode in order (GraphAcquisition::TakePolledAnswer).
 //
-// The thread runs ahead of ordinary programs where the system allows it
-// (SetThisThreadTimeCritical). It polls, pauses, polls again, through
-// time-outs too (the link's supervision is decoded with the answers), and
-// ends by itself only when the port failed. Any exchange another thread starts takes the port back
+// The thread polls, pauses, polls again, through time-outs too (the link's
+// supervision is decoded with the answers), and ends by itself only when
+// the port failed. Any exchange another thread starts takes the port back
 // first (the reclaim given to Start), which stops this one.
 #pragma once
 

@@ -6,8 +6,6 @@
 #include <windows.h>
 #else
 #include <cerrno>
-#include <pthread.h>
-#include <sched.h>
 #include <sys/resource.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -83,16 +81,3 @@ bool SetOwnProcessPriorityClass(int32_t priorityClass)
 }
 
 bool OwnProcessPriorityRaised() { return raised; }
-
-bool SetThisThreadTimeCritical()
-{
-#ifdef Q_OS_WIN
-    return SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL) != 0;
-#elif defined(Q_OS_LINUX)
-    sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
-    return pthread_setschedparam(pthread_self(), SCHED_RR | SCHED_RESET_ON_FORK, &param) == 0;
-#else
-    return false;
-#endif
-}

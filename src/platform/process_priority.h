@@ -21,14 +21,3 @@ bool SetOwnProcessPriorityClass(int32_t priorityClass);
 
 // True while the process runs above its start priority.
 bool OwnProcessPriorityRaised();
-
-// Puts the calling thread ahead of ordinary programs where the system
-// allows it, for a thread whose only work is to keep a device's buffer from
-// overrunning: it sleeps between short exchanges, and a late wake-up loses
-// samples that nothing can fetch again. On Linux the lowest real-time
-// round-robin priority (not passed on to processes it starts), on Windows
-// the time-critical thread priority. Unlike the process classes above, this
-// concerns one thread that spends its time waiting, so a wake-up comes
-// first without the machine's other work being starved. False where the
-// system refuses (the thread then keeps the process's priority).
-bool SetThisThreadTimeCritical();

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
-#include <sched.h>
 #include <sys/resource.h>
 #include <thread>
 
@@ -65,25 +64,6 @@ TEST(ProcessPriority, ThreadsStartedBeforeTheRaiseAreRaisedAndPutBackWithIt)
     EXPECT_EQ(ownNice(), start);
     EXPECT_EQ(readThere(2), start) << "put back with the rest of the process";
     reader.join();
-}
-
-// A thread that keeps a device's buffer from overrunning runs round-robin
-// ahead of ordinary programs, without passing that on to a process it
-// starts; the rest of the process keeps its class.
-TEST(ProcessPriority, TimeCriticalThreadRunsRoundRobinAloneWhereAllowed)
-{
-    bool granted = false;
-    int policy = -1;
-    std::thread critical([&] {
-        granted = SetThisThreadTimeCritical();
-        policy = sched_getscheduler(0);
-    });
-    critical.join();
-    if (!granted)
-        GTEST_SKIP() << "this system does not let a thread run ahead of ordinary programs";
-    EXPECT_EQ(policy & ~SCHED_RESET_ON_FORK, SCHED_RR);
-    EXPECT_NE(policy & SCHED_RESET_ON_FORK, 0) << "a process started from the thread runs as an ordinary one";
-    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the thread that did not ask";
 }
 
 } // namespace

@@ -22,9 +22,8 @@
 // not this program. Where the system allows it (the user may raise a
 // priority), the simulator and every thread it starts run ahead of ordinary
 // programs; elsewhere it runs as started. kSimNice is the niceness asked for;
-// on Linux it also runs first-in-first-out real-time where allowed, one
-// step above the lowest real-time priority, which the program's own
-// time-critical thread takes (a device never waits for the PC).
+// on Linux it also runs first-in-first-out real-time where allowed (a
+// device never waits for the PC).
 constexpr int kSimNice = -10;
 
 inline void raiseSimPriority(QProcess &sim)

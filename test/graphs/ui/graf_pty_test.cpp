@@ -14,14 +14,12 @@
 #include "mainwin/ui/startup.h"
 #include "params/sw_version.h"
 #include "platform/port_library.h"
-#include "platform/process_priority.h"
 #include "sim/sim_process.h"
 #include "support/chained_wait.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <algorithm>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -29,8 +27,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <sched.h>
-#include <thread>
 #include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -69,31 +65,6 @@ void expectSamplesWithoutGap(int atLeast)
         }
         previous = v[0];
     }
-}
-
-// The scheduling class of this process's thread of that name, or -1.
-int threadPolicy(const QByteArray &name)
-{
-    const QDir tasks(QStringLiteral("/proc/self/task"));
-    for (const QString &tid : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile comm(tasks.filePath(tid + QStringLiteral("/comm")));
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
-            return sched_getscheduler(tid.toInt()) & ~SCHED_RESET_ON_FORK;
-    }
-    return -1;
-}
-
-// What a thread of this process gets when it asks to run ahead of ordinary
-// programs: SCHED_RR, or SCHED_OTHER where the system refuses.
-int timeCriticalPolicyHere()
-{
-    int policy = -1;
-    std::thread probe([&] {
-        SetThisThreadTimeCritical();
-        policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
-    });
-    probe.join();
-    return policy;
 }
 
 class GrafPtyTest : public NmqzTest {
@@ -204,8 +175,6 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
             }
         };
         runHeld(3000);
-        EXPECT_EQ(threadPolicy("graph polls"), timeCriticalPolicyHere())
-            << "the polls run ahead of ordinary programs where the system allows it";
 
         // Another window's exchange takes the port back and has its answer.
         std::array<uint8_t, 18> frame{};
