@@ -5,13 +5,75 @@
 #include "link/serial_wrapper.h"
 #include "platform/port_library.h"
 
+#include <QObject>
+#include <QSocketNotifier>
 #include <QThread>
+
+#include <algorithm>
+
+#ifdef Q_OS_LINUX
+#include <sys/eventfd.h>
+#include <unistd.h>
+#endif
 
 namespace {
 constexpr int32_t kReplyLimit = 200; // as the application's own polls
 } // namespace
 
-GraphPollThread::~GraphPollThread() { Stop(); }
+GraphPollThread::~GraphPollThread()
+{
+    Stop();
+    closeWaker();
+}
+
+void GraphPollThread::openWaker()
+{
+    if (context_)
+        return;
+    context_ = std::make_unique<QObject>();
+#ifdef Q_OS_LINUX
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd_ >= 0) {
+        notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read, context_.get());
+        QObject::connect(notifier_, &QSocketNotifier::activated, context_.get(), [this] {
+            uint64_t n = 0;
+            while (::read(wakeFd_, &n, sizeof n) > 0) {
+            }
+            if (answered_)
+                answered_();
+        });
+    }
+#endif
+}
+
+void GraphPollThread::closeWaker()
+{
+    delete notifier_;
+    notifier_ = nullptr;
+    context_.reset();
+#ifdef Q_OS_LINUX
+    if (wakeFd_ >= 0)
+        ::close(wakeFd_);
+#endif
+    wakeFd_ = -1;
+}
+
+void GraphPollThread::wake()
+{
+#ifdef Q_OS_LINUX
+    if (wakeFd_ >= 0) {
+        const uint64_t one = 1;
+        // Only a full counter (2^64 - 2 wakes unread) refuses the write,
+        // and then the reader has a wake waiting anyway.
+        [[maybe_unused]] const ssize_t n = ::write(wakeFd_, &one, sizeof one);
+        return;
+    }
+#endif
+    QMetaObject::invokeMethod(context_.get(), [this] {
+        if (answered_)
+            answered_();
+    }, Qt::QueuedConnection);
+}
 
 bool GraphPollThread::Start(const Poll &poll, int pauseMs, std::function<void()> answered,
                             std::function<void()> reclaim)
@@ -20,6 +82,9 @@ bool GraphPollThread::Start(const Poll &poll, int pauseMs, std::function<void()>
         return true;
     if (!portLendable())
         return false;
+    openWaker();
+    if (slots_.empty())
+        slots_.resize(static_cast<size_t>(slotCount_));
     Discard();
     poll_ = poll;
     pauseMs_ = pauseMs;
@@ -48,25 +113,46 @@ void GraphPollThread::Stop()
     thread_ = nullptr;
 }
 
+// The ring's order: each side publishes its index after its slot is done
+// (release) and reads the other's with acquire. The writer's "was it empty"
+// and the reader's last look for more are sequentially consistent, so that
+// when an answer goes in just as the reader finds the ring empty, either
+// the reader sees it or the writer sees the ring empty and wakes it.
 std::optional<PolledAnswer> GraphPollThread::Take()
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (answers_.empty())
+    const uint64_t tail = tail_.load(std::memory_order_relaxed);
+    if (head_.load(std::memory_order_seq_cst) == tail)
         return std::nullopt;
-    PolledAnswer a = answers_.front();
-    answers_.pop_front();
+    PolledAnswer a = slots_[tail % uint64_t(slotCount_)];
+    tail_.store(tail + 1, std::memory_order_seq_cst);
     return a;
 }
 
-void GraphPollThread::Discard()
+void GraphPollThread::Discard() { tail_.store(head_.load(std::memory_order_seq_cst), std::memory_order_seq_cst); }
+
+bool GraphPollThread::push(const PolledAnswer &a)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    answers_.clear();
+    // Room was seen before the poll went out, and only this thread fills.
+    const uint64_t head = head_.load(std::memory_order_relaxed);
+    slots_[head % uint64_t(slotCount_)] = a;
+    head_.store(head + 1, std::memory_order_seq_cst);
+    return tail_.load(std::memory_order_seq_cst) == head;
 }
 
 void GraphPollThread::run()
 {
+    const auto pause = [this] {
+        if (pauseMs_ > 0 && !stop_.load())
+            QThread::msleep(static_cast<unsigned long>(pauseMs_));
+    };
     while (!stop_.load()) {
+        if (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire) >= uint64_t(slotCount_)) {
+            // The application's thread has not taken half a minute of
+            // answers: no poll goes out until there is room for its answer.
+            wake();
+            QThread::msleep(static_cast<unsigned long>(std::max(pauseMs_, 1)));
+            continue;
+        }
         PolledAnswer a;
         a.cmd = poll_.cmd;
         a.frameLen = GraphAcquisition::BuildPollFrame(a.frame, poll_.longAddr, uint8_t(poll_.cmd), counter_.load(),
@@ -74,18 +160,11 @@ void GraphPollThread::run()
         a.sentTick = GetTickCount();
         a.result = ExchangeOnLine(a.frame, a.frameLen, a.rx, a.count, kReplyLimit);
         a.endTick = GetTickCount();
-        bool first = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            first = answers_.empty();
-            answers_.push_back(a);
-        }
-        if (first && answered_)
-            answered_();
+        if (push(a))
+            wake();
         if (a.result == PortLost || a.result == PortNotOpen)
             break;
-        if (pauseMs_ > 0 && !stop_.load())
-            QThread::msleep(static_cast<unsigned long>(pauseMs_));
+        pause();
     }
     givePortBack();
     ended_.store(true);

@@ -9,21 +9,31 @@
 // decoded, and each answer is queued, exactly as the port delivered it, for
 // that thread to decode in order (GraphAcquisition::TakePolledAnswer).
 //
+// Nothing the thread does between two polls waits on the application's
+// thread: the answers go through a ring of fixed slots with one writer and
+// one reader (no lock, no allocation), and the application's thread is
+// woken through a descriptor of its own (an eventfd on Linux) rather than
+// its posted-event queue. On a busy machine the application's thread can be
+// preempted while it holds a lock, and a poll waiting on that lock comes
+// too late for the device's buffer.
+//
 // The thread polls, pauses, polls again, through time-outs too (the link's
 // supervision is decoded with the answers), and ends by itself only when
 // the port failed. Any exchange another thread starts takes the port back
 // first (the reclaim given to Start), which stops this one.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <optional>
+#include <vector>
 
 class QThread;
+class QSocketNotifier;
 
 // One poll and its answer as the thread exchanged them.
 struct PolledAnswer {
@@ -46,17 +56,25 @@ public:
         uint8_t counter = 0;
     };
 
-    GraphPollThread() = default;
+    // Answers the ring holds: half a minute of blocks at the fastest rate
+    // (about 240 kB). An application's thread held that long is hung; the
+    // thread then waits for room before it polls again, so that no answer
+    // is dropped, and the samples the device overwrote meanwhile are
+    // counted lost by the acquisition as after any late poll.
+    static constexpr int kSlots = 1024;
+
+    // capacity: the answers the ring holds (kSlots unless a test wants fewer).
+    explicit GraphPollThread(int capacity = kSlots) : slotCount_(std::max(capacity, 1)) {}
     ~GraphPollThread();
     GraphPollThread(const GraphPollThread &) = delete;
     GraphPollThread &operator=(const GraphPollThread &) = delete;
 
     // Starts polling with the port lent to the thread, the answers of an
     // earlier run dropped; pauseMs between an answer and the next poll.
-    // answered runs on the thread whenever an answer is queued into an
-    // empty queue; reclaim runs on a thread that wants the port back and
-    // must call Stop. False, with nothing started, when the port cannot be
-    // lent.
+    // Called on the application's thread: answered runs there (from its
+    // event loop) whenever answers wait to be taken; reclaim runs on a
+    // thread that wants the port back and must call Stop. False, with
+    // nothing started, when the port cannot be lent.
     bool Start(const Poll &poll, int pauseMs, std::function<void()> answered, std::function<void()> reclaim);
     // Ends the thread once its exchange under way is over; the port is back
     // with the calling thread. The answers queued stay for Take.
@@ -68,13 +86,20 @@ public:
     // What it polls with; the counter follows SetCounter.
     const Poll &Polling() const { return poll_; }
     void SetCounter(uint8_t counter) { counter_.store(counter); }
-    // The oldest answer not taken yet.
+    // The oldest answer not taken yet. Application's thread only.
     std::optional<PolledAnswer> Take();
     // Drops the answers not taken (a trend stopped while they were decoded).
+    // Application's thread only.
     void Discard();
 
 private:
     void run();
+    // Queues a (room was seen before its poll), true when the ring was
+    // empty before (the reader may be idle and must be woken).
+    bool push(const PolledAnswer &a);
+    void wake();
+    void openWaker();
+    void closeWaker();
 
     QThread *thread_ = nullptr;
     Poll poll_;
@@ -83,6 +108,17 @@ private:
     std::atomic<uint8_t> counter_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
-    std::mutex mutex_;
-    std::deque<PolledAnswer> answers_;
+    // The ring: the thread writes slot head_ % slotCount_, then publishes
+    // head_; the application's thread reads slot tail_ % slotCount_, then publishes
+    // tail_. Both count up without wrapping back (64 bits). Made at the
+    // first Start.
+    int slotCount_ = kSlots;
+    std::vector<PolledAnswer> slots_;
+    std::atomic<uint64_t> head_{0};
+    std::atomic<uint64_t> tail_{0};
+    // The wake: an eventfd read by a notifier on the application's thread,
+    // or (without one) a call queued to that thread's event loop.
+    int wakeFd_ = -1;
+    QSocketNotifier *notifier_ = nullptr;
+    std::unique_ptr<class QObject> context_;
 };

@@ -369,10 +369,7 @@ bool FrmGrafMng::StartPollThread()
     poll.cmd = GraphAcquisition::GraphPollCommand();
     poll.rate = m_Acq.m_Rate;
     poll.counter = m_Acq.m_CounterByte;
-    const auto answered = [this] {
-        QMetaObject::invokeMethod(
-            this, [this] { guarded("TakePolledAnswers", [this] { TakePolledAnswers(); }); }, Qt::QueuedConnection);
-    };
+    const auto answered = [this] { guarded("TakePolledAnswers", [this] { TakePolledAnswers(); }); };
     if (!m_Poller.Start(poll, kProcIntervalMs, answered, [this] { StopPollThread(); }))
         return false;
     TimerProc->stop();

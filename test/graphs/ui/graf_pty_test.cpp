@@ -4,6 +4,7 @@
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
+#include "graphs/graph_poll_thread.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
@@ -27,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -201,6 +203,67 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
         sim.waitForFinished(2000);
         unloadAllForms();
     }
+}
+
+// The poll thread's ring when the window's thread takes nothing for a
+// while: once the ring is full the thread sends no poll, drops no answer
+// and polls on as soon as there is room; the window's thread is woken once
+// for answers that wait, and each answer is the one of its own poll.
+TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
+{
+    const Family &c = kFamilies[0];
+    ASSERT_FALSE(startSimOnPort(sim,
+                                {QStringLiteral("--baud"), QStringLiteral("57600"), QStringLiteral("--family"),
+                                 QString::fromLatin1(c.family), QStringLiteral("--version"),
+                                 QString::fromLatin1(c.version), QStringLiteral("--graph"),
+                                 QString::fromLatin1(c.graph)},
+                                kPort)
+                     .isEmpty());
+    ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
+    GraphPollThread poller(4);
+    GraphPollThread::Poll poll;
+    poll.longAddr = form<FrmGrafMng>().m_Acq.m_LongAddr;
+    poll.cmd = int16_t(c.command);
+    int wakes = 0;
+    ASSERT_TRUE(poller.Start(poll, 5, [&wakes] { ++wakes; }, [&poller] { poller.Stop(); }));
+    const auto takeAll = [&poller](std::vector<PolledAnswer> &into) {
+        while (std::optional<PolledAnswer> a = poller.Take())
+            into.push_back(*a);
+    };
+    const auto expectOwnAnswers = [](const std::vector<PolledAnswer> &answers) {
+        for (size_t i = 0; i < answers.size(); ++i) {
+            const PolledAnswer &a = answers[i];
+            EXPECT_EQ(a.result, PortOk) << i;
+            EXPECT_TRUE(AnswerBelongsToRequest(a.frame.data(), a.frameLen, a.rx.data(), a.count)) << i;
+            if (i > 0)
+                EXPECT_GE(int32_t(a.sentTick - answers[i - 1].endTick), 0) << "one poll after the other";
+        }
+    };
+
+    // 600 ms: time for some twenty polls; the ring holds four.
+    QThread::msleep(600);
+    EXPECT_EQ(wakes, 0) << "woken only through the window thread's own loop";
+    QApplication::processEvents();
+    EXPECT_EQ(wakes, 1);
+    std::vector<PolledAnswer> held;
+    takeAll(held);
+    ASSERT_EQ(held.size(), 4u) << "a full ring: no poll went out, no answer dropped";
+    expectOwnAnswers(held);
+
+    // Room again: the polls go on, and their answers follow.
+    QElapsedTimer t;
+    t.start();
+    std::vector<PolledAnswer> later;
+    while (later.size() < 8 && t.elapsed() < 3000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        takeAll(later);
+    }
+    EXPECT_GE(later.size(), 8u);
+    EXPECT_GE(wakes, 2);
+    expectOwnAnswers(later);
+    EXPECT_GE(int32_t(later.front().sentTick - held.back().endTick), 0);
+    poller.Stop();
+    EXPECT_FALSE(portLent());
 }
 
 // Records the time between the end of one exchange and the start of the
