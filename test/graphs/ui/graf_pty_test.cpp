@@ -240,8 +240,9 @@ TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
         }
     };
 
-    // 600 ms: time for some twenty polls; the ring holds four.
-    QThread::msleep(600);
+    // 1.5 s: time for some fifty polls, the ring holds four (a loaded
+    // machine that runs the tests side by side still fills it).
+    QThread::msleep(1500);
     EXPECT_EQ(wakes, 0) << "woken only through the window thread's own loop";
     QApplication::processEvents();
     EXPECT_EQ(wakes, 1);
