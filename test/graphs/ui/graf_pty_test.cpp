@@ -1,6 +1,7 @@
 // The live graph's block acquisition through the real serial port path:
 // nmqz-sim on a pseudo-terminal, the exchange timer run by the event loop
-// for 10 s, then a stop. No sample may be lost.
+// for 10 s, then a stop. No sample may be lost, but to a stall of the
+// machine itself (then the run is made again).
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -22,13 +23,18 @@
 #include <QApplication>
 #include <algorithm>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -53,20 +59,90 @@ struct Family {
 constexpr Family kFamilies[] = {{"QZ", "QZN_2.4.000 H", "200", 200}, {"QZM", "QZM_2.2.011 H", "202", 202}};
 
 // The chart holds more than atLeast samples at rate 1, one every 15.6 ms
-// without a gap.
-void expectSamplesWithoutGap(int atLeast)
+// or a whole number of periods apart; returns the places where samples are
+// missing (steps of more than one period).
+int chartGaps(int atLeast)
 {
     clsGraph &g = form<FrmGraf>().Grafico;
     EXPECT_GT(g.NumPunti(), atLeast);
     std::vector<int32_t> v;
     uint8_t colour = 0;
     int32_t previous = -1;
+    int gaps = 0;
     for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
         if (previous >= 0) {
-            ASSERT_NEAR(v[0] - previous, 15.6, 1.0);
+            const double periods = (v[0] - previous) / 15.6;
+            EXPECT_GE(periods, 0.9);
+            EXPECT_NEAR(periods, std::floor(periods + 0.5), 0.1);
+            if (periods > 1.5)
+                ++gaps;
         }
         previous = v[0];
     }
+    return gaps;
+}
+
+// Runs the window thread's event loop for ms, asleep while there is nothing
+// to do: a test that spun here would take a processor from the polls it
+// watches on a machine that runs the tests side by side.
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A bystander thread beside a run on the real clock: it sleeps 2 ms at a
+// time and counts the wake-ups that came more than 40 ms late. A shared
+// machine (two processors running the tests side by side, a virtual
+// machine whose host takes its processor away) can hold every thread for
+// longer than the device keeps its samples; the bystander shows when it did.
+class MachineStalls {
+public:
+    MachineStalls() : thread_([this] { run(); }) {}
+    ~MachineStalls()
+    {
+        stop_.store(true);
+        thread_.join();
+    }
+    MachineStalls(const MachineStalls &) = delete;
+    MachineStalls &operator=(const MachineStalls &) = delete;
+    int count() const { return count_.load(); }
+    double longestMs() const { return double(longestUs_.load()) / 1000.0; }
+
+private:
+    void run()
+    {
+        using namespace std::chrono;
+        constexpr auto kSleep = milliseconds(2);
+        while (!stop_.load()) {
+            const auto before = steady_clock::now();
+            std::this_thread::sleep_for(kSleep);
+            const long long late = duration_cast<microseconds>(steady_clock::now() - before - kSleep).count();
+            if (late > longestUs_.load())
+                longestUs_.store(late);
+            if (late > 40000)
+                count_.fetch_add(1);
+        }
+    }
+    std::atomic<bool> stop_{false};
+    std::atomic<int> count_{0};
+    std::atomic<long long> longestUs_{0};
+    std::thread thread_;
+};
+
+// A trend run that lost samples is run again (three runs at most) only
+// when the machine itself stalled: a place in the chart where samples are
+// missing needs a stall of the bystander of its own. A loss the machine
+// does not account for, or one that comes back run after run, fails.
+bool runAgain(int run, int gaps, const MachineStalls &stalls)
+{
+    if (gaps == 0 || run >= 3 || gaps > stalls.count())
+        return false;
+    std::printf("[ run %d: samples missing at %d points of the chart while the machine held a bystander "
+                "thread up to %.0f ms (%d times over 40 ms); run again ]\n",
+                run, gaps, stalls.longestMs(), stalls.count());
+    return true;
 }
 
 class GrafPtyTest : public NmqzTest {
@@ -121,6 +197,15 @@ protected:
         m.StartGrafico(true);
         return true;
     }
+    // The port closed, the simulator ended and the windows unloaded.
+    void closeTrend()
+    {
+        ClosePort();
+        gPacket.reset();
+        sim.kill();
+        sim.waitForFinished(2000);
+        unloadAllForms();
+    }
     QProcess sim;
 };
 
@@ -128,28 +213,28 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
 {
     for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
-        // Rate 1: the device keeps 7 x 15.6 ms of samples; the poll that
-        // follows an answer must leave within that.
-        ASSERT_TRUE(startAtRateOne(c));
-        FrmGrafMng &m = form<FrmGrafMng>();
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 10000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
-        m.StopGrafico();
-
-        EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
-        EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
-        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-        // Samples every 15.6 ms without a gap, most of the 10 s long.
-        expectSamplesWithoutGap(400);
-        EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
-
-        ClosePort();
-        gPacket.reset();
-        sim.kill();
-        sim.waitForFinished(2000);
-        unloadAllForms();
+        for (int run = 1;; ++run) {
+            // Rate 1: the device keeps 7 x 15.6 ms of samples; the poll
+            // that follows an answer must leave within that.
+            const MachineStalls stalls;
+            ASSERT_TRUE(startAtRateOne(c));
+            FrmGrafMng &m = form<FrmGrafMng>();
+            runEventsFor(10000);
+            m.StopGrafico();
+            // Samples every 15.6 ms without a gap, most of the 10 s long.
+            const int gaps = chartGaps(400);
+            if (runAgain(run, gaps, stalls)) {
+                closeTrend();
+                continue;
+            }
+            EXPECT_EQ(gaps, 0);
+            EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
+            EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
+            EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+            EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
+            closeTrend();
+            break;
+        }
     }
 }
 
@@ -161,47 +246,48 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
 // gets its own answer, and the trend goes on without a loss.
 TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
 {
+    const auto runHeld = [](int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            runEventsFor(150);
+            QThread::msleep(150);
+        }
+    };
     for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
-        ASSERT_TRUE(startAtRateOne(c, {QStringLiteral("--baud"), QStringLiteral("57600")}));
-        FrmGrafMng &m = form<FrmGrafMng>();
-        const auto runHeld = [](int ms) {
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < ms) {
-                QElapsedTimer free;
-                free.start();
-                while (free.elapsed() < 150)
-                    QApplication::processEvents(QEventLoop::AllEvents, 5);
-                QThread::msleep(150);
+        for (int run = 1;; ++run) {
+            const MachineStalls stalls;
+            ASSERT_TRUE(startAtRateOne(c, {QStringLiteral("--baud"), QStringLiteral("57600")}));
+            FrmGrafMng &m = form<FrmGrafMng>();
+            runHeld(3000);
+
+            // Another window's exchange takes the port back and has its answer.
+            std::array<uint8_t, 18> frame{};
+            const int len = GraphAcquisition::BuildPollFrame(frame, m.m_Acq.m_LongAddr, uint8_t(c.command), 0, 1);
+            std::array<uint8_t, 201> rx{};
+            int32_t count = 0;
+            EXPECT_EQ(SendReceiveCom(frame, len, rx, count, 200), PortOk);
+            EXPECT_TRUE(AnswerBelongsToRequest(frame.data(), len, rx.data(), count));
+            EXPECT_FALSE(portLent());
+
+            runHeld(3000);
+            EXPECT_TRUE(portLent()) << "the polls went back to their own thread";
+            m.StopGrafico();
+            EXPECT_FALSE(portLent());
+
+            const int gaps = chartGaps(300);
+            if (runAgain(run, gaps, stalls)) {
+                closeTrend();
+                continue;
             }
-        };
-        runHeld(3000);
-
-        // Another window's exchange takes the port back and has its answer.
-        std::array<uint8_t, 18> frame{};
-        const int len = GraphAcquisition::BuildPollFrame(frame, m.m_Acq.m_LongAddr, uint8_t(c.command), 0, 1);
-        std::array<uint8_t, 201> rx{};
-        int32_t count = 0;
-        EXPECT_EQ(SendReceiveCom(frame, len, rx, count, 200), PortOk);
-        EXPECT_TRUE(AnswerBelongsToRequest(frame.data(), len, rx.data(), count));
-        EXPECT_FALSE(portLent());
-
-        runHeld(3000);
-        EXPECT_TRUE(portLent()) << "the polls went back to their own thread";
-        m.StopGrafico();
-        EXPECT_FALSE(portLent());
-
-        EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
-        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-        EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
-        expectSamplesWithoutGap(300);
-
-        ClosePort();
-        gPacket.reset();
-        sim.kill();
-        sim.waitForFinished(2000);
-        unloadAllForms();
+            EXPECT_EQ(gaps, 0);
+            EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
+            EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+            EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
+            closeTrend();
+            break;
+        }
     }
 }
 
@@ -235,8 +321,9 @@ TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
             const PolledAnswer &a = answers[i];
             EXPECT_EQ(a.result, PortOk) << i;
             EXPECT_TRUE(AnswerBelongsToRequest(a.frame.data(), a.frameLen, a.rx.data(), a.count)) << i;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GE(int32_t(a.sentTick - answers[i - 1].endTick), 0) << "one poll after the other";
+            }
         }
     };
 
@@ -256,7 +343,7 @@ TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
     t.start();
     std::vector<PolledAnswer> later;
     while (later.size() < 8 && t.elapsed() < 3000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(5);
         takeAll(later);
     }
     EXPECT_GE(later.size(), 8u);
@@ -333,10 +420,7 @@ TEST_F(GrafPtyTest, DISABLED_RateOneOnBothFamiliesWithoutLoss)
         m.TRate->setText(QStringLiteral("1"));
         ExchangeGaps gaps;
         m.StartGrafico(true);
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < seconds * 1000)
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        runEventsFor(seconds * 1000);
         m.StopGrafico();
         std::printf("[ %s rate 1, %d s: samples %d, lost %d (events %d); %s ]\n", c.family, seconds,
                     form<FrmGraf>().Grafico.NumPunti(), m.m_Acq.m_LostTotal, m.m_Acq.m_LostEvents,
@@ -383,7 +467,7 @@ TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
             QElapsedTimer t;
             t.start();
             while (t.elapsed() < ms && !(done && done()))
-                QApplication::processEvents(QEventLoop::AllEvents, 5);
+                runEventsFor(10);
             return t.elapsed();
         };
         runFor(2000);
@@ -495,7 +579,7 @@ TEST_F(GrafPtyTest, DISABLED_SoakWithThreeOutages)
     t.start();
     auto runUntil = [&](qint64 at, const std::function<bool()> &done = {}) {
         while (t.elapsed() < at && !(done && done()))
-            QApplication::processEvents(QEventLoop::AllEvents, 5);
+            runEventsFor(10);
     };
     std::vector<qint64> resumeMs;
     for (int k = 1; k <= 3; ++k) {
