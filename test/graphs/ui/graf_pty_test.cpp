@@ -58,10 +58,10 @@ struct Family {
 };
 constexpr Family kFamilies[] = {{"QZ", "QZN_2.4.000 H", "200", 200}, {"QZM", "QZM_2.2.011 H", "202", 202}};
 
-// The chart holds more than atLeast samples at rate 1, one every 15.6 ms
-// or a whole number of periods apart; returns the places where samples are
-// missing (steps of more than one period).
-int chartGaps(int atLeast)
+// The chart holds more than atLeast samples one period apart or a whole
+// number of periods apart; returns the places where samples are missing
+// (steps of more than one period), or -1 after a step that is not.
+int chartGaps(int atLeast, double period = 15.6)
 {
     clsGraph &g = form<FrmGraf>().Grafico;
     EXPECT_GT(g.NumPunti(), atLeast);
@@ -71,9 +71,11 @@ int chartGaps(int atLeast)
     int gaps = 0;
     for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
         if (previous >= 0) {
-            const double periods = (v[0] - previous) / 15.6;
-            EXPECT_GE(periods, 0.9);
-            EXPECT_NEAR(periods, std::floor(periods + 0.5), 0.1);
+            const double periods = (v[0] - previous) / period;
+            if (periods < 0.9 || std::fabs(periods - std::floor(periods + 0.5)) > 0.1) {
+                ADD_FAILURE() << "a step of " << v[0] - previous << " ms after the sample at " << previous << " ms";
+                return -1;
+            }
             if (periods > 1.5)
                 ++gaps;
         }
@@ -137,7 +139,7 @@ private:
 // does not account for, or one that comes back run after run, fails.
 bool runAgain(int run, int gaps, const MachineStalls &stalls)
 {
-    if (gaps == 0 || run >= 3 || gaps > stalls.count())
+    if (gaps <= 0 || run >= 3 || gaps > stalls.count())
         return false;
     std::printf("[ run %d: samples missing at %d points of the chart while the machine held a bystander "
                 "thread up to %.0f ms (%d times over 40 ms); run again ]\n",
@@ -446,90 +448,85 @@ TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
     struct Case {
         const char *family, *version, *graph;
     };
+    const auto runFor = [](qint64 ms, const std::function<bool()> &done = {}) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms && !(done && done()))
+            runEventsFor(10);
+        return t.elapsed();
+    };
     for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200"}, Case{"QZM", "QZM_2.2.011 H", "202"}}) {
         SCOPED_TRACE(c.family);
-        const QString linkPath = tempPath(QStringLiteral("sim-link-") + QString::fromLatin1(c.family));
-        const QStringList args{QStringLiteral("--family"),  QString::fromLatin1(c.family),
-                               QStringLiteral("--version"), QString::fromLatin1(c.version),
-                               QStringLiteral("--graph"),   QString::fromLatin1(c.graph),
-                               QStringLiteral("--link"),    linkPath};
-        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
-        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-        QStringList events;
-        reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
-        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
-        FrmGrafMng &m = form<FrmGrafMng>();
-        FrmGraf &g = form<FrmGraf>();
-        const QString title = g.windowTitle();
-        m.TRate->setText(QStringLiteral("2"));
-        m.StartGrafico(true);
-        auto runFor = [](qint64 ms, const std::function<bool()> &done = {}) {
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < ms && !(done && done()))
-                runEventsFor(10);
-            return t.elapsed();
-        };
-        runFor(2000);
-        const int before = g.Grafico.NumPunti();
-        ASSERT_GT(before, 20);
+        for (int run = 1;; ++run) {
+            const MachineStalls stalls;
+            const QString linkPath = tempPath(QStringLiteral("sim-link-") + QString::fromLatin1(c.family));
+            const QStringList args{QStringLiteral("--family"),  QString::fromLatin1(c.family),
+                                   QStringLiteral("--version"), QString::fromLatin1(c.version),
+                                   QStringLiteral("--graph"),   QString::fromLatin1(c.graph),
+                                   QStringLiteral("--link"),    linkPath};
+            ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
+            appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+            QStringList events;
+            reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
+            ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
+            FrmGrafMng &m = form<FrmGrafMng>();
+            FrmGraf &g = form<FrmGraf>();
+            const QString title = g.windowTitle();
+            m.TRate->setText(QStringLiteral("2"));
+            m.StartGrafico(true);
+            runFor(2000);
+            const int before = g.Grafico.NumPunti();
+            ASSERT_GT(before, 20);
 
-        sim.kill();
-        ASSERT_TRUE(sim.waitForFinished(5000));
-        // Killed, the program leaves its link behind; its terminal's number
-        // may go to another test's program at once, so the link goes too.
-        QFile::remove(linkPath);
-        const int64_t polls = m.m_Acq.m_Polls;
-        const int64_t setups = m.m_Acq.m_PortSetups;
-        runFor(3000);
-        EXPECT_TRUE(m.m_Acq.m_bLinkLost);
-        EXPECT_EQ(g.windowTitle(), title + QStringLiteral(" - Communication Lost"));
-        // Once, or twice when an answer the program sent just before it was
-        // killed is read late on a loaded machine.
-        EXPECT_GE(events.count(QStringLiteral("Live graph: Communication Lost")), 1) << qPrintable(events.join('|'));
-        EXPECT_LE(events.count(QStringLiteral("Live graph: Communication Lost")), 2) << qPrintable(events.join('|'));
-        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
-        // Port calls over the 3 s: the exchanges that found the loss, then
-        // at most a try a second (it was about 170 polls a second).
-        EXPECT_LE(m.m_Acq.m_Polls - polls, 8);
-        EXPECT_LE(m.m_Acq.m_PortSetups - setups, 4);
-        // At most the one block of that late answer.
-        EXPECT_LE(g.Grafico.NumPunti(), before + 7);
+            sim.kill();
+            ASSERT_TRUE(sim.waitForFinished(5000));
+            // Killed, the program leaves its link behind; its terminal's
+            // number may go to another test's program at once, so the link
+            // goes too.
+            QFile::remove(linkPath);
+            const int64_t polls = m.m_Acq.m_Polls;
+            const int64_t setups = m.m_Acq.m_PortSetups;
+            runFor(3000);
+            EXPECT_TRUE(m.m_Acq.m_bLinkLost);
+            EXPECT_EQ(g.windowTitle(), title + QStringLiteral(" - Communication Lost"));
+            // Once, or twice when an answer the program sent just before it
+            // was killed is read late on a loaded machine.
+            EXPECT_GE(events.count(QStringLiteral("Live graph: Communication Lost")), 1)
+                << qPrintable(events.join('|'));
+            EXPECT_LE(events.count(QStringLiteral("Live graph: Communication Lost")), 2)
+                << qPrintable(events.join('|'));
+            EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+            // Port calls over the 3 s: the exchanges that found the loss,
+            // then at most a try a second (it was about 170 polls a second).
+            EXPECT_LE(m.m_Acq.m_Polls - polls, 8);
+            EXPECT_LE(m.m_Acq.m_PortSetups - setups, 4);
+            // At most the one block of that late answer.
+            EXPECT_LE(g.Grafico.NumPunti(), before + 7);
 
-        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
-        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-        const qint64 resumeMs = runFor(8000, [&] { return g.Grafico.NumPunti() > before + 10; });
-        std::printf("[ %s resumed %lld ms after the restart ]\n", c.family, static_cast<long long>(resumeMs));
-        EXPECT_FALSE(m.m_Acq.m_bLinkLost);
-        EXPECT_EQ(g.windowTitle(), title);
-        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
-        EXPECT_GT(g.Grafico.NumPunti(), before + 10);
-        runFor(1000);
-        m.StopGrafico();
+            ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
+            appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+            const qint64 resumeMs = runFor(8000, [&] { return g.Grafico.NumPunti() > before + 10; });
+            std::printf("[ %s resumed %lld ms after the restart ]\n", c.family, static_cast<long long>(resumeMs));
+            EXPECT_FALSE(m.m_Acq.m_bLinkLost);
+            EXPECT_EQ(g.windowTitle(), title);
+            EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+            EXPECT_GT(g.Grafico.NumPunti(), before + 10);
+            runFor(1000);
+            m.StopGrafico();
+            reportHooks().eventLog = nullptr;
 
-        std::vector<int32_t> v;
-        uint8_t colour = 0;
-        int32_t previous = -1;
-        int gaps = 0;
-        for (bool first = true; g.Grafico.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
-            if (previous >= 0) {
-                const double periods = (v[0] - previous) / 31.2;
-                ASSERT_GE(periods, 0.9);
-                ASSERT_NEAR(periods, std::floor(periods + 0.5), 0.1);
-                if (periods > 1.5)
-                    ++gaps;
+            // One gap, the outage's: times a whole number of periods apart.
+            const int gaps = chartGaps(before + 10, 31.2);
+            if (runAgain(run, gaps - 1, stalls)) {
+                closeTrend();
+                continue;
             }
-            previous = v[0];
+            EXPECT_EQ(gaps, 1);
+            EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+            EXPECT_GT(m.m_Acq.m_GapSamples, 3000 / 31.2 - 5);
+            closeTrend();
+            break;
         }
-        EXPECT_EQ(gaps, 1);
-        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-        EXPECT_GT(m.m_Acq.m_GapSamples, 3000 / 31.2 - 5);
-
-        ClosePort();
-        gPacket.reset();
-        sim.kill();
-        sim.waitForFinished(2000);
-        unloadAllForms();
     }
 }
 
