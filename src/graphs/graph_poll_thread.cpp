@@ -48,7 +48,7 @@ void GraphPollThread::openWaker()
 
 void GraphPollThread::closeWaker()
 {
-    delete notifier_;
+    // The notifier goes with its parent, before its descriptor is closed.
     notifier_ = nullptr;
     context_.reset();
 #ifdef Q_OS_LINUX
@@ -141,10 +141,6 @@ bool GraphPollThread::push(const PolledAnswer &a)
 
 void GraphPollThread::run()
 {
-    const auto pause = [this] {
-        if (pauseMs_ > 0 && !stop_.load())
-            QThread::msleep(static_cast<unsigned long>(pauseMs_));
-    };
     while (!stop_.load()) {
         if (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire) >= uint64_t(slotCount_)) {
             // The application's thread has not taken half a minute of
@@ -164,7 +160,8 @@ void GraphPollThread::run()
             wake();
         if (a.result == PortLost || a.result == PortNotOpen)
             break;
-        pause();
+        if (pauseMs_ > 0 && !stop_.load())
+            QThread::msleep(static_cast<unsigned long>(pauseMs_));
     }
     givePortBack();
     ended_.store(true);
