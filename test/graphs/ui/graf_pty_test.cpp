@@ -133,20 +133,6 @@ private:
     std::thread thread_;
 };
 
-// A trend run that lost samples is run again (three runs at most) only
-// when the machine itself stalled: a place in the chart where samples are
-// missing needs a stall of the bystander of its own. A loss the machine
-// does not account for, or one that comes back run after run, fails.
-bool runAgain(int run, int gaps, const MachineStalls &stalls)
-{
-    if (gaps <= 0 || run >= 3 || gaps > stalls.count())
-        return false;
-    std::printf("[ run %d: samples missing at %d points of the chart while the machine held a bystander "
-                "thread up to %.0f ms (%d times over 40 ms); run again ]\n",
-                run, gaps, stalls.longestMs(), stalls.count());
-    return true;
-}
-
 class GrafPtyTest : public NmqzTest {
 protected:
     void TearDown() override
@@ -208,6 +194,21 @@ protected:
         sim.waitForFinished(2000);
         unloadAllForms();
     }
+    // A trend run that lost samples is run again (three runs at most) only
+    // when the machine itself stalled: a place in the chart where samples
+    // are missing needs a stall of the bystander of its own. A loss the
+    // machine does not account for, or one that comes back run after run,
+    // fails. True, with the trend closed for the next run, to run again.
+    bool runAgain(int run, int gaps, const MachineStalls &stalls)
+    {
+        if (gaps <= 0 || run >= 3 || gaps > stalls.count())
+            return false;
+        std::printf("[ run %d: samples missing at %d points of the chart while the machine held a bystander "
+                    "thread up to %.0f ms (%d times over 40 ms); run again ]\n",
+                    run, gaps, stalls.longestMs(), stalls.count());
+        closeTrend();
+        return true;
+    }
     QProcess sim;
 };
 
@@ -225,10 +226,8 @@ TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
             m.StopGrafico();
             // Samples every 15.6 ms without a gap, most of the 10 s long.
             const int gaps = chartGaps(400);
-            if (runAgain(run, gaps, stalls)) {
-                closeTrend();
+            if (runAgain(run, gaps, stalls))
                 continue;
-            }
             EXPECT_EQ(gaps, 0);
             EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
             EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
@@ -279,10 +278,8 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
             EXPECT_FALSE(portLent());
 
             const int gaps = chartGaps(300);
-            if (runAgain(run, gaps, stalls)) {
-                closeTrend();
+            if (runAgain(run, gaps, stalls))
                 continue;
-            }
             EXPECT_EQ(gaps, 0);
             EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
             EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
@@ -517,10 +514,8 @@ TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
 
             // One gap, the outage's: times a whole number of periods apart.
             const int gaps = chartGaps(before + 10, 31.2);
-            if (runAgain(run, gaps - 1, stalls)) {
-                closeTrend();
+            if (runAgain(run, gaps - 1, stalls))
                 continue;
-            }
             EXPECT_EQ(gaps, 1);
             EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
             EXPECT_GT(m.m_Acq.m_GapSamples, 3000 / 31.2 - 5);
