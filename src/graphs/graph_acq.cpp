@@ -158,6 +158,9 @@ int64_t GraphAcquisition::NowMs() const
 
 void GraphAcquisition::RestartSupervision()
 {
+    // The flag as the device answers now is taken as known, not as news.
+    m_ColdStartKnown = false;
+    m_ColdStartAfterLoss = false;
     m_bLinkLost = false;
     m_LastReplyMs = NowMs();
     m_LastAnswerMs = m_LastReplyMs;
@@ -190,6 +193,9 @@ void GraphAcquisition::superviseLink()
     if (m_bLinkLost || (!m_bPortFailed && NowMs() - m_LastAnswerMs < kGraphLinkLostMs))
         return;
     m_bLinkLost = true;
+    // What the device says after the loss is compared with nothing: its
+    // first answer with the cold-start flag is a restart.
+    m_ColdStartAfterLoss = true;
     ++m_LinkLosses;
     m_NextTryMs = NowMs() + kGraphRetryMs;
     if (m_Sink)
@@ -267,6 +273,8 @@ void GraphAcquisition::ElaboraRisposta()
     FrameToDebug(m_Rx);
     const int16_t err = m_Rx.ErrCode;
     const int16_t cmd = m_Rx.Cmd;
+    if (err == 0 || err == 1)
+        noteColdStart();
     // A refusal with a response code (the device busy, not ready yet) is
     // an answer all the same: the link is alive, no block decoded.
     if (err == 1) {
@@ -288,6 +296,14 @@ void GraphAcquisition::ElaboraRisposta()
             DecodificaDatiGrafico(m_Rx);
         else if (cmd == 152)
             m_bTestCmdReq = false;
+    } else if (err == 1 && cmd == 152 && m_bTestCmdReq) {
+        // The device answered the test command with a refusal: it will not
+        // take it however often it is sent. A busy device is asked again.
+        constexpr uint8_t kBusy = 32, kDelayedResponse = 33;
+        if (m_Rx.RespCode != kBusy && m_Rx.RespCode != kDelayedResponse) {
+            m_TestCmdRefusal = m_Rx.RespCode;
+            m_bTestCmdReq = false;
+        }
     } else if (err == 7) {
         // The records of 200 and 202 carry their own checks: a damaged frame
         // still delivers the records that pass. 151 records have none.
@@ -304,6 +320,20 @@ void GraphAcquisition::ElaboraRisposta()
         if (m_Sink)
             m_Sink->EseguiMovimento();
     }
+}
+
+void GraphAcquisition::noteColdStart()
+{
+    constexpr uint8_t kColdStart = 0x20;
+    const bool cold = (m_Rx.DevStatus & kColdStart) != 0;
+    // A device that answers after a lost link with the flag set restarted
+    // during the silence, whatever it said before; otherwise only a flag
+    // that comes where the last answer had none is a new restart.
+    if (cold && (m_ColdStartAfterLoss || (m_ColdStartKnown && !m_LastColdStart)))
+        ++m_ColdStarts;
+    m_LastColdStart = cold;
+    m_ColdStartKnown = true;
+    m_ColdStartAfterLoss = false;
 }
 
 void GraphAcquisition::DecodificaDatiGrafico(const HartFrameRec &rx)
@@ -388,8 +418,14 @@ int32_t GraphAcquisition::placeAfterLoss(int32_t &c, int32_t n)
 {
     const double expected = double(m_LastCounter) + double(m_ResyncSilentMs) / m_TimeInterval;
     c += 256 * std::max(0, int32_t(std::floor((expected - double(c)) / 256.0 + 0.5)));
-    if (std::fabs(double(c) - expected) <= double(kGraphNpBoxes - 1))
+    const double off = std::fabs(double(c) - expected);
+    if (off <= double(kGraphNpBoxes - 1))
         return c;
+    // The silence is known only to the exchanges around it (on the HART
+    // modem a lost answer alone lasts seconds): a counter a quarter of the
+    // silence away from it is a sign of a restart, one nearer is not.
+    if (off > double(kGraphNpBoxes - 1) + 0.25 * double(m_ResyncSilentMs) / m_TimeInterval)
+        ++m_CounterRestarts;
     const int32_t placed = std::max(m_LastCounter + n, int32_t(std::lround(expected)));
     m_TimeOffset = CLng(double(m_TimeOffset) + double(c - placed) * m_TimeInterval);
     return placed;
@@ -425,6 +461,8 @@ void GraphAcquisition::decodeBlock(int cmd)
         if (d > n) {
             if (afterLoss) {
                 m_GapSamples += d - n;
+                if (m_Sink)
+                    m_Sink->SamplesMissedWhileLost(d - n, double(m_LastCounter) * m_TimeInterval - double(m_TimeOffset));
             } else if (m_LastCounter > 0) {
                 lost = d - n;
                 m_LostLast = lost;

@@ -104,6 +104,9 @@ public:
     // The device overwrote `lost` samples before they were polled; the
     // first of them was taken at atMs on the chart's time axis.
     virtual void SamplesLost(int32_t lost, double atMs) { (void)lost, (void)atMs; }
+    // The device took `samples` samples while the link was lost, none of
+    // which can be polled any more; the first at atMs on the chart's axis.
+    virtual void SamplesMissedWhileLost(int32_t samples, double atMs) { (void)samples, (void)atMs; }
     // The link went silent or its port failed; the device answers again.
     virtual void LinkLost() {}
     virtual void LinkRestored() {}
@@ -177,6 +180,14 @@ public:
     int32_t m_LinkLosses = 0;     // times the link was lost
     int64_t m_PortSetups = 0;     // port set-up tries while lost
     int32_t m_LastResult = 0;     // port library result of the last exchange
+    // Signs that the device restarted: its sample counter, after a lost
+    // link, did not fit the silence; a good answer carried the cold-start
+    // flag where the one before did not, or as the first after a lost link.
+    int32_t m_CounterRestarts = 0;
+    int32_t m_ColdStarts = 0;
+    // The response code with which the device refused the last test
+    // command (152); 0 while none was refused since the last send.
+    uint8_t m_TestCmdRefusal = 0;
     // Supervision from now on, as after a good answer (start and resume).
     void RestartSupervision();
     int64_t NowMs() const;
@@ -202,6 +213,10 @@ private:
     void decodeBlock(int cmd);
     int32_t placeAfterLoss(int32_t &c, int32_t n);
     void superviseLink();
+    void noteColdStart();
+    bool m_LastColdStart = false;   // the last good answer carried the cold-start flag
+    bool m_ColdStartKnown = false;     // m_LastColdStart holds an answer since the start
+    bool m_ColdStartAfterLoss = false; // the link was lost: the next answer's flag is a restart
     void tryWhileLost();
 
     GraphAcqSink *m_Sink = nullptr;

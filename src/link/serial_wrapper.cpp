@@ -4,7 +4,9 @@
 #include "common/run_state_reset.h"
 #include "link/cls_packet.h"
 #include "link/hart_frame_rec.h"
+#include "link/line_turns.h"
 #include "link/link_state.h"
+#include "common/util.h"
 #include "platform/port_library.h"
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 
 int32_t SetupPort(int32_t portNumber)
 {
+    // A line set up anew may be another line: its turns are measured anew.
+    forgetLineTurns();
     return gModCom == 1 ? ESetupPortHart(portNumber) : ESetupPort(portNumber);
 }
 
@@ -73,7 +77,15 @@ static int32_t exchange(std::span<const uint8_t> tx, int32_t txLen, std::span<ui
     takePortBack();
     int32_t count = 0;
     const int64_t cameWhole = owedAnswerWaits().completed;
+    const int64_t passedBound = owedAnswerWaits().boundPassed;
+    const uint32_t sent = GetTickCount();
     const int32_t r = ESendReceiveCom(tx.data(), txLen, rx.data(), &count, limit);
+    // The turn of a request answered at once by its own whole answer, with
+    // no wait for an earlier answer before it, is the line's own.
+    if (r == PortOk && txLen > 0 && count > 0 && owedAnswerWaits().completed == cameWhole &&
+        owedAnswerWaits().boundPassed == passedBound && frameCompleteLength(rx.data(), count) > 0 &&
+        AnswerBelongsToRequest(tx.data(), txLen, rx.data(), count))
+        noteLineTurn(txLen + count, ElapsedMs(sent));
     auto &owed = owedRequests();
     // Before this request went out, the port waited for the rest of the
     // last answer that did not come whole, and it came: that answer has

@@ -167,6 +167,10 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
         UltimaMancanza.motivo = c == 0 ? Mancanza::NonTrovato : Mancanza::PlateauCorto;
         return;
     }
+    if (UltimaMancanza.mancanti > 0) {
+        UltimaMancanza.motivo = Mancanza::SamplesMissing;
+        return;
+    }
 
     std::vector<int32_t> T(size_t(c), 0), P(size_t(c), 0);
     for (int32_t k = 0; k < c; ++k) {
@@ -254,6 +258,10 @@ QString StepAnalysis::TestoMancanza(int32_t row, const MotivoMancanza &m)
         text += QStringLiteral("the position was still moving in its plateau's last second");
         break;
     case Mancanza::Nessuna: text += QStringLiteral("its plateau was not recorded"); break;
+    case Mancanza::SamplesMissing:
+        return text + QStringLiteral("its plateau has ") + QString::number(m.mancanti) +
+               (m.mancanti == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
+               QStringLiteral(" missing");
     }
     if (m.mancanti > 0)
         text += QStringLiteral(" (") + QString::number(m.mancanti) +

@@ -83,7 +83,9 @@ public:
     // Why the last settle measure found nothing (its row's figures show
     // "--"), with the samples its plateau held and the samples missing
     // from it (steps between samples beyond one and a half periods).
-    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, FinestraCorta, NonAssestato };
+    // A plateau with samples missing gets no figures either: what the hole
+    // hid may be where the valve moved or settled.
+    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, FinestraCorta, NonAssestato, SamplesMissing };
     struct MotivoMancanza {
         Mancanza motivo = Mancanza::Nessuna;
         int32_t campioni = 0;

@@ -303,26 +303,35 @@ TEST_F(GraphAcqTest, DeviceRefusing202FallsBackTo200Or151)
     EXPECT_EQ(gDeviceSWVersion.SubKind, 1);
 }
 
+// A bare 152 with code 0 or 8 acknowledges the test command; a refusal
+// ends it (the device will not take it however often it is sent) and is
+// kept with its code; a busy device, a damaged answer or none leave it
+// pending, to be tried again.
 TEST_F(GraphAcqTest, TestCommandAcknowledgedOnlyByBare152WithCode0Or8)
 {
     struct Case {
         const char *what;
         Bytes frame;
         bool pending;
+        uint8_t refusal;
     };
     const std::vector<Case> cases = {
-        {"code 0", answer(152, {0, 0}), false},
-        {"code 8", answer(152, {8, 0}), false},
-        {"code 16", answer(152, {16, 0}), true},
-        {"longer answer", answer(152, {0, 0, 1}), true},
-        {"checksum error", answer(152, {0, 0}, true), true},
-        {"no answer", {}, true},
+        {"code 0", answer(152, {0, 0}), false, 0},
+        {"code 8", answer(152, {8, 0}), false, 0},
+        {"code 16", answer(152, {16, 0}), false, 16},
+        {"code 64", answer(152, {64, 0}), false, 64},
+        {"busy", answer(152, {32, 0}), true, 0},
+        {"longer answer", answer(152, {0, 0, 1}), true, 0},
+        {"checksum error", answer(152, {0, 0}, true), true, 0},
+        {"no answer", {}, true, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         acq.m_bTestCmdReq = true;
+        acq.m_TestCmdRefusal = 0;
         receive(200, c.frame);
         EXPECT_EQ(acq.m_bTestCmdReq, c.pending);
+        EXPECT_EQ(acq.m_TestCmdRefusal, c.refusal);
         EXPECT_TRUE(sink.samples.empty());
     }
 }
@@ -545,10 +554,12 @@ TEST_F(GraphAcqSimTest, TestCommandAcknowledgedBySimulator)
     EXPECT_EQ(link->device->graph->testCommands[0], (Bytes{2, 0, 3}));
     EXPECT_EQ(sink.lastTx, f);
 
+    // Refused: no longer pending, the refusal kept with its code.
     link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
     acq.m_bTestCmdReq = true;
     acq.SendFrame(f, int(f.size()), 200);
-    EXPECT_TRUE(acq.m_bTestCmdReq);
+    EXPECT_FALSE(acq.m_bTestCmdReq);
+    EXPECT_EQ(acq.m_TestCmdRefusal, 16);
 }
 
 } // namespace

@@ -124,6 +124,8 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
         {"moving", 40, 100, [](int k, int) { return 4000 + 3 * k; }, false, -7, -7, M::NonAssestato},
         // Flat from the start: settled from the first measured sample.
         {"flat", 30, 100, [](int, int) { return 5000; }, true, 5000, 0, M::Nessuna},
+        // Enough samples, but one missing: what it hid is not measured.
+        {"thirty with one missing", 30, 100, [](int, int) { return 5000; }, false, -7, -7, M::SamplesMissing, 12},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,6 +149,8 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
     }
     EXPECT_EQ(StepAnalysis::TestoMancanza(2, {M::PlateauCorto, 19, 1}),
               QStringLiteral("Step 2: no figures: its plateau holds 19 samples, 20 needed (1 sample missing on it)"));
+    EXPECT_EQ(StepAnalysis::TestoMancanza(3, {M::SamplesMissing, 30, 2}),
+              QStringLiteral("Step 3: no figures: its plateau has 2 samples missing"));
     EXPECT_EQ(StepAnalysis::TestoMancanza(1, {M::NonAssestato, 40, 0}),
               QStringLiteral("Step 1: no figures: the position was still moving in its plateau's last second"));
 }

@@ -8,6 +8,7 @@
 #include "common/vb.h"
 #include "graphs/ui/frm_graf.h"
 #include "link/hart_frame_rec.h"
+#include "link/line_turns.h"
 #include "link/serial_wrapper.h"
 #include "link/ui/frm_debug_frame.h"
 #include "mainwin/run_state.h"
@@ -230,6 +231,7 @@ void FrmGrafMng::FermaTempoPieno()
 
 void FrmGrafMng::BlockDecoded(bool newSamples)
 {
+    m_NoAnswerSinceBlock = false;
     if (newSamples && m_UltimoCampioneMs >= 0) {
         const uint32_t zero = m_PollTick - uint32_t(std::lround(m_UltimoCampioneMs));
         if (!m_ZeroTick || int32_t(zero - *m_ZeroTick) < 0)
@@ -268,6 +270,10 @@ void FrmGrafMng::LinkLost()
     // The read-outs keep the last values, greyed: they are old.
     g.VisualizzaNumeriGrafico(false);
     gCommOk = false;
+    // A valve test checks the device that answers again before it is sent
+    // another test command: it may have restarted meanwhile.
+    if (gTipoTestInCorso != 0)
+        m_TestCommandsHeld = true;
     SegnalaErrore(QStringLiteral("Live graph: ") + kGraphCommLost, vbExclamation, gTitolo, false, true, false);
     // While lost the acquisition tries once a second: the timer need not
     // tick every 5 ms.
@@ -276,8 +282,27 @@ void FrmGrafMng::LinkLost()
 
 void FrmGrafMng::PollStarting() { m_PollTick = GetTickCount(); }
 
+void FrmGrafMng::NoteLoss(LossReason reason, int32_t samples, double atMs)
+{
+    if (samples <= 0)
+        return;
+    m_LossRecords.push_back(LossRecord{reason, atMs, atMs + (samples - 1) * m_Acq.m_TimeInterval, samples});
+}
+
+void FrmGrafMng::SamplesMissedWhileLost(int32_t samples, double atMs)
+{
+    NoteLoss(LossReason::LinkLost, samples, atMs);
+    // Said with the outage they belong to, apart from the buffer's losses.
+    SegnalaErrore(QStringLiteral("Live graph: %1 samples missed from %2 s to %3 s (the device did not answer)")
+                      .arg(samples)
+                      .arg(atMs / 1000.0, 0, 'f', 2)
+                      .arg((atMs + (samples - 1) * m_Acq.m_TimeInterval) / 1000.0, 0, 'f', 2),
+                  vbExclamation, gTitolo, false, true, false);
+}
+
 void FrmGrafMng::SamplesLost(int32_t lost, double atMs)
 {
+    NoteLoss(m_NoAnswerSinceBlock ? LossReason::OverrunAfterNoAnswer : LossReason::Overrun, lost, atMs);
     if (m_LostUnsaid == 0)
         m_LostFromMs = atMs;
     m_LostUnsaid += lost;
@@ -354,7 +379,7 @@ bool FrmGrafMng::PollsAlone() const
     // whether it speaks it.
     const int16_t cmd = GraphAcquisition::GraphPollCommand();
     return m_bGrafRunning && !m_Acq.m_bBusy && m_Acq.m_bLongAddrOk && !m_Acq.m_bTestCmdReq && !m_TestCmdAtMs &&
-           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_ScambiPrevisti == 0 &&
+           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_ScambiPrevisti < 0 &&
            !(cmd == 202 && gDeviceSWVersion.SubKind == 0);
 }
 
@@ -404,6 +429,8 @@ void FrmGrafMng::TakePolledAnswers()
         }
         m_PollTick = a->sentTick;
         m_Acq.TakePolledAnswer(*a);
+        if (!ExchangeAnswered())
+            m_NoAnswerSinceBlock = true;
         m_FineScambioTick = a->endTick;
         m_UltimoComando = false;
         if (m_Acq.m_LastResult == PortOk)
@@ -430,6 +457,8 @@ void FrmGrafMng::RichiediDatiGrafico()
     m_Acq.RichiediDatiGrafico();
     if (m_Acq.m_Polls == polls)
         return; // nothing went out (a lost link between its tries)
+    if (!ExchangeAnswered())
+        m_NoAnswerSinceBlock = true;
     m_FineScambioTick = GetTickCount();
     m_UltimoComando = false;
     // Turns that found no answer (a lost link) are not what a command waits
@@ -452,16 +481,35 @@ void FrmGrafMng::AnnullaComandoTest()
     m_Acq.m_bTestCmdReq = false;
     m_TestCmdAtMs.reset();
     m_TestCmdSentTick.reset();
+    m_TestCmdTries = 0;
+    m_Acq.m_TestCmdRefusal = 0;
 }
 
 int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
 {
-    // Each pause after a poll may last what the block spans beyond the
-    // poll; the pauses together have to make up at most one poll turn.
+    // Each pause after a poll may last what the plan allows after a poll
+    // alone; the pauses together have to make up at most one poll turn.
     const double poll = PollTurnoMs();
-    const double pausa = GraphPollSpanMs(m_TimeInterval) - poll;
-    const double pause = pausa > kProcIntervalMs ? std::min(8.0, std::ceil(poll / pausa)) : 1.0;
-    return tickMs + int32_t(std::ceil((pause + 1) * poll)) + kHoldMarginMs;
+    const double holdEach = Plan().holdMs(m_TimeInterval, poll, 0);
+    const double holds = holdEach > kProcIntervalMs ? std::min(8.0, std::ceil(poll / holdEach)) : 1.0;
+    return tickMs + int32_t(std::ceil((holds + 1) * poll)) + kHoldMarginMs;
+}
+
+LinePlan FrmGrafMng::Plan() const
+{
+    LineTurns t;
+    t.modem = LineaModem();
+    t.turnMs = recentLineTurnMs();
+    t.measuredPollMs = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs) : -1;
+    return LinePlan(t);
+}
+
+bool FrmGrafMng::ExchangeAnswered() const
+{
+    // A block, a damaged block whose records carry their own checks, or a
+    // refusal: the device answered this exchange.
+    const int16_t err = m_Acq.m_Rx.ErrCode;
+    return m_Acq.m_LastResult == PortOk && (err == 0 || err == 1 || err == 7);
 }
 
 bool FrmGrafMng::LineaModem() { return gModCom == 1; }
@@ -474,52 +522,69 @@ int32_t FrmGrafMng::BytesComandoTest(int32_t frameLen)
     return frameLen + kAck;
 }
 
-double FrmGrafMng::PollTurnoMs() const
-{
-    const double ms = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs) : PollLineaMs();
-    return ms + kProcIntervalMs;
-}
+double FrmGrafMng::PollTurnoMs() const { return Plan().pollTurnMs(PollBytes()); }
 
 double FrmGrafMng::ComandoTurnoMs() const
 {
     const int32_t len = std::clamp<int32_t>(gTestFrameLen, 0, int32_t(gTestFrame.size()));
-    const double ms = m_ComandoMaxMs > 0 ? double(m_ComandoMaxMs) : GraphLineMs(BytesComandoTest(len), LineaModem());
-    return ms + kProcIntervalMs;
+    const LinePlan plan = Plan();
+    const double ms = std::max(double(m_ComandoMaxMs), plan.exchangeMs(BytesComandoTest(len)));
+    return ms + LinePlan::kTimerMs;
+}
+
+int FrmGrafMng::PollBytes()
+{
+    return GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family);
 }
 
 void FrmGrafMng::PrevediScambi(int32_t bytes) { m_ScambiPrevisti = std::max<int32_t>(0, bytes); }
 
 uint8_t FrmGrafMng::RatePerScambi(uint8_t boxRate)
 {
-    m_Copertura = Copertura{};
-    m_Copertura.periodoBoxMs = boxRate * kGraphTickMs;
-    m_Copertura.periodoMs = m_Copertura.periodoBoxMs;
-    const bool modem = LineaModem();
-    const double poll = PollLineaMs();
-    if (m_ScambiPrevisti <= 0) {
+    m_Copertura = PlanCover(boxRate, m_ScambiPrevisti);
+    return uint8_t(m_Copertura.rate);
+}
+
+double FrmGrafMng::PlannedPeriodMs(int32_t bytes) const { return PlanCover(RateFromBoxText(), bytes).periodoMs; }
+
+FrmGrafMng::Copertura FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) const
+{
+    Copertura c;
+    c.periodoBoxMs = boxRate * kGraphTickMs;
+    c.periodoMs = c.periodoBoxMs;
+    c.rate = boxRate;
+    if (announced < 0) {
         const uint8_t rate = RatePerPoll(boxRate);
         if (rate != boxRate) {
-            m_Copertura.esito = Copertura::PollLungo;
-            m_Copertura.pollScambioMs = poll;
-            m_Copertura.periodoMs = rate * kGraphTickMs;
+            c.esito = Copertura::PollLungo;
+            c.pollScambioMs = PollLineaMs();
+            c.periodoMs = rate * kGraphTickMs;
+            c.rate = rate;
         }
-        return rate;
+        return c;
     }
-    const double scambio = GraphLineMs(m_ScambiPrevisti, modem);
-    m_Copertura.pollScambioMs = poll + scambio;
+    // A valve test's recording: the poll and the test's exchange between
+    // two polls, as the line measured its turns, with the plan's margin.
+    const LinePlan plan = Plan();
+    const double poll = plan.exchangeMs(PollBytes());
+    const double exchange = announced > 0 ? plan.exchangeMs(announced) : 0;
+    c.pollScambioMs = poll + exchange;
+    c.neededMs = plan.neededMs(poll, exchange);
+    c.turnMs = plan.turnMs();
     const int cap = std::max(RateCap(), int(boxRate));
-    int rate = GraphRateSpanning(poll, scambio, boxRate, cap);
+    int rate = plan.rateFor(poll, exchange, boxRate, cap);
     if (rate == int(boxRate)) {
-        m_Copertura.esito = Copertura::Coperta;
+        c.esito = Copertura::Coperta;
     } else if (rate > 0) {
-        m_Copertura.esito = Copertura::Allungata;
+        c.esito = Copertura::Allungata;
     } else {
         // Not even the highest rate allowed spans them: it loses the fewest.
-        m_Copertura.esito = Copertura::NonCoperta;
+        c.esito = Copertura::NonCoperta;
         rate = cap;
     }
-    m_Copertura.periodoMs = rate * kGraphTickMs;
-    return uint8_t(rate);
+    c.periodoMs = rate * kGraphTickMs;
+    c.rate = rate;
+    return c;
 }
 
 double FrmGrafMng::PollLineaMs()
@@ -577,8 +642,8 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
     const double poll = PollTurnoMs();
     const int polls = int(resto / poll);
     const double eccesso = resto - polls * poll;
-    const double pausa = GraphPollSpanMs(m_TimeInterval) - poll - (polls == 0 ? ComandoTurnoMs() : 0);
-    if (eccesso > kProcIntervalMs && ElapsedMs(m_FineScambioTick) + kProcIntervalMs <= pausa)
+    const double hold = Plan().holdMs(m_TimeInterval, poll, polls == 0 ? ComandoTurnoMs() : 0);
+    if (eccesso > kProcIntervalMs && ElapsedMs(m_FineScambioTick) + kProcIntervalMs <= hold)
         return Turn::Hold;
     if (polls > 0)
         return Turn::Poll;
@@ -590,7 +655,8 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
 
 bool FrmGrafMng::ComandoDaRipetere() const
 {
-    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_UltimoComando;
+    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_UltimoComando &&
+           !m_TestCommandsHeld && m_TestCmdTries < kTestCommandTries;
 }
 
 void FrmGrafMng::RunTurn(Turn t)
@@ -649,7 +715,9 @@ void FrmGrafMng::PassTimesToWrapper()
     }
 }
 
-uint8_t FrmGrafMng::RateFromBox()
+uint8_t FrmGrafMng::RateFromBox() { return RateFromBoxText(); }
+
+uint8_t FrmGrafMng::RateFromBoxText() const
 {
     // A number beyond any double is out of range: rate 1.
     const double r = tryVal(TRate->text()).value_or(0);
@@ -669,9 +737,9 @@ void FrmGrafMng::ContinuaGrafico()
 {
     if (gPortHandle < 0 || m_Acq.m_bBusy)
         return;
-    if (ComandoPianificato())
+    if (ComandoPianificato() && !m_TestCommandsHeld)
         RunTurn(PlannedTurn());
-    else if (m_Acq.m_bTestCmdReq)
+    else if (m_Acq.m_bTestCmdReq && !m_TestCommandsHeld && m_TestCmdTries < kTestCommandTries && !ComandoPianificato())
         SendFrameTestCommand();
     else if (m_bGrafRunning)
         RichiediDatiGrafico();
@@ -703,10 +771,15 @@ void FrmGrafMng::StopGrafico()
 {
     StopPollThread();
     TimerProc->stop();
-    m_ScambiPrevisti = 0;
-    if (ComandoPianificato())
-        m_Acq.m_bTestCmdReq = false;
+    m_ScambiPrevisti = -1;
+    // Nothing of a run's commands outlives its recording: a command not
+    // acknowledged by now is never sent again (a later live graph would
+    // move a valve nobody expects to move).
+    m_Acq.m_bTestCmdReq = false;
     m_TestCmdAtMs.reset();
+    m_TestCmdSentTick.reset();
+    m_TestCmdTries = 0;
+    m_TestCommandsHeld = false;
     FrmGraf &g = form<FrmGraf>();
     if (m_bGrafRunning) {
         m_bGrafRunning = false;
@@ -769,6 +842,9 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_ComandoMaxMs = 0;
     m_RitardoComandiMs = 0;
     m_TestCmdAtMs.reset();
+    m_LossRecords.clear();
+    m_NoAnswerSinceBlock = false;
+    m_TestCommandsHeld = false;
     RichiediDatiGrafico();
     if (m_Copertura.periodoMs != m_Copertura.periodoBoxMs && m_Acq.m_LastCounter > 0) {
         // The device takes the longer period from its next sample on, and
@@ -850,7 +926,7 @@ void FrmGrafMng::EnableInterface(bool bEnable)
 
 void FrmGrafMng::SendFrameTestCommand()
 {
-    if (m_Acq.m_bBusy)
+    if (m_Acq.m_bBusy || m_TestCommandsHeld || m_TestCmdTries >= kTestCommandTries)
         return;
     StopPollThread();
     if (ComandoPianificato() && TempoRegistrazione() >= 0)
@@ -861,10 +937,14 @@ void FrmGrafMng::SendFrameTestCommand()
     if (!m_TestCmdSentTick)
         m_TestCmdSentTick = started;
     const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
+    ++m_TestCmdTries;
+    m_Acq.m_TestCmdRefusal = 0;
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
     m_FineScambioTick = GetTickCount();
     m_UltimoComando = true;
-    if (!m_Acq.m_bTestCmdReq) {
+    if (!ExchangeAnswered())
+        m_NoAnswerSinceBlock = true;
+    if (!m_Acq.m_bTestCmdReq && m_Acq.m_TestCmdRefusal == 0) {
         m_ComandoMaxMs = std::max(m_ComandoMaxMs, ElapsedMsBetween(started, m_FineScambioTick));
         m_TestCmdSentTick.reset();
     }
@@ -874,8 +954,15 @@ void FrmGrafMng::SetTestCommandReq()
 {
     m_Acq.m_bTestCmdReq = true;
     m_TestCmdSentTick.reset();
-    if (!m_bGrafRunning)
+    m_TestCmdTries = 0;
+    m_Acq.m_TestCmdRefusal = 0;
+    if (!m_bGrafRunning) {
         SendFrameTestCommand();
+        // Outside a run (the wave's stop after its end) the command goes
+        // once: no later recording sends it again.
+        if (gTipoTestInCorso == 0)
+            m_Acq.m_bTestCmdReq = false;
+    }
 }
 
 double FrmGrafMng::TimeInterval() const
@@ -923,9 +1010,9 @@ void FrmGrafMng::TimerProc_Timer()
 {
     TimerProc->stop();
     if (!m_Acq.m_bBusy) {
-        const Turn t = ComandoPianificato()  ? PlannedTurn()
-                       : ComandoDaRipetere() ? Turn::Command
-                                             : Turn::Poll;
+        const Turn t = ComandoPianificato() && !m_TestCommandsHeld ? PlannedTurn()
+                       : ComandoDaRipetere()                      ? Turn::Command
+                                                                  : Turn::Poll;
         // Polls alone on the line go out from their own thread from now on.
         if (t == Turn::Poll && StartPollThread())
             return;

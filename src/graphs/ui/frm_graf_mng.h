@@ -14,6 +14,7 @@
 #include "common/ui/control_array.h"
 #include "graphs/graph_acq.h"
 #include "graphs/graph_poll_thread.h"
+#include "graphs/line_plan.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -24,6 +25,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class FrmGrafMng : public QWidget, private GraphAcqSink {
     Q_OBJECT
@@ -76,7 +78,41 @@ public:
     void EnableInterface(bool bEnable);
     void SendFrameTestCommand();
     void SetTestCommandReq();
+    // No test command waits for its acknowledgement: the last one was
+    // acknowledged, or refused (TestCommandRefusal), or dropped.
     bool TestCommandOk() const { return !m_Acq.m_bTestCmdReq; }
+    // The response code with which the device refused the last test
+    // command; 0 when it did not. A refused command is not sent again.
+    uint8_t TestCommandRefusal() const { return m_Acq.m_TestCmdRefusal; }
+    // The pending test command went out kTestCommandTries times without an
+    // answer: it is not sent again, and the run waiting for it is lost.
+    bool TestCommandTriesSpent() const { return m_Acq.m_bTestCmdReq && m_TestCmdTries >= kTestCommandTries; }
+    static constexpr int32_t kTestCommandTries = 5;
+
+    // ---- after a lost link during a valve test
+    // The link of a running test was lost: no test command goes out until
+    // the test has checked that the device that answers again is the one
+    // it set (ReleaseTestCommands), or has ended the run.
+    bool TestCommandsHeld() const { return m_TestCommandsHeld; }
+    void ReleaseTestCommands() { m_TestCommandsHeld = false; }
+
+    // ---- what the recording lost, and why
+    enum class LossReason {
+        Overrun,            // the device's buffer ran over before it was polled
+        OverrunAfterNoAnswer, // ... while an answer was lost (an exchange went unanswered)
+        LinkLost,           // the device was silent (the link lost) that long
+    };
+    struct LossRecord {
+        LossReason reason;
+        double fromMs = 0; // chart time of the first sample lost
+        double toMs = 0;   // and of the last
+        int32_t samples = 0;
+    };
+    // The losses of this recording, in their order (cleared at each start).
+    const std::vector<LossRecord> &LossRecords() const { return m_LossRecords; }
+    // The line's plan as the acquisition knows it now: the line in use,
+    // its measured turns and this recording's measured poll turn.
+    LinePlan Plan() const;
 
     // ---- a test command timed by the recording's own clock
     // The samples' times place the recording's time zero on the tick
@@ -139,8 +175,16 @@ public:
         double periodoMs = 0;      // the recording's sample period
         double periodoBoxMs = 0;   // the rate box's
         double pollScambioMs = 0;  // a poll and the exchange on the line, estimated
+        double neededMs = 0;       // what the plan keeps free for them, with its margin
+        double turnMs = 0;         // the line's turn the plan counted per exchange
         int32_t campioni = kGraphMaxRecords; // samples a block carries
+        int rate = 1;              // the rate multiplier chosen
     };
+    // What a start would choose for a test that announces an exchange of
+    // that many bytes (the rate box and the line as they are now).
+    Copertura PlanCover(uint8_t boxRate, int32_t announcedBytes) const;
+    // The sample period such a start would record at, ms.
+    double PlannedPeriodMs(int32_t announcedBytes) const;
     const Copertura &CoperturaScambi() const { return m_Copertura; }
     // Bytes of a test command's exchange: its frame and the bare
     // acknowledgement.
@@ -149,6 +193,10 @@ public:
     static bool LineaModem();
     // A poll's exchange on the line in use, estimated (ms).
     static double PollLineaMs();
+    // Bytes of one poll's exchange with the command and family in use.
+    static int PollBytes();
+    // The last exchange (poll or test command) was answered by the device.
+    bool ExchangeAnswered() const;
     // Ms since the pending test command went out; 0 while none is pending
     // or the pending one waits for its time.
     int32_t AttesaConfermaMs() const;
@@ -204,6 +252,12 @@ private:
     void LinkLost() override;
     void LinkRestored() override;
     void SamplesLost(int32_t lost, double atMs) override;
+    void SamplesMissedWhileLost(int32_t samples, double atMs) override;
+    void NoteLoss(LossReason reason, int32_t samples, double atMs);
+    std::vector<LossRecord> m_LossRecords;
+    bool m_NoAnswerSinceBlock = false; // an exchange went unanswered since the last block decoded
+    bool m_TestCommandsHeld = false;
+    int32_t m_TestCmdTries = 0;        // sends of the pending test command
     // Says the samples lost since the last time it said them, in one line.
     void SayLostSamples();
     void PollStarting() override;
@@ -230,6 +284,7 @@ private:
     void ResetContatori();
     void PassTimesToWrapper();
     uint8_t RateFromBox();
+    uint8_t RateFromBoxText() const;
     void SetStartCaptions(const QString &caption);
     void resume(bool bStartTime, std::optional<uint8_t> rate);
 
@@ -279,7 +334,7 @@ private:
     int32_t m_ComandoMaxMs = 0;                // longest acknowledged test command turn of the recording
     uint32_t m_FineScambioTick = 0;            // tick count when the last poll or test command ended
     bool m_UltimoComando = false;              // the last exchange was a test command
-    int32_t m_ScambiPrevisti = 0;              // bytes of the largest exchange a test puts between polls
+    int32_t m_ScambiPrevisti = -1;             // bytes of the largest exchange a test puts between polls; -1 no test
     Copertura m_Copertura;                     // what the start chose for them
     double m_RitardoComandiMs = 0;             // planned commands' lateness, in all
     std::optional<double> m_TestCmdAtMs;       // recording time of the planned test command

@@ -8,6 +8,7 @@
 #include "graphs/graph_test_sections.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_file.h"
+#include "graphs/line_plan.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/transaction.h"
 #include "link/ui/decode_response.h"
@@ -454,7 +455,7 @@ void FrmStepResponse::EvOnStatusRunning(int32_t &evento)
     case EvStop: InterrompiTest(); break;
     case EvSequenceEnd:
         FermaTest();
-        AggiungiEventoTest(QStringLiteral("Step Response Test OK"));
+        SayRunOutcome(QStringLiteral("Step Response Test OK"));
         m_TestStatus = Ended;
         break;
     case EvLoad:
@@ -494,6 +495,7 @@ void FrmStepResponse::AvviaDaUtente()
             ok = false;
         }
     }
+    ok = ok && ConfirmStepWaitsForLine();
     ok = ok && ImpostaManuale(TestStepResponse) && VerificaLinearita() && ConfermaDurataTest() && AvviaTest();
     if (!ok) {
         AbilitaModificaParametri(true, false);
@@ -504,6 +506,41 @@ void FrmStepResponse::AvviaDaUtente()
     gTipoTestInCorso = TestStepResponse;
     LbCycleCounter->setText(QStringLiteral("1"));
     LbCycleCounter->setVisible(CkCiclic->isChecked());
+}
+
+QString FrmStepResponse::StepsTooShortForLine() const
+{
+    const double period = form<FrmGrafMng>().PlannedPeriodMs(FrmGrafMng::BytesComandoTest(kStepFrameLen));
+    const double shortest = LinePlan::shortestStepWaitMs(period);
+    QStringList rows;
+    float wait = 0;
+    for (int32_t i = 1; i < NumSteps && i < kMaxStepRows; ++i) {
+        if (double(DatiSteps[size_t(i)].WaitTime) * 1000 < shortest) {
+            rows << QString::number(i);
+            wait = std::min(wait == 0 ? DatiSteps[size_t(i)].WaitTime : wait, DatiSteps[size_t(i)].WaitTime);
+        }
+    }
+    if (rows.isEmpty())
+        return QString();
+    const auto sec = [](double ms) { return Format(ms / 1000.0, QStringLiteral("0.0")) + QStringLiteral(" s"); };
+    const QString which = rows.size() == 1 ? QStringLiteral("Step ") + rows[0]
+                                           : QStringLiteral("Steps ") + rows.mid(0, rows.size() - 1).join(QStringLiteral(", ")) +
+                                                 QStringLiteral(" and ") + rows.last();
+    return which + (rows.size() == 1 ? QStringLiteral(" waits ") : QStringLiteral(" wait ")) + sec(wait * 1000.0) +
+           QStringLiteral(": the step analysis needs a wait of at least ") + sec(shortest) + QStringLiteral(" on ") +
+           (FrmGrafMng::LineaModem() ? QStringLiteral("the HART modem") : QStringLiteral("the RS232 line")) +
+           QStringLiteral(" (") + QString::number(LinePlan::kPlateauSamples) + QStringLiteral(" samples at ") +
+           Format(period, QStringLiteral("0.0")) + QStringLiteral(" ms and a settled last second); without it the step shows no figures.");
+}
+
+bool FrmStepResponse::ConfirmStepWaitsForLine()
+{
+    const QString shortSteps = StepsTooShortForLine();
+    if (shortSteps.isEmpty())
+        return true;
+    AggiungiEventoTest(shortSteps);
+    return MsgBoxMessage(shortSteps + gCrLf + QStringLiteral("Run the test anyway?"), vbYesNo | vbDefaultButton2,
+                         QString()) == vbYes;
 }
 
 bool FrmStepResponse::CurvaLineare()

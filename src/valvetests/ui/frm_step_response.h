@@ -116,6 +116,12 @@ private:
 
     // The run.
     bool VerificaLinearita();
+    // The steps whose wait is shorter than the step analysis needs at the
+    // sample period this line allows, in words; empty when none is.
+    QString StepsTooShortForLine() const;
+    // Says those steps before the run and asks whether to run anyway (No
+    // the default); True to go on.
+    bool ConfirmStepWaitsForLine();
     bool CurvaLineare();
     bool AvviaTest();
     bool CalcolaPosizioneIniziale();

@@ -289,7 +289,11 @@ void FrmTestFreq::sequenceStep()
             }
             g.m_GrafTestType = TestWave;
             g.CmbUmDeltaReload();
+            // The wave command is tried again between the recording's polls
+            // until the device acknowledges it.
+            PrevediScambiRegistrazione(FrmGrafMng::BytesComandoTest(gTestFrameLen));
             form<FrmGrafMng>().StartGrafico(false);
+            AnnotaCoperturaScambi();
             m_TempoRif = GetTickCount();
             AvviaSorveglianza();
         }
@@ -375,7 +379,7 @@ void FrmTestFreq::EvOnStatusRunning(int32_t &evento)
         break;
     case EvSequenceEnd:
         FermaTest();
-        AggiungiEventoTest(QStringLiteral("Freq Test OK"));
+        SayRunOutcome(QStringLiteral("Freq Test OK"));
         m_TestStatus = Ended;
         break;
     case EvLoad:

@@ -230,7 +230,7 @@ void FrmValveSignature::EvOnStatusRunning(int32_t &evento)
         break;
     case EvSequenceEnd:
         FermaTest();
-        AggiungiEventoTest(QStringLiteral("Valve Signature Test OK"));
+        SayRunOutcome(QStringLiteral("Valve Signature Test OK"));
         m_TestStatus = Ended;
         break;
     case EvExit:

@@ -11,6 +11,7 @@
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "link/cls_packet.h"
+#include "chart/cls_graph.h"
 #include "link/link_state.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -18,6 +19,7 @@
 #include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/option_texts.h"
+#include "params/par_table.h"
 #include "params/password_level.h"
 #include "platform/nm_conv.h"
 #include "platform/port_library.h"
@@ -365,6 +367,8 @@ QString lossWords(LossCause cause)
     case LossCause::NoSamples: return QStringLiteral("No samples from the device");
     case LossCause::TestCommandUnacknowledged: return QStringLiteral("Test command not acknowledged");
     case LossCause::StepCommandUnacknowledged: return QStringLiteral("Step command not acknowledged");
+    case LossCause::TestCommandRefused: return QStringLiteral("Test command refused by the device");
+    case LossCause::StepCommandRefused: return QStringLiteral("Step command refused by the device");
     }
     return QString();
 }
@@ -413,8 +417,40 @@ void TestWindow::AvviaSorveglianza(bool inizioRun)
 {
     m_UltimoCampione = m_UltimaRisposta = GetTickCount();
     m_ContatoreCampioni = formLoaded<FrmGrafMng>() ? form<FrmGrafMng>().m_Acq.m_LastCounter : 0;
-    if (inizioRun)
+    if (inizioRun) {
         m_AvvioFreddoNoto = avvioFreddo().value_or(false);
+        GraphAcquisition &a = form<FrmGrafMng>().m_Acq;
+        // A refusal of a command before this run (the stop after the last
+        // one) is not this run's.
+        a.m_TestCmdRefusal = 0;
+        m_ColdStartsAtStart = a.m_ColdStarts;
+        m_CounterRestartsAtStart = a.m_CounterRestarts;
+    }
+}
+
+bool TestWindow::RestartSeenByAcquisition() const
+{
+    const GraphAcquisition &a = form<FrmGrafMng>().m_Acq;
+    return a.m_ColdStarts != m_ColdStartsAtStart || a.m_CounterRestarts != m_CounterRestartsAtStart;
+}
+
+QString TestWindow::CheckDeviceAfterLoss()
+{
+    const QString restarted =
+        ParoleAbbandono(LossCause::Restarted, -1, QStringLiteral("the device answered again after a silence"));
+    if (RestartSeenByAcquisition())
+        return restarted;
+    // The service mode read anew between the recording's polls (the main
+    // window's polling cycle pauses while it records): the answer's status
+    // carries the cold-start flag too.
+    constexpr int16_t kCmdReadByte = 133;
+    if (!SendCommand(kCmdReadByte, GetParCode(kParModo), QString(), 1) || !gPacket || gPacket->GetError() != 0)
+        return QString(); // no answer yet: the silence watch decides
+    m_UltimaRisposta = GetTickCount();
+    if (DispositivoRiavviato())
+        return restarted;
+    form<FrmGrafMng>().ReleaseTestCommands();
+    return QString();
 }
 
 bool TestWindow::DispositivoRiavviato()
@@ -439,7 +475,7 @@ QString TestWindow::VerificaDispositivo(Watched watched)
         return QString();
     if (watched == Watched::PollCycle)
         CicloPolling();
-    if (DispositivoRiavviato())
+    if (DispositivoRiavviato() || RestartSeenByAcquisition())
         return ParoleAbbandono(LossCause::Restarted);
     switch (watched) {
     case Watched::PollCycle:
@@ -456,9 +492,26 @@ double TestWindow::AcknowledgementWaitMs() const { return form<FrmGrafMng>().Att
 bool TestWindow::WatchRun()
 {
     const Watched watched = WatchedNow();
-    const QString lost = VerificaDispositivo(watched);
+    QString lost = VerificaDispositivo(watched);
+    FrmGrafMng &m = form<FrmGrafMng>();
+    if (lost.isEmpty() && watched != Watched::Nothing && m.TestCommandsHeld() && m.m_bGrafRunning &&
+        !m.m_Acq.m_bLinkLost)
+        lost = CheckDeviceAfterLoss();
     if (!lost.isEmpty()) {
         AbandonRun(lost);
+        return true;
+    }
+    // A refused test command ends the run at once: the device will not take
+    // it however often it is sent.
+    if (const uint8_t code = m.TestCommandRefusal(); code != 0 && watched != Watched::Nothing) {
+        const LossCause cause = UnacknowledgedCause() == LossCause::StepCommandUnacknowledged
+                                    ? LossCause::StepCommandRefused
+                                    : LossCause::TestCommandRefused;
+        const QString text = ResponseCodeMessage(code);
+        AbandonRun(ParoleAbbandono(cause, -1,
+                                   QStringLiteral("response code ") + QString::number(code) +
+                                       (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QStringLiteral(")"))),
+                   DeviceLeft::Answering);
         return true;
     }
     // The acquisition tries the command again between its polls until the
@@ -468,11 +521,13 @@ bool TestWindow::WatchRun()
     if (watched != Watched::Acknowledgement && watched != Watched::SamplesAndAcknowledgement)
         return false;
     const double waited = AcknowledgementWaitMs();
-    if (form<FrmGrafMng>().TestCommandOk() || waited <= LimiteSilenzioMs())
+    if (m.TestCommandOk() || (waited <= LimiteSilenzioMs() && !m.TestCommandTriesSpent()))
         return false;
     if (LogsCommandTimeout())
         AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
-    AbandonRun(ParoleAbbandono(UnacknowledgedCause(), waited), DeviceLeft::Answering);
+    const QString tries = m.TestCommandTriesSpent() ? QStringLiteral("no answer to %1 tries").arg(FrmGrafMng::kTestCommandTries)
+                                                    : QString();
+    AbandonRun(ParoleAbbandono(UnacknowledgedCause(), waited, tries), DeviceLeft::Answering);
     return true;
 }
 
@@ -504,18 +559,64 @@ QString TestWindow::ParoleCampioniFermi() const
     return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("the device answers, its sample counter stands still"));
 }
 
+RecordingHoles TestWindow::HolesOfRecording()
+{
+    const FrmGrafMng &m = form<FrmGrafMng>();
+    std::vector<double> times;
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    clsGraph &g = form<FrmGraf>().Grafico;
+    for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false)
+        if (!v.empty())
+            times.push_back(v[0]);
+    std::vector<NotedLoss> losses;
+    for (const FrmGrafMng::LossRecord &r : m.LossRecords()) {
+        const HoleCause c = r.reason == FrmGrafMng::LossReason::LinkLost               ? HoleCause::DeviceSilent
+                            : r.reason == FrmGrafMng::LossReason::OverrunAfterNoAnswer ? HoleCause::OverrunAfterNoAnswer
+                                                                                       : HoleCause::Overrun;
+        losses.push_back(NotedLoss{c, r.fromMs, r.toMs});
+    }
+    return findRecordingHoles(times, m.m_TimeInterval, losses);
+}
+
+bool TestWindow::SayRunOutcome(const QString &okText)
+{
+    const RecordingHoles holes = HolesOfRecording();
+    if (holes.whole()) {
+        AggiungiEventoTest(okText);
+        return true;
+    }
+    const QString words = incompleteRunWords(holes);
+    AggiungiEventoTest(words);
+    // The notes go into the saved file and the report: the count goes with them.
+    QString notes = TTestDescription->toPlainText();
+    if (!notes.isEmpty() && !notes.endsWith(QLatin1Char('\n')))
+        notes += QLatin1Char('\n');
+    notes += words;
+    TTestDescription->setPlainText(notes);
+    form<FrmGraf>().m_Description = notes;
+    return false;
+}
+
 void TestWindow::PrevediScambiRegistrazione(int32_t bytes) { form<FrmGrafMng>().PrevediScambi(bytes); }
 
 void TestWindow::AnnotaCoperturaScambi()
 {
     const FrmGrafMng::Copertura &c = form<FrmGrafMng>().CoperturaScambi();
     const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
-    const QString costo = QStringLiteral("a poll and a command take ") + ms(c.pollScambioMs) + QStringLiteral(" on this line");
+    const QString costo = QStringLiteral("a poll and a command take ") + ms(c.pollScambioMs) +
+                          QStringLiteral(" on this line (a turn of ") + ms(c.turnMs) + QStringLiteral(" each), ") +
+                          ms(c.neededMs) + QStringLiteral(" with the margin kept for a busy PC");
     const QString campioni = QString::number(c.campioni) + QStringLiteral(" samples");
     switch (c.esito) {
     case FrmGrafMng::Copertura::Allungata:
         AggiungiEventoTest(QStringLiteral("Sample period ") + ms(c.periodoMs) + QStringLiteral(" instead of ") +
                            ms(c.periodoBoxMs) + QStringLiteral(": the device keeps ") + campioni + QStringLiteral(", ") +
+                           costo);
+        break;
+    case FrmGrafMng::Copertura::Coperta:
+        AggiungiEventoTest(QStringLiteral("Sample period ") + ms(c.periodoMs) + QStringLiteral(": the device keeps ") +
+                           campioni + QStringLiteral(" (") + ms(c.campioni * c.periodoMs) + QStringLiteral("), ") +
                            costo);
         break;
     case FrmGrafMng::Copertura::NonCoperta:

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "common/msg_box_mng.h"
+#include "valvetests/recording_holes.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -73,6 +74,8 @@ enum class LossCause {
     NoSamples,                 // samples stopped arriving
     TestCommandUnacknowledged, // the test command was not acknowledged
     StepCommandUnacknowledged, // the step command was not acknowledged
+    TestCommandRefused,        // the device refused the test command
+    StepCommandRefused,        // the device refused the step command
 };
 
 class TestWindow : public QWidget {
@@ -288,6 +291,15 @@ protected:
     // The words of a run that stopped on its samples (CampioniFermi): what
     // went silent.
     QString ParoleCampioniFermi() const;
+    // The end of a finished run, judged by the recording it holds: okText
+    // when no step between its samples is longer than one and a half
+    // periods; otherwise "Test completed with N samples missing (...)",
+    // which also goes into the test's notes, so that the saved file and
+    // the report carry it. Whether the recording is whole.
+    bool SayRunOutcome(const QString &okText);
+    // The holes of the recording the live chart holds now, with the causes
+    // the acquisition noted.
+    static RecordingHoles HolesOfRecording();
     // Announces to the acquisition the run's largest exchange between the
     // polls of its recording (bytes, request and answer), before it starts
     // the recording.
@@ -354,6 +366,15 @@ private:
     uint32_t m_UltimoCampione = 0;   // when the counter last changed (tick count)
     uint32_t m_UltimaRisposta = 0;   // when a polling cycle was last answered (tick count)
     bool m_AvvioFreddoNoto = false;  // the last good answer carried the cold-start flag
+    int32_t m_ColdStartsAtStart = 0;      // the acquisition's restart signs when the run started
+    int32_t m_CounterRestartsAtStart = 0;
+    // The acquisition found the device restarted since the run started.
+    bool RestartSeenByAcquisition() const;
+    // After a lost link the acquisition holds the test commands: the device
+    // answering again is checked (a polling cycle, its service mode, its
+    // restart signs) before they go; the words of a device that is not the
+    // one the run set, else an empty text and the commands go again.
+    QString CheckDeviceAfterLoss();
 };
 
 // The tries a test window gives each of its parameter writes.

@@ -469,14 +469,24 @@ TEST_F(GrafMngTest, TestCommandSlot)
     m.ContinuaGrafico();
     EXPECT_EQ(sent.size(), 2u) << "sent once";
 
-    // Response code 16: not acknowledged; the next ContinuaGrafico resends.
+    // Response code 16: refused, and never sent again; the refusal is kept
+    // with its code until the next command.
     link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
     m.SetTestCommandReq();
     m.ContinuaGrafico();
     EXPECT_EQ(sent.size(), 3u);
+    EXPECT_TRUE(m.TestCommandOk());
+    EXPECT_EQ(m.TestCommandRefusal(), 16);
+    m.ContinuaGrafico();
+    EXPECT_EQ(sent.size(), 3u) << "a refused command is not sent again";
+    // Busy: tried again at the next turn.
+    link->device->injectFault(sim::SimFault{sim::SimFault::Busy, 0, 152, 1});
+    m.SetTestCommandReq();
+    EXPECT_EQ(m.TestCommandRefusal(), 0);
+    m.ContinuaGrafico();
     EXPECT_FALSE(m.TestCommandOk());
     m.ContinuaGrafico();
-    EXPECT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent.size(), 5u);
     EXPECT_TRUE(m.TestCommandOk());
 
     // While a manager exchange or the move runs, nothing starts; the

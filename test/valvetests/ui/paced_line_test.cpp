@@ -133,7 +133,7 @@ TEST_P(PacedRecording, NoSampleLostAtACommand)
     ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
     const FrmGrafMng &m = form<FrmGrafMng>();
     const double dt = m.m_TimeInterval;
-    EXPECT_GT(recorded().size(), 20u);
+    EXPECT_GT(recorded().size(), 10u);
     EXPECT_LE(longestStep(), 1.5 * dt) << "sample period " << dt;
     EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
     const QStringList log = logMessages(*w.ListEvents);
@@ -152,20 +152,18 @@ INSTANTIATE_TEST_SUITE_P(Lines, PacedRecording,
                          ::testing::Combine(kLines, ::testing::Values(ValveTest::Step, ValveTest::Wave, ValveTest::Signature)),
                          recordingName);
 
-// The step run's timing on each line: the rate the acquisition records at,
-// and what the log says of it. On the modem the device's 7 samples at the
-// rate box's 171.6 ms do not hold a poll and a step command (1.4 s on the
-// line): the run records at a longer period and says so. On RS232 the rate
-// box's period holds both.
+// The step run's timing on each line: the acquisition records at a period
+// whose 7 samples hold a poll and a step command on the wire (as the paced
+// line spends them) with room to spare, and the log says which period and
+// why. On the modem that is longer than the rate box's 171.6 ms.
 struct StepTiming {
     Line line;
-    int rate;             // the acquisition's rate multiplier during the run
-    const char *logNote;  // what the "Sample period" line says; null: no such line
+    bool longerThanBox; // the period is raised above the rate box's
 };
 
 const StepTiming kStepTimings[] = {
-    {{"modem", true}, 14, " instead of 171.6 ms: the device keeps 7 samples"},
-    {{"RS232", false}, 2, nullptr},
+    {{"modem", true}, true},
+    {{"RS232", false}, false},
 };
 
 // The step run on either line: the analysis has figures for every step, and
@@ -191,17 +189,20 @@ TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
     ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
     const FrmGrafMng &m = form<FrmGrafMng>();
     const double dt = m.m_TimeInterval;
-    EXPECT_EQ(m.m_Acq.m_Rate, timing.rate);
-    EXPECT_DOUBLE_EQ(dt, timing.rate * kGraphTickMs);
+    // A poll (18 bytes and a 90-byte block) and a step command (21 bytes
+    // and a 16-byte acknowledgement) on the paced line, each with its turn.
+    const double lineMs = port->pace.bytesMs(18 + 90) + port->pace.bytesMs(21 + 16) + 2 * port->pace.turnaroundMs;
+    EXPECT_GE(7 * dt, lineMs * 1.2) << "room to spare on the line";
 
     const QStringList log = logMessages(*w.ListEvents);
     const QStringList period = log.filter(QStringLiteral("Sample period "));
-    if (timing.logNote) {
-        ASSERT_EQ(period.size(), 1) << qPrintable(log.join('|'));
-        EXPECT_TRUE(period[0].contains(QLatin1String(timing.logNote))) << qPrintable(period[0]);
-    } else {
-        EXPECT_TRUE(period.isEmpty()) << qPrintable(log.join('|'));
-    }
+    ASSERT_EQ(period.size(), 1) << qPrintable(log.join('|'));
+    const QString periodText = QString::number(dt, 'f', 1) + QStringLiteral(" ms");
+    EXPECT_TRUE(period[0].startsWith(QStringLiteral("Sample period ") + periodText)) << qPrintable(period[0]);
+    EXPECT_EQ(period[0].contains(QStringLiteral(" instead of 171.6 ms: the device keeps 7 samples")) ||
+                  period[0].contains(QStringLiteral(" instead of 31.2 ms: the device keeps 7 samples")),
+              timing.longerThanBox)
+        << qPrintable(period[0]);
 
     // Plateaus by the recorded requested position.
     std::vector<double> changes;

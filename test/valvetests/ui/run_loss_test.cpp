@@ -109,6 +109,8 @@ constexpr LossCause kMute = LossCause::NotAnswering;
 constexpr LossCause kNoSamples = LossCause::NoSamples;
 constexpr LossCause kTestCommand = LossCause::TestCommandUnacknowledged;
 constexpr LossCause kStepCommand = LossCause::StepCommandUnacknowledged;
+constexpr LossCause kTestRefused = LossCause::TestCommandRefused;
+constexpr LossCause kStepRefused = LossCause::StepCommandRefused;
 
 const Phase kPhases[] = {
     // test, phase, state, then ms, 152 only, silent, refusing
@@ -116,19 +118,21 @@ const Phase kPhases[] = {
     // The start point's 3 s end before the silence does: the recording
     // notices it.
     {"step", "settling", 2, 500, false, kNoSamples, kNoSamples},
-    {"step", "recording", 3, 500, false, kNoSamples, kNoSamples},
-    {"step", "test command", 3, 1200, true, kStepCommand, kStepCommand},
+    // The step command after it goes unanswered (its tries spent) or refused
+    // before the samples' silence is long enough.
+    {"step", "recording", 3, 500, false, kStepCommand, kStepRefused},
+    {"step", "test command", 3, 1200, true, kStepCommand, kStepRefused},
     {"step", "last second", 4, 2400, false, kNoSamples, kNoSamples},
     {"wave", "way to the start", 1, 0, false, kMute, kMute},
     // The delay's 3 s end before the silence does: the wave command is
     // the first to go unanswered.
-    {"wave", "start delay", 2, 500, false, kTestCommand, kTestCommand},
-    {"wave", "test command", 2, 2700, true, kTestCommand, kTestCommand},
+    {"wave", "start delay", 2, 500, false, kTestCommand, kTestRefused},
+    {"wave", "test command", 2, 2700, true, kTestCommand, kTestRefused},
     {"wave", "recording", 3, 750, false, kNoSamples, kNoSamples},
     {"wave", "last second", 3, 1600, false, kNoSamples, kNoSamples},
     {"signature", "way to the start", 3, 0, false, kMute, kMute},
     {"signature", "waiting at the start", 5, 500, false, kMute, kMute},
-    {"signature", "test command", 5, 4900, true, kTestCommand, kTestCommand},
+    {"signature", "test command", 5, 4900, true, kTestCommand, kTestRefused},
     {"signature", "recording", 9, 0, false, kNoSamples, kNoSamples},
     {"signature", "return", 12, 0, false, kNoSamples, kNoSamples},
     {"signature", "final pause", 14, 0, false, kNoSamples, kNoSamples},

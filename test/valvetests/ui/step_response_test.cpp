@@ -451,6 +451,9 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
                                   QStringLiteral("Moving to Start Position"),
                                   QStringLiteral("Actuator Arrived in Start Position"),
                                   QStringLiteral("Waiting"),
+                                  QStringLiteral("Sample period 31.2 ms: the device keeps 7 samples (218.4 ms), a "
+                                                 "poll and a command take 27.7 ms on this line (a turn of 0.0 ms "
+                                                 "each), 94.6 ms with the margin kept for a busy PC"),
                                   QStringLiteral("Moving to step 1"),
                                   QStringLiteral("Moving to step 2"),
                                   QStringLiteral("Moving to step 3"),
@@ -459,7 +462,7 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
                                   // Its ramp comes between the step before and its plateau.
                                   QStringLiteral("Step 3: no figures: no sample at its position follows the step before"),
                                   QStringLiteral("Step Response Test OK")};
-    EXPECT_EQ(log, expectedLog);
+    EXPECT_EQ(log, expectedLog) << qPrintable(log.join('|'));
     // The run's end analysed the recording: one results row per step.
     EXPECT_EQ(w.ucGrid2->Rows(), 3);
     EXPECT_EQ(w.ucGrid2->data(3, 0), QStringLiteral("Step 3"));
@@ -950,7 +953,13 @@ TEST_P(StepRunPaced, EachPlateauLastsItsStepTimeOnTheRecordedSamples)
     while (w.TestStatus() == Running && clock->elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
-    ASSERT_EQ(m.m_Acq.m_Rate, line.rate);
+    // The rate is the line's plan (its numbers are the plan's own tests):
+    // at least the rate box's, and the log says the period it records at.
+    ASSERT_GE(m.m_Acq.m_Rate, line.rate);
+    EXPECT_FALSE(logMessages(*w.ListEvents)
+                     .filter(QStringLiteral("Sample period ") + QString::number(m.m_TimeInterval, 'f', 1) +
+                             QStringLiteral(" ms"))
+                     .isEmpty());
 
     double end = 0;
     std::vector<double> changes = requestedChanges(&end);
@@ -970,14 +979,15 @@ TEST_P(StepRunPaced, EachPlateauLastsItsStepTimeOnTheRecordedSamples)
 }
 
 // The runs use the machine's real clock: a command is sent on time only when
-// the program's timers fire on time. On the modem the run records at rate
-// 14 (218.4 ms), at which the device's 7 samples hold a poll and a step
-// command on the line (paced_line_test.cpp runs both lines on the test
-// clock). There the bound (587 ms) is far
+// the program's timers fire on time. On the modem the run records at a rate
+// of 11 or more (the rate box's; the line's plan raises it until the
+// device's 7 samples hold a poll and a step command with a margin;
+// paced_line_test.cpp runs both lines on the test clock). There the bound
+// (over 587 ms) is far
 // above what a loaded machine delays a timer; on RS232 it is 38 ms, which a
 // loaded machine can exceed once in a while, so that line is run by hand on a
 // quiet machine (--gtest_also_run_disabled_tests).
-INSTANTIATE_TEST_SUITE_P(Lines, StepRunPaced, ::testing::Values(PacedLine{"modem", 1200, 30, 14}),
+INSTANTIATE_TEST_SUITE_P(Lines, StepRunPaced, ::testing::Values(PacedLine{"modem", 1200, 30, 11}),
                          [](const auto &info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(DISABLED_Lines, StepRunPaced, ::testing::Values(PacedLine{"RS232", 57600, 0, 2}),
                          [](const auto &info) { return std::string(info.param.name); });
@@ -1181,7 +1191,8 @@ protected:
         EXPECT_TRUE(w.ucGrid1->Editable());
         const QStringList log = logMessages(*w.ListEvents);
         ASSERT_GE(log.size(), 2);
-        EXPECT_EQ(log.mid(log.size() - 2), (QStringList{words, QStringLiteral("Step Response Aborted")}));
+        EXPECT_EQ(log.mid(log.size() - 2), (QStringList{words, QStringLiteral("Step Response Aborted")}))
+            << qPrintable(log.join('|'));
         EXPECT_FALSE(log.contains(QStringLiteral("Step Response Test OK")));
         EXPECT_FALSE(log.contains(QStringLiteral("Analizing results")));
         ASSERT_FALSE(boxes.calls().empty());
@@ -1236,7 +1247,7 @@ TEST_F(StepRunLost, DeviceLostInTheLastSecondStillAbortsTheRun)
 TEST_F(StepRunLost, UnacknowledgedStepCommandAbortsTheRun)
 {
     lose(sim::SimFault{sim::SimFault::NoAnswer, 0, 152, -1},
-         QStringLiteral("Step command not acknowledged for 3.2 s: Test Aborted"));
+         QStringLiteral("Step command not acknowledged for 0.2 s: no answer to 5 tries: Test Aborted"));
 }
 
 } // namespace

@@ -232,10 +232,12 @@ TEST_F(TestCommandsTest, AddressReadAgainAtEachRunAndSimulatorAcknowledges)
     EXPECT_EQ(cmds.back(), (Bytes{2, 0x00, 0x28}));
     EXPECT_TRUE(form<FrmGrafMng>().TestCommandOk());
 
-    // The device refuses with a response code: still pending.
+    // The device refuses with a response code: nothing pending, the
+    // refusal kept for the run to say.
     link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
     ASSERT_TRUE(InviaComandoTest(kTestCodeValveSignature, sig));
-    EXPECT_FALSE(form<FrmGrafMng>().TestCommandOk());
+    EXPECT_TRUE(form<FrmGrafMng>().TestCommandOk());
+    EXPECT_EQ(form<FrmGrafMng>().TestCommandRefusal(), 16);
 }
 
 } // namespace

@@ -60,12 +60,16 @@ void closeBox(QWidget &w) { closeAsUser(w); }
 FrmValveSignature &w() { return form<FrmValveSignature>(); }
 
 // The messages of a list of log lines ("date time: message").
+// The run's steps in its log; the line of the sample period (its words are
+// the paced-line tests' concern) is left out.
 QStringList messages(const QListWidget *list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i) {
         const QString l = list->item(i)->text();
-        out << l.mid(l.indexOf(QStringLiteral(": ")) + 2);
+        const QString m = l.mid(l.indexOf(QStringLiteral(": ")) + 2);
+        if (!m.startsWith(QStringLiteral("Sample period ")))
+            out << m;
     }
     return out;
 }
@@ -542,7 +546,10 @@ TEST_F(ValveSignatureTest, DeviceLostEndsTheRunAbortedAndTheNextRunAsksAgain)
     }
 }
 
-TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTheSilenceLimit)
+// A refused test command ends the run at once, in words that name the
+// device's answer: it is sent once, never again, and the valve stays where
+// it is (its position becomes the set-point).
+TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsTheRunAtOnce)
 {
     ScriptedMsgBox boxes;
     link->device->valve.reset(20, now);
@@ -550,50 +557,27 @@ TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTheSilenceLimi
     boxes.setDefaultAnswer(vbYes);
     start("20", "80", "1.0");
     FrmValveSignature &f = w();
-    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6; }, 30000));
-    // Refused: the manager tries it again after each poll, the recording
-    // goes on between the tries, and the run waits through one exchange's
-    // tries on the line (5 of the RS232 link's 600 ms).
-    const int polls = link->device->graph->polls;
-    run(2500);
-    EXPECT_EQ(f.Stato(), 6);
-    EXPECT_EQ(f.TestStatus(), Running);
-    EXPECT_FALSE(form<FrmGrafMng>().TestCommandOk());
-    EXPECT_GT(requestsOf(152).size(), 10u);
-    EXPECT_GT(link->device->graph->polls - polls, 10);
-    const size_t before = setPoints().size();
-    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 1000));
+    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6 || f.TestStatus() != Running; }, 30000));
+    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 500)) << "aborted within two ticks";
     EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(requestsOf(152).size(), 1u) << "a refused command is not sent again";
     const QStringList m = messages(f.ListEvents);
-    ASSERT_GE(m.size(), 3);
-    // Lost to the run like a silent device: the words in the log and a box.
-    EXPECT_EQ(m[m.size() - 3], QStringLiteral("TimeOut settings parameters"));
-    EXPECT_EQ(m[m.size() - 2], QStringLiteral("Test command not acknowledged for 3.3 s: Test Aborted"));
-    EXPECT_EQ(m[m.size() - 1], QStringLiteral("Valve Signature Aborted"));
-    EXPECT_TRUE(boxes.anyContains(lossWords(LossCause::TestCommandUnacknowledged)));
+    ASSERT_GE(m.size(), 2);
+    EXPECT_EQ(m.mid(m.size() - 2), (QStringList{QStringLiteral("Test command refused by the device: response code 16: Test Aborted"),
+                                                QStringLiteral("Valve Signature Aborted")}));
+    EXPECT_FALSE(m.contains(QStringLiteral("TimeOut settings parameters")));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test command refused by the device: response code 16: Test Aborted")));
     EXPECT_FALSE(m.contains(QStringLiteral("Valve Signature Test OK")));
-    // The valve stays where it is: its position becomes the set-point.
     const auto sp = setPoints(0);
-    ASSERT_EQ(sp.size(), before + 1);
+    ASSERT_FALSE(sp.empty());
     EXPECT_NEAR(sp.back(), 2000, 100);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
     EXPECT_EQ(gTipoTestInCorso, 0);
-    EXPECT_TRUE(f.TIStart->isEnabled());
-    EXPECT_FALSE(f.CmdReset->isVisible());
-
-    // Refused once, then taken when the manager tries it again after a
-    // poll: the tick that sees the acknowledgement goes on with the run.
-    link->device->clearFaults();
-    link->device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
-    const size_t tries = requestsOf(152).size();
-    start("20", "80", "1.0");
-    ASSERT_TRUE(runUntil([&] { return f.Stato() == 6 || f.Stato() == 7; }, 30000));
-    run(250);
-    EXPECT_TRUE(form<FrmGrafMng>().TestCommandOk());
-    EXPECT_EQ(requestsOf(152).size(), tries + 2);
-    EXPECT_GE(f.Stato(), 7);
-    ASSERT_TRUE(runUntil([&] { return f.TestStatus() != Running; }, 60000));
-    EXPECT_EQ(f.TestStatus(), Ended);
+    // Nothing of the run outlives it: a live graph sends no test command.
+    form<FrmGrafMng>().StartGrafico(true);
+    run(3000);
+    form<FrmGrafMng>().StopGrafico();
+    EXPECT_EQ(requestsOf(152).size(), 1u);
 }
 
 TEST_F(ValveSignatureTest, StopButtonAndFailedSetPointAbortTheRun)

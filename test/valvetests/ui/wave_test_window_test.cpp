@@ -91,7 +91,10 @@ protected:
         QStringList out;
         for (int i = 0; i < w.ListEvents->count(); ++i) {
             const QString t = w.ListEvents->item(i)->text();
-            out << t.mid(t.indexOf(QStringLiteral(": ")) + 2);
+            const QString m = t.mid(t.indexOf(QStringLiteral(": ")) + 2);
+            // The sample period's line is the paced-line tests' concern.
+            if (!m.startsWith(QStringLiteral("Sample period ")))
+                out << m;
         }
         return out;
     }
@@ -450,6 +453,9 @@ TEST_F(WaveTest, DeviceLostInTheLastSecondStillAbortsTheRun)
     EXPECT_EQ(w.TestStatus(), Notstarted);
 }
 
+// A refused wave command ends the run at once in words naming the device's
+// answer; the wave is sent once and the stop after it; a busy device is
+// asked again and the run ends well.
 TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
 {
     ScriptedMsgBox boxes;
@@ -459,41 +465,29 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
     w.TNrCicli->setText(QStringLiteral("1"));
     w.TStartTime->setText(QStringLiteral("0"));
     w.CmdStart->click();
-    ASSERT_TRUE(tickUntil(w, [&] { return w.m_Stato == 3; }));
-    EXPECT_FALSE(form<FrmGrafMng>().TestCommandOk());
-    EXPECT_EQ(gDurataTest, 0);
-    // Duration over, but not acknowledged: the manager tries it again after
-    // each poll, and the run waits through one exchange's tries on the line
-    // (5 of the RS232 link's 600 ms).
-    tick(w, 11);
-    EXPECT_EQ(w.TestStatus(), Running);
-    EXPECT_GT(waveCommands().size(), 4u);
     ASSERT_TRUE(tickUntil(
-        w, [&] { return w.TestStatus() != Running; }, 3));
+        w, [&] { return w.TestStatus() != Running; }, 40));
     EXPECT_EQ(w.TestStatus(), Notstarted);
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
-    ASSERT_GE(waveCommands().size(), 2u);
+    ASSERT_EQ(waveCommands().size(), 2u) << "the wave once, then the stop";
+    EXPECT_NE(waveCommands()[0][1], 0);
     EXPECT_EQ(waveCommands().back()[1], 0) << "the stop";
-    for (size_t k = 0; k + 1 < waveCommands().size(); ++k)
-        EXPECT_EQ(waveCommands()[k], waveCommands()[0]) << "the wave, tried again";
     const QStringList l = log(w);
     EXPECT_FALSE(l.contains(QStringLiteral("Freq Test OK")));
-    // Lost to the run like a silent device: the words in the log and a box,
-    // and the next run asks for manual mode again.
-    ASSERT_GE(l.size(), 5);
-    EXPECT_EQ(l.mid(l.size() - 5),
-              (QStringList{"TimeOut settings parameters", "Test command not acknowledged for 3.3 s: Test Aborted",
+    ASSERT_GE(l.size(), 4);
+    EXPECT_EQ(l.mid(l.size() - 4),
+              (QStringList{"Test command refused by the device: response code 16: Test Aborted",
                            "Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
-    EXPECT_TRUE(boxes.anyContains(lossWords(LossCause::TestCommandUnacknowledged)));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test command refused by the device: response code 16: Test Aborted")));
     EXPECT_TRUE(gDispositivoPerso);
 
-    // Refused once: tried again after a poll and taken; a run of duration 0
+    // Busy once: tried again after a poll and taken; a run of duration 0
     // then ends at the next tick.
     device->clearFaults();
-    device->injectFault(sim::SimFault{sim::SimFault::ResponseCode, 16, 152, 1});
+    device->injectFault(sim::SimFault{sim::SimFault::Busy, 0, 152, 1});
     runToEnd(w);
-    EXPECT_EQ(log(w).back(), QStringLiteral("Freq Test OK"));
+    EXPECT_EQ(log(w).back(), QStringLiteral("Freq Test OK")) << qPrintable(log(w).join('|'));
 }
 
 TEST_F(WaveTest, ValveThatDoesNotMoveAbortsOnceAndOneThatMovesKeepsWaiting)

@@ -1,0 +1,46 @@
+#include "graphs/line_plan.h"
+
+#include <algorithm>
+#include <cmath>
+
+double LinePlan::wireMs(int bytes) const { return std::max(0, bytes) * 11000.0 / baud(); }
+
+double LinePlan::turnMs() const { return turns_.turnMs >= 0 ? turns_.turnMs : kUnmeasuredTurnMs; }
+
+double LinePlan::pollTurnMs(int pollBytes) const
+{
+    const double estimated = exchangeMs(pollBytes);
+    const double ms = turns_.measuredPollMs > 0 ? std::max(turns_.measuredPollMs, wireMs(pollBytes)) : estimated;
+    return ms + kTimerMs;
+}
+
+double LinePlan::spanMs(double periodMs) { return kRecords * periodMs - 2 * kTimerMs; }
+
+double LinePlan::neededMs(double pollMs, double exchangeMs) const
+{
+    const double line = pollMs + std::max(0.0, exchangeMs);
+    return line * (1 + kMarginShare) + kLoadPauseMs;
+}
+
+int LinePlan::rateFor(double pollMs, double exchangeMs, int from, int cap) const
+{
+    const double needed = neededMs(pollMs, exchangeMs);
+    for (int rate = std::max(1, from); rate <= std::min(cap, kMaxRate); ++rate)
+        if (spanMs(rate * kTickMs) >= needed)
+            return rate;
+    return 0;
+}
+
+double LinePlan::holdMs(double periodMs, double pollMs, double commandMs) const
+{
+    return std::max(0.0, spanMs(periodMs) - neededMs(pollMs, commandMs));
+}
+
+double LinePlan::shortestStepWaitMs(double periodMs)
+{
+    // The plateau's first sample is the one after the step's arrival: the
+    // wait holds one more period than the samples it needs; and the settle
+    // measure looks at the plateau's last second with samples before it.
+    const double ms = std::max((kPlateauSamples + 1) * periodMs, kSettleWindowMs + 2 * periodMs);
+    return std::ceil(ms / 100.0 - 1e-9) * 100.0;
+}

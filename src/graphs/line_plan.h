@@ -1,0 +1,86 @@
+// The acquisition's plan on the line in use: at which sample period a
+// recording runs, how long the line may pause before a planned command,
+// and how long a step must wait for the step analysis to have figures.
+//
+// The device keeps its newest kGraphMaxRecords samples; whatever goes on
+// the line between the arrivals of two polls (the next poll's own
+// exchange, a test command, a set-point write) has to fit in what those
+// samples span, or samples are lost. What an exchange takes is its bytes'
+// time on the wire (11 bits a byte at the line's baud rate) and the turn
+// the line measured for it: the device's reply delay and the port's
+// hand-over between request and answer. The plan keeps a margin on top
+// for what neither shows: a loaded PC that wakes the exchange timer late,
+// a device slower on one answer than on the last ones.
+//
+// Plain numbers in, plain numbers out: the windows and the tests give the
+// line and the measured turns, the plan says what follows.
+#pragma once
+
+#include <cstdint>
+
+// What the line measured: the turn (ms beyond the bytes' wire time) of
+// of its recent good exchanges; none yet when no exchange was measured.
+struct LineTurns {
+    bool modem = false;         // HART modem at 1200 baud, else RS232 at 57600
+    double turnMs = -1;         // measured turn; negative: none measured
+    double measuredPollMs = -1; // a whole poll turn measured in this recording; negative: none
+};
+
+class LinePlan {
+public:
+    // The device's sample tick and the records a block carries.
+    static constexpr double kTickMs = 15.6;
+    static constexpr int kRecords = 7;
+    // The exchange timer's tick: a turn may start one tick late, and a
+    // planned command is looked at once a tick.
+    static constexpr double kTimerMs = 5;
+    // The turn taken when the line has measured none: the longest a HART
+    // device may take to start its answer and the port to turn the line
+    // round (about 28 bit times and the modem's carrier), ms.
+    static constexpr double kUnmeasuredTurnMs = 50;
+    // The margin kept on the line's time: a share of what the exchanges
+    // take (a slower answer than the measured ones), and a pause of a
+    // loaded PC that wakes the exchange timer late.
+    static constexpr double kMarginShare = 0.25;
+    static constexpr double kLoadPauseMs = 60;
+    // Samples a step's plateau needs for the step analysis's figures.
+    static constexpr int kPlateauSamples = 20;
+    // The plateau's last stretch the settle measure looks at, ms.
+    static constexpr double kSettleWindowMs = 1000;
+    // The rate multiplier's range.
+    static constexpr int kMaxRate = 255;
+
+    explicit LinePlan(const LineTurns &turns) : turns_(turns) {}
+
+    bool modem() const { return turns_.modem; }
+    double baud() const { return turns_.modem ? 1200.0 : 57600.0; }
+    // Ms the bytes take on the wire.
+    double wireMs(int bytes) const;
+    // The turn counted for each exchange: the measured one, else the
+    // unmeasured default.
+    double turnMs() const;
+    // Ms an exchange of that many bytes (request and answer) takes.
+    double exchangeMs(int bytes) const { return wireMs(bytes) + turnMs(); }
+    // A poll's turn: measured in this recording when it was, else
+    // estimated from its bytes; the timer's tick after it.
+    double pollTurnMs(int pollBytes) const;
+    // What the device's records span at a sample period, less the timer's
+    // tick a poll may start late.
+    static double spanMs(double periodMs);
+    // What the line must be given between two polls' arrivals for a poll
+    // and an exchange of exchangeMs (0: none): both, and the margin.
+    double neededMs(double pollMs, double exchangeMs) const;
+    // The lowest rate from `from` to `cap` whose span holds neededMs; 0
+    // when none does.
+    int rateFor(double pollMs, double exchangeMs, int from, int cap) const;
+    // The longest the line may pause after a poll before a command at that
+    // period (a poll and the command, with the margin, must still fit);
+    // never negative.
+    double holdMs(double periodMs, double pollMs, double commandMs) const;
+    // The shortest step wait (ms) whose plateau holds the samples the step
+    // analysis needs at that period, rounded up to a tenth of a second.
+    static double shortestStepWaitMs(double periodMs);
+
+private:
+    LineTurns turns_;
+};

@@ -1,0 +1,19 @@
+// The turns the line measured: for each good exchange, how long it took
+// beyond its bytes' time on the wire (the device's reply delay, the port's
+// hand-over of the line, the PC's own delays). The acquisition plans its
+// recordings with the recent ones' upper median.
+//
+// Exchanges on the window's thread and on the live trend's poll thread
+// both note theirs; a note is a few atomic stores, no lock.
+#pragma once
+
+#include <cstdint>
+
+// Notes one exchange: bytes sent and received, and the ms it took.
+void noteLineTurn(int32_t bytes, int32_t elapsedMs);
+// The turn of the recent good exchanges on the line in use (their upper
+// median, ms);
+// negative when none was noted since the line was set up or forgotten.
+double recentLineTurnMs();
+// Forgets the turns noted (a line set up anew, another link mode).
+void forgetLineTurns();

@@ -1,0 +1,100 @@
+// The acquisition's plan with numbers: what a poll and a command take on
+// the HART modem and on RS232, the rate that holds them with the margin,
+// the pause allowed before a planned command, and the shortest step wait
+// with figures, from a quiet line to a slow device.
+#include "graphs/line_plan.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A poll of command 200 on a QZ (18 bytes) and its full answer (90 bytes).
+constexpr int kPollBytes = 108;
+// A step command (21 bytes) and its bare acknowledgement (16 bytes).
+constexpr int kCommandBytes = 37;
+
+LinePlan plan(bool modem, double turnMs) { return LinePlan(LineTurns{modem, turnMs, -1}); }
+
+TEST(LinePlan, WireTimeIsElevenBitsAByteAtTheLinesBaud)
+{
+    EXPECT_NEAR(plan(true, 0).wireMs(120), 1100.0, 1e-9);  // 120 x 11 / 1200 s
+    EXPECT_NEAR(plan(false, 0).wireMs(576), 110.0, 1e-9); // 576 x 11 / 57600 s
+    EXPECT_DOUBLE_EQ(plan(true, 30).exchangeMs(120), 1130.0);
+    // Nothing measured yet: the unmeasured turn.
+    EXPECT_DOUBLE_EQ(plan(true, -1).exchangeMs(120), 1150.0);
+}
+
+// The rate a step run records at, from a quiet line (no turn) to a slow
+// device (200 ms a turn): the span of the device's 7 samples at that rate
+// holds a poll, a command and the margin; the rate below does not.
+TEST(LinePlan, RateHoldsAPollACommandAndTheMargin)
+{
+    struct Case {
+        bool modem;
+        double turnMs;
+        int rate;
+    };
+    const Case cases[] = {
+        // Modem: 990.0 + 339.2 ms of wire.
+        {true, 0, 16},   // 1329.2 ms: x 1.25 + 60 = 1721.5; 7 x 16 x 15.6 - 10 = 1737.2
+        {true, 30, 17},  // 1389.2 ms: 1796.5; 1846.4 at rate 17
+        {true, 200, 21}, // 1729.2 ms: 2221.5; 2283.2 at rate 21
+        // RS232: 20.6 + 7.1 ms of wire.
+        {false, 0, 1},   // 27.7 ms: 94.6; 99.2 at rate 1
+        {false, 5, 2},   // 37.7 ms: 107.1
+        {false, 200, 6}, // 427.7 ms: 594.6; 645.2 at rate 6
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.modem ? "modem" : "RS232") + ", turn " + std::to_string(c.turnMs));
+        const LinePlan p = plan(c.modem, c.turnMs);
+        const double poll = p.exchangeMs(kPollBytes);
+        const double command = p.exchangeMs(kCommandBytes);
+        EXPECT_EQ(p.rateFor(poll, command, 1, 255), c.rate);
+        // The margin is kept: a quarter of the line's time and a pause of a
+        // busy PC are free at the rate chosen, not at the one below.
+        const double line = poll + command;
+        EXPECT_GE(LinePlan::spanMs(c.rate * LinePlan::kTickMs), line * 1.25 + 60);
+        if (c.rate > 1) {
+            EXPECT_LT(LinePlan::spanMs((c.rate - 1) * LinePlan::kTickMs), line * 1.25 + 60);
+        }
+    }
+    // The rate box's own rate is kept when it holds them; none within the
+    // cap gives 0.
+    const LinePlan modem = plan(true, 30);
+    EXPECT_EQ(modem.rateFor(modem.exchangeMs(kPollBytes), modem.exchangeMs(kCommandBytes), 20, 255), 20);
+    EXPECT_EQ(modem.rateFor(modem.exchangeMs(kPollBytes), modem.exchangeMs(kCommandBytes), 1, 16), 0);
+}
+
+// A measured poll turn longer than the estimate is what the plan counts.
+TEST(LinePlan, MeasuredPollTurnReplacesTheEstimate)
+{
+    EXPECT_DOUBLE_EQ(LinePlan(LineTurns{true, 30, -1}).pollTurnMs(kPollBytes), 990.0 + 30 + 5);
+    EXPECT_DOUBLE_EQ(LinePlan(LineTurns{true, 30, 1400}).pollTurnMs(kPollBytes), 1405.0);
+    // A measured turn shorter than the bytes' wire time is not believed.
+    EXPECT_DOUBLE_EQ(LinePlan(LineTurns{true, 30, 500}).pollTurnMs(kPollBytes), 990.0 + 5);
+}
+
+// The pause allowed after a poll: what the span leaves beyond the poll, the
+// command and the margin; none when they do not fit.
+TEST(LinePlan, HoldLeavesTheMarginFree)
+{
+    const LinePlan p = plan(true, 30);
+    const double period = 17 * LinePlan::kTickMs; // span 1846.4 ms
+    const double poll = p.exchangeMs(kPollBytes);  // 1020.0
+    EXPECT_NEAR(p.holdMs(period, poll, 0), 1846.4 - (1020.0 * 1.25 + 60), 1e-3);
+    EXPECT_NEAR(p.holdMs(period, poll, p.exchangeMs(kCommandBytes)), 1846.4 - (1389.1667 * 1.25 + 60), 1e-3);
+    EXPECT_EQ(p.holdMs(11 * LinePlan::kTickMs, poll, p.exchangeMs(kCommandBytes)), 0.0);
+}
+
+// The shortest step wait with figures: 21 periods (20 samples after the
+// step's arrival), and never less than the settle measure's last second
+// with a sample before it; rounded up to a tenth of a second.
+TEST(LinePlan, ShortestStepWait)
+{
+    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(17 * LinePlan::kTickMs), 5600.0); // 5569.2
+    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(14 * LinePlan::kTickMs), 4600.0); // 4586.4
+    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(2 * LinePlan::kTickMs), 1100.0);  // 1062.4, not 655.2
+    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(1000.0 / 21), 1100.0);
+}
+
+} // namespace

@@ -1,0 +1,368 @@
+// The end of every valve test judged by the recording it holds, on the
+// paced HART modem and RS232 lines of the simulated positioner, with the
+// faults a real line has in the middle of a run: the device away for 10 s
+// and back, the device restarted, the loop cut for 10 s, one or two answers
+// lost, an answer split in two, a test command refused or unheard.
+//
+// The judge is what the test reads itself: the chart's samples (any step
+// between two over one and a half periods is a hole, and the missing
+// samples are counted here) and the requests the simulated device received.
+// A run ends "OK" only over a whole recording; otherwise it ends aborted or
+// "Test completed with N samples missing (...)" with the same N in its log
+// and its notes (which the saved file and the report carry); a restarted
+// device and a refused command end it aborted, and no test command goes out
+// after a run's end, not even from a live graph started afterwards.
+#include "common/ui/forms.h"
+#include "common/util.h"
+#include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
+#include "mainwin/run_state.h"
+#include "sim/sim_graph.h"
+#include "support/step_table.h"
+#include "support/test_window_fixture.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_module.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+enum class ValveTest { Step, Wave, Signature };
+enum class Fault {
+    None,
+    AwayAndBack, // the device silent for 10 s, then answering as before
+    Restarted,   // silent for 10 s, then a fresh device (In Service, cold start, its own sample counter)
+    LoopCut,     // the requests do not reach the device for 10 s
+    OneLost,     // one sample poll's answer lost
+    TwoLost,     // two in a row
+    Split,       // a sample poll's answer in two pieces, the rest 1.5 s late
+    Refused,     // the device refuses the test command (response code 64)
+    Unheard,     // the test command never reaches the device, once
+};
+
+const char *faultName(Fault f)
+{
+    switch (f) {
+    case Fault::None: return "None";
+    case Fault::AwayAndBack: return "AwayAndBack";
+    case Fault::Restarted: return "Restarted";
+    case Fault::LoopCut: return "LoopCut";
+    case Fault::OneLost: return "OneLost";
+    case Fault::TwoLost: return "TwoLost";
+    case Fault::Split: return "Split";
+    case Fault::Refused: return "Refused";
+    case Fault::Unheard: return "Unheard";
+    }
+    return "";
+}
+
+// What the run must end as, beyond "OK only over a whole recording".
+enum class Expect {
+    Ok,          // a whole recording and its OK line
+    NotOk,       // aborted, or completed with samples missing
+    Aborted,     // aborted in words
+    Judged,      // whatever the recording says: OK when whole, else not
+};
+
+struct Row {
+    ValveTest test;
+    Fault fault;
+    Expect expect;
+};
+
+struct Line {
+    const char *name;
+    bool modem;
+};
+
+// The chart's samples' times, oldest first.
+std::vector<double> sampleTimes()
+{
+    std::vector<double> out;
+    std::vector<int32_t> v;
+    uint8_t colour = 0;
+    clsGraph &g = form<FrmGraf>().Grafico;
+    for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false)
+        out.push_back(v[0]);
+    return out;
+}
+
+// Missing samples: each step over 1.5 periods counts its periods less one.
+int missingSamples(const std::vector<double> &t, double period)
+{
+    int missing = 0;
+    for (size_t k = 1; k < t.size(); ++k) {
+        const double step = t[k] - t[k - 1];
+        if (step > 1.5 * period)
+            missing += std::max(1, int(std::lround(step / period)) - 1);
+    }
+    return missing;
+}
+
+// Test commands that start something (the wave's stop, frequency 0, is none).
+int movingTestCommands(const sim::SimDevice &d, size_t from)
+{
+    int n = 0;
+    for (size_t i = from; i < d.requests.size(); ++i) {
+        const sim::SimRequest &r = d.requests[i];
+        if (r.command == 152 && !(r.data.size() >= 2 && r.data[0] == 1 && r.data[1] == 0))
+            ++n;
+    }
+    return n;
+}
+
+int testCommands(const sim::SimDevice &d, size_t from)
+{
+    int n = 0;
+    for (size_t i = from; i < d.requests.size(); ++i)
+        n += d.requests[i].command == 152;
+    return n;
+}
+
+class RunVerdict : public TestWindowFixture, public ::testing::WithParamInterface<std::tuple<Line, Row>> {
+protected:
+    void TearDown() override
+    {
+        for (TestWindow *w : {static_cast<TestWindow *>(&form<FrmStepResponse>()),
+                              static_cast<TestWindow *>(&form<FrmTestFreq>()),
+                              static_cast<TestWindow *>(&form<FrmValveSignature>())})
+            w->Timer1->stop();
+        TestWindowFixture::TearDown();
+    }
+    void openOn(bool modem)
+    {
+        now = 1000;
+        boxes = std::make_unique<ScriptedMsgBox>();
+        boxes->setDefaultAnswer(vbYes);
+        start(sim::Family::QZ, 3);
+        gTestAbilitati = true;
+        device->valve.deadTimeMs = 150;
+        device->valve.tauMs = 400;
+        paceLine(modem);
+    }
+    TestWindow &startTest(ValveTest t)
+    {
+        switch (t) {
+        case ValveTest::Step: {
+            FrmStepResponse &w = form<FrmStepResponse>();
+            ApriTest(1);
+            // Waits the analysis can use on either line.
+            step_table::fill(w, {{"20", "", "4"}, {"60", "0", "8"}, {"30", "0", "8"}, {"32", "0", "8"}});
+            w.CmdStart->click();
+            return w;
+        }
+        case ValveTest::Wave: {
+            FrmTestFreq &w = form<FrmTestFreq>();
+            w.show();
+            w.TFreq->setText(QStringLiteral("0.5"));
+            w.TNrCicli->setText(QStringLiteral("10"));
+            w.TStartTime->setText(QStringLiteral("0"));
+            w.CmdStart->click();
+            return w;
+        }
+        case ValveTest::Signature: {
+            FrmValveSignature &w = form<FrmValveSignature>();
+            w.show();
+            w.TIStart->setText(QStringLiteral("30"));
+            w.TIEnd->setText(QStringLiteral("70"));
+            w.TVelLimit->setText(QStringLiteral("20"));
+            w.CmdStart->click();
+            return w;
+        }
+        }
+        throw std::logic_error("test");
+    }
+    // When the fault strikes: the recording is under way and the test's
+    // command was taken (a refused or unheard command is armed at the start).
+    bool recordingUnderWay(TestWindow &w, ValveTest t)
+    {
+        const QStringList log = logMessages(*w.ListEvents);
+        switch (t) {
+        case ValveTest::Step: return !log.filter(QStringLiteral("Moving to step 2")).isEmpty();
+        case ValveTest::Wave: return !log.filter(QStringLiteral("Wave Test Running")).isEmpty();
+        case ValveTest::Signature: return !log.filter(QStringLiteral("Waiting Actuator in Final")).isEmpty();
+        }
+        return false;
+    }
+    // A fresh positioner on the same line: In Service, the cold-start flag
+    // in its answers, its sample counter from its own start.
+    void restartPositioner()
+    {
+        const double t0 = now;
+        auto fresh = std::make_shared<sim::SimDevice>(device->family(), device->firmwareVersion());
+        fresh->setClock([this, t0] { return now - t0; });
+        fresh->valve.reset(device->actualPosition(), 0);
+        fresh->deviceStatus = 0x20;
+        device = fresh;
+        port->restartDevice(fresh);
+    }
+    bool runFor(TestWindow &w, double ms)
+    {
+        const double until = now + ms;
+        return runTimers(
+            w, [&] { return now >= until || w.TestStatus() != Running; }, ms + 1);
+    }
+    std::unique_ptr<ScriptedMsgBox> boxes;
+};
+
+TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
+{
+    const auto [line, row] = GetParam();
+    openOn(line.modem);
+    if (row.fault == Fault::Refused)
+        device->injectFault(sim::SimFault{sim::SimFault::Refused, 64, 152, 1});
+    if (row.fault == Fault::Unheard)
+        device->injectFault(sim::SimFault{sim::SimFault::Unheard, 0, 152, 1});
+    TestWindow &w = startTest(row.test);
+    ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
+
+    size_t restartMark = SIZE_MAX;
+    size_t refusedMark = SIZE_MAX;
+    if (row.fault != Fault::None && row.fault != Fault::Refused && row.fault != Fault::Unheard) {
+        ASSERT_TRUE(runTimers(
+            w, [&] { return recordingUnderWay(w, row.test) || w.TestStatus() != Running; }, 120000));
+        ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
+        runFor(w, 1000);
+        ASSERT_EQ(w.TestStatus(), Running);
+        const int poll = GraphAcquisition::GraphPollCommand();
+        switch (row.fault) {
+        case Fault::AwayAndBack:
+        case Fault::Restarted:
+        case Fault::LoopCut:
+            device->injectFault(
+                sim::SimFault{row.fault == Fault::LoopCut ? sim::SimFault::Unheard : sim::SimFault::NoAnswer, 0, -1, -1});
+            runFor(w, 10000);
+            device->clearFaults();
+            if (row.fault == Fault::Restarted) {
+                restartPositioner();
+                restartMark = 0;
+            }
+            break;
+        case Fault::OneLost: device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, poll, 1}); break;
+        case Fault::TwoLost: device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, poll, 2}); break;
+        case Fault::Split: {
+            sim::SimFault f{sim::SimFault::Split, 0, poll, 1};
+            f.delayMs = 1500;
+            device->injectFault(f);
+            break;
+        }
+        default: break;
+        }
+    }
+    ASSERT_TRUE(runTimers(
+        w, [&] { return w.TestStatus() != Running; }, 300000));
+    if (row.fault == Fault::Refused)
+        refusedMark = 0;
+
+    const QStringList log = logMessages(*w.ListEvents);
+    const QString all = log.join('|');
+    const FrmGrafMng &m = form<FrmGrafMng>();
+    const double period = m.m_TimeInterval;
+    const std::vector<double> times = sampleTimes();
+    const int missing = missingSamples(times, period);
+    const bool okSaid = !log.filter(QRegularExpression(QStringLiteral("Test OK$"))).isEmpty();
+    const bool aborted = !log.filter(QStringLiteral("Test Aborted")).isEmpty();
+    const QStringList incomplete = log.filter(QStringLiteral("Test completed with "));
+    SCOPED_TRACE(qPrintable(all));
+
+    // "OK" only over a whole recording, and a whole one ends OK.
+    EXPECT_EQ(okSaid, w.TestStatus() == Ended && missing == 0) << missing << " samples missing";
+    if (w.TestStatus() == Ended && missing > 0) {
+        ASSERT_EQ(incomplete.size(), 1);
+        const QString count = QStringLiteral("Test completed with %1 sample%2 missing (")
+                                  .arg(missing)
+                                  .arg(missing == 1 ? QString() : QStringLiteral("s"));
+        EXPECT_TRUE(incomplete[0].startsWith(count)) << qPrintable(incomplete[0]) << " | " << qPrintable(count);
+        // The notes carry it into the saved file and the report.
+        EXPECT_TRUE(w.TTestDescription->toPlainText().contains(incomplete[0]));
+        EXPECT_TRUE(form<FrmGraf>().m_Description.contains(incomplete[0]));
+    }
+    switch (row.expect) {
+    case Expect::Ok:
+        EXPECT_TRUE(okSaid);
+        EXPECT_EQ(missing, 0);
+        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+        EXPECT_TRUE(log.filter(QStringLiteral("Communication Lost")).isEmpty());
+        break;
+    case Expect::NotOk: EXPECT_FALSE(okSaid); break;
+    case Expect::Aborted:
+        EXPECT_TRUE(aborted);
+        EXPECT_NE(w.TestStatus(), Ended);
+        break;
+    case Expect::Judged: break;
+    }
+    if (restartMark != SIZE_MAX) {
+        // The fresh device got no test command that moves the valve.
+        EXPECT_EQ(movingTestCommands(*device, restartMark), 0);
+    }
+    if (refusedMark != SIZE_MAX) {
+        // Refused once: never sent again, and the words name the answer.
+        EXPECT_EQ(testCommands(*device, 0) - (row.test == ValveTest::Wave ? 1 : 0), 1)
+            << "the refused command went out again";
+        EXPECT_FALSE(log.filter(QStringLiteral("refused by the device: response code 64 (Command Not Implemented)"))
+                         .isEmpty());
+    }
+
+    // Nothing of the run's commands outlives it: a live graph started now
+    // sends no test command.
+    const size_t after = device->requests.size();
+    FrmGrafMng &mng = form<FrmGrafMng>();
+    mng.StartGrafico(true);
+    runTimers(
+        w, [&] { return false; }, 4000);
+    mng.StopGrafico();
+    EXPECT_EQ(testCommands(*device, after), 0);
+}
+
+const Line kLines[] = {{"Modem", true}, {"RS232", false}};
+
+const Row kRows[] = {
+    {ValveTest::Step, Fault::None, Expect::Ok},
+    {ValveTest::Wave, Fault::None, Expect::Ok},
+    {ValveTest::Signature, Fault::None, Expect::Ok},
+    {ValveTest::Step, Fault::AwayAndBack, Expect::NotOk},
+    {ValveTest::Wave, Fault::AwayAndBack, Expect::NotOk},
+    {ValveTest::Signature, Fault::AwayAndBack, Expect::NotOk},
+    {ValveTest::Step, Fault::Restarted, Expect::Aborted},
+    {ValveTest::Wave, Fault::Restarted, Expect::Aborted},
+    {ValveTest::Signature, Fault::Restarted, Expect::Aborted},
+    {ValveTest::Step, Fault::LoopCut, Expect::NotOk},
+    {ValveTest::Wave, Fault::LoopCut, Expect::NotOk},
+    {ValveTest::Signature, Fault::LoopCut, Expect::NotOk},
+    {ValveTest::Step, Fault::OneLost, Expect::Judged},
+    {ValveTest::Wave, Fault::OneLost, Expect::Judged},
+    {ValveTest::Signature, Fault::OneLost, Expect::Judged},
+    {ValveTest::Step, Fault::TwoLost, Expect::Judged},
+    {ValveTest::Wave, Fault::TwoLost, Expect::Judged},
+    {ValveTest::Signature, Fault::TwoLost, Expect::Judged},
+    {ValveTest::Step, Fault::Split, Expect::Judged},
+    {ValveTest::Wave, Fault::Split, Expect::Judged},
+    {ValveTest::Signature, Fault::Split, Expect::Judged},
+    {ValveTest::Step, Fault::Refused, Expect::Aborted},
+    {ValveTest::Wave, Fault::Refused, Expect::Aborted},
+    {ValveTest::Signature, Fault::Refused, Expect::Aborted},
+    {ValveTest::Step, Fault::Unheard, Expect::Judged},
+    {ValveTest::Wave, Fault::Unheard, Expect::Judged},
+    {ValveTest::Signature, Fault::Unheard, Expect::Judged},
+};
+
+std::string rowName(const ::testing::TestParamInfo<std::tuple<Line, Row>> &info)
+{
+    const char *tests[] = {"Step", "Wave", "Signature"};
+    const Row &r = std::get<1>(info.param);
+    return std::string(std::get<0>(info.param).name) + tests[int(r.test)] + faultName(r.fault);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RunVerdict, ::testing::Combine(::testing::ValuesIn(kLines), ::testing::ValuesIn(kRows)),
+                         rowName);
+
+} // namespace
