@@ -3,6 +3,7 @@
 #include "common/ui/report_windows.h"
 #include "link/ui/frm_debug_frame.h"
 #include "mainwin/ui/startup.h"
+#include "platform/file_size_signal.h"
 #include "platform/ui/windows_fonts.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeLimitSignal();
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("FarlinkQZ"));
     QApplication::setApplicationName(QStringLiteral("FarlinkQZ"));

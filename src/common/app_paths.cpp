@@ -1,6 +1,5 @@
 #include "common/app_paths.h"
 
-#include "common/ini_text.h"
 #include "common/msg_box_mng.h"
 #include "common/run_state_reset.h"
 #include "common/text_file.h"
@@ -9,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -36,12 +34,11 @@ QString besideProgram(const QString &name) { return QDir(programFolder()).filePa
 namespace {
 
 // The store holds the password hashes: only its user may read or write
-// it. Made so before the store writes (the store's rewrite keeps the
-// file's rights), and taken back to that when it was made wider.
+// it. A new file is made so before the store writes; one made wider is
+// taken back to that. A file its owner made read-only is left as it is
+// (the store then cannot be written, and says so).
 void keepPrivate(const QString &fileName)
 {
-    if (fileName.isEmpty())
-        return;
     constexpr QFile::Permissions kOwner = QFile::ReadOwner | QFile::WriteOwner;
     QFile f(fileName);
     if (!f.exists()) {
@@ -51,17 +48,16 @@ void keepPrivate(const QString &fileName)
         return;
     }
     const QFile::Permissions p = f.permissions();
+    if (!(p & QFile::WriteOwner))
+        return;
     if (p & ~(kOwner | QFile::ReadUser | QFile::WriteUser))
         f.setPermissions(kOwner);
 }
 
-} // namespace
-
-namespace {
-
-// The files the settings store reads whole when it opens, where it keeps
-// them as files: the test folder's, or the user's and the system's
-// configuration files of the organisation and of the application. The
+// The files the settings store reads, where it keeps them as files: the
+// test folder's, or the user's and the system's configuration files of the
+// application and of the organisation (the first is the one written, the
+// others give the values it does not hold, as in Qt's own store). The
 // registry (Windows) and property lists (macOS) are no files of ours.
 QStringList settingsFiles()
 {
@@ -97,83 +93,85 @@ QString oversizedSettingsFile()
 
 const RunStateReset reset_refusedStore([] { gRefusedStore.reset(); });
 
-// Where the store is a file, it is read and written through a format of
-// our own: the same INI text as Qt's own (the same file for every build
-// of the program), written whole and checked at every step. Qt's own
-// write flushed its last bytes only as it put the new file in the old
-// one's place, without seeing that flush fail: on a disk that took only
-// part of it, a file cut short took the old one's place and the store
-// said it had succeeded. Here a write the disk refuses fails, the old file
-// stays (the store puts its new file in place only after a write that
-// succeeded), and the write keeps its reason for syncSettings.
-QString gStoreWriteError;
-
-bool readStore(QIODevice &device, QSettings::SettingsMap &map)
-{
-    map = iniText::parse(device.readAll());
-    return true;
-}
-
-bool writeStore(QIODevice &device, const QSettings::SettingsMap &map)
-{
-    auto *file = qobject_cast<QFileDevice *>(&device);
-    if (!file) // the store writes its files only
-        return false;
-    const TextFileResult r = writeWhole(*file, iniText::serialize(map));
-    gStoreWriteError = r.error;
-    return r.ok;
-}
-
-QSettings::Format storeFormat()
-{
-#ifdef Q_OS_WIN
-    constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseInsensitive; // as Qt's own INI files there
-#else
-    constexpr Qt::CaseSensitivity kKeyCase = Qt::CaseSensitive;
-#endif
-    // "conf": the user's store is the file the native store uses
-    // (~/.config/FarlinkQZ/FarlinkQZ.conf); the others are named in full.
-    static const QSettings::Format format =
-        QSettings::registerFormat(QStringLiteral("conf"), readStore, writeStore, kKeyCase);
-    return format;
-}
-
-std::unique_ptr<QSettings> storeFile(const QString &fileName)
-{
-    return std::make_unique<QSettings>(fileName, storeFormat());
-}
-
-// The store failed before its write began, and Qt gives no reason for
-// the steps it takes there: it opens its file, takes a lock file beside it
-// ("<file>.lock", its process id written in it) and opens the new file
-// that is to take the old one's place. The reason is found by taking these
-// steps again; nothing of the settings is written.
-QString openingFailure(const QString &fileName)
-{
-    const QString name = QDir::toNativeSeparators(fileName) + QStringLiteral(": ");
-    QFile existing(fileName);
-    if (existing.exists() && !existing.open(QIODevice::ReadWrite | QIODevice::ExistingOnly))
-        return name + existing.errorString();
-    QFile lock(fileName + QStringLiteral(".lock"));
-    if (lock.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
-        const bool written = writeWhole(lock, QByteArray::number(QCoreApplication::applicationPid()) + '\n').ok;
-        const QString why = lock.errorString();
-        lock.remove();
-        if (!written)
-            return name + why;
-    } else if (!lock.exists()) {
-        return name + lock.errorString();
-    }
-    QSaveFile next(fileName);
-    if (!next.open(QIODevice::WriteOnly))
-        return name + next.errorString();
-    next.cancelWriting();
-    return name + QStringLiteral("the settings could not be written");
-}
-
 } // namespace
 
-std::unique_ptr<QSettings> appSettings()
+AppSettings::AppSettings(std::unique_ptr<SettingsFile> file) : file_(std::move(file)) {}
+
+AppSettings::AppSettings(std::unique_ptr<QSettings> platform) : platform_(std::move(platform)) {}
+
+AppSettings::~AppSettings() = default;
+
+QString AppSettings::fileName() const { return file_ ? file_->fileName() : platform_->fileName(); }
+
+void AppSettings::beginGroup(const QString &group) { groups_ << group; }
+
+void AppSettings::endGroup()
+{
+    if (!groups_.isEmpty())
+        groups_.removeLast();
+}
+
+QString AppSettings::inGroup(const QString &key) const { return (QStringList(groups_) << key).join(u'/'); }
+
+QVariant AppSettings::value(const QString &key, const QVariant &fallback) const
+{
+    return file_ ? file_->value(inGroup(key), fallback) : platform_->value(inGroup(key), fallback);
+}
+
+bool AppSettings::contains(const QString &key) const
+{
+    return file_ ? file_->contains(inGroup(key)) : platform_->contains(inGroup(key));
+}
+
+void AppSettings::setValue(const QString &key, const QVariant &value)
+{
+    if (file_)
+        file_->setValue(inGroup(key), value);
+    else
+        platform_->setValue(inGroup(key), value);
+}
+
+void AppSettings::remove(const QString &key)
+{
+    if (file_)
+        file_->remove(inGroup(key));
+    else
+        platform_->remove(inGroup(key));
+}
+
+QStringList AppSettings::childKeys() const
+{
+    if (file_)
+        return file_->childKeys(inGroup(QString()));
+    platform_->beginGroup(inGroup(QString()));
+    const QStringList keys = platform_->childKeys();
+    platform_->endGroup();
+    return keys;
+}
+
+QStringList AppSettings::allKeys() const
+{
+    if (file_)
+        return file_->allKeys(inGroup(QString()));
+    platform_->beginGroup(inGroup(QString()));
+    const QStringList keys = platform_->allKeys();
+    platform_->endGroup();
+    return keys;
+}
+
+QString AppSettings::sync()
+{
+    if (file_)
+        return file_->sync();
+    // Qt's own store gives no reason; where it is no file there is no step
+    // of ours to name one.
+    platform_->sync();
+    if (platform_->status() == QSettings::NoError)
+        return {};
+    return QDir::toNativeSeparators(platform_->fileName()) + QStringLiteral(": the settings could not be written");
+}
+
+std::unique_ptr<AppSettings> appSettings()
 {
     if (!gRefusedStore) {
         if (const QString why = oversizedSettingsFile(); !why.isEmpty()) {
@@ -185,35 +183,17 @@ std::unique_ptr<QSettings> appSettings()
         }
     }
     if (gRefusedStore)
-        return storeFile(QDir(gRefusedStore->path()).filePath(QStringLiteral("FarlinkQZ.ini")));
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    // The registry and property lists: no files of ours.
-    const auto userStore = [] {
-        return std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ"));
-    };
-#else
-    const auto userStore = [] {
-        return std::make_unique<QSettings>(storeFormat(), QSettings::UserScope, QStringLiteral("FarlinkQZ"),
-                                           QStringLiteral("FarlinkQZ"));
-    };
-#endif
-    std::unique_ptr<QSettings> s = !gSettingsFolder.isEmpty()
-                                       ? storeFile(QDir(gSettingsFolder).filePath(QStringLiteral("FarlinkQZ.ini")))
-                                       : userStore();
-    if (QFileInfo(s->fileName()).isAbsolute()) // a file, not a registry path
-        keepPrivate(s->fileName());
-    return s;
+        return std::make_unique<AppSettings>(
+            std::make_unique<SettingsFile>(QDir(gRefusedStore->path()).filePath(QStringLiteral("FarlinkQZ.ini"))));
+    const QStringList files = settingsFiles();
+    if (files.isEmpty()) // the registry or property lists: Qt's own store
+        return std::make_unique<AppSettings>(
+            std::make_unique<QSettings>(QStringLiteral("FarlinkQZ"), QStringLiteral("FarlinkQZ")));
+    keepPrivate(files.first());
+    return std::make_unique<AppSettings>(std::make_unique<SettingsFile>(files.first(), files.mid(1)));
 }
 
-QString syncSettings(QSettings &settings)
-{
-    gStoreWriteError.clear();
-    settings.sync();
-    if (settings.status() == QSettings::NoError)
-        return {};
-    // The reason the write itself met; none when it never began.
-    return !gStoreWriteError.isEmpty() ? gStoreWriteError : openingFailure(settings.fileName());
-}
+QString syncSettings(AppSettings &settings) { return settings.sync(); }
 
 QString saveSettings(std::initializer_list<std::pair<QString, QVariant>> values)
 {

@@ -1,8 +1,12 @@
 // Where the tool keeps its files and settings.
 #pragma once
 
+#include "common/settings_file.h"
+
 #include <QSettings>
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 #include <initializer_list>
 #include <memory>
 #include <utility>
@@ -15,13 +19,53 @@ void setProgramFolderForTest(const QString &folder);
 // A path beside the program.
 QString besideProgram(const QString &name);
 
-// The settings store (organisation and application "FarlinkQZ").
-std::unique_ptr<QSettings> appSettings();
+// The settings store (organisation and application "FarlinkQZ"), with the
+// calls of Qt's QSettings its users make. Where the store is a file (the
+// user's store on Linux and other Unix, a test folder's, the one that
+// stands in for a refused file) it is a SettingsFile; where the platform
+// keeps it elsewhere (the registry on Windows, property lists on macOS) it
+// is Qt's own store.
+class AppSettings {
+public:
+    explicit AppSettings(std::unique_ptr<SettingsFile> file);
+    explicit AppSettings(std::unique_ptr<QSettings> platform);
+    ~AppSettings();
+    AppSettings(const AppSettings &) = delete;
+    AppSettings &operator=(const AppSettings &) = delete;
+
+    // The file, or where the platform keeps the store.
+    QString fileName() const;
+    // Keys below are taken inside the group ("Ports" makes "COM7"
+    // "Ports/COM7"); groups nest.
+    void beginGroup(const QString &group);
+    void endGroup();
+    QVariant value(const QString &key, const QVariant &fallback = {}) const;
+    bool contains(const QString &key) const;
+    void setValue(const QString &key, const QVariant &value);
+    // The key and every key under it; the empty key: the whole group.
+    void remove(const QString &key);
+    QStringList childKeys() const;
+    QStringList allKeys() const;
+    // Writes the changes now: empty when the store holds them, else
+    // "<file>: <reason>" (see syncSettings).
+    QString sync();
+
+private:
+    QString inGroup(const QString &key) const;
+
+    std::unique_ptr<SettingsFile> file_;
+    std::unique_ptr<QSettings> platform_;
+    QStringList groups_;
+};
+
+std::unique_ptr<AppSettings> appSettings();
 // Writes the store's changes to its file now. Empty when the file holds
 // them; else the message for the user, "<file>: <reason>", the reason as
-// the failed step of the write met it (a full disk: "No space left on
-// device"); the file then keeps what it held.
-QString syncSettings(QSettings &settings);
+// the failed step met it (a folder or a file that cannot be written:
+// "Permission denied"; a full disk: "No space left on device"; a file-size
+// limit: "File too large"; the lock held by another program, so said); the
+// file then keeps what it held, and the changes stay in force for this run.
+QString syncSettings(AppSettings &settings);
 // Sets the keys, in order, and writes them to the store's file now (as
 // syncSettings: empty when the file holds them, else "<file>: <reason>").
 // Values not written stay in force for this run.

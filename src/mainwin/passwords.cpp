@@ -51,7 +51,7 @@ QString store(int level, const QString &protectedForm)
 
 // A value of the store as text. The store's file format reads a value with
 // a comma as a list of texts; the comma belongs to the value.
-QString readValue(QSettings &settings, const QString &key)
+QString readValue(AppSettings &settings, const QString &key)
 {
     const QVariant v = settings.value(configKey(key));
     if (v.typeId() == QMetaType::QStringList)

@@ -101,7 +101,7 @@ std::vector<int> refreshPortNumbers()
     QStringList known;
     for (const QString &p : map)
         known << canonical(p);
-    std::unique_ptr<QSettings> s;
+    std::unique_ptr<AppSettings> s;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
         const QString path = info.systemLocation();
         if (known.contains(canonical(path)))

@@ -1,17 +1,31 @@
-// The settings store's file: its write on a disk that cannot take it, and
-// its INI text as Qt's own INI reader and writer know it.
+// The settings store's file: its write on a disk that cannot take it, each
+// step of a write that fails, the file as Qt's own store writes it, and its
+// INI text as Qt's own INI reader and writer know it.
 #include "common/app_paths.h"
 #include "common/ini_text.h"
+#include "platform/file_size_signal.h"
 #include "test_support.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QPoint>
 #include <QRect>
 #include <QSettings>
 #include <QSize>
+#include <iostream>
+#include <optional>
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -59,6 +73,251 @@ TEST_F(SettingsWrite, AWriteTheDiskCannotTakeSaysTheDisksReasonAndLeavesTheFile)
     });
     NMQZ_SMALL_FS_RUN(run);
 }
+
+#ifdef Q_OS_UNIX
+// Runs check in a child process and hands back what it returned ('S' and
+// why it was skipped, or 'F' and its failures, empty when none), or how
+// the child ended: what the check changes in its process (the limit of a
+// file's size, the signal a write beyond it raises, its user) reaches no
+// other test.
+SmallFsRun inChildProcess(const std::function<QByteArray()> &check)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return {QStringLiteral("no pipe"), {}};
+    const pid_t pid = fork();
+    if (pid < 0)
+        return {QStringLiteral("no child process"), {}};
+    if (pid == 0) {
+        close(fds[0]);
+        const QByteArray out = check();
+        for (qsizetype at = 0; at < out.size();) {
+            const ssize_t w = write(fds[1], out.constData() + at, size_t(out.size() - at));
+            if (w <= 0)
+                break;
+            at += w;
+        }
+        _exit(0);
+    }
+    close(fds[1]);
+    QByteArray in;
+    char buf[4096];
+    for (ssize_t r; (r = read(fds[0], buf, sizeof buf)) != 0;) {
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            break;
+        in.append(buf, r);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFSIGNALED(status))
+        return {{}, QStringLiteral("the check's process was ended by signal %1").arg(WTERMSIG(status))};
+    if (in.isEmpty())
+        return {{}, QStringLiteral("the check's process ended without an answer (status %1)").arg(status)};
+    if (in[0] == 'S')
+        return {QString::fromUtf8(in.mid(1)), {}};
+    return {{}, QString::fromUtf8(in.mid(1))};
+}
+
+// Makes this (child) process an ordinary user's, the owner of the folders,
+// so that permissions bind it as they bind a user of the program (the
+// superuser passes them all). Empty when done, else why not.
+QByteArray becomeOrdinaryUser(const QStringList &folders)
+{
+    if (geteuid() != 0)
+        return {};
+    constexpr uid_t kNobody = 65534;
+    for (const QString &folder : folders)
+        if (chown(QFile::encodeName(folder).constData(), kNobody, kNobody) != 0)
+            return QByteArray("a folder cannot be given to an ordinary user: ") + strerror(errno);
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+        return QByteArray("no ordinary user can be taken: ") + strerror(errno);
+    return {};
+}
+
+QStringList filesIn(const QString &dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+using SettingsStoreWrite = NmqzTest;
+
+// A write that fails says the reason of the step that failed (the lock,
+// the folder, the file, the disk, the limit of a file's size), leaves the
+// file's bytes and its rights as they were and no file of its own beside
+// it; the value stays in force for the run and goes with the next write
+// once the store can be written again.
+TEST_F(SettingsStoreWrite, EachFailingStepSaysItsReasonAndLeavesTheFileAsItWas)
+{
+    enum class Where { here, ordinaryUser, fileSizeLimit, smallDisk };
+    const QString note(8000, QLatin1Char('n')); // more than the limit of a file's size below
+    std::optional<QLockFile> other;
+    struct Case {
+        const char *what;
+        Where where;
+        std::function<void(const QString &dir, const QString &file)> make; // the store cannot be written
+        std::function<void(const QString &dir, const QString &file)> undo; // it can again
+        QString reason;    // after "<file>: "; "<file>" in it stands for the file
+        QStringList files; // in the folder after the failed write
+    };
+    const Case cases[] = {
+        {"the lock is held by another program",
+         Where::here,
+         [&](const QString &, const QString &file) {
+             other.emplace(file + QStringLiteral(".lock"));
+             other->lock();
+         },
+         [&](const QString &, const QString &) { other.reset(); },
+         QStringLiteral("another program is writing the settings (its lock file <file>.lock is held)"),
+         {QStringLiteral("FarlinkQZ.ini"), QStringLiteral("FarlinkQZ.ini.lock")}},
+        {"the file is made read-only by its owner",
+         Where::here,
+         [](const QString &, const QString &file) {
+             QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         },
+         [](const QString &, const QString &file) {
+             QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+         },
+         QStringLiteral("Permission denied"),
+         {QStringLiteral("FarlinkQZ.ini")}},
+        {"the folder cannot be written",
+         Where::ordinaryUser,
+         [](const QString &dir, const QString &) { QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner); },
+         [](const QString &dir, const QString &) {
+             QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+         },
+         QStringLiteral("Permission denied"),
+         {QStringLiteral("FarlinkQZ.ini")}},
+        {"a write beyond the limit of a file's size",
+         Where::fileSizeLimit,
+         [](const QString &, const QString &) {
+             signal(SIGXFSZ, SIG_DFL); // as a process starts, before the program ignores it
+             ignoreFileSizeLimitSignal();
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 4096;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         [](const QString &, const QString &) {
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = limit.rlim_max;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         QStringLiteral("File too large"),
+         {QStringLiteral("FarlinkQZ.ini")}},
+        {"a disk that takes no byte more",
+         Where::smallDisk,
+         [](const QString &dir, const QString &) { fillFilesystem(dir); },
+         [](const QString &dir, const QString &) { QFile::remove(QDir(dir).filePath(QStringLiteral("filler"))); },
+         QStringLiteral("No space left on device"),
+         {QStringLiteral("FarlinkQZ.ini"), QStringLiteral("filler")}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString dir = tempPath(QStringLiteral("store-%1").arg(++n));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString file = settingsFileIn(dir);
+        const QString native = QDir::toNativeSeparators(file);
+        const QString reason = QString(c.reason).replace(QStringLiteral("<file>"), native);
+        const auto check = [&]() -> QString {
+            setSettingsFolderForTest(dir);
+            if (const QString why = saveSettings({{QStringLiteral("Config/PolAdr"), QStringLiteral("7")}});
+                !why.isEmpty())
+                return QStringLiteral("the first write failed: ") + why;
+            const QByteArray before = bytesOf(file);
+            const QFile::Permissions rights = QFile::permissions(file);
+            c.make(dir, file);
+            const QFile::Permissions made = QFile::permissions(file);
+            QStringList out;
+            const QString why = saveSettings({{QStringLiteral("Config/Note"), note}});
+            if (why != native + QStringLiteral(": ") + reason)
+                out << QStringLiteral("said \"%1\"").arg(why);
+            if (bytesOf(file) != before)
+                out << QStringLiteral("the file now holds %1 bytes").arg(bytesOf(file).size());
+            if (QFile::permissions(file) != made)
+                out << QStringLiteral("the file's rights changed");
+            if (filesIn(dir) != c.files)
+                out << QStringLiteral("files left: ") + filesIn(dir).join(u',');
+            if (appSettings()->value(QStringLiteral("Config/Note")) != note)
+                out << QStringLiteral("the value is not in force for the run");
+            c.undo(dir, file);
+            if (const QString again = saveSettings({}); !again.isEmpty())
+                out << QStringLiteral("the next write failed: ") + again;
+            if (valueInFile(file, QStringLiteral("Note")) != note)
+                out << QStringLiteral("the next write did not keep the value");
+            if (QFile::permissions(file) != rights)
+                out << QStringLiteral("the next write changed the file's rights");
+            return out.join(QStringLiteral("; "));
+        };
+        SmallFsRun run;
+        switch (c.where) {
+        case Where::here: run.failure = check(); break;
+        case Where::ordinaryUser:
+            run = inChildProcess([&]() -> QByteArray {
+                if (const QByteArray why = becomeOrdinaryUser({folder(), dir}); !why.isEmpty())
+                    return 'S' + why;
+                return 'F' + check().toUtf8();
+            });
+            break;
+        case Where::fileSizeLimit: run = inChildProcess([&] { return 'F' + check().toUtf8(); }); break;
+        case Where::smallDisk: run = onSmallFilesystem(dir, 64, check); break;
+        }
+        if (!run.skipped.isEmpty())
+            std::cout << "[ skipped  ] " << c.what << ": " << run.skipped.toStdString() << "\n";
+        EXPECT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
+    }
+}
+
+// A file Qt's own store wrote is read, changed and written back by ours to
+// the bytes Qt's store writes for the same keys and values, with what
+// another program wrote to it in the meantime.
+TEST_F(SettingsStoreWrite, ChangesToAFileOfQtsOwnStoreGiveTheBytesQtsStoreWrites)
+{
+    const QSettings::SettingsMap start{
+        {QStringLiteral("top"), QStringLiteral(" spaced ")},
+        {QStringLiteral("Config/PolAdr"), QStringLiteral("3")},
+        {QStringLiteral("Config/InitialUserPwd"), QStringLiteral("11111")},
+        {QStringLiteral("Config/List"), QStringList{QStringLiteral("a"), QStringLiteral("b,c")}},
+        {QStringLiteral("General/x"), QStringLiteral("g")},
+        {QStringLiteral("Ports/COM7"), QStringLiteral("/dev/ttyS7")},
+        {QStringLiteral("Ports/Found/COM7"), QStringLiteral("/dev/ttyS7")},
+        {QStringLiteral("Window/Place"), QRect(1, 2, 300, 400)},
+    };
+    const auto qtWrites = [](const QString &path, const QSettings::SettingsMap &map) {
+        QSettings s(path, QSettings::IniFormat);
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            s.setValue(it.key(), it.value());
+    };
+    const QString dir = tempPath(QStringLiteral("store"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString file = settingsFileIn(dir);
+    qtWrites(file, start);
+    setSettingsFolderForTest(dir);
+    {
+        auto s = appSettings();
+        EXPECT_EQ(s->value(QStringLiteral("Window/Place")), QVariant(QRect(1, 2, 300, 400)));
+        s->setValue(QStringLiteral("Config/PolAdr"), QStringLiteral("9"));
+        s->setValue(QStringLiteral("Config/Note"), QStringLiteral("a=b; c"));
+        s->remove(QStringLiteral("Config/InitialUserPwd"));
+        s->beginGroup(QStringLiteral("Ports"));
+        s->remove(QStringLiteral("Found"));
+        EXPECT_EQ(s->childKeys(), QStringList{QStringLiteral("COM7")});
+        s->endGroup();
+        qtWrites(file, {{QStringLiteral("Other/Added"), QStringLiteral("1")}}); // another program
+        EXPECT_EQ(syncSettings(*s), QString());
+    }
+    QSettings::SettingsMap changed = start;
+    changed.insert(QStringLiteral("Config/PolAdr"), QStringLiteral("9"));
+    changed.insert(QStringLiteral("Config/Note"), QStringLiteral("a=b; c"));
+    changed.remove(QStringLiteral("Config/InitialUserPwd"));
+    changed.remove(QStringLiteral("Ports/Found/COM7"));
+    changed.insert(QStringLiteral("Other/Added"), QStringLiteral("1"));
+    const QString qtFile = tempPath(QStringLiteral("qt.ini"));
+    qtWrites(qtFile, changed);
+    EXPECT_EQ(bytesOf(file).toStdString(), bytesOf(qtFile).toStdString());
+}
+#endif
 
 // --- the INI text against Qt's own INI store --------------------------------
 
