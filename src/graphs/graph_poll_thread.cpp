@@ -5,6 +5,7 @@
 #include "link/serial_wrapper.h"
 #include "platform/port_library.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QThread>
@@ -22,7 +23,13 @@ constexpr int32_t kReplyLimit = 200; // as the application's own polls
 
 GraphPollThread::~GraphPollThread()
 {
-    Stop();
+    // Nothing runs from a destructor's wait: the thread is ended plainly.
+    if (thread_) {
+        stop_.store(true);
+        thread_->wait();
+        delete thread_;
+        thread_ = nullptr;
+    }
     closeWaker();
 }
 
@@ -105,12 +112,21 @@ bool GraphPollThread::Start(const Poll &poll, int pauseMs, std::function<void()>
 
 void GraphPollThread::Stop()
 {
-    if (!thread_)
+    // A Stop from inside this one's wait (something the keep-alive ran)
+    // leaves the ending to it.
+    if (!thread_ || stopping_)
         return;
+    stopping_ = true;
     stop_.store(true);
-    thread_->wait();
+    // The exchange under way ends first: on the modem a silent device's
+    // lasts seconds. Meanwhile this thread waits as in an exchange of its
+    // own, keeping the windows alive, and starts none until the port is
+    // back.
+    QThread *thread = thread_;
+    portWaitUntil([thread] { return thread->wait(QDeadlineTimer(kPortKeepAliveMs)); });
     delete thread_;
     thread_ = nullptr;
+    stopping_ = false;
 }
 
 // The ring's order: each side publishes its index after its slot is done

@@ -77,7 +77,10 @@ public:
     // nothing started, when the port cannot be lent.
     bool Start(const Poll &poll, int pauseMs, std::function<void()> answered, std::function<void()> reclaim);
     // Ends the thread once its exchange under way is over; the port is back
-    // with the calling thread. The answers queued stay for Take.
+    // with the calling thread. The answers queued stay for Take. The wait
+    // for that exchange is one of the calling thread's own
+    // (portWaitUntil): the windows stay alive through it, and nothing they
+    // run reaches the port; a Stop called from there returns at once.
     void Stop();
     // Started and not stopped (it may have ended by itself meanwhile).
     bool Running() const { return thread_ != nullptr; }
@@ -108,6 +111,7 @@ private:
     std::atomic<uint8_t> counter_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
+    bool stopping_ = false; // Stop waits for the thread
     // The ring: the thread writes slot head_ % slotCount_, then publishes
     // head_; the application's thread reads slot tail_ % slotCount_, then publishes
     // tail_. Both count up without wrapping back (64 bits). Made at the

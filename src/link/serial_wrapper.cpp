@@ -72,6 +72,12 @@ static int32_t exchange(std::span<const uint8_t> tx, int32_t txLen, std::span<ui
     if (rx.empty() || txLen < 0 || size_t(txLen) > tx.size())
         return PortBadArgument;
     limit = std::clamp<int32_t>(limit, 0, int32_t(rx.size()) - 1);
+    // Asked for while an exchange of this thread waits (or its wait for the
+    // thread the port is lent to): refused, as the port library refuses it,
+    // and nothing noted as owed; the requests owed may belong to the
+    // borrower meanwhile.
+    if (portExchangeInProgress())
+        return PortTimeout;
     // A thread the port is lent to keeps these counts and the requests
     // owed: it hands them over with the port.
     takePortBack();
@@ -183,17 +189,46 @@ int32_t ClosePort()
 
 int32_t NoOpTimes(int16_t &, int16_t &) { return 0; }
 
+QString PortNotOpenedWords(int32_t port, PortOpenFailure why)
+{
+    const QString name = QStringLiteral("COM") + QString::number(port);
+    switch (why) {
+    case PortOpenFailure::Missing:
+        return QStringLiteral("port ") + name +
+               QStringLiteral(" is gone from the PC (its adapter or cable was removed)");
+    case PortOpenFailure::InUse: return QStringLiteral("port ") + name + QStringLiteral(" is held by another program");
+    case PortOpenFailure::NoPermission: return QStringLiteral("no permission to open port ") + name;
+    case PortOpenFailure::None: break;
+    }
+    return QStringLiteral("Error on port characteristics setting (") + QString::number(port) + QStringLiteral(")");
+}
+
+// The failure ApriPorta said last, until the port opens: the link's quiet
+// reopening meets it at every polling cycle while an adapter is gone.
+static QString &lastPortFailureSaid()
+{
+    static QString said;
+    return said;
+}
+
+static const RunStateReset resetLastPortFailure([] { lastPortFailureSaid().clear(); });
+
 void ApriPorta(bool showError)
 {
     gPortHandle = -1;
     if (gPortCom >= 1) {
         gPortHandle = SetupPort(gPortCom);
         if (gPortHandle != 0) {
+            const PortOpenFailure why = EPortOpenFailure();
             ClosePort();
             gPortHandle = -1;
-            SegnalaErrore(QStringLiteral("Error on port characteristics setting (") + QString::number(gPortCom) +
-                              QStringLiteral(")"),
-                          16, QString(), false, false, showError);
+            QString words = PortNotOpenedWords(gPortCom, why);
+            words[0] = words[0].toUpper();
+            if (showError || words != lastPortFailureSaid())
+                SegnalaErrore(words, 16, QString(), false, false, showError);
+            lastPortFailureSaid() = words;
+        } else {
+            lastPortFailureSaid().clear();
         }
     }
     if (gPacket)

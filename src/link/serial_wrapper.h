@@ -3,6 +3,8 @@
 // mode, close the port, list the ports present.
 #pragma once
 
+#include "platform/port_library.h"
+
 #include <QString>
 #include <QVariant>
 #include <algorithm>
@@ -40,8 +42,17 @@ int32_t NoOpTimes(int16_t &a, int16_t &b);
 // object the port state. A failing set-up is reported in a message box,
 // or only in the message log when showError is false (the link's own
 // reopening while it recovers from a lost port: a box at every try would
-// bury the user).
+// bury the user). It is said by its cause (PortNotOpenedWords, first letter
+// upper-case), and a failure said already is not logged again by a quiet
+// try until the port has opened or the cause changed.
 void ApriPorta(bool showError = true);
+
+// Why port number port could not be opened, as the port library found it
+// (why): "port COMn is gone from the PC (its adapter or cable was
+// removed)", "port COMn is held by another program", "no permission to
+// open port COMn", or, for a line setting refused or a cause not known,
+// "Error on port characteristics setting (n)".
+QString PortNotOpenedWords(int32_t port, PortOpenFailure why);
 
 // Sets gPortCom up again after the library closed it (its device went
 // away), without a word: a link that recovers tries once a second and says

@@ -142,19 +142,7 @@ QString MultiExchangeOutcome::text() const
     }
     // Says which of the two went: the PC's port (it could not be opened
     // again, and why) or the line to the positioner behind a port that works.
-    const QString name = QStringLiteral("COM") + QString::number(port);
-    switch (why) {
-    case PortOpenFailure::Missing:
-        return QStringLiteral("Communication Lost: port ") + name +
-               QStringLiteral(" is gone from the PC (its adapter or cable was removed)");
-    case PortOpenFailure::InUse:
-        return QStringLiteral("Communication Lost: port ") + name + QStringLiteral(" is held by another program");
-    case PortOpenFailure::NoPermission:
-        return QStringLiteral("Communication Lost: no permission to open port ") + name;
-    case PortOpenFailure::None: break;
-    }
-    return QStringLiteral("Communication Lost: Error on port characteristics setting (") + QString::number(port) +
-           QStringLiteral(")");
+    return QStringLiteral("Communication Lost: ") + PortNotOpenedWords(port, why);
 }
 
 MultiExchangeCommand::MultiExchangeCommand() : outer_(outermostCommand())

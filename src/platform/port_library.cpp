@@ -536,12 +536,21 @@ public:
     ExchangeScope &operator=(const ExchangeScope &) = delete;
 };
 
+// The port is lent to another thread than the calling one.
+bool lentElsewhere()
+{
+    QThread *borrower = gBorrower.load();
+    return borrower && QThread::currentThread() != borrower;
+}
+
 } // namespace
 
 void takePortBack()
 {
-    QThread *borrower = gBorrower.load();
-    if (!borrower || QThread::currentThread() == borrower)
+    // Inside an exchange of this thread, or its wait for the borrower
+    // (portWaitUntil), the port stays where it is: the wait under way
+    // takes it back when it ends.
+    if (!lentElsewhere() || gExchangeDepth > 0)
         return;
     std::function<void()> reclaim;
     reclaim.swap(gReclaim);
@@ -553,6 +562,9 @@ void takePortBack()
 
 bool lendPort(QThread *borrower, std::function<void()> reclaim)
 {
+    // Not from inside an exchange of this thread: the port is in use.
+    if (gExchangeDepth > 0)
+        return false;
     takePortBack();
     if (!borrower || !backendSlot() || !backendSlot()->moveTo(borrower))
         return false;
@@ -575,6 +587,8 @@ bool portLent() { return gBorrower.load() != nullptr; }
 
 bool portLendable()
 {
+    if (gExchangeDepth > 0)
+        return false;
     takePortBack();
     return backendSlot() && backendSlot()->canMove();
 }
@@ -612,6 +626,13 @@ void portKeepAlive()
 }
 
 void portWaitFor(int ms) { waitMicros(qint64(ms) * 1000); }
+
+void portWaitUntil(const std::function<bool()> &slice)
+{
+    const ExchangeScope scope;
+    while (!slice())
+        portKeepAlive();
+}
 
 bool portExchangeInProgress() { return gExchangeDepth > 0; }
 
@@ -721,6 +742,8 @@ int32_t ESetupPort(int32_t portNumber)
     if (portNumber < 1 || portNumber > 255)
         return PortBadArgument;
     takePortBack();
+    if (lentElsewhere())
+        return PortTimeout;
     return portBackend().setup(portNumber, PortLinkMode::Rs232);
 }
 
@@ -729,6 +752,8 @@ int32_t ESetupPortHart(int32_t portNumber)
     if (portNumber < 1 || portNumber > 255)
         return PortBadArgument;
     takePortBack();
+    if (lentElsewhere())
+        return PortTimeout;
     return portBackend().setup(portNumber, PortLinkMode::HartModem);
 }
 
@@ -739,10 +764,11 @@ int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *
     *rxCount = 0;
     if (!tx || !rx || txLen < 0 || txLen > 255 || limit < 0 || limit > 200)
         return PortBadArgument;
-    takePortBack();
-    // A second exchange must never reach the port while one waits.
+    // A second exchange must never reach the port while one waits (nor
+    // the port be taken back from inside the wait for its borrower).
     if (gExchangeDepth > 0)
         return PortTimeout;
+    takePortBack();
     ExchangeScope scope;
     int32_t count = 0;
     const int32_t r = portBackend().sendReceive(tx, txLen, rx, &count, limit + 1);
@@ -758,9 +784,9 @@ int32_t EInputWaiting(int32_t *bytes, int32_t *frames)
         *frames = 0;
     if (!bytes || !frames)
         return PortBadArgument;
-    takePortBack();
     if (gExchangeDepth > 0)
         return PortTimeout;
+    takePortBack();
     auto &slot = backendSlot();
     if (!slot)
         return PortNotOpen;
@@ -770,6 +796,8 @@ int32_t EInputWaiting(int32_t *bytes, int32_t *frames)
 int32_t EClosePort()
 {
     takePortBack();
+    if (lentElsewhere())
+        return PortTimeout;
     auto &slot = backendSlot();
     return slot ? slot->close() : PortOk;
 }

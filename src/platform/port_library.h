@@ -85,7 +85,13 @@
 // it call givePortBack before it returns. Keep-alive calls and the wait
 // handler belong to the application's thread: a borrower's waits call
 // neither, and an exchange under way on one thread does not hold up the
-// other's (none can reach the port while it is lent elsewhere).
+// other's (none can reach the port while it is lent elsewhere). The lender
+// waits for the borrower's exchange with portWaitUntil, which counts as an
+// exchange under way on the lender's thread: the windows are kept alive as
+// in one, and nothing the keep-alive runs reaches the port meanwhile
+// (ESendReceiveCom and EInputWaiting give 2, the set-ups and EClosePort
+// give 2 and touch nothing while the port is still lent, the port is not
+// lent again, and no reclaim runs inside the wait).
 //
 // What has arrived without waiting (EInputWaiting). A device that streams
 // frames by itself may have sent several since the last receive: the
@@ -183,6 +189,12 @@ PortWaitHandler *portWaitHandler();
 void portKeepAlive();
 // Waits ms milliseconds in slices, calling portKeepAlive between them.
 void portWaitFor(int ms);
+// Waits on the calling thread for what another thread does, as an exchange
+// under way on this thread: slice is called until it returns true, each
+// call a wait of at most kPortKeepAliveMs, with portKeepAlive between the
+// calls and the wait handler told of the start and the end. No exchange of
+// this thread starts meanwhile (see "Lending the port" above).
+void portWaitUntil(const std::function<bool()> &slice);
 // Whether an exchange is under way on the calling thread.
 bool portExchangeInProgress();
 

@@ -220,6 +220,69 @@ TEST_F(PortLibraryTest, ApriPortaOpensAndTellsThePacketObject)
     EXPECT_EQ(backend->exchanges, before);
 }
 
+namespace {
+
+// A port that does not open, for the cause the test gives.
+struct RefusingPort : sim::SimPortBackend {
+    using SimPortBackend::SimPortBackend;
+    PortOpenFailure cause = PortOpenFailure::None;
+    PortOpenFailure openFailure() const override { return cause; }
+};
+
+} // namespace
+
+// A port that does not open is said by its cause, as the commands say a
+// lost port; the link's quiet tries to open it again (every polling cycle
+// on the modem while an adapter is gone) log it once, and again only once
+// it has opened in between or its cause changed.
+TEST_F(PortLibraryTest, APortThatDoesNotOpenIsSaidByItsCauseAndLoggedOnceWhileRetriedQuietly)
+{
+    auto b = std::make_unique<RefusingPort>(std::make_shared<sim::SimDevice>(), std::vector<int>{7});
+    RefusingPort *port = b.get();
+    setPortBackend(std::move(b));
+    gPortCom = 7;
+    gModCom = 1;
+    QStringList log;
+    reportHooks().messageLog = [&log](const QString &line) { log << line; };
+    const struct {
+        PortOpenFailure cause;
+        const char *said;
+    } cases[] = {
+        {PortOpenFailure::Missing, "Port COM7 is gone from the PC (its adapter or cable was removed)"},
+        {PortOpenFailure::InUse, "Port COM7 is held by another program"},
+        {PortOpenFailure::NoPermission, "No permission to open port COM7"},
+        {PortOpenFailure::None, "Error on port characteristics setting (7)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.said);
+        const QString said = QString::fromLatin1(c.said);
+        ScriptedMsgBox boxes;
+        log.clear();
+        port->setupResult = PortOpenFailed;
+        port->cause = c.cause;
+        ApriPorta();
+        EXPECT_EQ(gPortHandle, -1);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, said);
+        EXPECT_EQ(boxes.calls()[0].style, 16);
+        for (int i = 0; i < 3; ++i)
+            ApriPorta(false);
+        EXPECT_EQ(boxes.calls().size(), 1u);
+        ASSERT_EQ(log.size(), 1) << qPrintable(log.join(QStringLiteral(" | ")));
+        EXPECT_TRUE(log[0].endsWith(said)) << qPrintable(log[0]);
+
+        // Opened in between: the next failure is said again.
+        port->setupResult = PortOk;
+        ApriPorta(false);
+        EXPECT_EQ(gPortHandle, 0);
+        port->setupResult = PortOpenFailed;
+        ApriPorta(false);
+        ApriPorta(false);
+        ASSERT_EQ(log.size(), 2);
+        EXPECT_TRUE(log[1].endsWith(said)) << qPrintable(log[1]);
+    }
+}
+
 TEST_F(PortLibraryTest, ArgumentsAreCheckedAndClosingIsIdempotent)
 {
     uint8_t tx[4] = {0xFF, 0xFF, 0x02, 0x80};

@@ -6,6 +6,7 @@
 #include "common/vb.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -71,4 +72,13 @@ void TextLogWindow::closeEvent(QCloseEvent *e)
     // The log lives as long as the program: closing only hides it.
     e->ignore();
     hide();
+}
+
+void TextLogWindow::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QMainWindow::keyPressEvent(e);
 }

@@ -1,7 +1,7 @@
 // The common part of the text log windows ("NMLog", "Hart Log",
 // "Graf Log"): one text area that only grows at its end, lines stamped with
 // the milliseconds since the window's previous line, and a close box that
-// only hides. The area keeps the newest kMaxLogLines lines.
+// only hides (as Escape does). The area keeps the newest kMaxLogLines lines.
 #pragma once
 
 #include <QMainWindow>
@@ -30,6 +30,8 @@ public:
 protected:
     TextLogWindow(const QString &caption, int widthTwips, int heightTwips, QWidget *parent);
     void closeEvent(QCloseEvent *e) override;
+    // Escape closes the window, as its close box does.
+    void keyPressEvent(QKeyEvent *e) override;
     void appendRaw(const QString &t);
 
 private:

@@ -739,6 +739,9 @@ void FrmGraf::ChiudiGrafico()
         callHook(frmGrafHooks().mostraTestAttivo);
     }
     hide();
+    // The acquisition's panel (opened from this window) goes with it.
+    if (formLoaded<FrmGrafMng>())
+        form<FrmGrafMng>().hide();
 }
 
 // ---------------------------------------------------------------- zoom wrappers

@@ -141,12 +141,7 @@ void decodeLongByIndex(clsPacket &packet, const AnswerData &a, int16_t index)
         SetCfgParamText(37, GetAutoConfigMsg(v));
         SetAutoConfigResult(v);
         break;
-    case 38: {
-        const QString text = ParShownText(38, v);
-        SetCfgParamText(38, text);
-        form<FrmTable>().TReqPos->setText(text);
-        break;
-    }
+    case 38: ShowSetPoint(v); break;
     case 49:
         ShowDeviceSerialNumber(v, uint32_t(packet.GetReqLongAddressByte(2)) << 16 |
                                       uint32_t(packet.GetReqLongAddressByte(3)) << 8 | packet.GetReqLongAddressByte(4));
@@ -347,6 +342,13 @@ void decodeText(const AnswerData &a, int16_t index)
 }
 
 } // namespace
+
+void ShowSetPoint(double hundredths)
+{
+    const QString text = ParShownText(38, hundredths);
+    SetCfgParamText(38, text);
+    form<FrmTable>().TReqPos->setText(text);
+}
 
 void DecodeParamAnswer(clsPacket &packet, const AnswerData &a)
 {

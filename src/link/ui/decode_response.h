@@ -32,6 +32,11 @@ void DecodeResponse(clsPacket &packet);
 // (command 3); the valve tests read them.
 extern float gActPosition;
 extern float gReqPosition;
+// Shows the device's set-point (parameter 38, hundredths of a percent)
+// where an answer for it goes: the main window's field and the curve
+// editor's. A valve test that moved the set-point with its own commands
+// shows with it what the device reported last once the run ends.
+void ShowSetPoint(double hundredths);
 // Sets linkHooks().decodeResponse to DecodeResponse.
 void installAnswerDecoder();
 

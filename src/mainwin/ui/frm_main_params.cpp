@@ -1,7 +1,9 @@
 // Parameter controls of the main window: check boxes and lists that write
 // the device as soon as they change, the MONO tuning copy, and the commit
-// of a text field through the value entry dialog.
+// of a text field through the value entry dialog (the field itself takes
+// no typing: a key opens the dialog, see commitOnKey).
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/ui/busy_cursor.h"
 #include "common/ui/forms.h"
 #include "common/ui/window_place.h"
@@ -25,11 +27,17 @@
 #include "params/password_level.h"
 #include "params/text_helpers.h"
 #include "params/ui/frm_send_par.h"
+#include "params/ui/frm_send_str.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QVariant>
+
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -169,7 +177,105 @@ void commitSingleField(QLineEdit *field, int32_t code, const QString &name, cons
     openSendPar(*field, name, field->text(), r, false, code);
 }
 
+// The fields of parameters the main window only shows.
+bool showsOnly(int16_t index)
+{
+    return (index >= 27 && index <= 30) || (index >= 35 && index <= 37) || index == 39 || index == 49 ||
+           (index >= 86 && index <= 89);
+}
+
+// Entry dialogs shown by showEntryDialog so far, and which field's key
+// opened the one shown last (at which count): later keys in that field go
+// on to the dialog, which is still open for it.
+int &entryDialogsShown()
+{
+    static int shown = 0;
+    return shown;
+}
+struct KeyOpened {
+    QPointer<QLineEdit> field;
+    int at = -1;
+};
+KeyOpened &keyOpened()
+{
+    static KeyOpened opened;
+    return opened;
+}
+
+const RunStateReset resetKeyOpened([] {
+    entryDialogsShown() = 0;
+    keyOpened() = KeyOpened{};
+});
+
+// A key in a field committed through an entry dialog: see commitOnKey.
+class KeyCommitFilter : public QObject {
+public:
+    KeyCommitFilter(QLineEdit *field, std::function<void()> open, std::function<QLineEdit *()> entry)
+        : QObject(field), field_(field), open_(std::move(open)), entry_(std::move(entry))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != field_)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const bool confirm = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        const bool typed = !key->text().isEmpty() && key->text().at(0).isPrint() &&
+                           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+        if (!confirm && !typed)
+            return false;
+        try {
+            QLineEdit *entry = entry_ ? entry_() : nullptr;
+            KeyOpened &opened = keyOpened();
+            const bool openForThis =
+                entry && entry->isVisible() && opened.field == field_ && opened.at == entryDialogsShown();
+            if (!openForThis) {
+                const int before = entryDialogsShown();
+                open_();
+                entry = entry_ ? entry_() : nullptr;
+                if (entryDialogsShown() == before || !entry || !entry->isVisible())
+                    return true; // nothing opened for it, or a dialog that has closed again
+                opened = {field_, entryDialogsShown()};
+                // The key that opened the dialog starts its value; Return
+                // only opens it.
+                if (confirm)
+                    return true;
+                if (!entry->isReadOnly())
+                    entry->clear();
+            }
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+            QCoreApplication::sendEvent(entry, &copy);
+        } catch (...) {
+            // the dialogs report their own failures
+        }
+        return true;
+    }
+
+private:
+    QPointer<QLineEdit> field_;
+    std::function<void()> open_;
+    std::function<QLineEdit *()> entry_;
+};
+
+// The text field of the value entry dialog, while it is shown.
+QLineEdit *shownSendParEntry()
+{
+    return formLoaded<FrmSendPar>() && form<FrmSendPar>().isVisible() ? form<FrmSendPar>().TParGen : nullptr;
+}
+
 } // namespace
+
+void commitOnKey(QLineEdit *field, std::function<void()> open, std::function<QLineEdit *()> entry)
+{
+    field->setReadOnly(true);
+    new KeyCommitFilter(field, std::move(open), std::move(entry));
+}
+
+std::function<QLineEdit *()> sendParEntry() { return shownSendParEntry; }
 
 void onMouseRelease(QWidget *w, std::function<void()> f) { new MouseEventFilter(w, QEvent::MouseButtonRelease, std::move(f)); }
 
@@ -177,6 +283,7 @@ void onDoubleClick(QWidget *w, std::function<void()> f) { new MouseEventFilter(w
 
 void showEntryDialog(QDialog &dlg)
 {
+    ++entryDialogsShown();
     if (dlg.isVisible()) {
         // Re-targeted while open: set it up again as on activation.
         if (auto *p = qobject_cast<ParEntryDialog *>(&dlg))
@@ -211,8 +318,17 @@ void frmMain::InstallParamEditing()
             connect(list, &QComboBox::currentIndexChanged, this, [this, index](int) { CmbCfg_Param_Click(index); });
         }
         if (TCfg_Param.exists(i)) {
-            onMouseRelease(TCfg_Param(i), [this, index] { TCfg_Param_MouseUp(index); });
-            connect(TCfg_Param(i), &QLineEdit::textChanged, this, [this, index](const QString &) { TCfg_Param_Change(index); });
+            // What a field shows is what the device (or a loaded file)
+            // holds: a value goes to the device through the entry dialog,
+            // never typed into the field.
+            QLineEdit *field = TCfg_Param(i);
+            if (showsOnly(index))
+                field->setReadOnly(true);
+            else
+                commitOnKey(
+                    field, [this, index] { TCfg_Param_MouseUp(index); }, sendParEntry());
+            onMouseRelease(field, [this, index] { TCfg_Param_MouseUp(index); });
+            connect(field, &QLineEdit::textChanged, this, [this, index](const QString &) { TCfg_Param_Change(index); });
         }
     }
     connect(CckTuningMONO, &QCheckBox::stateChanged, this, [this](int) { CckTuningMONO_Click(); });
@@ -221,19 +337,34 @@ void frmMain::InstallParamEditing()
     CmbPressureFallBack->setProperty(kPrevIndex, CmbPressureFallBack->currentIndex());
     connect(CmbPressureFallBack, &QComboBox::currentIndexChanged, this, [this](int) { CmbPressureFallBack_Click(); });
 
-    onMouseRelease(TDeadBand, [this] { TDeadBand_MouseUp(); });
-    onMouseRelease(TQuickExit0, [this] { TQuickExit0_MouseUp(); });
-    onMouseRelease(TQuickExit100, [this] { TQuickExit100_MouseUp(); });
-    onMouseRelease(T4mAPosition, [this] { T4mAPosition_MouseUp(); });
-    onMouseRelease(TFailPosition, [this] { TFailPosition_MouseUp(); });
+    const std::pair<QLineEdit *, std::function<void()>> valueFields[] = {
+        {TDeadBand, [this] { TDeadBand_MouseUp(); }},         {TQuickExit0, [this] { TQuickExit0_MouseUp(); }},
+        {TQuickExit100, [this] { TQuickExit100_MouseUp(); }}, {T4mAPosition, [this] { T4mAPosition_MouseUp(); }},
+        {TFailPosition, [this] { TFailPosition_MouseUp(); }},
+    };
+    for (const auto &[field, commit] : valueFields) {
+        // The two positions open a modal choice: a key only opens it.
+        const bool modal = field == T4mAPosition || field == TFailPosition;
+        commitOnKey(field, commit, modal ? nullptr : sendParEntry());
+        onMouseRelease(field, commit);
+    }
     connect(TQuickExit0, &QLineEdit::textChanged, this, [] { AggiornaLimitiGrafici(); });
     connect(TQuickExit100, &QLineEdit::textChanged, this, [] { AggiornaLimitiGrafici(); });
 
-    onMouseRelease(txtHARTMessage, [this] { txtHARTMessage_MouseUp(); });
-    onMouseRelease(txtHARTTag, [this] { txtHARTTag_MouseUp(); });
-    onMouseRelease(txtHARTDesc, [this] { txtHARTDesc_MouseUp(); });
-    onMouseRelease(txtHARTDate, [this] { txtHARTDate_MouseUp(); });
-    onMouseRelease(txtPollingAddress, [this] { txtPollingAddress_MouseUp(); });
+    const auto sendStrEntry = []() -> QLineEdit * {
+        return formLoaded<FrmSendStr>() && form<FrmSendStr>().isVisible() ? form<FrmSendStr>().TStrGen : nullptr;
+    };
+    const std::tuple<QLineEdit *, std::function<void()>, std::function<QLineEdit *()>> hartFields[] = {
+        {txtHARTMessage, [this] { txtHARTMessage_MouseUp(); }, sendStrEntry},
+        {txtHARTTag, [this] { txtHARTTag_MouseUp(); }, sendStrEntry},
+        {txtHARTDesc, [this] { txtHARTDesc_MouseUp(); }, sendStrEntry},
+        {txtHARTDate, [this] { txtHARTDate_MouseUp(); }, sendStrEntry},
+        {txtPollingAddress, [this] { txtPollingAddress_MouseUp(); }, sendParEntry()},
+    };
+    for (const auto &[field, commit, entry] : hartFields) {
+        commitOnKey(field, commit, entry);
+        onMouseRelease(field, commit);
+    }
     connect(CmbHARTMode, &QComboBox::currentIndexChanged, this, [this](int) { CmbHARTMode_Click(); });
 
     // The request of command 18 carries all three items: the two not
@@ -379,8 +510,7 @@ void frmMain::CmbPressureFallBack_Click()
 void frmMain::TCfg_Param_MouseUp(int16_t index)
 {
     try {
-        if ((index >= 27 && index <= 30) || (index >= 35 && index <= 37) || index == 39 || index == 49
-            || (index >= 86 && index <= 89))
+        if (showsOnly(index))
             return;
         const int32_t code = GetParCode(index);
         if (code < 0 || !TCfg_Param.exists(index))

@@ -8,12 +8,24 @@
 
 class QWidget;
 class QDialog;
+class QLineEdit;
 
 // Calls f when the mouse button is released over the widget (the main
 // window's commit gesture on a field).
 void onMouseRelease(QWidget *w, std::function<void()> f);
 // Calls f on a double click of the widget.
 void onDoubleClick(QWidget *w, std::function<void()> f);
+// A field committed through an entry dialog takes no typing of its own (it
+// is made read-only), so that it shows only what the device or a loaded
+// file holds. A key that would type into it or confirm it (a printable
+// character, Return, Enter) opens its dialog as the commit gesture does
+// (open); a character then goes on to the dialog's text field (entry, which
+// gives that field while the dialog is shown, or nullptr for a dialog that
+// has none) and starts its value, and later keys in the field go on to it
+// while the dialog stays open for this field.
+void commitOnKey(QLineEdit *field, std::function<void()> open, std::function<QLineEdit *()> entry);
+// entry for the value entry dialog FrmSendPar.
+std::function<QLineEdit *()> sendParEntry();
 // Shows an entry dialog without blocking; one already shown is brought to
 // the front and set up again from what its caller just put into it.
 void showEntryDialog(QDialog &dlg);

@@ -118,18 +118,43 @@ void reportStartupDownload(int32_t port, const DownloadOutcome &outcome)
     MsgBoxApi(downloadResultText(failed) + gCrLf + startupDownloadWhy(outcome, where), vbCritical, kProgramTitle);
 }
 
-// Why the port of the link dialog could not be opened. A port another
-// program holds (a terminal program, or this program still ending) is said
-// in words, with what the user can do about it.
-QString portNotOpenedText(int32_t port, int32_t handle)
+// Says why the port of the link dialog could not be opened (ApriPorta,
+// told to show nothing, has logged it). A port another program holds (a
+// terminal program, or this program still ending), an adapter gone from
+// the PC or a port the user may not use is said in words, once, with what
+// the user can do about it; a failure of another cause as the port's
+// set-up says it, then the link's own message.
+void sayPortNotOpened(int32_t port, int32_t handle)
 {
-    if (EPortOpenFailure() == PortOpenFailure::InUse)
-        return QStringLiteral("Port COM") + QString::number(port) +
-               QStringLiteral(" is in use by another program (another copy of this program still running or ending, "
-                              "or a terminal program).") +
-               gCrLf + QStringLiteral("Close that program and confirm the port again, or choose another port.");
-    return QStringLiteral("WRONG Farlink communication port. ") + QString::number(port) + QStringLiteral("  H ") +
-           QString::number(handle);
+    const PortOpenFailure why = EPortOpenFailure();
+    const QString name = QStringLiteral("COM") + QString::number(port);
+    QString words = PortNotOpenedWords(port, why);
+    words[0] = words[0].toUpper();
+    switch (why) {
+    case PortOpenFailure::InUse:
+        MsgBoxMessage(QStringLiteral("Port ") + name +
+                          QStringLiteral(" is in use by another program (another copy of this program still running "
+                                         "or ending, or a terminal program).") +
+                          gCrLf +
+                          QStringLiteral("Close that program and confirm the port again, or choose another port."),
+                      0, kProgramTitle);
+        return;
+    case PortOpenFailure::Missing:
+        MsgBoxMessage(words + QStringLiteral(".") + gCrLf +
+                          QStringLiteral("Connect it and confirm the port again, or choose another port."),
+                      0, kProgramTitle);
+        return;
+    case PortOpenFailure::NoPermission:
+        MsgBoxMessage(words + QStringLiteral(".") + gCrLf +
+                          QStringLiteral("Choose another port, or have this user given access to it."),
+                      0, kProgramTitle);
+        return;
+    case PortOpenFailure::None: break;
+    }
+    MsgBoxMessage(words, vbCritical, QString());
+    MsgBoxMessage(QStringLiteral("WRONG Farlink communication port. ") + QString::number(port) +
+                      QStringLiteral("  H ") + QString::number(handle),
+                  0, kProgramTitle);
 }
 
 } // namespace
@@ -185,9 +210,9 @@ bool Main()
             if (gAttUscita)
                 return true; // the exit activity ends the program
         } else {
-            ApriPorta();
+            ApriPorta(false);
             if (gPortHandle < 0) {
-                MsgBoxMessage(portNotOpenedText(gPortCom, gPortHandle), 0, kProgramTitle);
+                sayPortNotOpened(gPortCom, gPortHandle);
                 ChiudiPorta();
                 gPortCom = -1;
             } else {

@@ -768,6 +768,10 @@ void FrmStepResponse::FermaTest()
     gTipoTestInCorso = 0;
     m_Stato = Idle;
     form<FrmGrafMng>().StopGrafico();
+    // The steps moved the device's set-point with the test command, which
+    // no parameter answer echoes: the set-point shown is the one the device
+    // reported last.
+    ShowSetPoint(double(gReqPosition) * 100);
     MostraInfoTest(*this);
     // The main window's controls locked for the run are given back.
     if (formLoaded<frmMain>())

@@ -11,6 +11,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 FrmTestLog::FrmTestLog(QWidget *parent) : QWidget(parent, Qt::Window)
@@ -69,6 +70,15 @@ void FrmTestLog::resizeEvent(QResizeEvent *e)
 {
     QWidget::resizeEvent(e);
     Form_Resize();
+}
+
+void FrmTestLog::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        CmdOK_Click();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void FrmTestLog::closeEvent(QCloseEvent *e)

@@ -27,6 +27,8 @@ protected:
     void showEvent(QShowEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
+    // Escape closes the log, as "Close Tests Log" does.
+    void keyPressEvent(QKeyEvent *e) override;
 };
 
 // Adds "now: message" to the tests log and to the list of the first

@@ -146,6 +146,10 @@ void FrmValveSignature::SalvaTest()
 
 void FrmValveSignature::Ricomincia(int32_t &evento, bool ask)
 {
+    // "Edit Test Parameters" clears the shown run even when it is saved:
+    // nothing on the pencil says so, so it asks first all the same.
+    if (ask && evento == EvEdit && m_RisultatiSalvati && !ChiediCancellazione())
+        return;
     RicominciaRunSalvato(
         m_RisultatiSalvati, evento, ask, [this] { return ChiediCancellazione(); },
         [this](int32_t &e) { TestWindow::Ricomincia(e, false); });

@@ -90,13 +90,15 @@ protected:
 
 private:
     // The shown run is in the file saved last: clearing it loses nothing,
-    // so it is cleared without "This will delete actual test results".
+    // so it is cleared without "This will delete actual test results"
+    // (but by "Edit Test Parameters").
     bool m_RisultatiSalvati = false;
     void InizializzaParametri();
     void MostraParametri();
     bool LeggiParametri();
-    // The shown run cleared (asked first unless saved) and the event
-    // handed to the window's next status.
+    // The shown run cleared (asked first unless saved; for "Edit Test
+    // Parameters" asked always) and the event handed to the window's next
+    // status.
     void Ricomincia(int32_t &evento, bool ask) override;
     void SalvaTest() override;
     bool CaricaTest() override;

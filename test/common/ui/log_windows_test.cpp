@@ -12,7 +12,9 @@
 #include "mainwin/ui/frm_main.h"
 #include "test_support.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QRegularExpression>
 
 namespace {
@@ -137,6 +139,22 @@ TEST_F(LogWindows, ClosingATextLogOnlyHidesIt)
     EXPECT_FALSE(w.close());
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(formLoaded<FrmNMLog>());
+    EXPECT_TRUE(w.Text().startsWith(QStringLiteral("kept")));
+}
+
+// Escape closes the message log as its close box does, from its text too.
+TEST_F(LogWindows, EscapeClosesTheMessageLog)
+{
+    FrmNMLog &w = form<FrmNMLog>();
+    w.AppendLine(QStringLiteral("kept"));
+    for (QWidget *target : {static_cast<QWidget *>(w.RTBox), static_cast<QWidget *>(&w)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        w.show();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &escape);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_TRUE(formLoaded<FrmNMLog>());
+    }
     EXPECT_TRUE(w.Text().startsWith(QStringLiteral("kept")));
 }
 

@@ -699,6 +699,38 @@ TEST_F(TrendWindow, StartAndCloseDriveTheManager)
     EXPECT_TRUE(formLoaded<FrmGraf>());
 }
 
+// The acquisition's panel opened from the chart ("GraphMng") goes with the
+// chart, whichever way the chart is closed while the trend runs: the close
+// box with a test running (the acquisition goes on), "Esc" without.
+TEST_F(TrendWindow, ClosingTheChartTakesTheAcquisitionPanelAlong)
+{
+    sim::SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
+    frmGrafHooks().mostraTestAttivo = [] {};
+    FrmGraf &g = graph(FamilyQZ, 2);
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
+    const std::pair<int, std::function<void()>> closes[] = {
+        {1, [&g] { g.close(); }},
+        {0, [&g] { g.CmdEsc->click(); }},
+    };
+    for (const auto &[test, close] : closes) {
+        SCOPED_TRACE(test);
+        g.show();
+        if (!m.m_bGrafRunning)
+            g.CmdStartGraf->click();
+        ASSERT_TRUE(m.m_bGrafRunning);
+        g.CmdProvaPolling->click();
+        ASSERT_TRUE(m.isVisible());
+        gTipoTestInCorso = test;
+        close();
+        EXPECT_FALSE(g.isVisible());
+        EXPECT_FALSE(m.isVisible()) << "the GraphMng panel stayed on screen";
+        EXPECT_EQ(m.m_bGrafRunning, test != 0);
+    }
+    gTipoTestInCorso = 0;
+}
+
 TEST_F(TrendWindow, CurveBoxesAndSwatchesReconfigureTheChart)
 {
     FrmGraf &g = graph(FamilyQZ, 2);

@@ -18,10 +18,13 @@
 #include "params/text_helpers.h"
 #include "params/ui/frm_edit_par.h"
 #include "params/ui/frm_send_par.h"
+#include "params/ui/frm_send_str.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPushButton>
 #include <algorithm>
@@ -567,3 +570,129 @@ TEST_F(ParamEditTest, QuickExitConditionsAndSerialNumberEntry)
 }
 
 } // namespace
+
+namespace {
+
+// Keys typed into a widget as the window system delivers them.
+void type(QWidget *w, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &press);
+        QKeyEvent release(QEvent::KeyRelease, c.unicode(), Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(w, &release);
+    }
+}
+
+void pressReturn(QWidget *w)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(w, &press);
+}
+
+// The line of a configuration file with that key.
+QString fileLine(const QString &file, const QString &key)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    for (const QString &line : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n")))
+        if (line.startsWith(key))
+            return line;
+    return QString();
+}
+
+} // namespace
+
+// Kp as a new user meets it: a click, "0.7" typed, Return. The field takes
+// no typing: the keys go to the entry dialog the click opened (or that the
+// first key opens), so the field keeps the device's value until the device
+// echoes the one written, and File > Save writes what the device holds.
+TEST_F(ParamEditTest, TypingIntoAFieldGoesToTheDeviceThroughItsDialogAndSaveWritesTheDevicesValue)
+{
+    ScriptedMsgBox boxes;
+    sim::SimLink link;
+    installAnswerDecoder();
+    frmMain &w = form<frmMain>();
+    QLineEdit *kp = w.TCfg_Param(0);
+    const int32_t code = GetParCode(0);
+    ASSERT_TRUE(SendCommand(129, code, QString(), 5));
+    const QString held = kp->text();
+    ASSERT_FALSE(held.isEmpty());
+    const QString file = tempPath(QStringLiteral("as left.qzk"));
+    frmMain::fileMenuHooks().chooseFile = [&file](QFileDialog &) { return file; };
+
+    // Typed without the dialog ever taking the keys (the window manager
+    // left the focus in the main window), then the dialog cancelled.
+    type(kp, QStringLiteral("0.7"));
+    EXPECT_EQ(kp->text(), held) << "the field took what was typed";
+    ASSERT_TRUE(formLoaded<FrmSendPar>()) << "typing did not open the entry dialog";
+    EXPECT_EQ(form<FrmSendPar>().TParGen->text(), QStringLiteral("0.7"));
+    EXPECT_EQ(form<FrmSendPar>().HARTparcmd, code);
+    form<FrmSendPar>().CmdAnnulla_Click();
+    w.MnuSave->trigger();
+    EXPECT_EQ(fileLine(file, QStringLiteral("Cfg_Param-0 = ")), QStringLiteral("Cfg_Param-0 = ") + held);
+    QFile::remove(file);
+
+    // The click opens the dialog; "0.7" and Return typed into the field
+    // write the device.
+    w.TCfg_Param_MouseUp(0);
+    type(kp, QStringLiteral("0.7"));
+    EXPECT_EQ(kp->text(), held);
+    pressReturn(kp);
+    EXPECT_FALSE(formLoaded<FrmSendPar>());
+    EXPECT_EQ(link.seen().back(), std::make_pair(128, code));
+    EXPECT_FLOAT_EQ(*link.device->single(code), 0.7f);
+    EXPECT_EQ(ValPunto(kp->text()), ValPunto(QStringLiteral("0.7"))) << "the device's echo";
+    w.MnuSave->trigger();
+    EXPECT_EQ(fileLine(file, QStringLiteral("Cfg_Param-0 = ")), QStringLiteral("Cfg_Param-0 = ") + kp->text());
+
+    // Return alone in the field opens the dialog, and writes nothing.
+    const size_t requests = link.device->requests.size();
+    pressReturn(kp);
+    EXPECT_TRUE(formLoaded<FrmSendPar>() && form<FrmSendPar>().isVisible());
+    EXPECT_EQ(link.device->requests.size(), requests);
+    form<FrmSendPar>().CmdAnnulla_Click();
+    EXPECT_TRUE(boxes.calls().empty());
+}
+
+// Every field the main window commits through an entry dialog takes no
+// typing: a key opens the field's dialog with that character as its value;
+// a field that only shows a value takes none either and opens nothing.
+TEST_F(ParamEditTest, CommittedFieldsTakeNoTypingAndAKeyStartsTheirDialog)
+{
+    ScriptedMsgBox boxes;
+    sim::SimLink link;
+    installAnswerDecoder();
+    frmMain &w = form<frmMain>();
+    const auto sendPar = []() -> QLineEdit * { return form<FrmSendPar>().TParGen; };
+    const auto sendStr = []() -> QLineEdit * { return form<FrmSendStr>().TStrGen; };
+    const struct {
+        QLineEdit *field;
+        std::function<QLineEdit *()> entry;
+    } fields[] = {
+        {w.TCfg_Param(33), sendPar},    {w.TDeadBand, sendPar},  {w.TQuickExit0, sendPar},
+        {w.txtPollingAddress, sendPar}, {w.txtHARTTag, sendStr}, {w.txtHARTMessage, sendStr},
+    };
+    // Identity texts held, so that no dialog reads them first.
+    for (QLineEdit *identity : {w.txtHARTMessage, w.txtHARTTag, w.txtHARTDesc, w.txtHARTDate})
+        identity->setText(QStringLiteral("5"));
+    for (const auto &f : fields) {
+        SCOPED_TRACE(f.field->objectName().toStdString());
+        f.field->setText(QStringLiteral("5"));
+        type(f.field, QStringLiteral("4"));
+        EXPECT_EQ(f.field->text(), QStringLiteral("5"));
+        EXPECT_EQ(f.entry()->text(), QStringLiteral("4"));
+        EXPECT_TRUE(f.entry()->window()->isVisible());
+        f.entry()->window()->close();
+        unloadForm<FrmSendPar>();
+        unloadForm<FrmSendStr>();
+    }
+    for (int16_t i : {35, 49, 86}) {
+        SCOPED_TRACE(i);
+        w.TCfg_Param(i)->setText(QStringLiteral("5"));
+        type(w.TCfg_Param(i), QStringLiteral("4"));
+        EXPECT_EQ(w.TCfg_Param(i)->text(), QStringLiteral("5"));
+        EXPECT_FALSE(formLoaded<FrmSendPar>());
+    }
+}

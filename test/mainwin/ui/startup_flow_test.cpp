@@ -90,6 +90,30 @@ TEST_F(StartupFlow, PortThatCannotBeOpenedOffersTheLinkDialogAgain)
     EXPECT_TRUE(device->requests.empty());
 }
 
+// An adapter gone from the PC: each Confirm of its port says so in one box,
+// with what to do, and offers the link dialog again; the message log has
+// it once.
+TEST_F(StartupFlow, APortGoneFromThePcIsSaidInWordsAtEachConfirm)
+{
+    ScriptedMsgBox boxes;
+    QStringList log;
+    reportHooks().messageLog = [&log](const QString &line) { log << line; };
+    port->gone = true;
+    linkSteps = {confirm(1, 1), confirm(1, 1), [](FrmSelezione &s) { s.close(); }};
+    EXPECT_FALSE(Main());
+    EXPECT_EQ(linkShown, 3);
+    const QString said = QStringLiteral("Port COM1 is gone from the PC (its adapter or cable was removed).") + gCrLf +
+                         QStringLiteral("Connect it and confirm the port again, or choose another port.");
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    for (const auto &box : boxes.calls()) {
+        EXPECT_EQ(box.text, said);
+        EXPECT_EQ(box.style, 0);
+    }
+    EXPECT_EQ(log.filter(QStringLiteral("is gone from the PC")).size(), 1)
+        << qPrintable(log.join(QStringLiteral(" | ")));
+    EXPECT_TRUE(device->requests.empty());
+}
+
 TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
 {
     ScriptedMsgBox boxes;

@@ -13,6 +13,8 @@
 #include "valvetests/ui/uc_grid.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QTimer>
@@ -133,18 +135,26 @@ TEST_F(FrmStepGenTest, GeneratedTargets)
     EXPECT_EQ(grid->data(1, 1), "");
 }
 
-// What a field shows is what Generate uses: typed values count as entered
-// through the editor, and a field that is not a number or out of its limits
-// stops the generation with its message.
+// What a field shows is what Generate uses: values typed with the keys
+// (the focus brought there with Tab, which selects the field's text) count
+// as entered through the editor, and a field that is not a number or out
+// of its limits stops the generation with its message.
 TEST_F(FrmStepGenTest, GenerateUsesWhatTheFieldsShow)
 {
     FrmStepGen &g = gen();
+    const auto typeInto = [](QLineEdit *box, const QString &text) {
+        box->selectAll();
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+            QCoreApplication::sendEvent(box, &press);
+        }
+    };
     {
         ScriptedMsgBox boxes;
-        g.TStartPos->setText("30");
-        g.TNSteps->setText("2");
-        g.TEndPos->setText("60");
-        g.TTRamp->setText("2");
+        typeInto(g.TStartPos, "30");
+        typeInto(g.TNSteps, "2");
+        typeInto(g.TEndPos, "60");
+        typeInto(g.TTRamp, "2");
         g.CmdStepGenerate->click();
         EXPECT_TRUE(boxes.calls().empty());
         EXPECT_EQ(grid->Rows(), 3);

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
 
 namespace {
@@ -70,6 +71,23 @@ TEST_F(TestLogTest, ManyLinesKeepTheNewestInViewWithNothingSelected)
     const QRect r = l.visualItemRect(l.item(999));
     EXPECT_TRUE(l.viewport()->rect().intersects(r)) << "the newest line is in view";
     EXPECT_EQ(form<FrmTestLog>().ListEvents->count(), 1000);
+}
+
+// Escape closes the tests log as "Close Tests Log" does, wherever the
+// focus is in it; the lines stay.
+TEST_F(TestLogTest, EscapeClosesTheTestsLog)
+{
+    FrmTestLog &log = form<FrmTestLog>();
+    AggiungiEventoTest(QStringLiteral("kept"));
+    for (QWidget *target :
+         {static_cast<QWidget *>(log.ListEvents), static_cast<QWidget *>(log.CmdOK), static_cast<QWidget *>(&log)}) {
+        SCOPED_TRACE(target->objectName().toStdString());
+        log.show();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &escape);
+        EXPECT_FALSE(log.isVisible());
+    }
+    EXPECT_EQ(log.ListEvents->count(), 1);
 }
 
 TEST_F(TestLogTest, WindowControlsLayoutClearAndHiding)

@@ -3,6 +3,7 @@
 // enabling, and runs of the step sequencer against the main window started
 // on the in-process simulated positioner with a test clock.
 #include "common/util.h"
+#include "device/ui/frm_table.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
@@ -472,6 +473,25 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
     // One requested-position plateau per row: the start point, then each step.
     EXPECT_EQ(requestedPlateaus(), (std::vector<int32_t>{2000, 5000, 8000, 3000}));
     ASSERT_TRUE(w.grab().save(picturePath(QStringLiteral("step_response_ended.png"))));
+}
+
+// A run that leaves the valve at 80 %: the set-point went there with the
+// test command, which no parameter answer echoes; once the run ends the
+// main window's "Setpoint" (and the curve editor's) show it, not the start
+// point written before the steps.
+TEST_F(StepRun, TheSetPointShownAfterTheRunIsWhereTheStepsLeftTheDevice)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open({{"20", "", "2"}, {"80", "0", "3"}});
+    w.CmdStart->click();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(run(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+    ASSERT_EQ(w.TestStatus(), Ended);
+    EXPECT_EQ(setPoints(), std::vector<int>{2000}) << "the only set-point written";
+    EXPECT_NEAR(device->requestedPosition(), 80.0, 1e-9);
+    EXPECT_EQ(form<frmMain>().TCfg_Param(38)->text(), QStringLiteral("80.00"));
+    EXPECT_EQ(form<FrmTable>().TReqPos->text(), QStringLiteral("80.00"));
 }
 
 TEST_F(StepRun, StuckValveAbortsAfterTenSecondsWithOneMessage)

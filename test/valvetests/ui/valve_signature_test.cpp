@@ -1035,13 +1035,24 @@ TEST_F(ValveSignatureTest, SectionLinesWithCrLfAndRoundTripThroughTheGraphFile)
     EXPECT_TRUE(bytes.contains("#END_DESC\r\n#TESTTYPE= 2\r\n#TISTART= -5.0\r\n#TIEND= 105.0\r\n#TVEL= 100.0\r\n"))
         << bytes.left(600).toStdString();
 
-    // Edit clears the shown test (saved: not called lost, nothing asked);
-    // the boxes change; opening the file gives the recorded inputs, header
-    // and notes back.
+    // Edit after the save asks all the same (nothing on the pencil says the
+    // shown test goes): No keeps it, and its report; Yes clears it, the
+    // boxes change; opening the file gives the recorded inputs, header and
+    // notes back.
+    const int recorded = g.Grafico.NumPunti();
+    boxes.clear();
+    boxes.answer(vbNo);
+    f.CmdEdit->click();
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
+    EXPECT_EQ(f.TestStatus(), Ended);
+    EXPECT_EQ(g.Grafico.NumPunti(), recorded);
+    EXPECT_EQ(f.TTestDescription->toPlainText(), QStringLiteral("first run"));
     boxes.clear();
     boxes.setDefaultAnswer(vbYes);
     f.CmdEdit->click();
-    EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().at(0).text);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("This will delete actual test results, continue?"));
     EXPECT_EQ(f.TestStatus(), Notstarted);
     EXPECT_EQ(g.Grafico.NumPunti(), 0);
     EXPECT_TRUE(f.LbDate->text().isEmpty());

@@ -1,0 +1,330 @@
+// Stopping the live trend's poll thread while its exchange waits on a
+// silent device (seconds on the HART modem): the window's thread waits for
+// that exchange as for one of its own, so the windows keep painting, and
+// nothing they run meanwhile reaches the port the thread still holds.
+#include "common/util.h"
+#include "graphs/graph_poll_thread.h"
+#include "link/serial_wrapper.h"
+#include "link/ui/exchange_wait.h"
+#include "platform/port_library.h"
+#include "sim/sim_process.h"
+#include "support/chained_wait.h"
+#include "test_support.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QPainter>
+#include <QProcess>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <thread>
+
+namespace {
+
+// A port that can be lent to a thread, behind which the device is silent
+// until the test lets the exchange under way end: the exchange then gives
+// a time-out, as the modem's does after its wait.
+class SilentLine : public PortBackend {
+public:
+    int32_t portList(uint8_t *ports, int16_t *count) override
+    {
+        ports[0] = 1;
+        *count = 1;
+        return PortOk;
+    }
+    int32_t setup(int32_t, PortLinkMode) override
+    {
+        open_ = true;
+        return PortOk;
+    }
+    int32_t sendReceive(const uint8_t *, int32_t, uint8_t *, int32_t *rxCount, int32_t) override
+    {
+        const int now = ++atOnce;
+        mostAtOnce.store(std::max(mostAtOnce.load(), now));
+        ++exchanges;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            waiting_.notify_all();
+            ended_.wait(lock, [this] { return released_; });
+        }
+        --atOnce;
+        *rxCount = 0;
+        return PortTimeout;
+    }
+    int32_t close() override
+    {
+        ++closes;
+        open_ = false;
+        return PortOk;
+    }
+    bool canMove() const override { return open_; }
+    bool moveTo(QThread *) override { return open_; }
+
+    // Waits (at most timeoutMs) until an exchange has reached the device.
+    bool waitForExchange(int timeoutMs)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return waiting_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return exchanges.load() > 0; });
+    }
+    // The device answers no more: the exchange under way, and every later
+    // one, ends at once with a time-out.
+    void release()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        ended_.notify_all();
+    }
+
+    std::atomic<int> exchanges{0};
+    std::atomic<int> atOnce{0};
+    std::atomic<int> mostAtOnce{0};
+    std::atomic<int> closes{0};
+
+private:
+    bool open_ = false;
+    std::mutex mutex_;
+    std::condition_variable waiting_, ended_;
+    bool released_ = false;
+};
+
+// A window that counts the paints made while the window's thread waits in
+// an exchange (or in the wait for the poll thread's).
+class PaintCounter : public QWidget {
+public:
+    int paintsInside = 0;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (portExchangeInProgress())
+            ++paintsInside;
+        QPainter(this).fillRect(rect(), Qt::white);
+    }
+};
+
+// Sees every keep-alive of the window's thread and runs the test's probe
+// before handing it on to the program's wait.
+struct KeepAliveProbe : ChainedWait {
+    int calls = 0;
+    std::function<void()> each;
+    void keepAlive() override
+    {
+        ++calls;
+        if (each)
+            each();
+        ChainedWait::keepAlive();
+    }
+};
+
+class GraphPollStopTest : public NmqzTest {
+protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        auto backend = std::make_unique<SilentLine>();
+        line = backend.get();
+        setPortBackend(std::move(backend));
+        ASSERT_EQ(ESetupPortHart(1), PortOk);
+        installExchangeWait();
+    }
+    void TearDown() override
+    {
+        line->release();
+        setPortWaitHandler(nullptr);
+        setPortBackend(nullptr);
+        QApplication::processEvents();
+        NmqzTest::TearDown();
+    }
+    SilentLine *line = nullptr;
+};
+
+} // namespace
+
+// The poll thread's exchange waits on the silent device when the trend
+// stops. Stop keeps the windows alive from the first slice of its wait on:
+// the device stays silent until a window has painted inside the stop (a
+// Stop that blocked the thread would wait for ever; the test lets the
+// device go after 5 s and then fails). Everything the keep-alive could run
+// that reaches for the port is refused and never meets the device: an
+// exchange, a close, a new set-up, and the reclaim's own Stop. The longest
+// time the window's thread went without a keep-alive during the stop is
+// printed (the real clock: not asserted).
+TEST_F(GraphPollStopTest, StopOnASilentDeviceKeepsTheWindowsPaintingAndThePortToTheThread)
+{
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    QApplication::processEvents();
+
+    GraphPollThread poller;
+    GraphPollThread::Poll poll;
+    poll.cmd = 200;
+    ASSERT_TRUE(poller.Start(
+        poll, 5, [] {}, [&poller] { poller.Stop(); }));
+    ASSERT_TRUE(line->waitForExchange(5000)) << "the poll never went out";
+    ASSERT_TRUE(portLent());
+
+    std::atomic<bool> stopped{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 500 && !stopped.load(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        line->release();
+    });
+
+    KeepAliveProbe probe;
+    struct Refused {
+        int32_t exchange = -1, onLine = -1, close = -1, setup = -1;
+        bool lentThroughout = true;
+    } refused;
+    QElapsedTimer sinceLast;
+    qint64 longestMs = 0;
+    bool released = false;
+    probe.each = [&] {
+        longestMs = std::max(longestMs, sinceLast.restart());
+        if (probe.calls == 1) {
+            const uint8_t tx[] = {0xFF, 0xFF, 0x02, 0x80, 0x00, 0x00, 0x82};
+            uint8_t rx[201] = {};
+            int32_t count = 0;
+            refused.exchange = ESendReceiveCom(tx, int32_t(sizeof tx), rx, &count, 200);
+            std::array<uint8_t, 201> rxOnLine{};
+            refused.onLine = ExchangeOnLine(std::span<const uint8_t>(tx), int32_t(sizeof tx), rxOnLine, count, 200);
+            refused.close = EClosePort();
+            refused.setup = ESetupPortHart(1);
+            poller.Stop(); // as a reclaim run from here would
+        }
+        if (released)
+            return;
+        refused.lentThroughout = refused.lentThroughout && portLent();
+        if (window.paintsInside > 0) {
+            released = true;
+            line->release();
+        }
+    };
+    window.update();
+    sinceLast.start();
+    poller.Stop();
+    longestMs = std::max(longestMs, sinceLast.elapsed());
+    stopped.store(true);
+    watchdog.join();
+    std::printf("[ longest pause of the window's thread while the poll thread stopped: %lld ms, %d keep-alive "
+                "calls ]\n",
+                static_cast<long long>(longestMs), probe.calls);
+
+    EXPECT_GT(probe.calls, 0) << "the window's thread waited for the poll thread without a keep-alive";
+    EXPECT_GT(window.paintsInside, 0) << "no window painted while the poll thread stopped";
+    EXPECT_FALSE(poller.Running());
+    EXPECT_FALSE(portLent());
+
+    // Nothing but the thread's own poll met the device.
+    EXPECT_EQ(refused.exchange, PortTimeout);
+    EXPECT_EQ(refused.onLine, PortTimeout);
+    EXPECT_EQ(refused.close, PortTimeout);
+    EXPECT_EQ(refused.setup, PortTimeout);
+    EXPECT_TRUE(refused.lentThroughout);
+    EXPECT_EQ(line->exchanges.load(), 1);
+    EXPECT_EQ(line->mostAtOnce.load(), 1);
+    EXPECT_EQ(line->closes.load(), 0);
+    const std::optional<PolledAnswer> a = poller.Take();
+    ASSERT_TRUE(a.has_value());
+    EXPECT_EQ(a->result, PortTimeout);
+    EXPECT_FALSE(poller.Take().has_value());
+}
+
+#if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
+
+namespace {
+
+constexpr int kPort = 46;
+
+class GraphPollStopPtyTest : public NmqzTest {
+protected:
+    void TearDown() override
+    {
+        setPortWaitHandler(nullptr);
+        EClosePort();
+        sim.kill();
+        sim.waitForFinished(2000);
+        QApplication::processEvents();
+        NmqzTest::TearDown();
+    }
+    QProcess sim;
+};
+
+} // namespace
+
+// The same on the HART modem through the serial port, to nmqz-sim on a
+// pseudo-terminal that answers nothing: a silent device's exchange there
+// lasts up to the modem's whole 3 s bound. The trend's poll thread stops
+// while its second poll waits; when that exchange went on for more than a
+// second of the stop (it does, but for a machine that holds this thread
+// that long), the window's thread called the keep-alive and painted
+// meanwhile. The longest pause is printed (the real clock: not asserted).
+TEST_F(GraphPollStopPtyTest, StopOnASilentModemDeviceKeepsTheWindowsPainting)
+{
+    ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("no-answer")}, kPort).isEmpty())
+        << qPrintable(sim.errorString());
+    ASSERT_EQ(ESetupPortHart(kPort), PortOk);
+    installExchangeWait();
+    PaintCounter window;
+    window.resize(200, 100);
+    window.show();
+    QApplication::processEvents();
+
+    for (int run = 1;; ++run) {
+        GraphPollThread poller;
+        GraphPollThread::Poll poll;
+        poll.cmd = 200;
+        ASSERT_TRUE(poller.Start(
+            poll, 5, [] {}, [&poller] { poller.Stop(); }));
+        // The first poll's time-out: the second poll goes out at once.
+        std::optional<PolledAnswer> first;
+        QElapsedTimer waited;
+        waited.start();
+        while (!(first = poller.Take()) && waited.elapsed() < 10000) {
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        ASSERT_TRUE(first.has_value()) << "no answer to the first poll";
+        EXPECT_EQ(first->result, PortTimeout);
+        QThread::msleep(100);
+
+        KeepAliveProbe probe;
+        QElapsedTimer sinceLast;
+        qint64 longestMs = 0;
+        probe.each = [&] { longestMs = std::max(longestMs, sinceLast.restart()); };
+        window.paintsInside = 0;
+        window.update();
+        const uint32_t stopTick = GetTickCount();
+        sinceLast.start();
+        poller.Stop();
+        longestMs = std::max(longestMs, sinceLast.elapsed());
+        const std::optional<PolledAnswer> second = poller.Take();
+        ASSERT_TRUE(second.has_value()) << "the second poll never went out";
+        EXPECT_EQ(second->result, PortTimeout);
+        EXPECT_FALSE(portLent());
+        const int32_t stoppedFor = int32_t(second->endTick - stopTick);
+        std::printf("[ the thread's exchange went on %d ms into the stop; longest pause of the window's thread: %lld "
+                    "ms, %d keep-alive calls ]\n",
+                    stoppedFor, static_cast<long long>(longestMs), probe.calls);
+        if (stoppedFor < 1000 && run < 3)
+            continue; // the machine held this thread through the exchange
+        EXPECT_GT(probe.calls, 0) << "the window's thread waited for the poll thread without a keep-alive";
+        EXPECT_GT(window.paintsInside, 0) << "no window painted while the poll thread stopped";
+        break;
+    }
+}
+
+#endif
