@@ -85,13 +85,13 @@ public:
     // from it (steps between samples beyond one and a half periods).
     // A plateau with samples missing gets no figures either: what the hole
     // hid may be where the valve moved or settled.
-    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, FinestraCorta, NonAssestato, SamplesMissing };
+    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, ShortWindow, NonAssestato, SamplesMissing };
     struct MotivoMancanza {
         Mancanza motivo = Mancanza::Nessuna;
         int32_t campioni = 0;
         int32_t mancanti = 0;
     };
-    MotivoMancanza UltimaMancanza;
+    MotivoMancanza LastShortfall;
     // The log line of a row without figures: its name and why.
     static QString TestoMancanza(int32_t row, const MotivoMancanza &m);
     // The dynamic measures of step n on its plateau, from the sample in

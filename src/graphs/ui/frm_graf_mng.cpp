@@ -206,10 +206,10 @@ void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
         m_UltimoCampioneMs = Valori[0];
         if (m_FineMs && Valori[0] > *m_FineMs)
             return;
-        if (m_TempoPieno)
+        if (m_ChartTimeFull)
             return;
         if (!form<FrmGraf>().Grafico.CurveSet(CurveSetLive)->TimeFits(Valori[0])) {
-            FermaTempoPieno();
+            StopOnFullChartTime();
             return;
         }
     }
@@ -218,11 +218,11 @@ void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
         form<FrmDebugFrame>().DebugValori(Valori);
 }
 
-void FrmGrafMng::FermaTempoPieno()
+void FrmGrafMng::StopOnFullChartTime()
 {
     // The chart's time runs out after about 24.8 days of samples in one
     // chart: what it holds stays, the trend stops and says why.
-    m_TempoPieno = true;
+    m_ChartTimeFull = true;
     StopGrafico();
     SegnalaErrore(QStringLiteral("Live graph stopped: a chart holds at most 24 days of samples. "
                                  "Save the graph if needed; Start begins a new one"),
@@ -379,7 +379,7 @@ bool FrmGrafMng::PollsAlone() const
     // whether it speaks it.
     const int16_t cmd = GraphAcquisition::GraphPollCommand();
     return m_bGrafRunning && !m_Acq.m_bBusy && m_Acq.m_bLongAddrOk && !m_Acq.m_bTestCmdReq && !m_TestCmdAtMs &&
-           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_ScambiPrevisti < 0 &&
+           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_AnnouncedBytes < 0 &&
            !(cmd == 202 && gDeviceSWVersion.SubKind == 0);
 }
 
@@ -431,8 +431,8 @@ void FrmGrafMng::TakePolledAnswers()
         m_Acq.TakePolledAnswer(*a);
         if (!ExchangeAnswered())
             m_NoAnswerSinceBlock = true;
-        m_FineScambioTick = a->endTick;
-        m_UltimoComando = false;
+        m_ExchangeEndTick = a->endTick;
+        m_LastWasCommand = false;
         if (m_Acq.m_LastResult == PortOk)
             m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(a->sentTick, a->endTick));
         if (m_Poller.Running() &&
@@ -459,12 +459,12 @@ void FrmGrafMng::RichiediDatiGrafico()
         return; // nothing went out (a lost link between its tries)
     if (!ExchangeAnswered())
         m_NoAnswerSinceBlock = true;
-    m_FineScambioTick = GetTickCount();
-    m_UltimoComando = false;
+    m_ExchangeEndTick = GetTickCount();
+    m_LastWasCommand = false;
     // Turns that found no answer (a lost link) are not what a command waits
     // behind.
     if (m_Acq.m_LastResult == PortOk)
-        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(started, m_FineScambioTick));
+        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(started, m_ExchangeEndTick));
 }
 
 double FrmGrafMng::TempoRegistrazione() const
@@ -489,7 +489,7 @@ int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
 {
     // Each pause after a poll may last what the plan allows after a poll
     // alone; the pauses together have to make up at most one poll turn.
-    const double poll = PollTurnoMs();
+    const double poll = PollTurnMs();
     const double holdEach = Plan().holdMs(m_TimeInterval, poll, 0);
     const double holds = holdEach > kProcIntervalMs ? std::min(8.0, std::ceil(poll / holdEach)) : 1.0;
     return tickMs + int32_t(std::ceil((holds + 1) * poll)) + kHoldMarginMs;
@@ -514,7 +514,7 @@ bool FrmGrafMng::ExchangeAnswered() const
 
 bool FrmGrafMng::LineaModem() { return gModCom == 1; }
 
-int32_t FrmGrafMng::BytesComandoTest(int32_t frameLen)
+int32_t FrmGrafMng::TestCommandBytes(int32_t frameLen)
 {
     // The bare acknowledgement: 5 preambles, delimiter, address, command,
     // byte count, response code, status and checksum.
@@ -522,13 +522,13 @@ int32_t FrmGrafMng::BytesComandoTest(int32_t frameLen)
     return frameLen + kAck;
 }
 
-double FrmGrafMng::PollTurnoMs() const { return Plan().pollTurnMs(PollBytes()); }
+double FrmGrafMng::PollTurnMs() const { return Plan().pollTurnMs(PollBytes()); }
 
-double FrmGrafMng::ComandoTurnoMs() const
+double FrmGrafMng::CommandTurnMs() const
 {
     const int32_t len = std::clamp<int32_t>(gTestFrameLen, 0, int32_t(gTestFrame.size()));
     const LinePlan plan = Plan();
-    const double ms = std::max(double(m_ComandoMaxMs), plan.exchangeMs(BytesComandoTest(len)));
+    const double ms = std::max(double(m_CommandMaxMs), plan.exchangeMs(TestCommandBytes(len)));
     return ms + LinePlan::kTimerMs;
 }
 
@@ -537,28 +537,28 @@ int FrmGrafMng::PollBytes()
     return GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family);
 }
 
-void FrmGrafMng::PrevediScambi(int32_t bytes) { m_ScambiPrevisti = std::max<int32_t>(0, bytes); }
+void FrmGrafMng::AnnounceExchanges(int32_t bytes) { m_AnnouncedBytes = std::max<int32_t>(0, bytes); }
 
-uint8_t FrmGrafMng::RatePerScambi(uint8_t boxRate)
+uint8_t FrmGrafMng::RateForExchanges(uint8_t boxRate)
 {
-    m_Copertura = PlanCover(boxRate, m_ScambiPrevisti);
-    return uint8_t(m_Copertura.rate);
+    m_Coverage = PlanCover(boxRate, m_AnnouncedBytes);
+    return uint8_t(m_Coverage.rate);
 }
 
-double FrmGrafMng::PlannedPeriodMs(int32_t bytes) const { return PlanCover(RateFromBoxText(), bytes).periodoMs; }
+double FrmGrafMng::PlannedPeriodMs(int32_t bytes) const { return PlanCover(RateFromBoxText(), bytes).periodMs; }
 
-FrmGrafMng::Copertura FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) const
+FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) const
 {
-    Copertura c;
-    c.periodoBoxMs = boxRate * kGraphTickMs;
-    c.periodoMs = c.periodoBoxMs;
+    Coverage c;
+    c.boxPeriodMs = boxRate * kGraphTickMs;
+    c.periodMs = c.boxPeriodMs;
     c.rate = boxRate;
     if (announced < 0) {
         const uint8_t rate = RatePerPoll(boxRate);
         if (rate != boxRate) {
-            c.esito = Copertura::PollLungo;
-            c.pollScambioMs = PollLineaMs();
-            c.periodoMs = rate * kGraphTickMs;
+            c.outcome = Coverage::PollTooLong;
+            c.pollExchangeMs = PollLineaMs();
+            c.periodMs = rate * kGraphTickMs;
             c.rate = rate;
         }
         return c;
@@ -568,21 +568,21 @@ FrmGrafMng::Copertura FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) 
     const LinePlan plan = Plan();
     const double poll = plan.exchangeMs(PollBytes());
     const double exchange = announced > 0 ? plan.exchangeMs(announced) : 0;
-    c.pollScambioMs = poll + exchange;
+    c.pollExchangeMs = poll + exchange;
     c.neededMs = plan.neededMs(poll, exchange);
     c.turnMs = plan.turnMs();
     const int cap = std::max(RateCap(), int(boxRate));
     int rate = plan.rateFor(poll, exchange, boxRate, cap);
     if (rate == int(boxRate)) {
-        c.esito = Copertura::Coperta;
+        c.outcome = Coverage::Covered;
     } else if (rate > 0) {
-        c.esito = Copertura::Allungata;
+        c.outcome = Coverage::Lengthened;
     } else {
         // Not even the highest rate allowed spans them: it loses the fewest.
-        c.esito = Copertura::NonCoperta;
+        c.outcome = Coverage::NotCovered;
         rate = cap;
     }
-    c.periodoMs = rate * kGraphTickMs;
+    c.periodMs = rate * kGraphTickMs;
     c.rate = rate;
     return c;
 }
@@ -639,11 +639,11 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
     // that still end before it, none longer than the block spans beyond
     // its poll (the pause before the command also holds the command), so
     // that no pause costs a sample.
-    const double poll = PollTurnoMs();
+    const double poll = PollTurnMs();
     const int polls = int(resto / poll);
     const double eccesso = resto - polls * poll;
-    const double hold = Plan().holdMs(m_TimeInterval, poll, polls == 0 ? ComandoTurnoMs() : 0);
-    if (eccesso > kProcIntervalMs && ElapsedMs(m_FineScambioTick) + kProcIntervalMs <= hold)
+    const double hold = Plan().holdMs(m_TimeInterval, poll, polls == 0 ? CommandTurnMs() : 0);
+    if (eccesso > kProcIntervalMs && ElapsedMs(m_ExchangeEndTick) + kProcIntervalMs <= hold)
         return Turn::Hold;
     if (polls > 0)
         return Turn::Poll;
@@ -655,7 +655,7 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
 
 bool FrmGrafMng::ComandoDaRipetere() const
 {
-    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_UltimoComando &&
+    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_LastWasCommand &&
            !m_TestCommandsHeld && m_TestCmdTries < kTestCommandTries;
 }
 
@@ -771,7 +771,7 @@ void FrmGrafMng::StopGrafico()
 {
     StopPollThread();
     TimerProc->stop();
-    m_ScambiPrevisti = -1;
+    m_AnnouncedBytes = -1;
     // Nothing of a run's commands outlives its recording: a command not
     // acknowledged by now is never sent again (a later live graph would
     // move a valve nobody expects to move).
@@ -803,7 +803,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     PassTimesToWrapper();
     g.ClearGraph();
     m_bGrafRunning = true;
-    m_TempoPieno = false;
+    m_ChartTimeFull = false;
     if (!UsesGraphCmd200() && !UsesGraphCmd202())
         g.DisableDICurve();
     else
@@ -818,9 +818,9 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     g.AggiornaStatoComandi();
 
     const uint8_t asked = RateFromBox();
-    m_Acq.m_Rate = RatePerScambi(asked);
+    m_Acq.m_Rate = RateForExchanges(asked);
     TRate->setText(QString::number(m_Acq.m_Rate));
-    if (m_Copertura.esito == Copertura::PollLungo)
+    if (m_Coverage.outcome == Coverage::PollTooLong)
         DiciRataAlzata(asked, m_Acq.m_Rate);
     m_TimeInterval = m_Acq.m_Rate * kGraphTickMs;
 
@@ -839,14 +839,14 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.RestartSupervision();
     ShowLinkWorking();
     m_TurnoMaxMs = 0;
-    m_ComandoMaxMs = 0;
-    m_RitardoComandiMs = 0;
+    m_CommandMaxMs = 0;
+    m_CommandLatenessMs = 0;
     m_TestCmdAtMs.reset();
     m_LossRecords.clear();
     m_NoAnswerSinceBlock = false;
     m_TestCommandsHeld = false;
     RichiediDatiGrafico();
-    if (m_Copertura.periodoMs != m_Copertura.periodoBoxMs && m_Acq.m_LastCounter > 0) {
+    if (m_Coverage.periodMs != m_Coverage.boxPeriodMs && m_Acq.m_LastCounter > 0) {
         // The device takes the longer period from its next sample on, and
         // the next block's older records were taken at the one before: the
         // recording starts with that sample, so that every sample is timed
@@ -901,7 +901,7 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
     g.m_EndDateTime = 0;
     m_Acq.m_LostEvents = 0;
     m_bGrafRunning = true;
-    m_TempoPieno = false;
+    m_ChartTimeFull = false;
 
     // The resume's poll goes on from the counter of the last block, so no
     // sample is added twice; only the time base follows the new period.
@@ -930,7 +930,7 @@ void FrmGrafMng::SendFrameTestCommand()
         return;
     StopPollThread();
     if (ComandoPianificato() && TempoRegistrazione() >= 0)
-        m_RitardoComandiMs += TempoRegistrazione() + m_TimeInterval / 2 - *m_TestCmdAtMs;
+        m_CommandLatenessMs += TempoRegistrazione() + m_TimeInterval / 2 - *m_TestCmdAtMs;
     m_TestCmdAtMs.reset();
     const uint32_t started = GetTickCount();
     // The first try starts the wait for the acknowledgement; a repeat does not.
@@ -940,12 +940,12 @@ void FrmGrafMng::SendFrameTestCommand()
     ++m_TestCmdTries;
     m_Acq.m_TestCmdRefusal = 0;
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
-    m_FineScambioTick = GetTickCount();
-    m_UltimoComando = true;
+    m_ExchangeEndTick = GetTickCount();
+    m_LastWasCommand = true;
     if (!ExchangeAnswered())
         m_NoAnswerSinceBlock = true;
     if (!m_Acq.m_bTestCmdReq && m_Acq.m_TestCmdRefusal == 0) {
-        m_ComandoMaxMs = std::max(m_ComandoMaxMs, ElapsedMsBetween(started, m_FineScambioTick));
+        m_CommandMaxMs = std::max(m_CommandMaxMs, ElapsedMsBetween(started, m_ExchangeEndTick));
         m_TestCmdSentTick.reset();
     }
 }

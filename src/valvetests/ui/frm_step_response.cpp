@@ -510,7 +510,7 @@ void FrmStepResponse::AvviaDaUtente()
 
 QString FrmStepResponse::StepsTooShortForLine() const
 {
-    const double period = form<FrmGrafMng>().PlannedPeriodMs(FrmGrafMng::BytesComandoTest(kStepFrameLen));
+    const double period = form<FrmGrafMng>().PlannedPeriodMs(FrmGrafMng::TestCommandBytes(kStepFrameLen));
     const double shortest = LinePlan::shortestStepWaitMs(period);
     QStringList rows;
     float wait = 0;
@@ -708,9 +708,9 @@ void FrmStepResponse::AvviaRegistrazione()
     // unanswered by an aborted run would hold this run at its start point.
     form<FrmGrafMng>().AnnullaComandoTest();
     // The step commands go between the recording's polls.
-    PrevediScambiRegistrazione(FrmGrafMng::BytesComandoTest(kStepFrameLen));
+    AnnounceRecordingExchanges(FrmGrafMng::TestCommandBytes(kStepFrameLen));
     form<FrmGrafMng>().StartGrafico(false);
-    AnnotaCoperturaScambi();
+    LogSamplePeriod();
     g.CmdNormalView_Click();
     g.Grafico.ZoomAll(double(gDurataTest) * 1000);
 }

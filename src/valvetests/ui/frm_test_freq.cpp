@@ -291,9 +291,9 @@ void FrmTestFreq::sequenceStep()
             g.CmbUmDeltaReload();
             // The wave command is tried again between the recording's polls
             // until the device acknowledges it.
-            PrevediScambiRegistrazione(FrmGrafMng::BytesComandoTest(gTestFrameLen));
+            AnnounceRecordingExchanges(FrmGrafMng::TestCommandBytes(gTestFrameLen));
             form<FrmGrafMng>().StartGrafico(false);
-            AnnotaCoperturaScambi();
+            LogSamplePeriod();
             m_TempoRif = GetTickCount();
             AvviaSorveglianza();
         }
