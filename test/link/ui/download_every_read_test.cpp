@@ -10,10 +10,9 @@
 #include "link/ui/download.h"
 #include "mainwin/ui/startup_fixture.h"
 #include "params/par_table.h"
-#include "params/ui/config_file.h"
 #include "test_support.h"
 
-#include <QFile>
+#include <algorithm>
 
 namespace {
 
@@ -206,7 +205,8 @@ TEST_P(DownloadEveryReadTest, AStalledLastReadFailsTheDownloadAndIsNamed)
                       (QStringLiteral("Download failed\r\n") + notRead(r.name, last.size() - k - 1)).toStdString());
             // It stopped at the stalled read: nothing after it was asked.
             const Seen got = seen();
-            const auto at = std::find(got.begin(), got.end(), std::make_pair(r.cmd, r.code));
+            const auto at = std::find(got.begin() + std::ptrdiff_t(std::min(lastFrom, got.size())), got.end(),
+                                      std::make_pair(r.cmd, r.code));
             ASSERT_NE(at, got.end());
             for (auto it = at; it != got.end(); ++it)
                 EXPECT_TRUE(*it == std::make_pair(r.cmd, r.code) || it->first == 0)
