@@ -1,6 +1,7 @@
 #include "graphs/graph_acq.h"
 
 #include "graphs/graph_poll_thread.h"
+#include "common/util.h"
 #include "common/vb.h"
 #include "link/cls_packet.h"
 #include "link/link_state.h"
@@ -185,12 +186,12 @@ void GraphAcquisition::RichiediDatiGrafico()
         if (!m_bEmptyBlock || (m_Sink && !m_Sink->PollAgain()))
             break;
     }
-    superviseLink();
+    superviseLink(NowMs());
 }
 
-void GraphAcquisition::superviseLink()
+void GraphAcquisition::superviseLink(int64_t atMs)
 {
-    if (m_bLinkLost || (!m_bPortFailed && NowMs() - m_LastAnswerMs < kGraphLinkLostMs))
+    if (m_bLinkLost || (!m_bPortFailed && atMs - m_LastAnswerMs < kGraphLinkLostMs))
         return;
     m_bLinkLost = true;
     // What the device says after the loss is compared with nothing: its
@@ -251,8 +252,18 @@ void GraphAcquisition::TakePolledAnswer(const PolledAnswer &a)
     m_ExpectedCmd = a.cmd;
     resetRxFrame(m_Rx);
     m_Rx.RxBuf = a.rx;
-    takeAnswer(a.frame, len, SendReceiveComResult(a.result, a.count), a.count);
-    superviseLink();
+    // When the exchange ended on the thread, on this clock; never before
+    // the answer taken last.
+    const int64_t at = std::max(NowMs() - int64_t(std::max(0, ElapsedMs(a.endTick))), m_LastAnswerMs);
+    m_AnswerAtMs = at;
+    try {
+        takeAnswer(a.frame, len, SendReceiveComResult(a.result, a.count), a.count);
+    } catch (...) {
+        m_AnswerAtMs.reset();
+        throw;
+    }
+    m_AnswerAtMs.reset();
+    superviseLink(at);
 }
 
 void GraphAcquisition::takeAnswer(std::span<const uint8_t> frame, int len, int32_t result, int32_t count)
@@ -278,7 +289,7 @@ void GraphAcquisition::ElaboraRisposta()
     // A refusal with a response code (the device busy, not ready yet) is
     // an answer all the same: the link is alive, no block decoded.
     if (err == 1) {
-        m_LastAnswerMs = NowMs();
+        m_LastAnswerMs = answerMs();
         if (m_Sink)
             m_Sink->LinkAlive();
     }
@@ -338,7 +349,7 @@ void GraphAcquisition::noteColdStart()
 
 void GraphAcquisition::DecodificaDatiGrafico(const HartFrameRec &rx)
 {
-    const int64_t t = NowMs();
+    const int64_t t = answerMs();
     if (m_bLinkLost) {
         m_bLinkLost = false;
         m_ResyncSilentMs = std::max<int64_t>(1, t - m_LastReplyMs);

@@ -13,7 +13,9 @@
 //
 // Link supervision: a device that gives no answer for kGraphLinkLostMs,
 // or a port that failed, puts the acquisition into the lost state (the
-// sink is told once). An answer that carries an error response code (the
+// sink is told once). The silence is timed by when the answers came, not
+// by when they are decoded: the polls of the trend's thread are taken on
+// the application's thread, which may be held meanwhile. An answer that carries an error response code (the
 // device busy, or not ready yet at the start) is an answer: the link is
 // alive, though the block brings no samples. While lost it tries once a second:
 // a failed port is set up again, then one poll goes out; the first block
@@ -36,6 +38,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 struct PolledAnswer;
@@ -212,12 +215,17 @@ private:
     void takeAnswer(std::span<const uint8_t> frame, int len, int32_t result, int32_t count);
     void decodeBlock(int cmd);
     int32_t placeAfterLoss(int32_t &c, int32_t n);
-    void superviseLink();
+    // The link's supervision after an answer that arrived at atMs.
+    void superviseLink(int64_t atMs);
     void noteColdStart();
-    bool m_LastColdStart = false;   // the last good answer carried the cold-start flag
+    bool m_LastColdStart = false;      // the last good answer carried the cold-start flag
     bool m_ColdStartKnown = false;     // m_LastColdStart holds an answer since the start
     bool m_ColdStartAfterLoss = false; // the link was lost: the next answer's flag is a restart
     void tryWhileLost();
+    // When the answer being handled arrived: a polled answer's own time
+    // (it may be taken well after it came), else now.
+    int64_t answerMs() const { return m_AnswerAtMs ? *m_AnswerAtMs : NowMs(); }
+    std::optional<int64_t> m_AnswerAtMs;
 
     GraphAcqSink *m_Sink = nullptr;
 };

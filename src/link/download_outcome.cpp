@@ -9,6 +9,8 @@ QString downloadResultText(const DownloadOutcome &outcome)
     case DownloadOutcome::End::NotRun:
     case DownloadOutcome::End::Failed: text = QStringLiteral("Download failed"); break;
     }
+    if (!outcome.notRead.isEmpty())
+        text += QStringLiteral("\r\n") + outcome.notRead;
     if (!outcome.loss.isEmpty())
         text += QStringLiteral("\r\n") + outcome.loss;
     return text;

@@ -25,10 +25,15 @@ struct DownloadOutcome {
     // port characteristics setting (1)"), when the download took it over
     // to show it itself; empty otherwise.
     QString loss;
+    // What the download could not read, named as the windows show it
+    // ("Not read (the device did not give them): ..."); empty when every
+    // read it sent was answered.
+    QString notRead;
 
     bool ok() const { return end == End::Ok; }
 };
 
 // The result window's text: "Download ok", "Download failed" or "Download
-// aborted", and the port's loss on a line of its own when it is held.
+// aborted", then what was not read and the port's loss, each on a line of
+// its own when there is any.
 QString downloadResultText(const DownloadOutcome &outcome);

@@ -1,6 +1,7 @@
 #include "mainwin/cls_refresh.h"
 
 #include "common/hooks.h"
+#include "common/util.h"
 #include "common/vb.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -125,12 +126,13 @@ bool ClsRefresh::SendRefreshCmd()
     const int16_t i = touched ? m_ReadNext.front() : m_IdxCmd;
     if (touched)
         m_ReadNext.erase(m_ReadNext.begin());
+    const uint32_t began = GetTickCount();
     const bool ok = SendOneRefreshCmd(m_Cmd[size_t(i)], m_Par[size_t(i)], QString(), 3);
     if (ok) {
-        tune_.failedCycles = 0;
+        tune_.heardTick = GetTickCount();
         SendRefreshCmdAdd(i);
     } else {
-        SelfTuneCycleFailed();
+        SelfTuneCycleFailed(began);
     }
     if (touched)
         return ok;
@@ -175,14 +177,16 @@ bool ClsRefresh::ReadAgain(int16_t idx)
     return SendOneRefreshCmd(m_Cmd[size_t(idx)], m_Par[size_t(idx)], QString(), 2);
 }
 
-void ClsRefresh::SelfTuneCycleFailed()
+void ClsRefresh::SelfTuneCycleFailed(uint32_t began)
 {
     if (!gAttSetupTune)
         return;
     tune_.unsure = true;
-    if (tune_.failedCycles < kSelfTuneLostCycles)
-        ++tune_.failedCycles;
-    if (tune_.failedCycles < kSelfTuneLostCycles || tune_.linkLost)
+    // Silent from the first cycle of the run on: the silence counts from
+    // that cycle.
+    if (!tune_.heardTick)
+        tune_.heardTick = began;
+    if (tune_.linkLost || ElapsedMs(*tune_.heardTick) < kSelfTuneLostMs)
         return;
     tune_.linkLost = true;
     callHook(refreshHooks().setupTuneLinkLost,

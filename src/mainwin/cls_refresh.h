@@ -28,11 +28,14 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
-// Failed polling cycles in a row after which a followed self tune is told
-// that the link is lost (as the main window declares it).
-constexpr int kSelfTuneLostCycles = 10;
+// Silence after which a followed self tune is told that the link is lost:
+// ms on the tick counter since the device's last good answer to the
+// polling. Counted in time, not in failed cycles, so that the word comes as
+// soon on the HART modem as on RS232 however long a failed exchange waits.
+constexpr int32_t kSelfTuneLostMs = 15000;
 
 class ClsRefresh {
 public:
@@ -84,16 +87,18 @@ private:
     // An entry read again as an extra read (2 tries).
     bool ReadAgain(int16_t idx);
     // The self-tune follow-up of one cycle whose regular read succeeded,
-    // and the count of one whose regular read failed.
+    // and the silence watch of one (begun at that tick) whose regular read
+    // failed.
     void FollowSelfTune();
-    void SelfTuneCycleFailed();
+    void SelfTuneCycleFailed(uint32_t began);
 
     // What the list knows of the self tune it follows, since the run
-    // started: failed cycles in a row, whether the page was told that the
-    // link is lost, whether the device failed to answer since it was last
-    // seen tuning, and the last progress it reported.
+    // started: the tick of the device's last good answer (or of the first
+    // cycle that found it silent), whether the page was told that the link
+    // is lost, whether the device failed to answer since it was last seen
+    // tuning, and the last progress it reported.
     struct TuneFollow {
-        int failedCycles = 0;
+        std::optional<uint32_t> heardTick;
         bool linkLost = false;
         bool unsure = false;
         double lastProgress = 0;

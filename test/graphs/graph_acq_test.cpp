@@ -3,9 +3,12 @@
 // against the simulated positioner on a stepped clock.
 #include "graphs/graph_acq.h"
 
+#include "common/util.h"
+#include "graphs/graph_poll_thread.h"
 #include "link/transaction.h"
 #include "params/features.h"
 #include "params/sw_version.h"
+#include "platform/port_library.h"
 #include "sim/sim_graph.h"
 #include "sim/sim_link.h"
 #include "test_support.h"
@@ -33,6 +36,9 @@ struct RecordingSink : GraphAcqSink {
     void LinkAlive() override { ++alive; }
     void DecoderError() override { ++errors; }
     void EseguiMovimento() override { ++moves; }
+    int lost = 0, restored = 0;
+    void LinkLost() override { ++lost; }
+    void LinkRestored() override { ++restored; }
     void ShowTxFrame(std::span<const uint8_t> f, int len) override
     {
         ++txFrames;
@@ -205,6 +211,62 @@ TEST_F(GraphAcqTest, LossBeforeEmptyBlocksIsCountedOnce)
     receive(200, answer(200, block(200, false, 153, 2)));
     EXPECT_EQ(acq.m_LostTotal, 51);
     EXPECT_EQ(sink.samples.size(), 2u);
+}
+
+// The trend's thread exchanges the polls; the application's thread takes
+// them later, here after a hold of 2 s. The silence is judged by when the
+// answers came: a poll that timed out 400 ms after the last block, taken
+// after the hold with the block that followed it, is no loss; polls that
+// found no answer for 1.5 s after the last block are one, however soon
+// they are taken.
+TEST_F(GraphAcqTest, PolledAnswersTakenLateAreTimedByWhenTheyCame)
+{
+    int64_t now = 1000;
+    setTickSourceForTest([&now] { return uint32_t(now); });
+    // A poll of 200 that ended at endMs: a block with that counter, or no
+    // answer (counter 0).
+    const auto polled = [this](int64_t endMs, uint8_t counter) {
+        PolledAnswer a;
+        a.cmd = 200;
+        a.frameLen = GraphAcquisition::BuildPollFrame(a.frame, acq.m_LongAddr, 200, 0, 2);
+        a.sentTick = uint32_t(endMs - 30);
+        a.endTick = uint32_t(endMs);
+        if (counter == 0) {
+            a.result = PortTimeout;
+        } else {
+            const Bytes f = answer(200, block(200, false, counter, 7));
+            std::copy(f.begin(), f.end(), a.rx.begin());
+            a.count = int32_t(f.size());
+            a.result = PortOk;
+        }
+        return a;
+    };
+    const struct {
+        const char *name;
+        std::vector<std::pair<int64_t, uint8_t>> later; // end of each later poll, its counter (0: no answer)
+        int64_t takenAt;
+        int lost;
+    } cases[] = {
+        {"a time-out among answers, taken after a hold", {{1400, 0}, {1450, 14}, {1500, 21}}, 3500, 0},
+        {"no answer for 1.5 s", {{1400, 0}, {1800, 0}, {2200, 0}, {2600, 0}}, 2700, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink = RecordingSink{};
+        acq = GraphAcquisition(&sink);
+        acq.m_Clock = [&now] { return now; };
+        acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+        now = 1000;
+        acq.RestartSupervision();
+        acq.TakePolledAnswer(polled(1000, 7));
+        ASSERT_EQ(sink.blocks, 1);
+        now = c.takenAt;
+        for (const auto &[end, counter] : c.later)
+            acq.TakePolledAnswer(polled(end, counter));
+        EXPECT_EQ(sink.lost, c.lost);
+        EXPECT_EQ(sink.restored, 0);
+        EXPECT_EQ(acq.m_bLinkLost, c.lost > 0);
+    }
 }
 
 TEST_F(GraphAcqTest, RecordLayoutsByCommandAndFamily)

@@ -6,6 +6,7 @@
 #include "common/ui/frm_help.h"
 #include "common/ui/named_widget.h"
 #include "device/send_outcome.h"
+#include "link/cls_packet.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
@@ -128,18 +129,25 @@ FrmDigOutsCfg::FrmDigOutsCfg(QWidget *parent) : QDialog(parent)
     connect(CmdHelp, &QPushButton::clicked, this, [this] { CmdHelp_Click(); });
 }
 
-void FrmDigOutsCfg::InitForm()
+bool FrmDigOutsCfg::InitForm()
 {
+    bool ok = true;
     try {
         if (gStatoConfigurazione == 0) {
             MultiExchangeCommand multi;
-            bool ok = true;
+            // A refusal as "not implemented" is the device's answer that it
+            // lacks the parameter.
+            const auto read = [&multi](int16_t cmd, int16_t index) {
+                return SendCommand(cmd, GetParCode(index), QString(), kTries) ||
+                       (!multi.portLost() && gPacket && !gPacket->IsNoAnswer() &&
+                        gPacket->IsResponseCodeEqualCmdNotImplemented());
+            };
             for (int16_t n = 1; n <= 2 && ok; ++n)
                 if (GetCfgPar68_69(n) == kMaskNotReceived)
-                    ok = SendCommand(131, GetParCode(int16_t(67 + n)), QString(), kTries);
+                    ok = read(131, int16_t(67 + n));
             for (int16_t k = 1; k <= 3 && ok; ++k)
                 if (!IsNumeroPunto(TCfg_Param_72_74(k)->text()))
-                    ok = SendCommand(k == 3 ? 133 : 131, GetParCode(int16_t(71 + k)), QString(), kTries);
+                    ok = read(k == 3 ? 133 : 131, int16_t(71 + k));
             // Inside the download the download says the loss in its result.
             if (multi.outermost())
                 SayPortLoss(multi.outcome());
@@ -152,6 +160,7 @@ void FrmDigOutsCfg::InitForm()
     } catch (...) {
         ErroreInSub(QStringLiteral("InitForm"));
     }
+    return ok;
 }
 
 void FrmDigOutsCfg::Data2Form(int16_t ind)

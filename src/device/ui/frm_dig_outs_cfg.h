@@ -43,7 +43,9 @@ public:
 
     // Reads the digital-output parameters the tool lacks from the device
     // (unless the values come from a configuration file) and fills the window.
-    void InitForm();
+    // False when one of those reads was not answered (a device that says it
+    // lacks the parameter did answer); the reads stop at it.
+    bool InitForm();
     // Ticks the event boxes of output ind (1 or 2) from the stored event mask.
     void Data2Form(int16_t ind);
     // Enables the controls for the service mode and password level.

@@ -288,6 +288,8 @@ void FrmCfgRec::TimerRec_Timer()
     }
     if (m_bCommLost) {
         m_bCommLost = false;
+        SegnalaErrore(QStringLiteral("Data Record: communication restored"), vbInformation, kTitle, false, true,
+                      false);
         AggiornaStato();
     }
     if (!SalvaFileRec()) {

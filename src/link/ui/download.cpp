@@ -29,7 +29,9 @@
 
 #include <QCoreApplication>
 #include <QTime>
+#include <array>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -109,113 +111,6 @@ bool IdentificaDispositivo()
         StopActivity(ActDownload);
     }
     return result;
-}
-
-DownloadOutcome DownloadConfigurazione(int16_t showFlag)
-{
-    traceTime();
-    ApriLogDownload();
-    if (gPortCom < 1)
-        return {};
-    FrmDownload &dl = form<FrmDownload>();
-    StartActivity(ActDownload);
-    MultiExchangeCommand multi;
-    QCoreApplication::processEvents();
-    dl.ProgressBarWait->setValue(0);
-    int step = 0;
-    bool failed = false;
-    try {
-        auto stepDone = [&] {
-            ++step;
-            dl.ProgressBarWait->setValue(progressOf(step));
-        };
-        failed = !send(12, 0) || !gAttDownload;
-        if (!failed) {
-            stepDone();
-            failed = !send(13, 0) || !gAttDownload;
-        }
-        if (!failed) {
-            stepDone();
-            send(CmdReadText, GetParCode(83));
-            callHook(swVersionHooks().adaptMainWindow);
-            bool ok = true;
-            for (int16_t i = 0; i <= 95 && !failed; ++i) {
-                if (IsParTransferred(i))
-                    ok = send(GetParReadCmd(i), GetParCode(i));
-                if (!ok && gPacket && !gPacket->IsResponseCodeEqualCmdNotImplemented())
-                    failed = true;
-                else if (!gAttDownload)
-                    failed = true;
-                else {
-                    stepDone();
-                    QCoreApplication::processEvents();
-                }
-            }
-        }
-        if (!failed) {
-            if (gModCom == 0)
-                send(7, 0);
-            if (HasQuickExit()) {
-                send(CmdReadByte, 188);
-                send(CmdReadByte, 195);
-                send(CmdReadLong, 196);
-                send(CmdReadLong, 197);
-            }
-            if (HasPressureFallBack())
-                send(CmdReadByte, 198);
-            if (HasPressureSSD())
-                send(CmdReadByte, 201);
-            if (HasSpoolCorrection())
-                send(CmdReadLong, 206);
-            for (int code : {77, 78, 81, 82, 83, 84, 85, 86, 87, 88})
-                send(CmdReadLong, code);
-            if (IsQZMFamily() && DeviceSWBuildAtLeast(2, 2, 11))
-                send(CmdReadLong, 164);
-            if (HasILDacOffset())
-                send(CmdReadLong, 203);
-            if (IsQZFamily())
-                form<FrmDigOutsCfg>().InitForm();
-            if (HasBoardType())
-                send(CmdReadByte, 207);
-            // An abort during the last reads still counts.
-            failed = !gAttDownload;
-        }
-    } catch (...) {
-        ErroreInSub(QStringLiteral("DownloadConfigurazione"));
-        failed = true;
-    }
-
-    DownloadOutcome outcome;
-    if (!failed) {
-        dl.ProgressBarWait->setValue(100);
-        outcome.end = DownloadOutcome::End::Ok;
-        setStatoConfigurazione(true);
-        showColdStart(false);
-        setStatoInterfaccia();
-        gConfigLetta = true;
-    } else {
-        outcome.end = gAttDownload ? DownloadOutcome::End::Failed : DownloadOutcome::End::Aborted;
-        const bool lost = multi.portLost();
-        if (gAttDownload)
-            outcome.cause = lost                             ? DownloadOutcome::Cause::PortLost
-                            : gPacket && gPacket->IsNoAnswer() ? DownloadOutcome::Cause::NoAnswer
-                                                               : DownloadOutcome::Cause::ReadsFailed;
-        // Shown in the result, the loss needs no box of its own.
-        if (showFlag != 0)
-            outcome.loss = multi.outcome().text();
-        else if (multi.outermost())
-            SayPortLoss(multi.outcome());
-        if (!gConfigLetta) {
-            ChiudiPorta();
-            gPortCom = -1;
-        }
-    }
-    lastDownloadOk() = outcome.ok();
-    StopActivity(ActDownload);
-    ChiudiLogDownload();
-    showResult(dl, downloadResultText(outcome), showFlag != 0);
-    traceTime();
-    return outcome;
 }
 
 namespace {
@@ -319,15 +214,16 @@ QString captionedName(int16_t index)
                              : caption + QStringLiteral(" [") + QString::number(index) + QLatin1Char(']');
 }
 
-// The writes that failed, named; runs of curve points as one range. After
-// a lost port the upload went no further: the first value it could not
-// send stands for it and every one after it.
-QString notWrittenText(const QStringList &names, int lostAt)
+// The values a transfer did not move, named after the head; runs of curve
+// points as one range. From stopAt on the transfer went no further (a lost
+// port, a read that stopped the download): the value it stopped at stands
+// for itself and every one after it.
+QString notDoneText(const QString &head, const QStringList &names, int stopAt)
 {
     const QString point = QStringLiteral("curve point ");
-    // Runs of curve points are merged before the loss; the value lost at
+    // Runs of curve points are merged before the stop; the value stopped at
     // stands alone.
-    const int merged = lostAt >= 0 ? lostAt : int(names.size());
+    const int merged = stopAt >= 0 ? stopAt : int(names.size());
     QStringList shown;
     for (int k = 0; k < merged; ++k) {
         int end = k;
@@ -344,11 +240,11 @@ QString notWrittenText(const QStringList &names, int lostAt)
         }
         shown << names[k];
     }
-    if (lostAt >= 0)
-        shown << names[lostAt];
-    QString text = QStringLiteral("Not written (the device did not confirm them): ") + shown.join(QStringLiteral(", "));
-    if (lostAt >= 0 && names.size() > lostAt + 1)
-        text += QStringLiteral(" and the ") + QString::number(names.size() - lostAt - 1) +
+    if (stopAt >= 0)
+        shown << names[stopAt];
+    QString text = head + shown.join(QStringLiteral(", "));
+    if (stopAt >= 0 && names.size() > stopAt + 1)
+        text += QStringLiteral(" and the ") + QString::number(names.size() - stopAt - 1) +
                 QStringLiteral(" values after it");
     return text;
 }
@@ -421,6 +317,38 @@ const UploadRange *uploadRangeOf(int16_t i)
     return nullptr;
 }
 
+// The name a parameter of the table is listed by when it was not read:
+// as the upload names it, or by the label beside its field where it has
+// no caption.
+QString parameterName(int16_t i)
+{
+    const UploadRange *r = uploadRangeOf(i);
+    if (r && r->name)
+        return r->name(i);
+    frmMain &w = form<frmMain>();
+    const QString label = w.LCfg_Param.exists(i) ? w.LCfg_Param(i)->text().simplified() : QString();
+    if (GetParCaption(i).trimmed().isEmpty() && shownNameWithoutCaption(i).isEmpty() && !label.isEmpty())
+        return label + QStringLiteral(" [") + QString::number(i) + QLatin1Char(']');
+    return captionedName(i);
+}
+
+// The calibration points: device code and the calibration window's field.
+std::array<std::pair<int32_t, QLineEdit *>, 10> calibrationPoints(FrmCalibration &cal)
+{
+    return {{{77, cal.T4mAAdc},
+             {78, cal.T20mAAdc},
+             {81, cal.TPB0bar},
+             {82, cal.TPB3bar},
+             {83, cal.TPI0bar},
+             {84, cal.TPI3bar},
+             {85, cal.TPA0bar},
+             {86, cal.TPA3bar},
+             {87, cal.TPIL0bar},
+             {88, cal.TPIL3bar}}};
+}
+
+QString calibrationName(const QLineEdit *field) { return QStringLiteral("calibration ") + field->objectName(); }
+
 const QString kStoreNotSent =
     QStringLiteral("The store command was not sent: the stored configuration was not changed.");
 
@@ -469,7 +397,7 @@ void writeCalibration(UploadWrites &out)
 {
     FrmCalibration &cal = form<FrmCalibration>();
     auto writeCal = [&](int32_t code, const QLineEdit *field) {
-        const QString name = QStringLiteral("calibration ") + field->objectName();
+        const QString name = calibrationName(field);
         bool ok = false;
         ParseShownNumber(field->text(), &ok);
         if (ok)
@@ -477,11 +405,7 @@ void writeCalibration(UploadWrites &out)
         else
             out.notWritten << name;
     };
-    const std::pair<int32_t, QLineEdit *> points[] = {
-        {77, cal.T4mAAdc}, {78, cal.T20mAAdc}, {81, cal.TPB0bar}, {82, cal.TPB3bar},  {83, cal.TPI0bar},
-        {84, cal.TPI3bar}, {85, cal.TPA0bar},  {86, cal.TPA3bar}, {87, cal.TPIL0bar}, {88, cal.TPIL3bar},
-    };
-    for (const auto &[code, field] : points)
+    for (const auto &[code, field] : calibrationPoints(cal))
         writeCal(code, field);
     if (HasILDacOffset())
         writeCal(203, cal.TILDacOffset);
@@ -515,7 +439,8 @@ QString unstoredUploadText(const UploadWrites &writes, bool aborted, bool stored
 {
     QString text = QStringLiteral("Upload ") + (aborted ? QStringLiteral("aborted") : QStringLiteral("failed"));
     if (!writes.notWritten.isEmpty())
-        text += gCrLf + notWrittenText(writes.notWritten, writes.lostAt);
+        text += gCrLf + notDoneText(QStringLiteral("Not written (the device did not confirm them): "),
+                                    writes.notWritten, writes.lostAt);
     if (!stored && !closingFailed)
         text += gCrLf + kStoreNotSent;
     else if (closingFailed && writes.notWritten.isEmpty())
@@ -523,7 +448,181 @@ QString unstoredUploadText(const UploadWrites &writes, bool aborted, bool stored
     return text;
 }
 
+// One read of the download: command, device code (the digital-output
+// window's own reads: command 0) and the name a read that failed is listed
+// by.
+struct PlannedRead {
+    int16_t cmd;
+    int32_t code;
+    QString name;
+};
+
+// The reads after the parameters, in their order, for this device's link
+// and firmware.
+std::vector<PlannedRead> lastReads()
+{
+    std::vector<PlannedRead> out;
+    if (gModCom == 0)
+        out.push_back({7, 0, QStringLiteral("Polling address")});
+    if (HasQuickExit()) {
+        out.push_back({CmdReadByte, 188, QStringLiteral("Quick exit at 100%")});
+        out.push_back({CmdReadByte, 195, QStringLiteral("Quick exit at 0%")});
+        out.push_back({CmdReadLong, 196, QStringLiteral("Quick exit 0% value")});
+        out.push_back({CmdReadLong, 197, QStringLiteral("Quick exit 100% value")});
+    }
+    if (HasPressureFallBack())
+        out.push_back({CmdReadByte, 198, QStringLiteral("Pressure fall-back")});
+    if (HasPressureSSD())
+        out.push_back({CmdReadByte, 201, QStringLiteral("Pressure safety shut-down")});
+    FrmCalibration &cal = form<FrmCalibration>();
+    if (HasSpoolCorrection())
+        out.push_back({CmdReadLong, 206, calibrationName(cal.TSpoolCorrection)});
+    for (const auto &[code, field] : calibrationPoints(cal))
+        out.push_back({CmdReadLong, code, calibrationName(field)});
+    if (IsQZMFamily() && DeviceSWBuildAtLeast(2, 2, 11))
+        out.push_back({CmdReadLong, 164, QStringLiteral("Friction")});
+    if (HasILDacOffset())
+        out.push_back({CmdReadLong, 203, calibrationName(cal.TILDacOffset)});
+    if (IsQZFamily())
+        out.push_back({0, 0, QStringLiteral("Digital outputs")});
+    if (HasBoardType())
+        out.push_back({CmdReadByte, 207, QStringLiteral("Board type")});
+    return out;
+}
+
+// The download's reads: what the device did not give, by name, and what
+// was left unread after the read at which the download stopped.
+struct DownloadReads {
+    const MultiExchangeCommand &multi;
+    QStringList notRead;
+    QStringList left;
+
+    // True when the device gave the value, or answered that it lacks the
+    // parameter ("Command Not Implemented", "Invalid Selection").
+    bool read(const PlannedRead &r)
+    {
+        bool ok = false;
+        if (r.cmd == 0) {
+            ok = form<FrmDigOutsCfg>().InitForm();
+        } else {
+            ok = send(r.cmd, r.code) || (!multi.portLost() && gPacket && !gPacket->IsNoAnswer() &&
+                                         gPacket->IsResponseCodeEqualCmdNotImplemented());
+        }
+        if (!ok)
+            notRead << r.name;
+        return ok;
+    }
+
+    // "Not read (...): ..." as the upload names what it did not write; empty
+    // when every read was answered.
+    QString text() const
+    {
+        if (notRead.isEmpty())
+            return QString();
+        return notDoneText(QStringLiteral("Not read (the device did not give them): "), notRead + left,
+                           left.isEmpty() ? -1 : int(notRead.size()) - 1);
+    }
+};
+
 } // namespace
+
+DownloadOutcome DownloadConfigurazione(int16_t showFlag)
+{
+    traceTime();
+    ApriLogDownload();
+    if (gPortCom < 1)
+        return {};
+    FrmDownload &dl = form<FrmDownload>();
+    StartActivity(ActDownload);
+    MultiExchangeCommand multi;
+    DownloadReads reads{multi};
+    QCoreApplication::processEvents();
+    dl.ProgressBarWait->setValue(0);
+    int step = 0;
+    bool failed = false;
+    bool identified = false; // the device answered the identity reads
+    try {
+        auto stepDone = [&] {
+            ++step;
+            dl.ProgressBarWait->setValue(progressOf(step));
+        };
+        failed = !send(12, 0) || !gAttDownload;
+        if (!failed) {
+            stepDone();
+            identified = send(13, 0);
+            failed = !identified || !gAttDownload;
+        }
+        if (!failed) {
+            stepDone();
+            // The windows adapt to the firmware the text gives; the reads
+            // that follow depend on it.
+            failed = !reads.read({CmdReadText, GetParCode(83), parameterName(83)});
+            callHook(swVersionHooks().adaptMainWindow);
+            const std::vector<PlannedRead> last = lastReads();
+            // Every read is checked; the download stops at the first the
+            // device does not give, and names it and what it left unread.
+            int16_t i = 0;
+            for (; i <= 95 && !failed; ++i) {
+                if (IsParTransferred(i) && !reads.read({GetParReadCmd(i), GetParCode(i), parameterName(i)}))
+                    failed = true;
+                else if (!gAttDownload)
+                    failed = true;
+                else {
+                    stepDone();
+                    QCoreApplication::processEvents();
+                }
+            }
+            size_t k = 0;
+            for (; k < last.size() && !failed; ++k)
+                failed = !reads.read(last[k]) || !gAttDownload;
+            if (failed && gAttDownload && !reads.notRead.isEmpty()) {
+                for (; i <= 95; ++i)
+                    if (IsParTransferred(i))
+                        reads.left << parameterName(i);
+                for (; k < last.size(); ++k)
+                    reads.left << last[k].name;
+            }
+        }
+    } catch (...) {
+        ErroreInSub(QStringLiteral("DownloadConfigurazione"));
+        failed = true;
+    }
+
+    DownloadOutcome outcome;
+    if (!failed) {
+        dl.ProgressBarWait->setValue(100);
+        outcome.end = DownloadOutcome::End::Ok;
+        setStatoConfigurazione(true);
+        showColdStart(false);
+        setStatoInterfaccia();
+        gConfigLetta = true;
+    } else {
+        outcome.end = gAttDownload ? DownloadOutcome::End::Failed : DownloadOutcome::End::Aborted;
+        const bool lost = multi.portLost();
+        // A device that answered its identity reads is there: what it did
+        // not give is named.
+        if (gAttDownload)
+            outcome.cause = lost                                            ? DownloadOutcome::Cause::PortLost
+                            : !identified && gPacket && gPacket->IsNoAnswer() ? DownloadOutcome::Cause::NoAnswer
+                                                                              : DownloadOutcome::Cause::ReadsFailed;
+        outcome.notRead = reads.text();
+        // Shown in the result, the loss needs no box of its own.
+        if (showFlag != 0)
+            outcome.loss = multi.outcome().text();
+        else if (multi.outermost())
+            SayPortLoss(multi.outcome());
+        if (!gConfigLetta) {
+            ChiudiPorta();
+            gPortCom = -1;
+        }
+    }
+    lastDownloadOk() = outcome.ok();
+    StopActivity(ActDownload);
+    ChiudiLogDownload();
+    showResult(dl, downloadResultText(outcome), showFlag != 0);
+    traceTime();
+    return outcome;
+}
 
 bool UploadConfigurazione(int16_t completo)
 {

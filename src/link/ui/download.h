@@ -20,7 +20,11 @@
 bool IdentificaDispositivo();
 
 // The configuration download; the result window is shown at the end when
-// showResult is not 0, and then holds the port's loss as well (no box). A failed or aborted first download (start-up)
+// showResult is not 0, and then holds the port's loss as well (no box).
+// Every read is checked: the download stops at the first read the device
+// does not give (one it answers as not implemented is a parameter it
+// lacks) and fails, naming that value and how many it left unread
+// (DownloadOutcome::notRead). A failed or aborted first download (start-up)
 // closes the port and the tool goes on without a device link (gPortCom
 // -1), so the link dialog comes again. Once a download has succeeded the
 // link is kept: a later download that fails (the device silent again, or

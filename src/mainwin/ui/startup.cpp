@@ -115,7 +115,9 @@ void reportStartupDownload(int32_t port, const DownloadOutcome &outcome)
     const QString where =
         QStringLiteral("COM") + QString::number(port) + (path.isEmpty() ? QString() : QStringLiteral(" (") + path + QStringLiteral(")"));
     const DownloadOutcome failed{DownloadOutcome::End::Failed, DownloadOutcome::Cause::None, QString()};
-    MsgBoxApi(downloadResultText(failed) + gCrLf + startupDownloadWhy(outcome, where), vbCritical, kProgramTitle);
+    const QString notRead = outcome.notRead.isEmpty() ? QString() : gCrLf + outcome.notRead;
+    MsgBoxApi(downloadResultText(failed) + gCrLf + startupDownloadWhy(outcome, where) + notRead, vbCritical,
+              kProgramTitle);
 }
 
 // Says why the port of the link dialog could not be opened (ApriPorta,

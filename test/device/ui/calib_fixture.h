@@ -15,6 +15,7 @@ public:
 
 protected:
     double now = 0; // the device's clock, ms
+    int lineMode = 0; // the link start() confirms: 0 RS232, 1 HART modem
 
     // A device of that family (and firmware version, when given) in that
     // service mode, the main window started on it with the refresh timer
@@ -31,7 +32,7 @@ protected:
         auto backend = std::make_unique<sim::SimPortBackend>(device, std::vector<int>{1});
         port = backend.get();
         setPortBackend(std::move(backend));
-        linkSteps = {confirm(1)};
+        linkSteps = {confirm(1, lineMode)};
         EXPECT_TRUE(Main());
         frmMain &m = form<frmMain>();
         m.TimerRefresh->stop();

@@ -2,6 +2,7 @@
 // Finish, against the in-process simulated positioner and, end to end,
 // against nmqz-sim on a pseudo-terminal.
 #include "common/ui/window_place.h"
+#include "common/util.h"
 #include "device/ui/calib_fixture.h"
 #include "device/ui/frm_alert_act.h"
 #include "device/ui/frm_alert_cal.h"
@@ -29,6 +30,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QProcess>
+#include <cmath>
 
 namespace {
 
@@ -392,24 +394,26 @@ TEST_F(SetupWizard, SelfTuneOnARestartedDeviceEndsAsFailedWithTheReason)
     }
 }
 
-// A device that stops answering during a self tune: after the polling
-// cycles that declare the link lost the page says so and what is not
-// known, and Cancel (Esc, the close box) is the way out, after a question.
-// A device that answers again and still tunes is followed to its end; one
-// that never answers is left when the user says so, and the run released.
+// A device that stops answering during a self tune: after 15 s of silence
+// on the tick counter the page says so and what is not known, and Cancel
+// (Esc, the close box) is the way out, after a question. A device that
+// answers again and still tunes is followed to its end; one that never
+// answers is left when the user says so, and the run released.
 TEST_F(SetupWizard, SelfTuneOnASilentDeviceSaysTheLinkIsLostAndOffersAWayOut)
 {
     ScriptedMsgBox boxes;
     begin(sim::Family::QZM, 4);
+    setTickSourceForTest([this] { return uint32_t(std::lround(now)); });
+    device->calibration->fastTuneMs = 60000; // still tuning after the silence
     toSelfTunePage();
     startTune();
     cycles([] { return false; }, 3, 100);
     device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
-    cycles([] { return false; }, kSelfTuneLostCycles - 1, 100);
-    EXPECT_FALSE(t().LinkLost);
+    cycles([] { return false; }, 14, 1000);
+    EXPECT_FALSE(t().LinkLost) << "silent for 14 s";
     EXPECT_FALSE(t().CmdCancel->isEnabled());
-    cycles([] { return false; }, 1, 100);
-    ASSERT_TRUE(t().LinkLost);
+    cycles([] { return false; }, 1, 1000);
+    ASSERT_TRUE(t().LinkLost) << "silent for 15 s";
     const QString lost = QStringLiteral(
         "Self Tune not followed: Communication Lost\nthe positioner does not answer: whether it still tunes and "
         "where the valve stands is not known; Cancel stops following.");
@@ -447,7 +451,7 @@ TEST_F(SetupWizard, SelfTuneOnASilentDeviceSaysTheLinkIsLostAndOffersAWayOut)
     startTune();
     cycles([] { return false; }, 3, 100);
     device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
-    cycles([] { return t().LinkLost; }, kSelfTuneLostCycles + 1, 100);
+    cycles([] { return t().LinkLost; }, 20, 1000);
     ASSERT_TRUE(t().LinkLost);
     boxes.clear();
     boxes.answer(vbYes);
@@ -457,6 +461,55 @@ TEST_F(SetupWizard, SelfTuneOnASilentDeviceSaysTheLinkIsLostAndOffersAWayOut)
     EXPECT_FALSE(t().isVisible());
     EXPECT_FALSE(RifiutaDuranteSelfTune(QStringLiteral("Test")));
     EXPECT_TRUE(device->calibration->tuneRunning()) << "what the device does is not known to the tool";
+}
+
+// A device that falls silent during a self tune is said lost after the
+// same silence on either line, however long the line makes a failed
+// exchange last (three tries, each waiting out the link's first-byte
+// time, then the longer polling period): not before 15 s, by 22 s. The
+// line is paced to its speed, and the tick counter is the device's clock,
+// which the line's waits and the polling periods move.
+TEST_F(SetupWizard, SelfTuneSilenceIsSaidAfterTheSameTimeOnEitherLine)
+{
+    const struct {
+        const char *name;
+        int mode, baud, turnaroundMs;
+    } lines[] = {{"RS232", 0, 57600, 0}, {"modem", 1, 1200, 30}};
+    for (const auto &line : lines) {
+        SCOPED_TRACE(line.name);
+        resetRunState();
+        ScriptedMsgBox boxes;
+        lineMode = line.mode;
+        frmMain &m = begin(sim::Family::QZM, 4);
+        port->pace = sim::WirePace{line.baud, line.turnaroundMs};
+        port->spend = [this](int ms) { now += ms; };
+        setTickSourceForTest([this] { return uint32_t(std::lround(now)); });
+        device->calibration->fastTuneMs = 600000; // still tuning throughout
+        toSelfTunePage();
+        startTune();
+        // A cycle as the refresh timer runs it: after its period.
+        const auto cycle = [&m, this] {
+            now += m.TimerRefresh->interval();
+            m.RefreshStdVariabili();
+            QCoreApplication::processEvents();
+        };
+        for (int i = 0; i < 5; ++i)
+            cycle();
+        ASSERT_TRUE(gAttSetupTune);
+        ASSERT_FALSE(t().LinkLost);
+        device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1});
+        const double silentFrom = now;
+        while (!t().LinkLost && now - silentFrom < 120000)
+            cycle();
+        const double saidAfter = now - silentFrom;
+        EXPECT_GE(saidAfter, 15000);
+        EXPECT_LE(saidAfter, 22000);
+        EXPECT_TRUE(t().TxtSetupTuneError->toPlainText().startsWith(
+            QStringLiteral("Self Tune not followed: Communication Lost")));
+        device->clearFaults();
+        t().hide();
+        unloadAllForms();
+    }
 }
 
 // After a self tune that did not complete (here aborted) the device stays

@@ -7,9 +7,12 @@
 #include "common/vb.h"
 #include "graphs/ui/frm_cfg_rec.h"
 #include "graphs/ui/frm_graf.h"
+#include "graphs/ui/frm_graf_mng.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
+#include "params/sw_version.h"
 #include "params/text_helpers.h"
+#include "sim/sim_link.h"
 #include "sim/sim_port_backend.h"
 
 #include <QApplication>
@@ -176,7 +179,8 @@ TEST_F(FrmCfgRecTest, StopsAfter50000RecordsOnAFastClock)
 
 // While the link is lost no row is written: the time column shows the
 // gap, the status says "Communication Lost" and the event log has one
-// line; the rows go on once the device answers again.
+// line; the rows go on once the device answers again, which the event log
+// says as well.
 TEST_F(FrmCfgRecTest, WritesNoRowWhileTheLinkIsLost)
 {
     QStringList events;
@@ -204,6 +208,7 @@ TEST_F(FrmCfgRecTest, WritesNoRowWhileTheLinkIsLost)
     EXPECT_EQ(events, QStringList{"Data Record: Communication Lost"});
     run(true, 2);
     EXPECT_EQ(w().TDescStatusRec->text(), "Recording in progress");
+    EXPECT_EQ(events, (QStringList{"Data Record: Communication Lost", "Data Record: communication restored"}));
     EXPECT_EQ(w().State(), FrmCfgRec::RecRunning);
     w().StopRec();
     QStringList times;
@@ -242,7 +247,7 @@ TEST_F(FrmCfgRecTest, FileDialogPauseIsSaidAsAPauseAndOnlyASilentDeviceAsALoss)
          {"1.000", "2.000", "3.000", "15.000", "16.000"}},
         {"the device silent, no dialog",
          {{false, true, 3, running}, {false, false, 10, lost}, {false, true, 2, running}},
-         {"Data Record: Communication Lost"},
+         {"Data Record: Communication Lost", "Data Record: communication restored"},
          {"1.000", "2.000", "3.000", "14.000", "15.000"}},
         {"file dialog, then the device silent",
          {{false, true, 3, running},
@@ -250,7 +255,8 @@ TEST_F(FrmCfgRecTest, FileDialogPauseIsSaidAsAPauseAndOnlyASilentDeviceAsALoss)
           {false, false, 2, paused},
           {false, false, 3, lost},
           {false, true, 2, running}},
-         {"Data Record: paused while a file dialog is open (5.0 s)", "Data Record: Communication Lost"},
+         {"Data Record: paused while a file dialog is open (5.0 s)", "Data Record: Communication Lost",
+          "Data Record: communication restored"},
          {"1.000", "2.000", "3.000", "14.000", "15.000"}},
     };
     QStringList events;
@@ -377,6 +383,83 @@ TEST_F(FrmCfgRecTest, EveryPeriodOnceAndInOrderWhateverTheTicksWhileAMenuIsOpen)
     EXPECT_NE(values[1], values[7]) << "the valve moved";
     EXPECT_EQ(events, QStringList{QStringLiteral(
                           "Data Record: no record for 7.0 s: the program could not record meanwhile")});
+}
+
+// The live trend at rate 1 and the recording at 50 ms, the positioner
+// gone for 12 s (its port failed) and back restarted, on a stepped clock.
+// Once the trend says the link is restored, the recording says so too, no
+// loss is said again while the device answers, and the CSV has the one
+// gap of the outage.
+TEST_F(FrmCfgRecTest, AfterARestoreTheRecordingSaysSoAndNoLossFollows)
+{
+    double now = 1000; // ms
+    QStringList said;
+    const auto keep = [&said](const QStringList &events) {
+        for (const QString &e : events)
+            if (e.contains(QStringLiteral("Communication Lost"), Qt::CaseInsensitive) ||
+                e.contains(QStringLiteral("restored")))
+                said << e;
+    };
+    const auto connect = [&now] {
+        auto link = std::make_unique<sim::SimLink>(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
+        link->device->setClock([&now, t0 = now] { return now - t0; });
+        return link;
+    };
+    port = nullptr; // the simulated positioner's link takes the port library
+    auto link = connect();
+    QString version = QStringLiteral("QZN_2.4.000 H");
+    ConvertStringSWVersion(version, gDeviceSWVersion);
+    gDeviceSWVersion.SubKind = 0;
+    gTipoGrafico = 2;
+    installGrafMng();
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.m_Acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+    m.m_Acq.m_bLongAddrOk = true;
+    m.m_Acq.m_Clock = [&now] { return int64_t(now); };
+    frmCfgRecHooks().clock = [&now] { return now / 1000; };
+    m.TRate->setText(QStringLiteral("1"));
+    m.StartGrafico();
+    const QString path = tempPath("restore.csv");
+    w().TFileRec->setText(path);
+    w().TFreqRec->setText("50");
+    ASSERT_TRUE(w().StartRec());
+    // The exchange timer every 20 ms, the record timer every 50 ms.
+    const auto run = [&](double ms) {
+        for (const double end = now + ms; now < end;) {
+            now += 10;
+            if (std::lround(now) % 20 == 0)
+                m.TimerProc_Timer();
+            if (std::lround(now) % 50 == 0)
+                w().TimerRec_Timer();
+        }
+    };
+    run(2000);
+    link->port->gone = true;
+    run(12000);
+    ASSERT_TRUE(m.m_Acq.m_bLinkLost);
+    keep(link->events);
+    link.reset();
+    link = connect(); // a fresh device on the same port
+    run(6000);
+    keep(link->events);
+    EXPECT_FALSE(m.m_Acq.m_bLinkLost);
+    m.StopGrafico();
+    w().StopRec();
+    m.m_Acq.m_Clock = nullptr;
+    EXPECT_EQ(said, (QStringList{"Live graph: Communication Lost", "Data Record: Communication Lost",
+                                 "Live graph: communication restored", "Data Record: communication restored"}));
+    std::vector<double> gaps;
+    double last = -1;
+    for (const QString &l : fileLines(path)) {
+        const double t = l.section(QLatin1Char(','), 0, 0).toDouble();
+        if (last >= 0 && t - last > 0.075)
+            gaps.push_back(t - last);
+        last = t;
+    }
+    ASSERT_EQ(gaps.size(), 1u);
+    EXPECT_GT(gaps[0], 12.0);
+    EXPECT_LT(gaps[0], 14.0);
+    EXPECT_GT(last, 19.5) << "recorded to the end";
 }
 
 TEST_F(FrmCfgRecTest, ChangeTakesOnlyAnExistingFile)

@@ -116,8 +116,9 @@ TEST_P(DownloadPtyTest, IdentifyAndDownloadFillTheMainWindow)
 }
 
 // A refused firmware read fails the identification; a busy device in the
-// middle of the download fails it (a device error is not retried) and the
-// tool goes on without a device link.
+// middle of the download fails it (a device error is not retried), the
+// result names what was not read, and the tool goes on without a device
+// link.
 TEST_P(DownloadPtyTest, RefusedIdentificationAndBusyDevice)
 {
     ScriptedMsgBox boxes;
@@ -135,7 +136,10 @@ TEST_P(DownloadPtyTest, RefusedIdentificationAndBusyDevice)
     EXPECT_EQ(gPortCom, kPort);
 
     EXPECT_FALSE(DownloadConfigurazione(0).ok());
-    EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download failed"));
+    // Named with the reads it left (the modem link has no command 7).
+    EXPECT_EQ(form<frmOK>().LblStato->text().toStdString(),
+              std::string("Download failed\r\nNot read (the device did not give them): Service Mode [18] and the ") +
+                  (modem() ? "83" : "84") + " values after it");
     EXPECT_EQ(gPortCom, -1);
     EXPECT_FALSE(gConfigLetta);
     EXPECT_FALSE(gAttDownload);

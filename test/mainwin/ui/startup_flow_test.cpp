@@ -157,7 +157,8 @@ TEST_F(StartupFlow, FailedDownloadClosesThePortAndTheNextConfirmStartsAgain)
 // Whatever stops the start-up's download, the link dialog comes again with
 // a box on top that says the download failed and why: no device, a device
 // that refused reads, or the port lost half way (whose words the result
-// window held until then).
+// window held until then); and, once the device was identified, what was
+// not read.
 TEST_F(StartupFlow, FailedDownloadSaysWhyInABoxBeforeTheLinkDialogComesAgain)
 {
     const struct {
@@ -165,10 +166,11 @@ TEST_F(StartupFlow, FailedDownloadSaysWhyInABoxBeforeTheLinkDialogComesAgain)
         std::function<void()> cut; // applied once the device is identified
         QString why;
     } cases[] = {
-        {"silent device", [this] { device->injectFault({sim::SimFault::NoAnswer, 0, 131, -1}); },
+        {"silent device", [this] { device->injectFault({sim::SimFault::NoAnswer, 0, -1, -1}); },
          QStringLiteral("No device answered on port COM1.")},
         {"refused reads", [this] { device->injectFault({sim::SimFault::Refused, 16, 131, -1}); },
-         QStringLiteral("The device on port COM1 did not answer every read of the configuration.")},
+         QStringLiteral("The device on port COM1 did not answer every read of the configuration.\r\n"
+                        "Not read (the device did not give them): Dead band (%) [6] and the 105 values after it")},
         {"port lost",
          [this] {
              // The adapter is pulled after the fifth parameter read.
@@ -178,7 +180,8 @@ TEST_F(StartupFlow, FailedDownloadSaysWhyInABoxBeforeTheLinkDialogComesAgain)
              };
          },
          QStringLiteral("Port COM1 was lost during the download.\r\n"
-                        "Communication Lost: port COM1 is gone from the PC (its adapter or cable was removed)")},
+                        "Communication Lost: port COM1 is gone from the PC (its adapter or cable was removed)\r\n"
+                        "Not read (the device did not give them): 10.0% [9] and the 102 values after it")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
