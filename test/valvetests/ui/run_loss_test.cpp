@@ -63,8 +63,8 @@ struct Phase {
     int32_t stato;
     double afterMs;
     bool onlyTestCommand;
-    LossCause silent;
-    LossCause refusing;
+    const char *silent;
+    const char *refusing;
 };
 
 FrmStepResponse &step() { return form<FrmStepResponse>(); }
@@ -105,10 +105,10 @@ const Prova kTests[] = {
      [] { return signature().Stato(); }, QStringLiteral("Valve Signature Test OK")},
 };
 
-constexpr LossCause kMute = LossCause::NotAnswering;
-constexpr LossCause kNoSamples = LossCause::NoSamples;
-constexpr LossCause kTestCommand = LossCause::TestCommandUnacknowledged;
-constexpr LossCause kStepCommand = LossCause::StepCommandUnacknowledged;
+constexpr const char *kMute = "Device not answering";
+constexpr const char *kNoSamples = "No samples from the device";
+constexpr const char *kTestCommand = "Test command not acknowledged";
+constexpr const char *kStepCommand = "Step command not acknowledged";
 
 const Phase kPhases[] = {
     // test, phase, state, then ms, 152 only, silent, refusing
@@ -218,12 +218,11 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             for (const QString &l : log)
                 if (words.isEmpty() && l.endsWith(QStringLiteral(": Test Aborted")))
                     words = l;
-            const LossCause cause = f == Fault::Silent ? p.silent : f == Fault::Refusing ? p.refusing : LossCause::Restarted;
             if (f == Fault::Restarted)
-                EXPECT_EQ(words, ParoleAbbandono(LossCause::Restarted));
+                EXPECT_EQ(words, QStringLiteral("Device not in Manual Mode: Test Aborted"));
             else
-                EXPECT_TRUE(words.startsWith(lossWords(cause))) << words.toStdString() << " | expected "
-                                                                << lossWords(cause).toStdString();
+                EXPECT_TRUE(words.startsWith(QLatin1String(f == Fault::Silent ? p.silent : p.refusing)))
+                    << words.toStdString();
             bool boxed = false;
             for (const auto &c : boxes.calls())
                 boxed = boxed || (c.text == words && c.style == vbCritical);

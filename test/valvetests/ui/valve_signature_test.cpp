@@ -570,7 +570,7 @@ TEST_F(ValveSignatureTest, DeviceRefusingTheTestCommandAbortsAfterTheSilenceLimi
     EXPECT_EQ(m[m.size() - 3], QStringLiteral("TimeOut settings parameters"));
     EXPECT_EQ(m[m.size() - 2], QStringLiteral("Test command not acknowledged for 3.3 s: Test Aborted"));
     EXPECT_EQ(m[m.size() - 1], QStringLiteral("Valve Signature Aborted"));
-    EXPECT_TRUE(boxes.anyContains(lossWords(LossCause::TestCommandUnacknowledged)));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test command not acknowledged for 3.3 s: Test Aborted")));
     EXPECT_FALSE(m.contains(QStringLiteral("Valve Signature Test OK")));
     // The valve stays where it is: its position becomes the set-point.
     const auto sp = setPoints(0);

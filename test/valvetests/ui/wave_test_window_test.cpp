@@ -485,7 +485,7 @@ TEST_F(WaveTest, DeviceRefusingTheWaveCommandAbortsTheRun)
     EXPECT_EQ(l.mid(l.size() - 5),
               (QStringList{"TimeOut settings parameters", "Test command not acknowledged for 3.3 s: Test Aborted",
                            "Frequency test finished", "Frequency test aborted", "Freq. Test Aborted"}));
-    EXPECT_TRUE(boxes.anyContains(lossWords(LossCause::TestCommandUnacknowledged)));
+    EXPECT_TRUE(boxes.anyContains(QStringLiteral("Test command not acknowledged for 3.3 s: Test Aborted")));
     EXPECT_TRUE(gDispositivoPerso);
 
     // Refused once: tried again after a poll and taken; a run of duration 0
