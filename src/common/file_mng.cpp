@@ -39,14 +39,14 @@ bool VerificaNuovoFile(const QString &name)
     }
     // Create the file only to learn that it can be written, and remove it
     // again: the save itself writes it later, or never when cancelled.
-    if (!ProbeNuovoFile(name).ok) {
+    if (!ProbeNewFile(name).ok) {
         MsgBoxMessage(QStringLiteral("Invalid file name"), vbCritical, QString());
         return false;
     }
     return true;
 }
 
-TextFileResult ProbeNuovoFile(const QString &name)
+TextFileResult ProbeNewFile(const QString &name)
 {
     const QFileInfo fi(name);
     const QString shown = QDir::toNativeSeparators(name) + QStringLiteral(": ");

@@ -22,4 +22,4 @@ bool VerificaNuovoFile(const QString &name);
 // name a file is created and removed again, so a name longer than the file
 // system takes, a missing folder or one that cannot be written is found
 // here. The failure as "<file>: <reason>".
-TextFileResult ProbeNuovoFile(const QString &name);
+TextFileResult ProbeNewFile(const QString &name);

@@ -124,7 +124,7 @@ void StepAnalysis::CalcolaAssestamenti(const std::vector<int32_t> &Valori)
             r.Error = float(std::abs(int64_t(value) - t));
             r.RStepFound = true;
         } else if (AggiungiEventoTest && i > 0) {
-            AggiungiEventoTest(TestoMancanza(i, UltimaMancanza));
+            AggiungiEventoTest(TestoMancanza(i, LastShortfall));
         }
         // Skip the rest of the plateau; the sample that ends the skip is
         // consumed.
@@ -153,7 +153,7 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
         }
     }
     grafico_.ResetIndexPoint();
-    UltimaMancanza = MotivoMancanza{Mancanza::Nessuna, c, 0};
+    LastShortfall = MotivoMancanza{Mancanza::Nessuna, c, 0};
     int64_t dt = std::numeric_limits<int64_t>::max();
     for (size_t k = 1; k < times.size(); ++k)
         if (times[k] > times[k - 1])
@@ -161,10 +161,10 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
     for (size_t k = 1; dt != std::numeric_limits<int64_t>::max() && k < times.size(); ++k) {
         const int64_t step = int64_t(times[k]) - times[k - 1];
         if (2 * step > 3 * dt)
-            UltimaMancanza.mancanti += int32_t((step + dt / 2) / dt - 1);
+            LastShortfall.mancanti += int32_t((step + dt / 2) / dt - 1);
     }
     if (c < kMinPlateau) {
-        UltimaMancanza.motivo = c == 0 ? Mancanza::NonTrovato : Mancanza::PlateauCorto;
+        LastShortfall.motivo = c == 0 ? Mancanza::NonTrovato : Mancanza::PlateauCorto;
         return;
     }
 
@@ -196,14 +196,14 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
         --j;
     }
     if (j == 0 || q1 == 0 || q2 == 0 || L == 0) {
-        UltimaMancanza.motivo = Mancanza::FinestraCorta;
+        LastShortfall.motivo = Mancanza::ShortWindow;
         return;
     }
     const int32_t m1 = rnd(double(S1) / q1);
     const int32_t m2 = rnd(double(S2) / q2);
     const int32_t mFinal = rnd(double(S) / L);
     if (std::abs(int64_t(m1) - m2) > kSettleBand) {
-        UltimaMancanza.motivo = Mancanza::NonAssestato;
+        LastShortfall.motivo = Mancanza::NonAssestato;
         return;
     }
 
@@ -247,7 +247,7 @@ QString StepAnalysis::TestoMancanza(int32_t row, const MotivoMancanza &m)
         text += QStringLiteral("its plateau holds ") + QString::number(m.campioni) + QStringLiteral(" samples, ") +
                 QString::number(kMinPlateau) + QStringLiteral(" needed");
         break;
-    case Mancanza::FinestraCorta:
+    case Mancanza::ShortWindow:
         text += QStringLiteral("its plateau is shorter than its last second");
         break;
     case Mancanza::NonAssestato:

@@ -83,13 +83,13 @@ public:
     // Why the last settle measure found nothing (its row's figures show
     // "--"), with the samples its plateau held and the samples missing
     // from it (steps between samples beyond one and a half periods).
-    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, FinestraCorta, NonAssestato };
+    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, ShortWindow, NonAssestato };
     struct MotivoMancanza {
         Mancanza motivo = Mancanza::Nessuna;
         int32_t campioni = 0;
         int32_t mancanti = 0;
     };
-    MotivoMancanza UltimaMancanza;
+    MotivoMancanza LastShortfall;
     // The log line of a row without figures: its name and why.
     static QString TestoMancanza(int32_t row, const MotivoMancanza &m);
     // The dynamic measures of step n on its plateau, from the sample in

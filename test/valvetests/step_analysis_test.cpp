@@ -115,7 +115,7 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
         // Twenty taken, one of them lost on the way.
         {"nineteen of twenty", 19, 100, [](int, int) { return 5000; }, false, -7, -7, M::PlateauCorto, 8},
         // 40 samples within 975 ms: no sample but the first a second before the last.
-        {"short in time", 40, 25, [](int, int) { return 5000; }, false, -7, -7, M::FinestraCorta},
+        {"short in time", 40, 25, [](int, int) { return 5000; }, false, -7, -7, M::ShortWindow},
         // Creeping by 0.01 % a sample: the halves of the final second differ
         // by 0.05 %, so it is measured; the moving average leaves the final
         // mean by 0.02 % at sample 27.
@@ -141,9 +141,9 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(time, c.time);
-        EXPECT_EQ(b.a.UltimaMancanza.motivo, c.why);
-        EXPECT_EQ(b.a.UltimaMancanza.campioni, c.count);
-        EXPECT_EQ(b.a.UltimaMancanza.mancanti, c.missingAt >= 0 ? 1 : 0);
+        EXPECT_EQ(b.a.LastShortfall.motivo, c.why);
+        EXPECT_EQ(b.a.LastShortfall.campioni, c.count);
+        EXPECT_EQ(b.a.LastShortfall.mancanti, c.missingAt >= 0 ? 1 : 0);
     }
     EXPECT_EQ(StepAnalysis::TestoMancanza(2, {M::PlateauCorto, 19, 1}),
               QStringLiteral("Step 2: no figures: its plateau holds 19 samples, 20 needed (1 sample missing on it)"));

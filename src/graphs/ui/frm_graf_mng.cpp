@@ -205,10 +205,10 @@ void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
         m_UltimoCampioneMs = Valori[0];
         if (m_FineMs && Valori[0] > *m_FineMs)
             return;
-        if (m_TempoPieno)
+        if (m_ChartTimeFull)
             return;
         if (!form<FrmGraf>().Grafico.CurveSet(CurveSetLive)->TimeFits(Valori[0])) {
-            FermaTempoPieno();
+            StopOnFullChartTime();
             return;
         }
     }
@@ -217,11 +217,11 @@ void FrmGrafMng::AddPoint(std::span<const int32_t> Valori)
         form<FrmDebugFrame>().DebugValori(Valori);
 }
 
-void FrmGrafMng::FermaTempoPieno()
+void FrmGrafMng::StopOnFullChartTime()
 {
     // The chart's time runs out after about 24.8 days of samples in one
     // chart: what it holds stays, the trend stops and says why.
-    m_TempoPieno = true;
+    m_ChartTimeFull = true;
     StopGrafico();
     SegnalaErrore(QStringLiteral("Live graph stopped: a chart holds at most 24 days of samples. "
                                  "Save the graph if needed; Start begins a new one"),
@@ -354,7 +354,7 @@ bool FrmGrafMng::PollsAlone() const
     // whether it speaks it.
     const int16_t cmd = GraphAcquisition::GraphPollCommand();
     return m_bGrafRunning && !m_Acq.m_bBusy && m_Acq.m_bLongAddrOk && !m_Acq.m_bTestCmdReq && !m_TestCmdAtMs &&
-           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_ScambiPrevisti == 0 &&
+           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_AnnouncedBytes == 0 &&
            !(cmd == 202 && gDeviceSWVersion.SubKind == 0);
 }
 
@@ -404,8 +404,8 @@ void FrmGrafMng::TakePolledAnswers()
         }
         m_PollTick = a->sentTick;
         m_Acq.TakePolledAnswer(*a);
-        m_FineScambioTick = a->endTick;
-        m_UltimoComando = false;
+        m_ExchangeEndTick = a->endTick;
+        m_LastWasCommand = false;
         if (m_Acq.m_LastResult == PortOk)
             m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(a->sentTick, a->endTick));
         if (m_Poller.Running() &&
@@ -430,12 +430,12 @@ void FrmGrafMng::RichiediDatiGrafico()
     m_Acq.RichiediDatiGrafico();
     if (m_Acq.m_Polls == polls)
         return; // nothing went out (a lost link between its tries)
-    m_FineScambioTick = GetTickCount();
-    m_UltimoComando = false;
+    m_ExchangeEndTick = GetTickCount();
+    m_LastWasCommand = false;
     // Turns that found no answer (a lost link) are not what a command waits
     // behind.
     if (m_Acq.m_LastResult == PortOk)
-        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(started, m_FineScambioTick));
+        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(started, m_ExchangeEndTick));
 }
 
 double FrmGrafMng::TempoRegistrazione() const
@@ -458,7 +458,7 @@ int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
 {
     // Each pause after a poll may last what the block spans beyond the
     // poll; the pauses together have to make up at most one poll turn.
-    const double poll = PollTurnoMs();
+    const double poll = PollTurnMs();
     const double pausa = GraphPollSpanMs(m_TimeInterval) - poll;
     const double pause = pausa > kProcIntervalMs ? std::min(8.0, std::ceil(poll / pausa)) : 1.0;
     return tickMs + int32_t(std::ceil((pause + 1) * poll)) + kHoldMarginMs;
@@ -466,7 +466,7 @@ int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
 
 bool FrmGrafMng::LineaModem() { return gModCom == 1; }
 
-int32_t FrmGrafMng::BytesComandoTest(int32_t frameLen)
+int32_t FrmGrafMng::TestCommandBytes(int32_t frameLen)
 {
     // The bare acknowledgement: 5 preambles, delimiter, address, command,
     // byte count, response code, status and checksum.
@@ -474,51 +474,51 @@ int32_t FrmGrafMng::BytesComandoTest(int32_t frameLen)
     return frameLen + kAck;
 }
 
-double FrmGrafMng::PollTurnoMs() const
+double FrmGrafMng::PollTurnMs() const
 {
     const double ms = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs) : PollLineaMs();
     return ms + kProcIntervalMs;
 }
 
-double FrmGrafMng::ComandoTurnoMs() const
+double FrmGrafMng::CommandTurnMs() const
 {
     const int32_t len = std::clamp<int32_t>(gTestFrameLen, 0, int32_t(gTestFrame.size()));
-    const double ms = m_ComandoMaxMs > 0 ? double(m_ComandoMaxMs) : GraphLineMs(BytesComandoTest(len), LineaModem());
+    const double ms = m_CommandMaxMs > 0 ? double(m_CommandMaxMs) : GraphLineMs(TestCommandBytes(len), LineaModem());
     return ms + kProcIntervalMs;
 }
 
-void FrmGrafMng::PrevediScambi(int32_t bytes) { m_ScambiPrevisti = std::max<int32_t>(0, bytes); }
+void FrmGrafMng::AnnounceExchanges(int32_t bytes) { m_AnnouncedBytes = std::max<int32_t>(0, bytes); }
 
-uint8_t FrmGrafMng::RatePerScambi(uint8_t boxRate)
+uint8_t FrmGrafMng::RateForExchanges(uint8_t boxRate)
 {
-    m_Copertura = Copertura{};
-    m_Copertura.periodoBoxMs = boxRate * kGraphTickMs;
-    m_Copertura.periodoMs = m_Copertura.periodoBoxMs;
+    m_Coverage = Coverage{};
+    m_Coverage.boxPeriodMs = boxRate * kGraphTickMs;
+    m_Coverage.periodMs = m_Coverage.boxPeriodMs;
     const bool modem = LineaModem();
     const double poll = PollLineaMs();
-    if (m_ScambiPrevisti <= 0) {
+    if (m_AnnouncedBytes <= 0) {
         const uint8_t rate = RatePerPoll(boxRate);
         if (rate != boxRate) {
-            m_Copertura.esito = Copertura::PollLungo;
-            m_Copertura.pollScambioMs = poll;
-            m_Copertura.periodoMs = rate * kGraphTickMs;
+            m_Coverage.outcome = Coverage::PollTooLong;
+            m_Coverage.pollExchangeMs = poll;
+            m_Coverage.periodMs = rate * kGraphTickMs;
         }
         return rate;
     }
-    const double scambio = GraphLineMs(m_ScambiPrevisti, modem);
-    m_Copertura.pollScambioMs = poll + scambio;
+    const double scambio = GraphLineMs(m_AnnouncedBytes, modem);
+    m_Coverage.pollExchangeMs = poll + scambio;
     const int cap = std::max(RateCap(), int(boxRate));
     int rate = GraphRateSpanning(poll, scambio, boxRate, cap);
     if (rate == int(boxRate)) {
-        m_Copertura.esito = Copertura::Coperta;
+        m_Coverage.outcome = Coverage::Covered;
     } else if (rate > 0) {
-        m_Copertura.esito = Copertura::Allungata;
+        m_Coverage.outcome = Coverage::Lengthened;
     } else {
         // Not even the highest rate allowed spans them: it loses the fewest.
-        m_Copertura.esito = Copertura::NonCoperta;
+        m_Coverage.outcome = Coverage::NotCovered;
         rate = cap;
     }
-    m_Copertura.periodoMs = rate * kGraphTickMs;
+    m_Coverage.periodMs = rate * kGraphTickMs;
     return uint8_t(rate);
 }
 
@@ -574,11 +574,11 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
     // that still end before it, none longer than the block spans beyond
     // its poll (the pause before the command also holds the command), so
     // that no pause costs a sample.
-    const double poll = PollTurnoMs();
+    const double poll = PollTurnMs();
     const int polls = int(resto / poll);
     const double eccesso = resto - polls * poll;
-    const double pausa = GraphPollSpanMs(m_TimeInterval) - poll - (polls == 0 ? ComandoTurnoMs() : 0);
-    if (eccesso > kProcIntervalMs && ElapsedMs(m_FineScambioTick) + kProcIntervalMs <= pausa)
+    const double pausa = GraphPollSpanMs(m_TimeInterval) - poll - (polls == 0 ? CommandTurnMs() : 0);
+    if (eccesso > kProcIntervalMs && ElapsedMs(m_ExchangeEndTick) + kProcIntervalMs <= pausa)
         return Turn::Hold;
     if (polls > 0)
         return Turn::Poll;
@@ -590,7 +590,7 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
 
 bool FrmGrafMng::ComandoDaRipetere() const
 {
-    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_UltimoComando;
+    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_LastWasCommand;
 }
 
 void FrmGrafMng::RunTurn(Turn t)
@@ -703,7 +703,7 @@ void FrmGrafMng::StopGrafico()
 {
     StopPollThread();
     TimerProc->stop();
-    m_ScambiPrevisti = 0;
+    m_AnnouncedBytes = 0;
     if (ComandoPianificato())
         m_Acq.m_bTestCmdReq = false;
     m_TestCmdAtMs.reset();
@@ -730,7 +730,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     PassTimesToWrapper();
     g.ClearGraph();
     m_bGrafRunning = true;
-    m_TempoPieno = false;
+    m_ChartTimeFull = false;
     if (!UsesGraphCmd200() && !UsesGraphCmd202())
         g.DisableDICurve();
     else
@@ -745,9 +745,9 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     g.AggiornaStatoComandi();
 
     const uint8_t asked = RateFromBox();
-    m_Acq.m_Rate = RatePerScambi(asked);
+    m_Acq.m_Rate = RateForExchanges(asked);
     TRate->setText(QString::number(m_Acq.m_Rate));
-    if (m_Copertura.esito == Copertura::PollLungo)
+    if (m_Coverage.outcome == Coverage::PollTooLong)
         DiciRataAlzata(asked, m_Acq.m_Rate);
     m_TimeInterval = m_Acq.m_Rate * kGraphTickMs;
 
@@ -766,11 +766,11 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.RestartSupervision();
     ShowLinkWorking();
     m_TurnoMaxMs = 0;
-    m_ComandoMaxMs = 0;
-    m_RitardoComandiMs = 0;
+    m_CommandMaxMs = 0;
+    m_CommandLatenessMs = 0;
     m_TestCmdAtMs.reset();
     RichiediDatiGrafico();
-    if (m_Copertura.periodoMs != m_Copertura.periodoBoxMs && m_Acq.m_LastCounter > 0) {
+    if (m_Coverage.periodMs != m_Coverage.boxPeriodMs && m_Acq.m_LastCounter > 0) {
         // The device takes the longer period from its next sample on, and
         // the next block's older records were taken at the one before: the
         // recording starts with that sample, so that every sample is timed
@@ -825,7 +825,7 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
     g.m_EndDateTime = 0;
     m_Acq.m_LostEvents = 0;
     m_bGrafRunning = true;
-    m_TempoPieno = false;
+    m_ChartTimeFull = false;
 
     // The resume's poll goes on from the counter of the last block, so no
     // sample is added twice; only the time base follows the new period.
@@ -854,7 +854,7 @@ void FrmGrafMng::SendFrameTestCommand()
         return;
     StopPollThread();
     if (ComandoPianificato() && TempoRegistrazione() >= 0)
-        m_RitardoComandiMs += TempoRegistrazione() + m_TimeInterval / 2 - *m_TestCmdAtMs;
+        m_CommandLatenessMs += TempoRegistrazione() + m_TimeInterval / 2 - *m_TestCmdAtMs;
     m_TestCmdAtMs.reset();
     const uint32_t started = GetTickCount();
     // The first try starts the wait for the acknowledgement; a repeat does not.
@@ -862,10 +862,10 @@ void FrmGrafMng::SendFrameTestCommand()
         m_TestCmdSentTick = started;
     const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
-    m_FineScambioTick = GetTickCount();
-    m_UltimoComando = true;
+    m_ExchangeEndTick = GetTickCount();
+    m_LastWasCommand = true;
     if (!m_Acq.m_bTestCmdReq) {
-        m_ComandoMaxMs = std::max(m_ComandoMaxMs, ElapsedMsBetween(started, m_FineScambioTick));
+        m_CommandMaxMs = std::max(m_CommandMaxMs, ElapsedMsBetween(started, m_ExchangeEndTick));
         m_TestCmdSentTick.reset();
     }
 }

@@ -105,7 +105,7 @@ public:
     // its time only between polls, and the recording's clock is known only
     // from its first block on. A caller that times each command after the
     // one before adds it to its plan. Zero at the start.
-    double RitardoComandiMs() const { return m_RitardoComandiMs; }
+    double RitardoComandiMs() const { return m_CommandLatenessMs; }
     // Drops a test command still waiting for its acknowledgement: a run
     // aborted on an unanswered command leaves it, and the next run's
     // commands are its own.
@@ -125,26 +125,26 @@ public:
     // (request and answer); the start then samples at the lowest rate,
     // from the rate box's on and within RateCap, at which a block spans a
     // poll and that exchange on the line in use. StopGrafico forgets it.
-    void PrevediScambi(int32_t bytes);
+    void AnnounceExchanges(int32_t bytes);
     // What the start found.
-    struct Copertura {
-        enum Esito {
-            Nessuna,    // no exchange announced: the box's rate
-            Coperta,    // the box's rate spans a poll and the exchange
-            Allungata,  // a longer period than the box's does
-            NonCoperta, // not even at the highest rate allowed: samples are lost at each exchange
-            PollLungo,  // no exchange announced; the box's rate does not span a poll on this line: a longer period
+    struct Coverage {
+        enum Outcome {
+            NoExchange,    // no exchange announced: the box's rate
+            Covered,    // the box's rate spans a poll and the exchange
+            Lengthened,  // a longer period than the box's does
+            NotCovered, // not even at the highest rate allowed: samples are lost at each exchange
+            PollTooLong,  // no exchange announced; the box's rate does not span a poll on this line: a longer period
         };
-        Esito esito = Nessuna;
-        double periodoMs = 0;      // the recording's sample period
-        double periodoBoxMs = 0;   // the rate box's
-        double pollScambioMs = 0;  // a poll and the exchange on the line, estimated
-        int32_t campioni = kGraphMaxRecords; // samples a block carries
+        Outcome outcome = NoExchange;
+        double periodMs = 0;      // the recording's sample period
+        double boxPeriodMs = 0;   // the rate box's
+        double pollExchangeMs = 0;  // a poll and the exchange on the line, estimated
+        int32_t samples = kGraphMaxRecords; // samples a block carries
     };
-    const Copertura &CoperturaScambi() const { return m_Copertura; }
+    const Coverage &ExchangeCoverage() const { return m_Coverage; }
     // Bytes of a test command's exchange: its frame and the bare
     // acknowledgement.
-    static int32_t BytesComandoTest(int32_t frameLen);
+    static int32_t TestCommandBytes(int32_t frameLen);
     // Whether the line in use is the HART modem (else RS232).
     static bool LineaModem();
     // A poll's exchange on the line in use, estimated (ms).
@@ -211,7 +211,7 @@ private:
     void ShowLinkWorking();
     // The chart cannot place the next sample's time: the trend stops and
     // says so; the block's later samples are dropped.
-    void FermaTempoPieno();
+    void StopOnFullChartTime();
 
     void RichiediDatiGrafico();
     // While the trend is nothing but polls, they go out from a thread of
@@ -244,10 +244,10 @@ private:
     // Ms a poll turn and a test command turn take with the timer's tick
     // after it: the longest measured in this recording, else the line's
     // estimate.
-    double PollTurnoMs() const;
-    double ComandoTurnoMs() const;
+    double PollTurnMs() const;
+    double CommandTurnMs() const;
     // The sample period and rate the start chooses for the announced exchanges.
-    uint8_t RatePerScambi(uint8_t boxRate);
+    uint8_t RateForExchanges(uint8_t boxRate);
     // The lowest rate from rate on (up to the box's highest) at which a
     // block spans a poll on the line in use: a slower line cannot carry
     // every sample at a lower one.
@@ -274,14 +274,14 @@ private:
     std::optional<uint32_t> m_ZeroTick;        // tick of the recording's time zero (see TempoRegistrazione)
     double m_UltimoCampioneMs = -1;            // time of the newest sample
     std::optional<double> m_FineMs;            // the recording's end
-    bool m_TempoPieno = false;                 // the chart's time ran out: samples are dropped until a start
+    bool m_ChartTimeFull = false;                 // the chart's time ran out: samples are dropped until a start
     int32_t m_TurnoMaxMs = 0;                  // longest poll turn of the recording
-    int32_t m_ComandoMaxMs = 0;                // longest acknowledged test command turn of the recording
-    uint32_t m_FineScambioTick = 0;            // tick count when the last poll or test command ended
-    bool m_UltimoComando = false;              // the last exchange was a test command
-    int32_t m_ScambiPrevisti = 0;              // bytes of the largest exchange a test puts between polls
-    Copertura m_Copertura;                     // what the start chose for them
-    double m_RitardoComandiMs = 0;             // planned commands' lateness, in all
+    int32_t m_CommandMaxMs = 0;                // longest acknowledged test command turn of the recording
+    uint32_t m_ExchangeEndTick = 0;            // tick count when the last poll or test command ended
+    bool m_LastWasCommand = false;              // the last exchange was a test command
+    int32_t m_AnnouncedBytes = 0;              // bytes of the largest exchange a test puts between polls
+    Coverage m_Coverage;                     // what the start chose for them
+    double m_CommandLatenessMs = 0;             // planned commands' lateness, in all
     std::optional<double> m_TestCmdAtMs;       // recording time of the planned test command
     std::optional<uint32_t> m_TestCmdSentTick; // tick count when the pending test command went out
     QString m_TitleBeforeLoss; // the live window's caption while "Communication Lost" is added to it

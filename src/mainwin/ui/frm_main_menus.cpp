@@ -130,7 +130,7 @@ static bool ConfirmExitOutOfService()
         return false;
     // The device stays as it is when the program ends: offered to return
     // it, unless it does not answer.
-    if (!form<frmMain>().m_CommPersa && !gInServizioRifiutato)
+    if (!form<frmMain>().m_CommPersa && !gInServiceRefused)
         OfferReturnToService(QString());
     return true;
 }
@@ -140,7 +140,7 @@ void frmMain::MnuExit_Click()
     // As the close box: every test window is asked first (results not
     // saved, a device left out of manual mode); one that stays open keeps
     // the program running.
-    gInServizioRifiutato = false; // an answer counts for this exit only
+    gInServiceRefused = false; // an answer counts for this exit only
     const bool step = askToExit<FrmStepResponse>();
     const bool signature = askToExit<FrmValveSignature>();
     const bool wave = askToExit<FrmTestFreq>();
@@ -166,7 +166,7 @@ void frmMain::Form_QueryUnload(bool &Cancel, int16_t UnloadMode)
     if (UnloadMode != 0)
         return;
     // Every test window is asked, even when an earlier one stays open.
-    gInServizioRifiutato = false; // an answer counts for this close only
+    gInServiceRefused = false; // an answer counts for this close only
     const bool step = askToClose<FrmStepResponse>();
     const bool signature = askToClose<FrmValveSignature>();
     const bool wave = askToClose<FrmTestFreq>();

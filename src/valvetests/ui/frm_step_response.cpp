@@ -671,9 +671,9 @@ void FrmStepResponse::AvviaRegistrazione()
     // unanswered by an aborted run would hold this run at its start point.
     form<FrmGrafMng>().AnnullaComandoTest();
     // The step commands go between the recording's polls.
-    PrevediScambiRegistrazione(FrmGrafMng::BytesComandoTest(kStepFrameLen));
+    AnnounceRecordingExchanges(FrmGrafMng::TestCommandBytes(kStepFrameLen));
     form<FrmGrafMng>().StartGrafico(false);
-    AnnotaCoperturaScambi();
+    LogSamplePeriod();
     g.CmdNormalView_Click();
     g.Grafico.ZoomAll(double(gDurataTest) * 1000);
 }

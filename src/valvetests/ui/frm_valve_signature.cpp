@@ -433,9 +433,9 @@ void FrmValveSignature::PausaInizio()
     g.Grafico.ZoomAll(double(gDurataTest) * 1200);
     g.Grafico.CurveSet(0)->SetActualColor(m_ColoreAndata);
     // The set-point writes of the run go between the recording's polls.
-    PrevediScambiRegistrazione(kScritturaSetPointBytes);
+    AnnounceRecordingExchanges(kScritturaSetPointBytes);
     form<FrmGrafMng>().StartGrafico(false);
-    AnnotaCoperturaScambi();
+    LogSamplePeriod();
     AvviaSorveglianza();
     Stamp();
 }

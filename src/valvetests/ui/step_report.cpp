@@ -152,7 +152,7 @@ bool ScriviReportStep(const QString &chosenName, const StepReportSource &src)
             // than the file system takes) refuses the pair, with its name
             // and the reason, instead of a report saved alone.
             for (const QString &n : {name, cfg}) {
-                const TextFileResult probe = ProbeNuovoFile(n);
+                const TextFileResult probe = ProbeNewFile(n);
                 if (!probe.ok) {
                     MsgBoxMessage(QStringLiteral("The report is not written: its file and the device report beside "
                                                  "it cannot both be made.\n") +

@@ -17,14 +17,14 @@ std::optional<int32_t> gManualeDaTest;
 std::array<uint8_t, 6> gLongAddr{};
 bool gLongAddrOk = false;
 bool gDispositivoPerso = false;
-bool gInServizioRifiutato = false;
+bool gInServiceRefused = false;
 
 static RunStateReset resetTestCommands([] {
     gManualeDaTest.reset();
     gLongAddr.fill(0);
     gLongAddrOk = false;
     gDispositivoPerso = false;
-    gInServizioRifiutato = false;
+    gInServiceRefused = false;
 });
 
 namespace {
@@ -63,7 +63,7 @@ void ImpostaInServizio(int32_t tipo)
     NotaModoDispositivo(modo);
     const bool propria = gManualeDaTest && (tipo == 0 || tipo == *gManualeDaTest);
     if (!gAttSetupTune && modo != kModoInServizio && propria) {
-        gInServizioRifiutato = false;
+        gInServiceRefused = false;
         if (MsgBoxMessage(QStringLiteral("Put System In Service?"), vbYesNo, QString()) == vbYes) {
             if (SendCommand(kCmdWriteByte, GetParCode(kParModo), QString::number(kModoInServizio), kTries))
                 gManualeDaTest.reset();
@@ -71,7 +71,7 @@ void ImpostaInServizio(int32_t tipo)
                 MsgBoxMessage(QStringLiteral("Impossible put system in service mode"), vbCritical, QString());
         } else {
             gManualeDaTest.reset();
-            gInServizioRifiutato = true;
+            gInServiceRefused = true;
         }
     }
     form<FrmGraf>().SetNormalView();

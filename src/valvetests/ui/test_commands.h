@@ -15,7 +15,7 @@ extern std::optional<int32_t> gManualeDaTest;
 extern std::array<uint8_t, 6> gLongAddr; // the device long address the test command uses
 extern bool gLongAddrOk;                 // gLongAddr has been read
 extern bool gDispositivoPerso;           // a run ended because its device was lost: the mode shown may be stale
-extern bool gInServizioRifiutato;        // the user answered No to "Put System In Service?" (the exit asks no more)
+extern bool gInServiceRefused;        // the user answered No to "Put System In Service?" (the exit asks no more)
 
 // The device's service mode values (program parameter 18).
 constexpr int16_t kModoInServizio = 3;

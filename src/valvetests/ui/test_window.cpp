@@ -446,7 +446,7 @@ QString TestWindow::VerificaDispositivo(Watched watched)
     case Watched::Polls:
         return DispositivoMuto() ? ParoleAbbandono(LossCause::NotAnswering, ElapsedMs(m_UltimaRisposta)) : QString();
     case Watched::Samples:
-    case Watched::SamplesAndAcknowledgement: return CampioniFermi() ? ParoleCampioniFermi() : QString();
+    case Watched::SamplesAndAcknowledgement: return CampioniFermi() ? StalledSamplesWords() : QString();
     default: return QString();
     }
 }
@@ -491,7 +491,7 @@ double TestWindow::LimiteSilenzioMs(double periodMs)
     return std::max({kSilenzioMs, 5 * periodMs, double(kTentativiTest) * waits.overallMs});
 }
 
-QString TestWindow::ParoleCampioniFermi() const
+QString TestWindow::StalledSamplesWords() const
 {
     const FrmGrafMng &m = form<FrmGrafMng>();
     if (!m.m_bGrafRunning)
@@ -504,23 +504,23 @@ QString TestWindow::ParoleCampioniFermi() const
     return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("the device answers, its sample counter stands still"));
 }
 
-void TestWindow::PrevediScambiRegistrazione(int32_t bytes) { form<FrmGrafMng>().PrevediScambi(bytes); }
+void TestWindow::AnnounceRecordingExchanges(int32_t bytes) { form<FrmGrafMng>().AnnounceExchanges(bytes); }
 
-void TestWindow::AnnotaCoperturaScambi()
+void TestWindow::LogSamplePeriod()
 {
-    const FrmGrafMng::Copertura &c = form<FrmGrafMng>().CoperturaScambi();
+    const FrmGrafMng::Coverage &c = form<FrmGrafMng>().ExchangeCoverage();
     const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
-    const QString costo = QStringLiteral("a poll and a command take ") + ms(c.pollScambioMs) + QStringLiteral(" on this line");
-    const QString campioni = QString::number(c.campioni) + QStringLiteral(" samples");
-    switch (c.esito) {
-    case FrmGrafMng::Copertura::Allungata:
-        AggiungiEventoTest(QStringLiteral("Sample period ") + ms(c.periodoMs) + QStringLiteral(" instead of ") +
-                           ms(c.periodoBoxMs) + QStringLiteral(": the device keeps ") + campioni + QStringLiteral(", ") +
-                           costo);
+    const QString lineCost = QStringLiteral("a poll and a command take ") + ms(c.pollExchangeMs) + QStringLiteral(" on this line");
+    const QString kept = QString::number(c.samples) + QStringLiteral(" samples");
+    switch (c.outcome) {
+    case FrmGrafMng::Coverage::Lengthened:
+        AggiungiEventoTest(QStringLiteral("Sample period ") + ms(c.periodMs) + QStringLiteral(" instead of ") +
+                           ms(c.boxPeriodMs) + QStringLiteral(": the device keeps ") + kept + QStringLiteral(", ") +
+                           lineCost);
         break;
-    case FrmGrafMng::Copertura::NonCoperta:
-        AggiungiEventoTest(QStringLiteral("Samples will be lost at each command: the device keeps ") + campioni +
-                           QStringLiteral(" (") + ms(c.campioni * c.periodoMs) + QStringLiteral("), ") + costo);
+    case FrmGrafMng::Coverage::NotCovered:
+        AggiungiEventoTest(QStringLiteral("Samples will be lost at each command: the device keeps ") + kept +
+                           QStringLiteral(" (") + ms(c.samples * c.periodMs) + QStringLiteral("), ") + lineCost);
         break;
     default: break;
     }

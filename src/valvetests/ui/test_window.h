@@ -287,16 +287,16 @@ protected:
     static double LimiteSilenzioMs(double periodMs = 0);
     // The words of a run that stopped on its samples (CampioniFermi): what
     // went silent.
-    QString ParoleCampioniFermi() const;
+    QString StalledSamplesWords() const;
     // Announces to the acquisition the run's largest exchange between the
     // polls of its recording (bytes, request and answer), before it starts
     // the recording.
-    static void PrevediScambiRegistrazione(int32_t bytes);
+    static void AnnounceRecordingExchanges(int32_t bytes);
     // After the start of a recording: when the device's buffer did not hold
     // a poll and that exchange at the rate box's period, the log says at
     // which period the run records, or that samples will be lost at each
     // exchange.
-    static void AnnotaCoperturaScambi();
+    static void LogSamplePeriod();
     // True when the device is no longer the one the run set: the mode the
     // main window shows (read by its polling cycle) is another than manual
     // mode, or a good answer carries the cold-start flag (the device
