@@ -9,6 +9,7 @@
 #include "link/serial_wrapper.h"
 #include "mainwin/run_state.h"
 #include "platform/port_library.h"
+#include "sim/sim_device.h"
 #include "sim/sim_process.h"
 #include "support/chained_wait.h"
 #include "test_support.h"
@@ -16,6 +17,7 @@
 #include <QAbstractEventDispatcher>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -33,6 +35,30 @@
 namespace {
 
 constexpr int kPort = 42;
+
+// What nmqz-sim logged with --answer-log: every answer it sent, with the
+// request it answered.
+std::vector<sim::SimSentAnswer> loggedAnswers(const QString &path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << qPrintable(path);
+    return sim::readAnswerLog(QString::fromLatin1(f.readAll()));
+}
+
+// The device's answer to its nth request (0 first), as it sent it.
+std::vector<uint8_t> answerTo(const std::vector<sim::SimSentAnswer> &sent, int request)
+{
+    for (const sim::SimSentAnswer &a : sent)
+        if (a.request == request)
+            return a.bytes;
+    return {};
+}
+
+template <typename Buffer>
+std::vector<uint8_t> received(const Buffer &rx, int32_t count)
+{
+    return std::vector<uint8_t>(std::begin(rx), std::begin(rx) + count);
+}
 
 class SerialPtyTest : public NmqzTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -168,11 +194,13 @@ TEST_F(NmqzTest, VanishedDeviceClosesThePortAndLeavesTheEventLoopIdle)
 // An answer that reaches the port in two pieces, the second after the
 // exchange gave up on it (a converter, or a busy PC, delivering it late):
 // before the next request the line is given the rest of the first one's
-// time, and that wait ends as soon as the owed answer is whole and the line
-// quiet, not at the end of the exchange's overall bound (on the direct
-// link that held the live trend's polls for half a second and cost it 35
-// samples). The next request then gets its own answer. Both link modes.
-TEST_F(NmqzTest, OwedAnswerThatComesWholeEndsTheWaitBeforeTheNextRequest)
+// time, so the rest is dropped and the next request gets its own answer,
+// exactly as the device sent it, with nothing of the first one ahead of it.
+// Both link modes. (That the wait ends once the owed answer is whole, not
+// at the exchange's overall bound, is timed on the test clock against the
+// in-process line, PacedSimTest in sim_wire_test.cpp; the poll test below
+// shows that the port reports it to the link layer.)
+TEST_F(NmqzTest, OwedAnswerThatComesWholeIsDroppedBeforeTheNextRequest)
 {
     const struct {
         const char *name;
@@ -180,23 +208,25 @@ TEST_F(NmqzTest, OwedAnswerThatComesWholeEndsTheWaitBeforeTheNextRequest)
         int splitMs; // after the gap that ends the first exchange, well before its overall bound
     } modes[] = {{"direct link", ESetupPort, 120}, {"HART modem", ESetupPortHart, 400}};
     const uint8_t identify[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0, 0, 0x02 ^ 0x80, 0, 0};
+    const QString log = tempPath(QStringLiteral("answers.log"));
     for (const auto &m : modes) {
         SCOPED_TRACE(m.name);
         QProcess sim;
-        ASSERT_FALSE(
-            startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("split=%1/10:0:1").arg(m.splitMs)}, kPort)
-                .isEmpty())
+        ASSERT_FALSE(startSimOnPort(sim,
+                                    {QStringLiteral("--fault"), QStringLiteral("split=%1/10:0:1").arg(m.splitMs),
+                                     QStringLiteral("--answer-log"), log},
+                                    kPort)
+                         .isEmpty())
             << qPrintable(sim.errorString());
         ASSERT_EQ(m.setup(kPort), PortOk);
         uint8_t rx[201];
         int32_t count = 0;
         EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortTimeout);
         EXPECT_EQ(count, 10) << "the first piece";
-        const OwedAnswerWaits before = owedAnswerWaits();
         EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortOk);
-        EXPECT_GE(count, 20);
-        EXPECT_EQ(owedAnswerWaits().completed - before.completed, 1);
-        EXPECT_EQ(owedAnswerWaits().boundPassed, before.boundPassed);
+        const std::vector<uint8_t> own = answerTo(loggedAnswers(log), 1);
+        EXPECT_EQ(own.size(), 24u);
+        EXPECT_EQ(received(rx, count), own);
         EClosePort();
         sim.kill();
         sim.waitForFinished(5000);
@@ -223,21 +253,24 @@ TEST_F(NmqzTest, PollAfterACutAnswerCameWholeWaitsForNoOtherAnswer)
     const std::array<uint8_t, 6> address{0x26, 0x51, 0x12, 0x34, 0x56, 0};
     const int len = GraphAcquisition::BuildPollFrame(first, address, 200, 0, 1);
     GraphAcquisition::BuildPollFrame(next, address, 200, 7, 1);
+    const QString log = tempPath(QStringLiteral("answers.log"));
     for (const auto &m : modes) {
         SCOPED_TRACE(m.name);
         resetRunStateForTest();
         QProcess sim;
-        ASSERT_FALSE(
-            startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("split=%1/10:200:1").arg(m.splitMs)}, kPort)
-                .isEmpty())
+        ASSERT_FALSE(startSimOnPort(sim,
+                                    {QStringLiteral("--fault"), QStringLiteral("split=%1/10:200:1").arg(m.splitMs),
+                                     QStringLiteral("--answer-log"), log},
+                                    kPort)
+                         .isEmpty())
             << qPrintable(sim.errorString());
         ASSERT_EQ(m.setup(kPort), PortOk);
         std::array<uint8_t, 201> rx{};
         int32_t count = 0;
         EXPECT_EQ(SendReceiveCom(first, len, rx, count, 200), PortTimeout);
-        const OwedAnswerWaits before = owedAnswerWaits();
         ASSERT_EQ(SendReceiveCom(first, len, rx, count, 200), PortOk);
-        ASSERT_EQ(owedAnswerWaits().completed - before.completed, 1) << "the cut answer came whole and was dropped";
+        ASSERT_EQ(received(rx, count), answerTo(loggedAnswers(log), 1))
+            << "the second try's own answer, the cut one dropped ahead of it";
         struct Count : ChainedWait {
             void exchangeStarted() override
             {
@@ -248,7 +281,7 @@ TEST_F(NmqzTest, PollAfterACutAnswerCameWholeWaitsForNoOtherAnswer)
         } port;
         ASSERT_EQ(SendReceiveCom(next, len, rx, count, 200), PortOk);
         EXPECT_GE(count, 70) << "a whole block";
-        EXPECT_TRUE(AnswerBelongsToRequest(next.data(), len, rx.data(), count));
+        EXPECT_EQ(received(rx, count), answerTo(loggedAnswers(log), 2)) << "the poll's own answer";
         EXPECT_EQ(port.exchanges, 1) << "no read for another answer after the poll's own";
         EClosePort();
         sim.kill();

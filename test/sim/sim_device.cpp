@@ -5,8 +5,10 @@
 #include "sim/sim_event_log.h"
 #include "sim/sim_graph.h"
 
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QStringList>
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -79,6 +81,148 @@ static bool matches(const SimFault &f, const SimRequest &req)
 }
 
 static void putCode(std::vector<uint8_t> &out, int code) { out.insert(out.end(), {uint8_t(code >> 8), uint8_t(code)}); }
+
+static int parameterCode(uint8_t command, const std::vector<uint8_t> &data)
+{
+    return command >= 128 && command <= 135 && data.size() >= 2 ? (int(data[0]) << 8 | data[1]) : -1;
+}
+
+// --- Reading a request -----------------------------------------------------------
+
+namespace {
+
+struct ReadFrame {
+    SimRequest request;
+    bool intact = false; // its checksum holds
+};
+
+std::optional<ReadFrame> readFrame(const uint8_t *frame, int len)
+{
+    int i = 0;
+    int preambles = 0;
+    for (; i < len; ++i) {
+        if (frame[i] == 0xFF)
+            ++preambles;
+        else if (preambles >= 2)
+            break;
+    }
+    if (i >= len)
+        return std::nullopt;
+    const int first = i;
+    ReadFrame f;
+    SimRequest &req = f.request;
+    req.delimiter = frame[i++];
+    const int addrLen = (req.delimiter & 0x80) ? 5 : 1;
+    if (i + addrLen + 2 > len)
+        return std::nullopt;
+    req.address.assign(frame + i, frame + i + addrLen);
+    i += addrLen;
+    req.command = frame[i++];
+    const int count = frame[i++];
+    if ((req.delimiter & 0x07) != 0x02 || i + count + 1 > len)
+        return std::nullopt; // not a request from a master
+    req.data.assign(frame + i, frame + i + count);
+    i += count;
+    uint8_t x = 0;
+    for (int k = first; k < i; ++k)
+        x ^= frame[k];
+    f.intact = x == frame[i];
+    return f;
+}
+
+// The part of a frame from its delimiter on: what a receiver that took
+// fewer preambles, or noise before them, still reads the same.
+std::vector<uint8_t> frameBody(const std::vector<uint8_t> &bytes)
+{
+    const auto at = std::find_if(bytes.begin(), bytes.end(), [](uint8_t b) { return b != 0xFF; });
+    return std::vector<uint8_t>(at, bytes.end());
+}
+
+QString hexText(const std::vector<uint8_t> &bytes)
+{
+    return bytes.empty() ? QStringLiteral("-")
+                         : QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes.data()),
+                                                          qsizetype(bytes.size()))
+                                                   .toHex());
+}
+
+QString describeRequest(uint8_t command, const std::vector<uint8_t> &data)
+{
+    const int code = parameterCode(command, data);
+    return code >= 0 ? QStringLiteral("command %1 code %2").arg(command).arg(code)
+                     : QStringLiteral("command %1 data %2").arg(command).arg(hexText(data));
+}
+
+} // namespace
+
+std::optional<SimRequest> readRequest(const uint8_t *frame, int len)
+{
+    if (auto f = readFrame(frame, len))
+        return f->request;
+    return std::nullopt;
+}
+
+QString answerMismatch(const std::vector<SimSentAnswer> &sent, const uint8_t *tx, int txLen, const uint8_t *rx,
+                       int rxLen)
+{
+    const std::optional<SimRequest> asked = txLen > 0 ? readRequest(tx, txLen) : std::nullopt;
+    if (txLen > 0 && !asked)
+        return QStringLiteral("the tool sent no request frame");
+    const SimSentAnswer *other = nullptr;
+    for (auto it = sent.rbegin(); it != sent.rend(); ++it) {
+        const std::vector<uint8_t> body = frameBody(it->bytes);
+        if (body.empty() || int(body.size()) > rxLen || !std::equal(body.begin(), body.end(), rx + rxLen - body.size()))
+            continue;
+        const bool same = asked ? it->request >= 0 && it->command == asked->command && it->requestData == asked->data
+                                : it->request < 0;
+        if (same)
+            return QString();
+        if (!other)
+            other = &*it;
+    }
+    const QString what = asked ? describeRequest(asked->command, asked->data) : QStringLiteral("a frame it sent by itself");
+    if (!other)
+        return QStringLiteral("the tool read, for %1, an answer the device never sent").arg(what);
+    const QString whose = other->request < 0
+                              ? QStringLiteral("a frame the device sent by itself")
+                              : QStringLiteral("the answer to request %1 (%2)")
+                                    .arg(other->request)
+                                    .arg(describeRequest(other->command, other->requestData));
+    return QStringLiteral("the tool read %1 for %2").arg(whose, what);
+}
+
+QString answerLogLine(const SimSentAnswer &a)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(a.request)
+        .arg(a.command)
+        .arg(a.code)
+        .arg(hexText(a.requestData), hexText(a.bytes));
+}
+
+std::vector<SimSentAnswer> readAnswerLog(const QString &text)
+{
+    std::vector<SimSentAnswer> out;
+    auto bytesOf = [](const QString &hex) {
+        if (hex == QLatin1String("-"))
+            return std::vector<uint8_t>();
+        const QByteArray b = QByteArray::fromHex(hex.toLatin1());
+        return std::vector<uint8_t>(b.begin(), b.end());
+    };
+    for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList f = line.split(QLatin1Char(' '));
+        if (f.size() != 5)
+            continue;
+        SimSentAnswer a;
+        a.request = f[0].toInt();
+        a.command = uint8_t(f[1].toInt());
+        a.code = f[2].toInt();
+        a.requestData = bytesOf(f[3]);
+        a.bytes = bytesOf(f[4]);
+        out.push_back(std::move(a));
+    }
+    return out;
+}
 
 // --- Device ------------------------------------------------------------------
 
@@ -159,6 +303,7 @@ void SimDevice::send(uint8_t command, const SimAnswer &answer)
                   uint8_t(identity.deviceId >> 8), uint8_t(identity.deviceId)};
     const auto frame = buildAnswer(as, answer);
     outbox_.insert(outbox_.end(), frame.begin(), frame.end());
+    answersSent.push_back(SimSentAnswer{-1, command, -1, {}, frame});
 }
 
 bool SimDevice::firmwareAtLeast(int major, int minor, int build) const
@@ -297,6 +442,13 @@ std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
         }
         frameDelay_.reset();
         const auto answer = handleFrame(pending_.data(), n);
+        if (!answer.empty()) {
+            // Every answer follows the request it answers, the last one
+            // recorded.
+            const SimRequest &req = requests.back();
+            answersSent.push_back(SimSentAnswer{int(requests.size()) - 1, req.command,
+                                                parameterCode(req.command, req.data), req.data, answer});
+        }
         if (frameDelay_ && !answer.empty() && !lineDelay_)
             lineDelay_ = SimLineDelay{int(out.size()) + std::min(frameDelay_->atByte, int(answer.size())),
                                       frameDelay_->delayMs};
@@ -308,33 +460,10 @@ std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
 
 std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
 {
-    int i = 0;
-    int preambles = 0;
-    for (; i < len; ++i) {
-        if (frame[i] == 0xFF)
-            ++preambles;
-        else if (preambles >= 2)
-            break;
-    }
-    if (i >= len)
+    const std::optional<ReadFrame> read = readFrame(frame, len);
+    if (!read)
         return {};
-    const int first = i;
-    SimRequest req;
-    req.delimiter = frame[i++];
-    const int addrLen = (req.delimiter & 0x80) ? 5 : 1;
-    if (i + addrLen + 2 > len)
-        return {};
-    req.address.assign(frame + i, frame + i + addrLen);
-    i += addrLen;
-    req.command = frame[i++];
-    const int count = frame[i++];
-    if ((req.delimiter & 0x07) != 0x02 || i + count + 1 > len)
-        return {}; // not a request from a master
-    req.data.assign(frame + i, frame + i + count);
-    i += count;
-    uint8_t x = 0;
-    for (int k = first; k < i; ++k)
-        x ^= frame[k];
+    const SimRequest &req = read->request;
     if (!addressedToMe(req))
         return {};
     // A cut line: the request is lost on the way.
@@ -347,7 +476,7 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
         return {};
     }
     requests.push_back(req);
-    if (x != frame[i]) {
+    if (!read->intact) {
         // The request arrived damaged: communication error, longitudinal parity.
         return buildAnswer(req, SimAnswer{136, {}, false});
     }

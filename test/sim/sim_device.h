@@ -103,6 +103,16 @@ struct SimRequest {
     std::vector<uint8_t> data;
 };
 
+// An answer the device sent and the request it answered, as the device
+// knows it: what a test holds the tool's reading of the line against.
+struct SimSentAnswer {
+    int request = -1;     // the request's index in requests; -1: a frame sent by itself (a stream)
+    uint8_t command = 0;  // the request's command (a stream frame's own)
+    int code = -1;        // the request's device code, for the parameter commands 128 to 135; else -1
+    std::vector<uint8_t> requestData; // the request's data
+    std::vector<uint8_t> bytes;       // the answer as it left the device, preambles to checksum
+};
+
 // What a command handler returns: a response code and the payload after
 // response code and device status.
 struct SimAnswer {
@@ -253,6 +263,9 @@ public:
 
     // What arrived: every complete request, in order.
     std::vector<SimRequest> requests;
+    // What the device sent: every answer, and every frame it sent by
+    // itself, in order.
+    std::vector<SimSentAnswer> answersSent;
 
 private:
     std::vector<uint8_t> handleFrame(const uint8_t *frame, int len);
@@ -278,6 +291,22 @@ private:
     double captureStart_ = -1; // device time of the start; below 0 not capturing
     long captureSent_ = 0;     // frames due so far since the start
 };
+
+// The request in a frame as the device reads it: nothing when the bytes
+// hold no whole request frame of a master (a bad checksum is still read).
+std::optional<SimRequest> readRequest(const uint8_t *frame, int len);
+
+// Where the tool read an answer that the device sent to another request:
+// why the bytes rx (which may start with line noise) are not the device's
+// answer to a request with the same command and data as tx (a retry's
+// answer serves every try), or an empty text when they are. sent is the
+// device's record (answersSent, or an nmqz-sim answer log).
+QString answerMismatch(const std::vector<SimSentAnswer> &sent, const uint8_t *tx, int txLen, const uint8_t *rx,
+                       int rxLen);
+
+// One line of nmqz-sim's answer log, and the log read back.
+QString answerLogLine(const SimSentAnswer &a);
+std::vector<SimSentAnswer> readAnswerLog(const QString &text);
 
 // HART packed ASCII of a text padded with blanks to chars characters.
 std::vector<uint8_t> packAscii(const QString &text, int chars);

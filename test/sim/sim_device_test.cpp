@@ -1,6 +1,7 @@
 #include "link/hart_frame_rec.h"
 #include "platform/port_library.h"
 #include "sim/sim_device.h"
+#include "sim/sim_event_log.h"
 #include "sim/sim_port_backend.h"
 #include "support/hart_frames.h"
 
@@ -565,4 +566,68 @@ TEST_F(SimTest, DynamicVariableAssignmentRefusesUnknownVariables)
     EXPECT_EQ(ask(51, {0, 1, 2, 2}).RespCode, 7);
     const auto rec = ask(50);
     EXPECT_EQ((Bytes{rec.Data[2], rec.Data[3], rec.Data[4], rec.Data[5]}), (Bytes{0, 1, 4, 6}));
+}
+
+// The device's record of what it sent: each answer with the request it
+// answered. It is the judge of which request an answer the tool read
+// belongs to: an answer to a read of another parameter, or to another slot
+// of the event log, is told apart from the answer to the request itself,
+// whatever noise or preambles the receiver took ahead of it; an answer the
+// device never sent, or a frame it sent by itself, is no answer to a
+// request. The nmqz-sim log keeps the same record.
+TEST_F(SimTest, RecordOfAnswersJudgesWhichRequestAnAnswerBelongsTo)
+{
+    const Bytes read56 = request(131, {0, 56}, true);
+    const Bytes read64 = request(131, {0, 64}, true);
+    const Bytes answer56 = dev.feed(read56);
+    const Bytes answer64 = dev.feed(read64);
+    dev.send(160, sim::SimAnswer{0, {1, 2}, false});
+    ASSERT_EQ(dev.answersSent.size(), 3u);
+    EXPECT_EQ(dev.answersSent[0].request, 0);
+    EXPECT_EQ(dev.answersSent[0].command, 131);
+    EXPECT_EQ(dev.answersSent[0].code, 56);
+    EXPECT_EQ(dev.answersSent[0].bytes, answer56);
+    EXPECT_EQ(dev.answersSent[1].request, 1);
+    EXPECT_EQ(dev.answersSent[1].code, 64);
+    EXPECT_EQ(dev.answersSent[1].requestData, (Bytes{0, 64}));
+    EXPECT_EQ(dev.answersSent[2].request, -1);
+
+    auto judge = [this](const Bytes &tx, const Bytes &rx) {
+        return sim::answerMismatch(dev.answersSent, tx.data(), int(tx.size()), rx.data(), int(rx.size()))
+            .toStdString();
+    };
+    EXPECT_EQ(judge(read64, answer64), "");
+    EXPECT_EQ(judge(read56, answer64), "the tool read the answer to request 1 (command 131 code 64) for command 131 code 56");
+    // Noise ahead of the answer, and two of its preambles lost.
+    Bytes noisy{0x12, 0x34};
+    noisy.insert(noisy.end(), answer56.begin() + 2, answer56.end());
+    EXPECT_EQ(judge(read56, noisy), "");
+    Bytes other = answer56;
+    other[other.size() - 2] ^= 1;
+    EXPECT_EQ(judge(read56, other), "the tool read, for command 131 code 56, an answer the device never sent");
+
+    // The event log: one slot's answer for another slot's read.
+    dev.eventLog->preload(0, sim::sampleEvents(3));
+    const Bytes slot1 = request(212, {0, 1}, true);
+    const Bytes slot2 = request(212, {0, 2}, true);
+    const Bytes event1 = dev.feed(slot1);
+    dev.feed(slot2);
+    EXPECT_EQ(judge(slot1, event1), "");
+    EXPECT_EQ(judge(slot2, event1), "the tool read the answer to request 2 (command 212 data 0001) for command 212 data 0002");
+
+    // The same record through nmqz-sim's log.
+    QString log;
+    for (const sim::SimSentAnswer &a : dev.answersSent)
+        log += sim::answerLogLine(a) + QLatin1Char('\n');
+    const std::vector<sim::SimSentAnswer> back = sim::readAnswerLog(log);
+    ASSERT_EQ(back.size(), dev.answersSent.size());
+    for (size_t i = 0; i < back.size(); ++i) {
+        EXPECT_EQ(back[i].request, dev.answersSent[i].request) << i;
+        EXPECT_EQ(back[i].command, dev.answersSent[i].command) << i;
+        EXPECT_EQ(back[i].code, dev.answersSent[i].code) << i;
+        EXPECT_EQ(back[i].requestData, dev.answersSent[i].requestData) << i;
+        EXPECT_EQ(back[i].bytes, dev.answersSent[i].bytes) << i;
+    }
+    EXPECT_EQ(sim::answerMismatch(back, slot2.data(), int(slot2.size()), event1.data(), int(event1.size())),
+              QStringLiteral("the tool read the answer to request 2 (command 212 data 0001) for command 212 data 0002"));
 }

@@ -10,6 +10,7 @@
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
 //            [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]
 //            [--graph 202|200|151] [--baud N] [--turnaround MS]
+//            [--answer-log PATH]
 //
 // The valve options (dead time, lags, travel stops, friction) are in
 // sim_options.h; --help describes them.
@@ -34,6 +35,12 @@
 // makes the valve stick so that a self tune fails, --mode sets the service
 // mode the device starts in. --baud paces what the device sends to the
 // line's speed (sim_wire.h), --turnaround adds its reply delay.
+// --answer-log PATH writes a line to PATH for every answer the device
+// sends, before it goes on the line: the request it answers (its index
+// among the requests received, 0 first), that request's command, device
+// code (-1 when none) and data, and the answer's bytes, in hexadecimal
+// ("-" for none); a frame the device sends by itself has the index -1
+// (sim::answerLogLine, read back by sim::readAnswerLog).
 #include "sim/sim_calibration.h"
 #include "sim/sim_device.h"
 #include "sim/sim_event_log.h"
@@ -145,7 +152,8 @@ const char kDeviceOptionsHelp[] =
     "--mode N                service mode the device starts in: 0 to 4, 5 only for QZM\n"
     "                        (default 0)\n"
     "--graph 202|200|151     newest live-graph command the firmware answers (default: that of\n"
-    "                        its family and version)\n";
+    "                        its family and version)\n"
+    "--answer-log PATH       write every answer sent, with the request it answers, to PATH\n";
 
 [[noreturn]] void usage(const char *why)
 {
@@ -157,6 +165,7 @@ const char kDeviceOptionsHelp[] =
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
                  "                [--graph 202|200|151] %s\n"
+                 "                [--answer-log PATH]\n"
                  "%s%s%s",
                  sim::kValveOptionsUsage, sim::kWireOptionsUsage, kDeviceOptionsHelp, sim::kValveOptionsHelp,
                  sim::kWireOptionsHelp);
@@ -281,6 +290,7 @@ int main(int argc, char **argv)
     int mode = -1;
     int graphCommand = 0;
     sim::WirePace pace;
+    QByteArray answerLogPath;
     for (int i = 1; i < argc; ++i) {
         const QString a = QString::fromLocal8Bit(argv[i]);
         auto value = [&]() -> const char * {
@@ -314,6 +324,10 @@ int main(int argc, char **argv)
             linkPath = value();
             if (linkPath.isEmpty())
                 usage("empty link path");
+        } else if (a == QLatin1String("--answer-log")) {
+            answerLogPath = value();
+            if (answerLogPath.isEmpty())
+                usage("empty answer log path");
         } else if (a == QLatin1String("--fault")) {
             faults.push_back(parseFault(QString::fromLocal8Bit(value())));
         } else if (a == QLatin1String("--events")) {
@@ -361,6 +375,22 @@ int main(int argc, char **argv)
         device.setServiceMode(uint8_t(mode));
     device.graph->highestCommand = graphCommand;
 
+    std::FILE *answerLog = nullptr;
+    if (!answerLogPath.isEmpty() && !(answerLog = std::fopen(answerLogPath.constData(), "w"))) {
+        std::perror("nmqz-sim: answer log");
+        return 1;
+    }
+    // What the device sent since the last call goes to the log (written
+    // through before it reaches the line); the record is kept no longer.
+    auto logAnswers = [&device, answerLog] {
+        if (answerLog) {
+            for (const sim::SimSentAnswer &a : device.answersSent)
+                std::fprintf(answerLog, "%s\n", sim::answerLogLine(a).toLatin1().constData());
+            std::fflush(answerLog);
+        }
+        device.answersSent.clear();
+    };
+
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
         std::perror("nmqz-sim: pseudo-terminal");
@@ -405,6 +435,7 @@ int main(int argc, char **argv)
         if (r == 0) {
             // Frames the device sends by itself (a streaming command).
             const std::vector<uint8_t> out = device.takeOutput();
+            logAnswers();
             if (!out.empty())
                 writePaced(master, out.data(), out.size(), pace, std::chrono::steady_clock::now());
             continue;
@@ -412,6 +443,7 @@ int main(int argc, char **argv)
         if (!(p.revents & POLLIN)) {
             // No program has the terminal open: wait for one.
             device.takeOutput();
+            logAnswers();
             ::usleep(10000);
             continue;
         }
@@ -425,6 +457,7 @@ int main(int argc, char **argv)
         const auto requestEnd = std::chrono::steady_clock::now() +
                                 std::chrono::microseconds(int64_t(pace.bytesMs(int(n)) * 1000));
         const std::vector<uint8_t> answer = device.feed(buf, int(n));
+        logAnswers();
         if (!answer.empty())
             writePaced(master, answer.data(), answer.size(), pace,
                        requestEnd + std::chrono::milliseconds(pace.paced() ? pace.turnaroundMs : 0),

@@ -74,14 +74,17 @@ void SimPortBackend::putOnLine(const std::vector<uint8_t> &bytes, double from,
 
 // Mirrors the serial port: what arrives until the owed answer's bound is
 // dropped, and the wait ends early once whole frames have come and the line
-// has stayed quiet for the gap time. Returns the time the wait ends.
+// has stayed quiet for the gap time. The part of the answer that came in
+// time starts what is read, so the rest completes it. Returns the time the
+// wait ends.
 double SimPortBackend::waitOutOwedAnswer(double now, const PortWaits &waits)
 {
     const double until = owedUntil_;
     owedUntil_ = 0;
+    std::vector<uint8_t> late;
+    late.swap(owedHead_);
     if (until <= now)
         return now;
-    std::vector<uint8_t> late;
     double lastAt = now;
     auto whole = [&late] {
         if (late.empty())
@@ -154,8 +157,10 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
         line_.pop_front();
         frame = frameCompleteLength(got.data(), int(got.size()));
     }
-    if (timedOut && txLen > 0 && (pace.paced() || !line_.empty()))
+    if (timedOut && txLen > 0 && (pace.paced() || !line_.empty())) {
         owedUntil_ = overallBy;
+        owedHead_ = got;
+    }
     spendUntil(began, lastAt);
     const int n = frame > 0 ? frame : int(got.size());
     const int copied = std::min(n, int(capacity));

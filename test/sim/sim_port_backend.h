@@ -94,6 +94,7 @@ private:
     std::deque<LineByte> line_;  // sent by the device, not yet taken, in order
     double lineFreeAt_ = 0;      // when the device has sent everything it sent so far
     double owedUntil_ = 0;       // an answer that did not come whole may arrive until then
+    std::vector<uint8_t> owedHead_; // the part of that answer that came in time
     double spent_ = 0;           // simulated time spent (spend set)
     QElapsedTimer realClock_;
 

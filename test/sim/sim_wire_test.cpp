@@ -146,6 +146,55 @@ TEST_F(PacedSimTest, NoSecondExchangeWhileOneWaits)
     EXPECT_FALSE(portExchangeInProgress());
 }
 
+// The in-process line waits for an answer still owed as the serial port
+// does (port_library.h): an answer cut in two, its rest arriving after the
+// exchange gave up on it, is waited out before the next request goes out,
+// and that wait ends once the rest is whole and the line has been quiet for
+// the gap time, not at the first exchange's overall bound (600 ms on the
+// direct link, 3000 ms on the modem). The tests that time commands on this
+// line rely on it. Timed on the test clock, from the first request's start
+// to the end of the next exchange.
+TEST_F(PacedSimTest, OwedAnswerThatComesWholeEndsTheWaitBeforeTheNextRequest)
+{
+    const struct {
+        const char *name;
+        int (*setup)(int32_t);
+        int baud, splitMs;
+        double endsByMs;
+    } modes[] = {
+        // 12 request bytes and 10 answer bytes at 0.19 ms, the first
+        // exchange ends 30 ms later; the rest comes 120 ms late and ends at
+        // 127 ms; 30 ms of quiet, then the next request and its answer, 7 ms.
+        {"direct link", ESetupPort, 57600, 120, 165},
+        // At 9.2 ms a byte: the first piece ends at 202 ms, the exchange
+        // 100 ms later; the rest ends at 730 ms; 100 ms of quiet, then 330
+        // ms for the next request and its answer.
+        {"HART modem", ESetupPortHart, 1200, 400, 1165},
+    };
+    const auto req = identityRequest();
+    double lineMs = 0;
+    backend->spend = [&lineMs](int ms) { lineMs += ms; };
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.name);
+        ASSERT_EQ(m.setup(1), PortOk);
+        backend->pace = {m.baud, 0};
+        sim::SimFault split;
+        split.kind = sim::SimFault::Split;
+        split.delayMs = m.splitMs;
+        split.splitAt = 10;
+        device->injectFault(split);
+        const double start = lineMs;
+        uint8_t rx[201] = {};
+        int32_t count = 0;
+        EXPECT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortTimeout);
+        EXPECT_EQ(count, 10) << "the first piece";
+        EXPECT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk);
+        EXPECT_EQ(count, 24) << "the next request's own answer, nothing of the first ahead of it";
+        EXPECT_LE(lineMs - start, m.endsByMs);
+        EClosePort();
+    }
+}
+
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
 // nmqz-sim --baud: described by --help, a bad value refused, and a HART

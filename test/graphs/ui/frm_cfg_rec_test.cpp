@@ -363,10 +363,8 @@ TEST_F(FrmCfgRecTest, EveryPeriodOnceAndInOrderWhateverTheTicksWhileAMenuIsOpen)
         times << l.section(QStringLiteral(", "), 0, 0);
         values << l.section(QStringLiteral(", "), 1);
     }
-    QStringList expected;
-    for (int k = 1; k <= 9; ++k)
-        expected << Format(k * 0.05, QStringLiteral("0.000"), true);
-    expected << QStringLiteral("7.500") << QStringLiteral("7.550");
+    const QStringList expected{"0.050", "0.100", "0.150", "0.200", "0.250", "0.300",
+                               "0.350", "0.400", "0.450", "7.500", "7.550"};
     EXPECT_EQ(times, expected);
     ASSERT_EQ(values.size(), expected.size());
     ASSERT_EQ(polled.size(), 3u);
@@ -512,13 +510,13 @@ TEST_F(FrmCfgRecTest, ActivatedWhileRecordingShowsTheStatusOfNow)
     w().OptionRec = 1;
     ASSERT_TRUE(w().StartRec());
     w().show();
-    EXPECT_EQ(w().TTimeRec->text(), FormatOreMinSecText(0));
+    EXPECT_EQ(w().TTimeRec->text(), QStringLiteral("0h 00m 00s"));
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
     now = 3723.4; // 1 h 2 min 3 s later, no tick in between
     QApplication::setActiveWindow(&w());
-    EXPECT_EQ(w().TTimeRec->text(), FormatOreMinSecText(3723));
+    EXPECT_EQ(w().TTimeRec->text(), QStringLiteral("1h 02m 03s"));
     w().StopRec();
 }
 
@@ -558,9 +556,11 @@ TEST_F(FrmCfgRecTest, RecordsThePolledSimulatorValues)
     ASSERT_FALSE(lines.isEmpty());
     const QStringList f = lines.last().split(", ");
     ASSERT_EQ(f.size(), 9);
-    EXPECT_EQ(f[1], CStrSingle(gDevVar[0]).replace(',', '.'));
-    EXPECT_EQ(f[2], CStrSingle(gDevVar[1]).replace(',', '.'));
-    EXPECT_EQ(f[4], CStrSingle(gDevVar[2]).replace(',', '.'));
+    // What the simulated positioner answers: position and set-point 50 %,
+    // loop current 12 mA.
+    EXPECT_EQ(f[1], QStringLiteral("50"));
+    EXPECT_EQ(f[2], QStringLiteral("50"));
+    EXPECT_EQ(f[4], QStringLiteral("12"));
     EXPECT_TRUE(f[8].isEmpty());
     double previous = -1;
     for (const QString &l : lines) {

@@ -16,6 +16,7 @@
 #include "mainwin/ui/startup.h"
 #include "params/sw_version.h"
 #include "platform/port_library.h"
+#include "sim/sim_device.h"
 #include "sim/sim_process.h"
 #include "support/chained_wait.h"
 #include "test_support.h"
@@ -50,6 +51,17 @@ QString readOut(QLineEdit *field)
 }
 
 constexpr int kPort = 45;
+
+// Why nmqz-sim's answer log (--answer-log) says that the bytes rx are not
+// its answer to the request frame; empty when they are.
+std::string misread(const QString &log, const uint8_t *frame, int len, const uint8_t *rx, int count)
+{
+    QFile f(log);
+    if (!f.open(QIODevice::ReadOnly))
+        return "no answer log";
+    return sim::answerMismatch(sim::readAnswerLog(QString::fromLatin1(f.readAll())), frame, len, rx, count)
+        .toStdString();
+}
 
 // Both families with the newest live-graph command of each.
 struct Family {
@@ -259,7 +271,9 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
         SCOPED_TRACE(c.family);
         for (int run = 1;; ++run) {
             const MachineStalls stalls;
-            ASSERT_TRUE(startAtRateOne(c, {QStringLiteral("--baud"), QStringLiteral("57600")}));
+            const QString log = tempPath(QStringLiteral("answers.log"));
+            ASSERT_TRUE(startAtRateOne(
+                c, {QStringLiteral("--baud"), QStringLiteral("57600"), QStringLiteral("--answer-log"), log}));
             FrmGrafMng &m = form<FrmGrafMng>();
             runHeld(3000);
 
@@ -269,7 +283,7 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
             std::array<uint8_t, 201> rx{};
             int32_t count = 0;
             EXPECT_EQ(SendReceiveCom(frame, len, rx, count, 200), PortOk);
-            EXPECT_TRUE(AnswerBelongsToRequest(frame.data(), len, rx.data(), count));
+            EXPECT_EQ(misread(log, frame.data(), len, rx.data(), count), "");
             EXPECT_FALSE(portLent());
 
             runHeld(3000);
@@ -297,11 +311,12 @@ TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
 TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
 {
     const Family &c = kFamilies[0];
+    const QString log = tempPath(QStringLiteral("answers.log"));
     ASSERT_FALSE(startSimOnPort(sim,
                                 {QStringLiteral("--baud"), QStringLiteral("57600"), QStringLiteral("--family"),
                                  QString::fromLatin1(c.family), QStringLiteral("--version"),
                                  QString::fromLatin1(c.version), QStringLiteral("--graph"),
-                                 QString::fromLatin1(c.graph)},
+                                 QString::fromLatin1(c.graph), QStringLiteral("--answer-log"), log},
                                 kPort)
                      .isEmpty());
     ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
@@ -315,11 +330,11 @@ TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
         while (std::optional<PolledAnswer> a = poller.Take())
             into.push_back(*a);
     };
-    const auto expectOwnAnswers = [](const std::vector<PolledAnswer> &answers) {
+    const auto expectOwnAnswers = [&log](const std::vector<PolledAnswer> &answers) {
         for (size_t i = 0; i < answers.size(); ++i) {
             const PolledAnswer &a = answers[i];
             EXPECT_EQ(a.result, PortOk) << i;
-            EXPECT_TRUE(AnswerBelongsToRequest(a.frame.data(), a.frameLen, a.rx.data(), a.count)) << i;
+            EXPECT_EQ(misread(log, a.frame.data(), a.frameLen, a.rx.data(), a.count), "") << i;
             if (i > 0) {
                 EXPECT_GE(int32_t(a.sentTick - answers[i - 1].endTick), 0) << "one poll after the other";
             }

@@ -50,37 +50,38 @@ protected:
         }
         return double(c.Points.at(0)) * c.Scale + c.Offset;
     }
-    static QString shown(double mbar, int measUnits, const char *form)
-    {
-        return Format(units::pressureFromMbar(mbar, measUnits), QString::fromLatin1(form)) +
-               units::pressureUnit(measUnits);
-    }
 };
 
 TEST_F(PressureUnits, LiveTrendLabelsAxisAndValveSignatureReadTheSamePressure)
 {
-    // PI 6000, PA 4000, PB 1000 mbar: DP 3000 mbar.
+    // PI 6000, PA 4000, PB 1000 mbar: DP 3000 mbar. 1 bar is 14.5038 PSI.
     const std::vector<int32_t> sample{0, 5000, 5000, 6000, 4000, 1000, 0, 0, 0, 0, 0};
-    for (int measUnits : {1, 0}) {
-        SCOPED_TRACE(measUnits);
-        gMeasUnits = int16_t(measUnits);
-        const char *axisForm = measUnits ? "0.0" : "0.00";
+    const struct {
+        int measUnits;
+        const char *pi, *piAxis, *paAxis, *dp;
+    } cases[] = {
+        {1, "87.02", "87.0PSI", "58.0PSI", "43.51PSI"},
+        {0, "6.00", "6.00bar", "4.00bar", "3.00bar"},
+    };
+    for (const auto &u : cases) {
+        SCOPED_TRACE(u.measUnits);
+        gMeasUnits = int16_t(u.measUnits);
         device(FamilyQZM, 2);
         FrmGraf &g = form<FrmGraf>();
         g.SetSwVersion();
         g.show(); // the activation sets the pressure axis
         g.AddPoint(sample);
-        EXPECT_EQ(g.LbPi->text(), Format(units::pressureFromMbar(6000, measUnits), QStringLiteral("0.00")));
+        EXPECT_EQ(g.LbPi->text(), QLatin1String(u.pi));
         // The right axis's cursor read-out on each pressure curve.
-        for (int n : {3, 4}) {
+        for (const auto &[n, text] : {std::pair{3, u.piAxis}, std::pair{4, u.paAxis}}) {
             SCOPED_TRACE(n);
             g.Grafico.AggiornaCoordinate(1000, float(plotY(g.Grafico, n)));
-            EXPECT_EQ(g.Grafico.TxtY2(), shown(sample[size_t(n)], measUnits, axisForm));
+            EXPECT_EQ(g.Grafico.TxtY2(), QLatin1String(text));
         }
         // The valve-signature view reads the pressure difference on the left axis.
         g.CmdVsView_Click();
         g.Grafico.AggiornaCoordinate(5000, float(plotY(g.Grafico, 8)));
-        EXPECT_EQ(g.Grafico.TxtY(), shown(3000, measUnits, "0.00"));
+        EXPECT_EQ(g.Grafico.TxtY(), QLatin1String(u.dp));
         unloadForm<FrmGraf>();
     }
     // Single acting: the valve-signature view reads the actuator pressure.
@@ -92,7 +93,7 @@ TEST_F(PressureUnits, LiveTrendLabelsAxisAndValveSignatureReadTheSamePressure)
     g.AddPoint(sample);
     g.CmdVsView_Click();
     g.Grafico.AggiornaCoordinate(5000, float(plotY(g.Grafico, 4)));
-    EXPECT_EQ(g.Grafico.TxtY(), shown(4000, 1, "0.00"));
+    EXPECT_EQ(g.Grafico.TxtY(), QStringLiteral("58.02PSI"));
 }
 
 TEST_F(PressureUnits, PositionTrendAndPositionGraphAgreeWithTheLiveTrend)
@@ -105,14 +106,14 @@ TEST_F(PressureUnits, PositionTrendAndPositionGraphAgreeWithTheLiveTrend)
     v1.AddPoint(std::vector<int32_t>{0, 5000, 5000, 6000, 4000, 1000, 0, 0, 0, 0, 0});
     EXPECT_EQ(v1.LbPa->text(), QStringLiteral("87.02"));
     v1.Grafico.AggiornaCoordinate(1000, float(plotY(v1.Grafico, 3)));
-    EXPECT_EQ(v1.Grafico.TxtY2(), shown(6000, 1, "0.0"));
+    EXPECT_EQ(v1.Grafico.TxtY2(), QStringLiteral("87.0PSI"));
 
     FrmGrafFix &fix = form<FrmGrafFix>();
     fix.Activate();
     // The position graph draws a pressure curve at mbar x k.
-    EXPECT_EQ(fix.graph().cursorPressure(6000 * fix.units().k), QStringLiteral("Y") + shown(6000, 1, "0.0"));
-    EXPECT_DOUBLE_EQ(fix.units().k, units::pressureCurveFactor(1));
-    EXPECT_DOUBLE_EQ(fix.units().readFactor, units::kPsiPerBar);
+    EXPECT_EQ(fix.graph().cursorPressure(6000 * fix.units().k), QStringLiteral("Y87.0PSI"));
+    EXPECT_NEAR(fix.units().k, 14.5037744 / 15, 1e-8) << "15 PSI per 1000 plot units";
+    EXPECT_NEAR(fix.units().readFactor, 14.5037744, 1e-7);
 }
 
 // The device-variable rows take the chosen units when the user switches,

@@ -1,18 +1,24 @@
 // Every command of many exchanges on a line whose timing misbehaves: an
 // answer delivered in two pieces far apart, an answer that comes whole but
-// late, an answer lost. The simulated positioner runs in-process on a line
-// paced to the link's speed, with the line's time on a simulated clock, so
-// a modem download takes its minute of line time and no more than a few
-// seconds of the test's. Whatever the line does, the command ends as a
-// clean run of it does, or says what it could not read, and no answer is
-// ever taken for another request.
+// late, an answer so late that it arrives while the tool awaits the answer
+// to another request, an answer lost. The simulated positioner runs
+// in-process on a line paced to the link's speed, with the line's time on a
+// simulated clock, so a modem download takes its minute of line time and no
+// more than a few seconds of the test's. Whatever the line does, the
+// command ends as a clean run of it does, or says what it could not read;
+// no answer is ever taken for another request (the device's own record of
+// which request each of its answers answered is the judge); and an answer
+// to another request is passed over, not a reason to ask again: no request
+// is asked more often than in a clean run but the one whose answer the
+// line spoiled and the one sent after it.
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
 #include "common/ui/frm_ok.h"
 #include "device/ui/frm_dig_outs_cfg.h"
 #include "device/ui/frm_remote_events.h"
 #include "device/ui/frm_table.h"
-#include "link/hart_frame_rec.h"
+#include "link/cls_packet.h"
+#include "link/link_hooks.h"
 #include "link/ui/download.h"
 #include "mainwin/ui/startup_fixture.h"
 #include "mainwin/ui/ui_state.h"
@@ -27,12 +33,18 @@
 #include <QListWidget>
 #include <QLocale>
 
+#include <map>
+
 namespace {
 
 struct Line {
     const char *name;
     int mode; // 0 RS232, 1 HART modem
     int baud, turnaroundMs;
+    // An answer this late arrives after the tool has stopped waiting for
+    // it, during the first-byte wait of the request sent next (past the
+    // overall bound of 600 ms on the direct link, 3000 ms on the modem).
+    int displacingDelayMs;
 };
 
 // What a command leaves behind: its own result and what it read or wrote.
@@ -44,8 +56,10 @@ struct Outcome {
 
 class AnswerMatchTest : public StartupFixture, public ::testing::WithParamInterface<Line> {
 protected:
-    double lineMs = 0;    // the simulated clock
-    int otherAccepted = 0; // answers decoded for a request they do not belong to
+    double lineMs = 0; // the simulated clock
+    // Answers the tool decoded for a request that the device's record
+    // says they do not answer.
+    QStringList misread;
 
     void SetUp() override
     {
@@ -75,19 +89,22 @@ protected:
         m.TimerRefresh->stop();
         gPasswordLevel = 1;
         SetStatoInterfaccia(GetCmbCfgParamValue(18), 1);
-        // Every answer the decoder takes is checked against the request
-        // the packet sent for it.
+        // Every answer the decoder takes is held against the device's
+        // record of the request it answered.
         auto decode = linkHooks().decodeResponse;
         linkHooks().decodeResponse = [this, decode](clsPacket &p) {
-            if (!AnswerBelongsToRequest(p.TxBuf().data(), p.TxLen(), p.Rx().RxBuf.data(), p.Rx().RxCount))
-                ++otherAccepted;
+            const QString why = sim::answerMismatch(device->answersSent, p.TxBuf().data(), p.TxLen(),
+                                                    p.Rx().RxBuf.data(), p.Rx().RxCount);
+            if (!why.isEmpty())
+                misread << why;
             if (decode)
                 decode(p);
         };
     }
 
     // The answer to the nth request the command sends (1 first) misbehaves.
-    void faultRequest(int nth, sim::SimFault fault)
+    // Returns that request's index in the device's record.
+    size_t faultRequest(int nth, sim::SimFault fault)
     {
         const size_t at = device->requests.size() + size_t(nth);
         device->tick = [at, fault, armed = true](sim::SimDevice &d) mutable {
@@ -96,6 +113,47 @@ protected:
                 d.injectFault(fault);
             }
         };
+        return at - 1;
+    }
+
+    // A request as the device received it: its command and data.
+    using RequestKey = std::pair<int, std::vector<uint8_t>>;
+    static RequestKey key(const sim::SimRequest &r) { return {r.command, r.data}; }
+
+    // How often the device received each request from its index from on.
+    std::map<RequestKey, int> requestsSince(size_t from) const
+    {
+        std::map<RequestKey, int> n;
+        for (size_t i = from; i < device->requests.size(); ++i)
+            ++n[key(device->requests[i])];
+        return n;
+    }
+
+    // The requests received from index from on more often than in a clean
+    // run, but for those a spoiled answer at index spoiledAt may cost: that
+    // request, the one sent after it (the device sends its answer only
+    // once it has sent the late one) and the identification that follows
+    // a time-out on the modem.
+    QStringList askedAgain(size_t from, const std::map<RequestKey, int> &clean, size_t spoiledAt) const
+    {
+        const RequestKey spoiled = key(device->requests[spoiledAt]);
+        RequestKey next{-1, {}};
+        for (size_t i = spoiledAt + 1; i < device->requests.size() && next.first < 0; ++i)
+            if (device->requests[i].command != 0 && key(device->requests[i]) != spoiled)
+                next = key(device->requests[i]);
+        QStringList out;
+        for (const auto &[request, n] : requestsSince(from)) {
+            const auto inClean = clean.find(request);
+            const int more = n - (inClean == clean.end() ? 0 : inClean->second);
+            if (more > 0 && request.first != 0 && request != spoiled && request != next)
+                out << QStringLiteral("command %1 data %2 asked %3 more times")
+                           .arg(request.first)
+                           .arg(QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(request.second.data()),
+                                                               qsizetype(request.second.size()))
+                                                        .toHex()))
+                           .arg(more);
+        }
+        return out;
     }
 
     // Lets what the line still holds arrive and be dropped, so that the
@@ -156,6 +214,12 @@ bool sameOrNamesWhatFailed(const QString &faulty, const QString &clean)
         if (f[i] != c[i] && !f[i].startsWith(QStringLiteral("Lettura evento ")))
             return false;
     return true;
+}
+
+// Whether a request reads or writes the parameter of a program index.
+bool isParameterRequest(const sim::SimRequest &r, int index)
+{
+    return r.command >= 128 && r.command <= 135 && r.data.size() >= 2 && (r.data[0] << 8 | r.data[1]) == GetParCode(index);
 }
 
 sim::SimFault lineFault(sim::SimFault::Kind kind, double delayMs)
@@ -221,27 +285,43 @@ TEST_P(AnswerMatchTest, EveryMultiExchangeCommandEndsAsACleanRunWhateverTheLineD
     const Fault faults[] = {
         {"answer in two pieces 1.5 s apart", lineFault(sim::SimFault::Split, 1500)},
         {"answer 1.5 s late", lineFault(sim::SimFault::Late, 1500)},
+        // The device answers one request after the other: the retry's
+        // answer (or the identification's, on the modem) follows the late
+        // one, and arrives while the tool awaits the next request's.
+        {"answer arriving in place of the next request's",
+         lineFault(sim::SimFault::Late, GetParam().displacingDelayMs)},
         {"answer lost", lineFault(sim::SimFault::NoAnswer, 0)},
     };
     for (const Command &c : commands) {
         SCOPED_TRACE(c.name);
         settle();
+        misread.clear();
+        size_t from = device->requests.size();
         const Outcome clean = c.run(*this);
         ASSERT_TRUE(clean.ok);
+        EXPECT_EQ(misread.join(QLatin1Char('\n')).toStdString(), "");
+        const auto cleanRequests = requestsSince(from);
         for (const Fault &f : faults) {
             SCOPED_TRACE(f.name);
             settle();
-            otherAccepted = 0;
+            misread.clear();
+            from = device->requests.size();
+            size_t faultedAt = from;
             if (c.faulted > 0) {
-                faultRequest(c.faulted, f.fault);
+                faultedAt = faultRequest(c.faulted, f.fault);
             } else {
                 sim::SimFault byCode = f.fault;
                 byCode.code = GetParCode(30);
                 device->injectFault(byCode);
             }
             const Outcome faulty = c.run(*this);
-            EXPECT_EQ(otherAccepted, 0);
+            EXPECT_EQ(misread.join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_EQ(faulty.ok, clean.ok);
+            if (c.faulted == 0)
+                while (faultedAt < device->requests.size() && !isParameterRequest(device->requests[faultedAt], 30))
+                    ++faultedAt;
+            ASSERT_LT(faultedAt, device->requests.size());
+            EXPECT_EQ(askedAgain(from, cleanRequests, faultedAt).join(QLatin1Char('\n')).toStdString(), "");
             EXPECT_TRUE(sameOrNamesWhatFailed(faulty.state, clean.state))
                 << faulty.state.toStdString() << "\n--- clean ---\n"
                 << clean.state.toStdString();
@@ -250,7 +330,7 @@ TEST_P(AnswerMatchTest, EveryMultiExchangeCommandEndsAsACleanRunWhateverTheLineD
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, AnswerMatchTest,
-                         ::testing::Values(Line{"modem", 1, 1200, 30}, Line{"RS232", 0, 57600, 0}),
+                         ::testing::Values(Line{"modem", 1, 1200, 30, 3500}, Line{"RS232", 0, 57600, 0, 750}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

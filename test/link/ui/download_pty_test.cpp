@@ -25,6 +25,7 @@
 #include "params/sw_version.h"
 #include "params/ui/sw_version_ui.h"
 #include "platform/port_library.h"
+#include "sim/sim_device.h"
 #include "sim/sim_process.h"
 #include "test_support.h"
 
@@ -34,6 +35,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+
+#include <algorithm>
+#include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
@@ -151,24 +155,51 @@ TEST_P(DownloadPtyTest, RefusedIdentificationAndBusyDevice)
 // apart, as a serial device server or a converter on a loaded PC delivers
 // it: the read times out while the rest is still to come. The rest must
 // never be taken for the next request, nor the answers after it for the
-// requests after that: the download reads the same configuration as a
-// clean one, and no answer is decoded into a parameter it was not asked
-// for.
+// requests after that. The answers to another read, and to its retry, come
+// 750 ms late: on the direct link the retry takes the first answer, and the
+// retry's own answer arrives while the tool awaits the answer to the next
+// read of the same command (another parameter), where it must be passed
+// over. The download reads the same configuration as a clean one, and
+// every answer decoded is, by the simulator's log of what it answered, its
+// answer to the request the tool sent for it.
 TEST_P(DownloadPtyTest, AnswerInTwoPiecesIsNeverTakenForAnotherRequest)
 {
     ScriptedMsgBox boxes;
-    const int code = GetParCode(30);
+    const QString answerLog = tempPath(QStringLiteral("answers.log"));
     startSim({QStringLiteral("--family"), QStringLiteral("QZ"), QStringLiteral("--version"),
               QStringLiteral("QZN_2.4.007 H"), QStringLiteral("--fault"),
-              QStringLiteral("split=700:131:1:%1").arg(code)});
+              QStringLiteral("split=700:131:1:%1").arg(GetParCode(30)), QStringLiteral("--fault"),
+              QStringLiteral("late=750:131:2:%1").arg(GetParCode(33)), QStringLiteral("--answer-log"), answerLog});
     if (HasFatalFailure())
         return;
-    int otherAccepted = 0;
+    struct Decoded {
+        std::vector<uint8_t> tx, rx;
+    };
+    std::vector<Decoded> decoded;
     auto decode = linkHooks().decodeResponse;
-    linkHooks().decodeResponse = [&otherAccepted, decode](clsPacket &p) {
-        if (!AnswerBelongsToRequest(p.TxBuf().data(), p.TxLen(), p.Rx().RxBuf.data(), p.Rx().RxCount))
-            ++otherAccepted;
+    linkHooks().decodeResponse = [&decoded, decode](clsPacket &p) {
+        const auto &rx = p.Rx().RxBuf;
+        decoded.push_back({std::vector<uint8_t>(p.TxBuf().begin(), p.TxBuf().begin() + p.TxLen()),
+                           std::vector<uint8_t>(rx.begin(), rx.begin() + std::clamp<int32_t>(p.Rx().RxCount, 0,
+                                                                                             int32_t(rx.size())))});
         decode(p);
+    };
+    // The answers decoded since the last call that the simulator sent to
+    // another request than the one the tool sent for them. It logs each
+    // answer before the answer goes on the line.
+    auto misread = [&decoded, &answerLog] {
+        QFile f(answerLog);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        const std::vector<sim::SimSentAnswer> sent = sim::readAnswerLog(QString::fromLatin1(f.readAll()));
+        EXPECT_FALSE(sent.empty());
+        QStringList out;
+        for (const Decoded &d : decoded) {
+            const QString why = sim::answerMismatch(sent, d.tx.data(), int(d.tx.size()), d.rx.data(), int(d.rx.size()));
+            if (!why.isEmpty())
+                out << why;
+        }
+        decoded.clear();
+        return out.join(QLatin1Char('\n')).toStdString();
     };
     auto configuration = [this] {
         const QString file = tempPath(QStringLiteral("read.qzk"));
@@ -180,11 +211,13 @@ TEST_P(DownloadPtyTest, AnswerInTwoPiecesIsNeverTakenForAnotherRequest)
     ASSERT_TRUE(IdentificaDispositivo());
     ASSERT_TRUE(DownloadConfigurazione(0).ok());
     const QString split = configuration();
-    EXPECT_EQ(otherAccepted, 0);
-    // The fault is spent: the same download again is a clean one.
+    EXPECT_EQ(misread(), "");
+    // The faults are spent (on the modem the late answers come within its
+    // first-byte wait, so the second one is harmless): the same download
+    // again reads the same.
     ASSERT_TRUE(DownloadConfigurazione(0).ok());
     EXPECT_EQ(split.toStdString(), configuration().toStdString());
-    EXPECT_EQ(otherAccepted, 0);
+    EXPECT_EQ(misread(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(LinkModes, DownloadPtyTest, ::testing::Values(0, 1),

@@ -63,8 +63,8 @@ struct Phase {
     int32_t stato;
     double afterMs;
     bool onlyTestCommand;
-    LossCause silent;
-    LossCause refusing;
+    const char *silent;
+    const char *refusing;
 };
 
 FrmStepResponse &step() { return form<FrmStepResponse>(); }
@@ -105,12 +105,12 @@ const Prova kTests[] = {
      [] { return signature().Stato(); }, QStringLiteral("Valve Signature Test OK")},
 };
 
-constexpr LossCause kMute = LossCause::NotAnswering;
-constexpr LossCause kNoSamples = LossCause::NoSamples;
-constexpr LossCause kTestCommand = LossCause::TestCommandUnacknowledged;
-constexpr LossCause kStepCommand = LossCause::StepCommandUnacknowledged;
-constexpr LossCause kTestRefused = LossCause::TestCommandRefused;
-constexpr LossCause kStepRefused = LossCause::StepCommandRefused;
+constexpr const char *kMute = "Device not answering";
+constexpr const char *kNoSamples = "No samples from the device";
+constexpr const char *kTestCommand = "Test command not acknowledged";
+constexpr const char *kStepCommand = "Step command not acknowledged";
+constexpr const char *kTestRefused = "Test command refused by the device: response code 16: Test Aborted";
+constexpr const char *kStepRefused = "Step command refused by the device: response code 16: Test Aborted";
 
 const Phase kPhases[] = {
     // test, phase, state, then ms, 152 only, silent, refusing
@@ -222,12 +222,11 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             for (const QString &l : log)
                 if (words.isEmpty() && l.endsWith(QStringLiteral(": Test Aborted")))
                     words = l;
-            const LossCause cause = f == Fault::Silent ? p.silent : f == Fault::Refusing ? p.refusing : LossCause::Restarted;
             if (f == Fault::Restarted)
-                EXPECT_EQ(words, ParoleAbbandono(LossCause::Restarted));
+                EXPECT_EQ(words, QStringLiteral("Device not in Manual Mode: Test Aborted"));
             else
-                EXPECT_TRUE(words.startsWith(lossWords(cause))) << words.toStdString() << " | expected "
-                                                                << lossWords(cause).toStdString();
+                EXPECT_TRUE(words.startsWith(QLatin1String(f == Fault::Silent ? p.silent : p.refusing)))
+                    << words.toStdString();
             bool boxed = false;
             for (const auto &c : boxes.calls())
                 boxed = boxed || (c.text == words && c.style == vbCritical);
