@@ -41,6 +41,7 @@ enum class Fault {
     None,
     AwayAndBack, // the device silent for 10 s, then answering as before
     Restarted,   // silent for 10 s, then a fresh device (In Service, cold start, its own sample counter)
+    RestartedQuietly, // the same without the cold-start flag: only its service mode tells
     LoopCut,     // the requests do not reach the device for 10 s
     OneLost,     // one sample poll's answer lost
     TwoLost,     // two in a row
@@ -55,6 +56,7 @@ const char *faultName(Fault f)
     case Fault::None: return "None";
     case Fault::AwayAndBack: return "AwayAndBack";
     case Fault::Restarted: return "Restarted";
+    case Fault::RestartedQuietly: return "RestartedQuietly";
     case Fault::LoopCut: return "LoopCut";
     case Fault::OneLost: return "OneLost";
     case Fault::TwoLost: return "TwoLost";
@@ -195,13 +197,13 @@ protected:
     }
     // A fresh positioner on the same line: In Service, the cold-start flag
     // in its answers, its sample counter from its own start.
-    void restartPositioner()
+    void restartPositioner(bool coldStartFlag)
     {
         const double t0 = now;
         auto fresh = std::make_shared<sim::SimDevice>(device->family(), device->firmwareVersion());
         fresh->setClock([this, t0] { return now - t0; });
         fresh->valve.reset(device->actualPosition(), 0);
-        fresh->deviceStatus = 0x20;
+        fresh->deviceStatus = coldStartFlag ? 0x20 : 0;
         device = fresh;
         port->restartDevice(fresh);
     }
@@ -237,13 +239,14 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
         switch (row.fault) {
         case Fault::AwayAndBack:
         case Fault::Restarted:
+        case Fault::RestartedQuietly:
         case Fault::LoopCut:
             device->injectFault(
                 sim::SimFault{row.fault == Fault::LoopCut ? sim::SimFault::Unheard : sim::SimFault::NoAnswer, 0, -1, -1});
             runFor(w, 10000);
             device->clearFaults();
-            if (row.fault == Fault::Restarted) {
-                restartPositioner();
+            if (row.fault == Fault::Restarted || row.fault == Fault::RestartedQuietly) {
+                restartPositioner(row.fault == Fault::Restarted);
                 restartMark = 0;
             }
             break;
@@ -335,6 +338,9 @@ const Row kRows[] = {
     {ValveTest::Step, Fault::Restarted, Expect::Aborted},
     {ValveTest::Wave, Fault::Restarted, Expect::Aborted},
     {ValveTest::Signature, Fault::Restarted, Expect::Aborted},
+    {ValveTest::Step, Fault::RestartedQuietly, Expect::Aborted},
+    {ValveTest::Wave, Fault::RestartedQuietly, Expect::Aborted},
+    {ValveTest::Signature, Fault::RestartedQuietly, Expect::Aborted},
     {ValveTest::Step, Fault::LoopCut, Expect::NotOk},
     {ValveTest::Wave, Fault::LoopCut, Expect::NotOk},
     {ValveTest::Signature, Fault::LoopCut, Expect::NotOk},
