@@ -56,7 +56,8 @@ inline ChartAccount accountChart(clsGraph &g, double periodMs)
     constexpr double kTickMs = 15.6;
     constexpr int kBlock = 7; // the records of the first block
     ChartAccount a;
-    bool fitted = false; // a step has fitted the device's ticks
+    bool fitted = false;         // a step has fitted the device's ticks
+    ChartAccount::Sample anchor; // the first sample timed alike with the ones after it
     std::vector<int32_t> v;
     uint8_t colour = 0;
     for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
@@ -85,6 +86,7 @@ inline ChartAccount accountChart(clsGraph &g, double periodMs)
                 ++a.breaks;
                 a.breakMissing += std::max(0L, std::lround(step / periodMs) - 1);
             }
+            anchor = s;
         } else if (numberStep < 1) {
             a.faults << QStringLiteral("sample %1 at %2 ms after sample %3 at %4 ms")
                             .arg(s.number)
@@ -92,10 +94,22 @@ inline ChartAccount accountChart(clsGraph &g, double periodMs)
                             .arg(p.number)
                             .arg(p.timeMs);
         } else {
+            if (!fitted)
+                anchor = p;
             fitted = true;
             if (numberStep > 1) {
                 a.missing += numberStep - 1;
                 a.places.push_back({p, s, numberStep - 1});
+            }
+            // Each step fits within the rounding to whole ms, and so does
+            // the way from the first sample timed alike: no drift either.
+            const double drift = double(s.timeMs - anchor.timeMs) - double(s.tick - anchor.tick) * kTickMs;
+            if (std::fabs(drift) > 2.5) {
+                a.faults << QStringLiteral("sample %1 at %2 ms: %3 ms from the time the device took it")
+                                .arg(s.number)
+                                .arg(s.timeMs)
+                                .arg(drift, 0, 'f', 1);
+                anchor = s;
             }
         }
         a.samples.push_back(s);
@@ -146,7 +160,9 @@ inline SaidLosses saidLosses(const QStringList &events)
 inline QStringList unaccounted(const ChartAccount &a, const SaidLosses &said, long lostTotal, long gapSamples,
                                bool lostTotalSinceStart)
 {
-    QStringList out = a.faults;
+    QStringList out = a.faults.mid(0, 10);
+    if (a.faults.size() > 10)
+        out << QStringLiteral("%1 more such").arg(a.faults.size() - 10);
     if (a.missing + a.breakMissing != said.count + gapSamples)
         out << QStringLiteral("the chart lacks %1 samples of the device (%2 at %3 places, %4 at %5 breaks); "
                               "said lost %6, missed while the link was lost %7")
