@@ -23,7 +23,9 @@
 #include <QTimer>
 
 #include <array>
+#include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <termios.h>
@@ -120,12 +122,32 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
     EXPECT_EQ(clsPacket::PackAscii(1, 12, version, 4, data), 16);
     EXPECT_EQ(version.trimmed(), QStringLiteral("MZN_2.4.000 H"));
 
-    // A silent device: the library's time-out result within its wait.
+    // A silent device: the library's time-out result once its first-byte
+    // wait is over. That takes at least the wait on the clock, and on a
+    // busy machine longer; what the wait may not outgrow is counted in its
+    // slices: a keep-alive call after each, no more than the first-byte
+    // wait holds for each exchange.
     const bool modem = GetParam() == 1;
+    struct Slices : ChainedWait {
+        void exchangeStarted() override
+        {
+            ++exchanges;
+            ChainedWait::exchangeStarted();
+        }
+        void keepAlive() override
+        {
+            ++keepAlives;
+            ChainedWait::keepAlive();
+        }
+        int exchanges = 0, keepAlives = 0;
+    };
+    auto slices = std::make_unique<Slices>();
     QElapsedTimer t;
     t.start();
     const int16_t silent = run(3, true);
     const qint64 waited = t.elapsed();
+    const int exchanges = slices->exchanges, keepAlives = slices->keepAlives;
+    slices.reset();
     if (modem) {
         EXPECT_EQ(silent, 2);
     } else {
@@ -134,7 +156,11 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
         EXPECT_EQ(gPacket->GetErrorCode(), 1);
     }
     EXPECT_GE(waited, modem ? 900 : 250);
-    EXPECT_LE(waited, modem ? 2500 : 1000);
+    EXPECT_GE(exchanges, 1);
+    EXPECT_LE(keepAlives, exchanges * ((modem ? 1000 : 300) / kPortKeepAliveMs + 2))
+        << exchanges << " exchanges in " << waited << " ms";
+    std::printf("[ silent device: %d exchanges, %d wait slices, %lld ms ]\n", exchanges, keepAlives,
+                static_cast<long long>(waited));
 
     uint8_t tx[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 3, 0};
     tx[9] = uint8_t(0x02 ^ 0x80 ^ 3 ^ 0);

@@ -36,7 +36,7 @@ int SimGraph::offeredCommand(const SimDevice &d) const
     return highestCommand > 0 ? highestCommand : defaultHighestCommand(d);
 }
 
-SimGraph::Sample SimGraph::take(SimDevice &d, double atMs)
+SimGraph::Sample SimGraph::take(SimDevice &d, double atMs, long number)
 {
     Sample s;
     int direction = 0;
@@ -51,6 +51,10 @@ SimGraph::Sample SimGraph::take(SimDevice &d, double atMs)
     s.status = uint8_t(tripBits & 0x03);
     s.spool = clamp16(std::clamp((req - pos) * 50, -10000.0, 10000.0));
     s.pwm = uint8_t(std::clamp(std::lround(128 + (req - pos) * 4), 0L, 255L));
+    if (numberedSamples) {
+        s.pa = int16_t(uint16_t(number & 0xFFFF));
+        s.second = int16_t(uint16_t(std::lround(atMs / kCaptureTickMs) & 0xFFFF));
+    }
     return s;
 }
 
@@ -73,7 +77,7 @@ void SimGraph::sampleUpTo(SimDevice &d)
         nextAt_ += double(skip) * period;
     }
     while (nextAt_ <= now + 1e-9) {
-        newest_.push_back(take(d, nextAt_));
+        newest_.push_back(take(d, nextAt_, taken_));
         if (newest_.size() > kKept)
             newest_.pop_front();
         ++taken_;
@@ -85,6 +89,12 @@ std::vector<uint8_t> SimGraph::block(SimDevice &d, int command)
 {
     const bool qzm = d.family() == Family::QZM;
     const int n = int(std::min<size_t>(size_t(std::clamp(recordsPerBlock, 0, 16)), newest_.size()));
+    if (n > 0) {
+        const long oldest = taken_ - n;
+        if (newestSent_ >= 0 && oldest > newestSent_ + 1)
+            unsent += oldest - newestSent_ - 1;
+        newestSent_ = std::max(newestSent_, taken_ - 1);
+    }
     std::vector<uint8_t> out;
     out.push_back(uint8_t(taken_ & 0xFF));
     out.push_back(uint8_t(n));

@@ -43,12 +43,21 @@ public:
     bool stalled = false;
     // QZ trip bits reported with every new sample (bits 0 and 1).
     uint8_t tripBits = 0;
+    // Each sample carries its own number (the samples taken before it, low
+    // 16 bits) as its first pressure and the device's sampling tick when it
+    // was taken (its time / 15.6 ms, low 16 bits) as its second, so that a
+    // test tells every sample apart and knows when the device took it.
+    bool numberedSamples = false;
 
     // The rate in use and the samples taken since the device was made.
     int rate() const { return rate_; }
     long samplesTaken() const { return taken_; }
     // Polls answered with records, and the data of every 152 request.
     int polls = 0;
+    // Samples the device overwrote before any answer carried them, counted
+    // from its first answer on: those between the newest sample one answer
+    // carried and the oldest the next one carried.
+    long unsent = 0;
     std::vector<std::vector<uint8_t>> testCommands;
 
     // The graph command a device of this family and firmware offers: QZM
@@ -68,12 +77,13 @@ private:
         int16_t actual = 0, requested = 0, pa = 0, second = 0, supply = 0, spool = 0;
         uint8_t status = 0, pwm = 0;
     };
-    Sample take(SimDevice &d, double atMs);
+    Sample take(SimDevice &d, double atMs, long number);
 
     int rate_ = 2;
     long taken_ = 0;
     double nextAt_ = 0; // device time of the next sample (sampling runs from time 0)
     std::deque<Sample> newest_;
+    long newestSent_ = -1; // number of the newest sample an answer carried; -1 none yet
 };
 
 } // namespace sim

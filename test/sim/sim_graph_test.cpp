@@ -74,6 +74,40 @@ TEST(SimGraph, SamplesByRateAndAnswersTheNewestRecords)
     EXPECT_EQ(ask(d, 151, {0, 2})[3], uint8_t(271));
 }
 
+// Numbered samples carry their number and their sampling tick in place of
+// the two pressures; the samples the device overwrote before any answer
+// carried them are counted.
+TEST(SimGraph, NumberedSamplesAndTheOnesNoAnswerCarried)
+{
+    double now = 0.5;
+    sim::SimDevice d(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
+    d.setClock([&] { return now; });
+    d.graph->numberedSamples = true;
+    const auto records = [](const Bytes &a) {
+        std::vector<std::pair<int, int>> out; // number and tick of each record, oldest first
+        for (int k = 0; k < a[4]; ++k) {
+            const uint8_t *r = &a[size_t(7 + 10 * k)];
+            out.emplace_back(r[4] << 8 | r[5], r[6] << 8 | r[7]);
+        }
+        return out;
+    };
+    // At rate 2 a sample every second tick, from time 0.
+    EXPECT_EQ(records(ask(d, 200, {0, 2})), (std::vector<std::pair<int, int>>{{0, 0}}));
+    now += 31.2 * 3;
+    EXPECT_EQ(records(ask(d, 200, {1, 2})), (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {2, 4}, {3, 6}}));
+    EXPECT_EQ(d.graph->unsent, 0);
+    // Ten more: the answer carries the newest 7, three were overwritten.
+    now += 31.2 * 10;
+    const auto newest = records(ask(d, 200, {4, 2}));
+    ASSERT_EQ(newest.size(), 7u);
+    EXPECT_EQ(newest.front(), std::make_pair(7, 14));
+    EXPECT_EQ(newest.back(), std::make_pair(13, 26));
+    EXPECT_EQ(d.graph->unsent, 3);
+    // An answer with nothing new overwrites nothing.
+    EXPECT_EQ(ask(d, 200, {14, 2})[4], 7);
+    EXPECT_EQ(d.graph->unsent, 3);
+}
+
 TEST(SimGraph, QZTripBitsCommandsByFirmwareAndTestAcknowledge)
 {
     double now = 100;

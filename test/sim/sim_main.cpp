@@ -9,8 +9,8 @@
 //            [--travel MIN:MAX] [--friction BAR]
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
 //            [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]
-//            [--graph 202|200|151] [--baud N] [--turnaround MS]
-//            [--answer-log PATH]
+//            [--graph 202|200|151] [--numbered-samples] [--tell-polls]
+//            [--baud N] [--turnaround MS] [--answer-log PATH]
 //
 // The valve options (dead time, lags, travel stops, friction) are in
 // sim_options.h; --help describes them.
@@ -31,6 +31,10 @@
 // N sample events (at most 32) into the device's event log, the oldest in
 // slot OLDEST (0 when left out). --graph sets the newest live-graph command
 // the firmware answers (by default the one of its family and version).
+// --numbered-samples makes every live-graph sample carry its own number and
+// its sampling tick in place of its two actuator pressures (sim_graph.h);
+// --tell-polls prints "graph poll N" once the device has answered its Nth
+// live-graph poll: a test sees what the device did and when.
 // --tune-ms sets how long a self tune (and a fast one) runs, --stuck-valve
 // makes the valve stick so that a self tune fails, --mode sets the service
 // mode the device starts in. --baud paces what the device sends to the
@@ -153,7 +157,11 @@ const char kDeviceOptionsHelp[] =
     "                        (default 0)\n"
     "--graph 202|200|151     newest live-graph command the firmware answers (default: that of\n"
     "                        its family and version)\n"
-    "--answer-log PATH       write every answer sent, with the request it answers, to PATH\n";
+    "--answer-log PATH       write every answer sent, with the request it answers, to PATH\n"
+    "--numbered-samples      each live-graph sample carries its number (low 16 bits) as its\n"
+    "                        first pressure and its sampling tick (time / 15.6 ms, low 16\n"
+    "                        bits) as its second\n"
+    "--tell-polls            print \"graph poll N\" after answering the Nth live-graph poll\n";
 
 [[noreturn]] void usage(const char *why)
 {
@@ -164,7 +172,7 @@ const char kDeviceOptionsHelp[] =
                  "                [--link PATH] %s\n"
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
-                 "                [--graph 202|200|151] %s\n"
+                 "                [--graph 202|200|151] [--numbered-samples] [--tell-polls] %s\n"
                  "                [--answer-log PATH]\n"
                  "%s%s%s",
                  sim::kValveOptionsUsage, sim::kWireOptionsUsage, kDeviceOptionsHelp, sim::kValveOptionsHelp,
@@ -289,6 +297,7 @@ int main(int argc, char **argv)
     bool stuck = false;
     int mode = -1;
     int graphCommand = 0;
+    bool numberedSamples = false, tellPolls = false;
     sim::WirePace pace;
     QByteArray answerLogPath;
     for (int i = 1; i < argc; ++i) {
@@ -346,6 +355,10 @@ int main(int argc, char **argv)
             stuck = true;
         } else if (a == QLatin1String("--mode")) {
             mode = number(value(), 0, 5, "mode must be 0 to 5");
+        } else if (a == QLatin1String("--numbered-samples")) {
+            numberedSamples = true;
+        } else if (a == QLatin1String("--tell-polls")) {
+            tellPolls = true;
         } else if (a == QLatin1String("--graph")) {
             graphCommand = number(value(), 151, 202, "graph command must be 202, 200 or 151");
             if (graphCommand != 151 && graphCommand != 200 && graphCommand != 202)
@@ -374,6 +387,7 @@ int main(int argc, char **argv)
     if (mode >= 0)
         device.setServiceMode(uint8_t(mode));
     device.graph->highestCommand = graphCommand;
+    device.graph->numberedSamples = numberedSamples;
 
     std::FILE *answerLog = nullptr;
     if (!answerLogPath.isEmpty() && !(answerLog = std::fopen(answerLogPath.constData(), "w"))) {
@@ -456,12 +470,17 @@ int main(int argc, char **argv)
         // device saw its end; the answer follows the turnaround.
         const auto requestEnd = std::chrono::steady_clock::now() +
                                 std::chrono::microseconds(int64_t(pace.bytesMs(int(n)) * 1000));
+        const int pollsBefore = device.graph->polls;
         const std::vector<uint8_t> answer = device.feed(buf, int(n));
         logAnswers();
         if (!answer.empty())
             writePaced(master, answer.data(), answer.size(), pace,
                        requestEnd + std::chrono::milliseconds(pace.paced() ? pace.turnaroundMs : 0),
                        device.takeLineDelay());
+        if (tellPolls && device.graph->polls != pollsBefore) {
+            std::printf("graph poll %d\n", device.graph->polls);
+            std::fflush(stdout);
+        }
     }
     removeLink();
     ::close(master);

@@ -80,7 +80,8 @@ inline QString startSimOnPort(QProcess &sim, const QStringList &args, int port)
         sim.waitForReadyRead(200);
         line += sim.readAllStandardOutput();
     }
-    const QString path = QString::fromLocal8Bit(line).trimmed();
+    // The first line: what follows is the program's own reports.
+    const QString path = QString::fromLocal8Bit(line.left(line.indexOf('\n'))).trimmed();
     if (!path.startsWith(QStringLiteral("/dev/")))
         return QString();
     appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(port), path);

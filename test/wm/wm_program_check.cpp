@@ -107,7 +107,8 @@ protected:
 
     // File > Exit as the user gives it: Alt+F opens the File menu, and once
     // the menu is on screen E chooses Exit. False when the menu does not
-    // open within five seconds.
+    // open within a minute (a busy machine is slow, a hung program never
+    // opens it).
     static bool fileExit(const QProcess &tool, const QString &main)
     {
         const int before = windowsShownBy(tool);
@@ -115,7 +116,7 @@ protected:
         QElapsedTimer t;
         t.start();
         while (windowsShownBy(tool) <= before) {
-            if (t.elapsed() > 5000)
+            if (t.elapsed() > 60000)
                 return false;
             QThread::msleep(50);
         }
@@ -126,11 +127,12 @@ protected:
     // Confirms the preselected port; the main window's id once it shows.
     QString confirmLink()
     {
-        const QString dialog = windowNamed(QStringLiteral("Select Communication"), 20000);
+        // Limits only a hung program reaches, however busy the machine.
+        const QString dialog = windowNamed(QStringLiteral("Select Communication"), 120000);
         if (dialog.isEmpty())
             return QString();
         keys(dialog, {QStringLiteral("Return")});
-        return windowNamed(QStringLiteral("Positioner System"), 60000);
+        return windowNamed(QStringLiteral("Positioner System"), 120000);
     }
 };
 
@@ -142,7 +144,7 @@ TEST_F(WmProgram, FileExitEndsTheProcessAndTheNextStartOpensThePortAgain)
     ASSERT_FALSE(main.isEmpty()) << first.readAll().toStdString();
     QThread::msleep(1500); // the polling runs
     ASSERT_TRUE(fileExit(first, main)) << "the File menu did not open";
-    ASSERT_TRUE(first.waitForFinished(20000)) << "the program did not end after File > Exit";
+    ASSERT_TRUE(first.waitForFinished(60000)) << "the program did not end after File > Exit";
     EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(first.exitCode(), 0);
 
@@ -155,7 +157,7 @@ TEST_F(WmProgram, FileExitEndsTheProcessAndTheNextStartOpensThePortAgain)
     if (!again.isEmpty()) {
         EXPECT_TRUE(fileExit(second, again)) << "the File menu did not open";
     }
-    if (!second.waitForFinished(20000)) {
+    if (!second.waitForFinished(60000)) {
         second.kill();
         second.waitForFinished(2000);
         ADD_FAILURE() << "the second program did not end after File > Exit";

@@ -39,6 +39,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
 
@@ -76,11 +77,15 @@ protected:
         StartupFixture::TearDown();
     }
 
+    // Until the condition holds; ms is what it takes on a quiet machine, and
+    // a busy one (a parallel build beside the tests) is given ten times as
+    // long, at least a minute: a limit only a hung program reaches.
     template <class F> bool waitFor(F condition, int ms)
     {
+        const qint64 limit = std::max<qint64>(qint64(ms) * 10, 60000);
         QElapsedTimer t;
         t.start();
-        while (!condition() && t.elapsed() < ms)
+        while (!condition() && t.elapsed() < limit)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         return condition();
     }
@@ -102,7 +107,7 @@ protected:
         t.start();
         // Five readings alike (200 ms): on a loaded machine the window
         // manager may frame a new window some time after mapping it.
-        while (t.elapsed() < 3000 && same < 5) {
+        while (t.elapsed() < 60000 && same < 5) {
             settle(40);
             const QRect f = wmFrame(w.winId());
             same = (!f.isEmpty() && f == last) ? same + 1 : 0;
@@ -152,7 +157,7 @@ protected:
     }
 
     // The window that the action shows (the last one that was not shown
-    // before); null when none shows within five seconds.
+    // before); null when none shows within waitFor's limit.
     template <class F> QWidget *openedBy(F action)
     {
         QList<QWidget *> before;

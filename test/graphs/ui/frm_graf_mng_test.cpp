@@ -186,8 +186,9 @@ TEST_F(GrafMngTest, ExchangeTimerRunsFromTheEventLoopUntilStopped)
     m.StartGrafico();
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 300 && form<FrmGraf>().Grafico.NumPunti() < 3)
-        QApplication::processEvents();
+    // Until three samples came: a busy machine may take its time.
+    while (t.elapsed() < 30000 && form<FrmGraf>().Grafico.NumPunti() < 3)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_GE(form<FrmGraf>().Grafico.NumPunti(), 3);
     // Stopped from inside a poll (a valve-test window's timer while the
     // exchange runs): no repeated poll, and the timer does not come back.

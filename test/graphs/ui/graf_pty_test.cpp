@@ -1,7 +1,12 @@
 // The live graph's block acquisition through the real serial port path:
-// nmqz-sim on a pseudo-terminal, the exchange timer run by the event loop
-// for 10 s, then a stop. No sample may be lost, but to a stall of the
-// machine itself (then the run is made again).
+// nmqz-sim on a pseudo-terminal, its samples numbered, the trend run by the
+// event loop and its poll thread. What holds on a machine however busy:
+// every sample the device took from the first charted one to the last is
+// in the chart once, in order, at the time the device took it, or counted
+// lost and said so; the polls go on while the window's thread is held.
+// Whether no sample is lost is asserted on the test clock
+// (graf_paced_trend_test.cpp) and measured beside a load by a benchmark
+// (test/bench/ui/live_trend_load_bench.cpp).
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -18,24 +23,19 @@
 #include "platform/port_library.h"
 #include "sim/sim_device.h"
 #include "sim/sim_process.h"
-#include "support/chained_wait.h"
+#include "support/sample_account.h"
 #include "test_support.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
-#include <atomic>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
@@ -70,32 +70,6 @@ struct Family {
 };
 constexpr Family kFamilies[] = {{"QZ", "QZN_2.4.000 H", "200", 200}, {"QZM", "QZM_2.2.011 H", "202", 202}};
 
-// The chart holds more than atLeast samples one period apart or a whole
-// number of periods apart; returns the places where samples are missing
-// (steps of more than one period), or -1 after a step that is not.
-int chartGaps(int atLeast, double period = 15.6)
-{
-    clsGraph &g = form<FrmGraf>().Grafico;
-    EXPECT_GT(g.NumPunti(), atLeast);
-    std::vector<int32_t> v;
-    uint8_t colour = 0;
-    int32_t previous = -1;
-    int gaps = 0;
-    for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false) {
-        if (previous >= 0) {
-            const double periods = (v[0] - previous) / period;
-            if (periods < 0.9 || std::fabs(periods - std::floor(periods + 0.5)) > 0.1) {
-                ADD_FAILURE() << "a step of " << v[0] - previous << " ms after the sample at " << previous << " ms";
-                return -1;
-            }
-            if (periods > 1.5)
-                ++gaps;
-        }
-        previous = v[0];
-    }
-    return gaps;
-}
-
 // Runs the window thread's event loop for ms, asleep while there is nothing
 // to do: a test that spun here would take a processor from the polls it
 // watches on a machine that runs the tests side by side.
@@ -106,47 +80,28 @@ void runEventsFor(int ms)
     loop.exec();
 }
 
-// A bystander thread beside a run on the real clock: it sleeps 2 ms at a
-// time and counts the wake-ups that came more than 40 ms late. A shared
-// machine (two processors running the tests side by side, a virtual
-// machine whose host takes its processor away) can hold every thread for
-// longer than the device keeps its samples; the bystander shows when it did.
-class MachineStalls {
-public:
-    MachineStalls() : thread_([this] { run(); }) {}
-    ~MachineStalls()
-    {
-        stop_.store(true);
-        thread_.join();
+// Runs the event loop until done() holds or capMs have passed: a limit only
+// a program that does not go on at all reaches, however busy the machine.
+// Whether done() held.
+bool runEventsUntil(const std::function<bool()> &done, int capMs = 30000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > capMs)
+            return false;
+        runEventsFor(10);
     }
-    MachineStalls(const MachineStalls &) = delete;
-    MachineStalls &operator=(const MachineStalls &) = delete;
-    int count() const { return count_.load(); }
-    double longestMs() const { return double(longestUs_.load()) / 1000.0; }
-
-private:
-    void run()
-    {
-        using namespace std::chrono;
-        constexpr auto kSleep = milliseconds(2);
-        while (!stop_.load()) {
-            const auto before = steady_clock::now();
-            std::this_thread::sleep_for(kSleep);
-            const long long late = duration_cast<microseconds>(steady_clock::now() - before - kSleep).count();
-            if (late > longestUs_.load())
-                longestUs_.store(late);
-            if (late > 40000)
-                count_.fetch_add(1);
-        }
-    }
-    std::atomic<bool> stop_{false};
-    std::atomic<int> count_{0};
-    std::atomic<long long> longestUs_{0};
-    std::thread thread_;
-};
+    return true;
+}
 
 class GrafPtyTest : public NmqzTest {
 protected:
+    void SetUp() override
+    {
+        NmqzTest::SetUp();
+        reportHooks().eventLog = [this](const QString &text, int, const QString &) { events << text; };
+    }
     void TearDown() override
     {
         if (formLoaded<FrmGrafMng>())
@@ -155,7 +110,26 @@ protected:
         gPacket.reset();
         sim.kill();
         sim.waitForFinished(2000);
+        reportHooks().eventLog = nullptr;
         NmqzTest::TearDown();
+    }
+    // nmqz-sim with those arguments on kPort, its live-graph samples
+    // numbered and its answered polls told. False when it does not start.
+    bool startSim(QStringList args)
+    {
+        args << QStringLiteral("--numbered-samples") << QStringLiteral("--tell-polls");
+        simOutput.clear();
+        devicePolls = 0;
+        if (startSimOnPort(sim, args, kPort).isEmpty()) {
+            ADD_FAILURE() << qPrintable(sim.errorString());
+            return false;
+        }
+        return true;
+    }
+    static QStringList familyArgs(const Family &c)
+    {
+        return {QStringLiteral("--family"),     QString::fromLatin1(c.family), QStringLiteral("--version"),
+                QString::fromLatin1(c.version), QStringLiteral("--graph"),     QString::fromLatin1(c.graph)};
     }
     // The live trend over the serial port to the simulator on kPort, as
     // after the identification of a device of that version: the
@@ -182,22 +156,17 @@ protected:
     }
     // nmqz-sim of that family on kPort (with the extra arguments), and the
     // trend opened on it and started at rate 1. False when either fails.
-    bool startAtRateOne(const Family &c, QStringList args = {})
+    bool startAtRateOne(const Family &c, const QStringList &args = {})
     {
-        args << QStringLiteral("--family") << QString::fromLatin1(c.family) << QStringLiteral("--version")
-             << QString::fromLatin1(c.version) << QStringLiteral("--graph") << QString::fromLatin1(c.graph);
-        if (startSimOnPort(sim, args, kPort).isEmpty()) {
-            ADD_FAILURE() << qPrintable(sim.errorString());
-            return false;
-        }
-        if (!openTrend(QString::fromLatin1(c.version)))
+        if (!startSim(args + familyArgs(c)) || !openTrend(QString::fromLatin1(c.version)))
             return false;
         FrmGrafMng &m = form<FrmGrafMng>();
         m.TRate->setText(QStringLiteral("1"));
         m.StartGrafico(true);
         return true;
     }
-    // The port closed, the simulator ended and the windows unloaded.
+    // The port closed, the simulator ended, the windows unloaded and the
+    // event log's lines forgotten.
     void closeTrend()
     {
         ClosePort();
@@ -205,102 +174,134 @@ protected:
         sim.kill();
         sim.waitForFinished(2000);
         unloadAllForms();
+        events.clear();
     }
-    // A trend run that lost samples is run again (three runs at most) only
-    // when the machine itself stalled: a place in the chart where samples
-    // are missing needs a stall of the bystander of its own. A loss the
-    // machine does not account for, or one that comes back run after run,
-    // fails. True, with the trend closed for the next run, to run again.
-    bool runAgain(int run, int gaps, const MachineStalls &stalls)
+    // The live-graph polls the device has answered so far, as it tells
+    // them; waits up to waitMs for news (without running any event).
+    int readDevicePolls(int waitMs = 0)
     {
-        if (gaps <= 0 || run >= 3 || gaps > stalls.count())
-            return false;
-        std::printf("[ run %d: samples missing at %d points of the chart while the machine held a bystander "
-                    "thread up to %.0f ms (%d times over 40 ms); run again ]\n",
-                    run, gaps, stalls.longestMs(), stalls.count());
-        closeTrend();
+        sim.waitForReadyRead(waitMs);
+        simOutput += sim.readAllStandardOutput();
+        for (int eol = simOutput.indexOf('\n'); eol >= 0; eol = simOutput.indexOf('\n')) {
+            const QByteArray line = simOutput.left(eol).trimmed();
+            simOutput.remove(0, eol + 1);
+            if (line.startsWith("graph poll "))
+                devicePolls = line.mid(11).toInt();
+        }
+        return devicePolls;
+    }
+    // Holds the window's thread (no event runs) until the device has
+    // answered `more` live-graph polls beyond those it has told so far, at
+    // most capMs. Whether it did.
+    bool holdUntilDeviceAnswers(int more, int capMs = 20000)
+    {
+        const int target = readDevicePolls() + more;
+        QElapsedTimer t;
+        t.start();
+        while (readDevicePolls(20) < target)
+            if (t.elapsed() > capMs)
+                return false;
         return true;
     }
+    // The device's numbered samples against the chart, the acquisition's
+    // counters and the event log: every sample from the first charted one
+    // to the last is charted once, in order, at the time the device took
+    // it, or counted lost and said (a loss while the link was lost counted
+    // apart); `breaks` places where the device started its numbering again.
+    void expectEverySampleAccountedFor(const char *family, int breaks = 0)
+    {
+        FrmGrafMng &m = form<FrmGrafMng>();
+        const ChartAccount a = accountChart(form<FrmGraf>().Grafico, m.m_TimeInterval);
+        const SaidLosses said = saidLosses(events);
+        const QStringList wrong =
+            unaccounted(a, said, m.m_Acq.m_LostTotal, m.m_Acq.m_GapSamples, m.m_Acq.m_Rate == rateAsked);
+        EXPECT_TRUE(wrong.isEmpty()) << qPrintable(wrong.join(QStringLiteral("; ")));
+        EXPECT_EQ(a.breaks, breaks);
+        EXPECT_EQ(readOut(m.TPersi), QString::number(m.m_Acq.m_LostTotal));
+        std::printf("[ %s: %zu samples charted (the first %d timed at the new rate though taken before it), %ld "
+                    "missing at %zu places, said lost %ld, missed while the link was lost %d, rate %d at the end ]\n",
+                    family, a.samples.size(), a.mistimedAtStart, a.missing + a.breakMissing,
+                    a.places.size() + size_t(a.breaks), said.count, m.m_Acq.m_GapSamples, int(m.m_Acq.m_Rate));
+    }
     QProcess sim;
+    QByteArray simOutput; // what the simulator printed, not yet read as lines
+    int devicePolls = 0;  // the live-graph polls it told it answered
+    QStringList events;   // the event log's lines
+    int rateAsked = 1;    // the rate the trend started at
 };
 
-TEST_F(GrafPtyTest, TenSecondsThroughNmqzSimWithoutLoss)
+// Rate 1 on both families: every sample the device took from the first
+// charted one to the last is in the chart once, in order, at its time, or
+// counted lost and said; the device's newest graph command is learnt, the
+// values are the device's.
+TEST_F(GrafPtyTest, EverySampleTheDeviceTookIsChartedOrCountedLost)
 {
     for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
-        for (int run = 1;; ++run) {
-            // Rate 1: the device keeps 7 x 15.6 ms of samples; the poll
-            // that follows an answer must leave within that.
-            const MachineStalls stalls;
-            ASSERT_TRUE(startAtRateOne(c));
-            FrmGrafMng &m = form<FrmGrafMng>();
-            runEventsFor(10000);
-            m.StopGrafico();
-            // Samples every 15.6 ms without a gap, most of the 10 s long.
-            const int gaps = chartGaps(400);
-            if (runAgain(run, gaps, stalls))
-                continue;
-            EXPECT_EQ(gaps, 0);
-            EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
-            EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
-            EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-            EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
-            closeTrend();
-            break;
-        }
+        ASSERT_TRUE(startAtRateOne(c));
+        FrmGrafMng &m = form<FrmGrafMng>();
+        // Some 5 s of samples.
+        EXPECT_TRUE(runEventsUntil([] { return form<FrmGraf>().Grafico.NumPunti() >= 320; }));
+        m.StopGrafico();
+        EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
+        EXPECT_EQ(form<FrmGraf>().LbPi->text(), QStringLiteral("6.00"));
+        expectEverySampleAccountedFor(c.family);
+        closeTrend();
     }
 }
 
-// The trend at rate 1 while the window's thread is held 150 ms at a time,
-// every 300 ms (a window system slow to take a painted image, a busy PC
-// that wakes the thread late): the device keeps 109 ms of samples, so a
-// poll that waits for that thread loses some at every hold. None may be
-// lost. Half-way a frame of another window goes out on the same port: it
-// gets its own answer, and the trend goes on without a loss.
-TEST_F(GrafPtyTest, HeldWindowThreadLosesNoSampleAtRateOne)
+// The window's thread held again and again (a window system slow to take a
+// painted image, a busy PC that wakes the thread late) on the direct link
+// at its speed: the polls go on from their own thread meanwhile. Each hold
+// lasts until the device has answered six of them (some 150 ms, longer than
+// the 109 ms of samples the device keeps at rate 1); a poll that waited for
+// the window's thread would keep a hold waiting until its limit. Half-way a
+// frame of another window goes out on the same port: it gets its own
+// answer, and the polls go back to their thread. Every sample is accounted
+// for.
+TEST_F(GrafPtyTest, PollsGoOnWhileTheWindowThreadIsHeld)
 {
-    const auto runHeld = [](int ms) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            runEventsFor(150);
-            QThread::msleep(150);
-        }
-    };
     for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
-        for (int run = 1;; ++run) {
-            const MachineStalls stalls;
-            const QString log = tempPath(QStringLiteral("answers.log"));
-            ASSERT_TRUE(startAtRateOne(
-                c, {QStringLiteral("--baud"), QStringLiteral("57600"), QStringLiteral("--answer-log"), log}));
-            FrmGrafMng &m = form<FrmGrafMng>();
-            runHeld(3000);
+        const QString log = tempPath(QStringLiteral("answers.log"));
+        ASSERT_TRUE(startAtRateOne(
+            c, {QStringLiteral("--baud"), QStringLiteral("57600"), QStringLiteral("--answer-log"), log}));
+        FrmGrafMng &m = form<FrmGrafMng>();
+        const auto holds = [this](int n) {
+            for (int k = 0; k < n; ++k) {
+                runEventsFor(150);
+                // The timer's turn lends the port to the poll thread.
+                if (!runEventsUntil(portLent)) {
+                    ADD_FAILURE() << "hold " << k << ": the polls did not go back to their own thread";
+                    return false;
+                }
+                if (!holdUntilDeviceAnswers(6)) {
+                    ADD_FAILURE() << "hold " << k << ": the device answered no poll while the window's thread was "
+                                  << "held (" << devicePolls << " polls in all)";
+                    return false;
+                }
+            }
+            return true;
+        };
+        ASSERT_TRUE(holds(10));
 
-            // Another window's exchange takes the port back and has its answer.
-            std::array<uint8_t, 18> frame{};
-            const int len = GraphAcquisition::BuildPollFrame(frame, m.m_Acq.m_LongAddr, uint8_t(c.command), 0, 1);
-            std::array<uint8_t, 201> rx{};
-            int32_t count = 0;
-            EXPECT_EQ(SendReceiveCom(frame, len, rx, count, 200), PortOk);
-            EXPECT_EQ(misread(log, frame.data(), len, rx.data(), count), "");
-            EXPECT_FALSE(portLent());
+        // Another window's exchange takes the port back and has its answer:
+        // the one the device logged for this request.
+        std::array<uint8_t, 18> frame{};
+        const int len = GraphAcquisition::BuildPollFrame(frame, m.m_Acq.m_LongAddr, uint8_t(c.command), 0, 1);
+        std::array<uint8_t, 201> rx{};
+        int32_t count = 0;
+        EXPECT_EQ(SendReceiveCom(frame, len, rx, count, 200), PortOk);
+        EXPECT_EQ(misread(log, frame.data(), len, rx.data(), count), "");
+        EXPECT_FALSE(portLent());
 
-            runHeld(3000);
-            EXPECT_TRUE(portLent()) << "the polls went back to their own thread";
-            m.StopGrafico();
-            EXPECT_FALSE(portLent());
-
-            const int gaps = chartGaps(300);
-            if (runAgain(run, gaps, stalls))
-                continue;
-            EXPECT_EQ(gaps, 0);
-            EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
-            EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-            EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
-            closeTrend();
-            break;
-        }
+        ASSERT_TRUE(holds(10));
+        m.StopGrafico();
+        EXPECT_FALSE(portLent());
+        EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
+        EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
+        expectEverySampleAccountedFor(c.family);
+        closeTrend();
     }
 }
 
@@ -312,13 +313,8 @@ TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
 {
     const Family &c = kFamilies[0];
     const QString log = tempPath(QStringLiteral("answers.log"));
-    ASSERT_FALSE(startSimOnPort(sim,
-                                {QStringLiteral("--baud"), QStringLiteral("57600"), QStringLiteral("--family"),
-                                 QString::fromLatin1(c.family), QStringLiteral("--version"),
-                                 QString::fromLatin1(c.version), QStringLiteral("--graph"),
-                                 QString::fromLatin1(c.graph), QStringLiteral("--answer-log"), log},
-                                kPort)
-                     .isEmpty());
+    ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("57600"), QStringLiteral("--answer-log"), log} +
+                         familyArgs(c)));
     ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
     GraphPollThread poller(4);
     GraphPollThread::Poll poll;
@@ -341,9 +337,11 @@ TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
         }
     };
 
-    // 1.5 s: time for some fifty polls, the ring holds four (a loaded
-    // machine that runs the tests side by side still fills it).
-    QThread::msleep(1500);
+    // The window's thread takes nothing until the device has answered the
+    // four polls the ring holds, and a while longer: no fifth poll goes out.
+    ASSERT_TRUE(holdUntilDeviceAnswers(4));
+    QThread::msleep(200);
+    EXPECT_EQ(readDevicePolls(), 4) << "no poll while the ring is full";
     EXPECT_EQ(wakes, 0) << "woken only through the window thread's own loop";
     QApplication::processEvents();
     EXPECT_EQ(wakes, 1);
@@ -353,190 +351,87 @@ TEST_F(GrafPtyTest, FullRingHoldsThePollsAndDropsNoAnswer)
     expectOwnAnswers(held);
 
     // Room again: the polls go on, and their answers follow.
-    QElapsedTimer t;
-    t.start();
     std::vector<PolledAnswer> later;
-    while (later.size() < 8 && t.elapsed() < 3000) {
-        runEventsFor(5);
+    EXPECT_TRUE(runEventsUntil([&] {
         takeAll(later);
-    }
-    EXPECT_GE(later.size(), 8u);
+        return later.size() >= 8;
+    }));
     EXPECT_GE(wakes, 2);
     expectOwnAnswers(later);
+    ASSERT_FALSE(later.empty());
     EXPECT_GE(int32_t(later.front().sentTick - held.back().endTick), 0);
     poller.Stop();
     EXPECT_FALSE(portLent());
 }
 
-// Records the time between the end of one exchange and the start of the
-// next: the time the tool takes to send its next poll.
-class ExchangeGaps : public ChainedWait {
-public:
-    void exchangeStarted() override
-    {
-        if (ended_ >= 0)
-            gaps.push_back(double(clock_.nsecsElapsed() - ended_) / 1e6);
-        ChainedWait::exchangeStarted();
-    }
-    void exchangeEnded() override
-    {
-        ChainedWait::exchangeEnded();
-        ended_ = clock_.nsecsElapsed();
-    }
-    std::vector<double> gaps;
-    QString summary() const
-    {
-        if (gaps.empty())
-            return QStringLiteral("no gaps");
-        std::vector<double> g = gaps;
-        std::sort(g.begin(), g.end());
-        const auto over = [&g](double ms) { return int(g.end() - std::upper_bound(g.begin(), g.end(), ms)); };
-        return QStringLiteral("%1 gaps: median %2 ms, 99th percentile %3 ms, max %4 ms, over 20 ms %5, over 50 ms %6")
-            .arg(g.size())
-            .arg(g[g.size() / 2], 0, 'f', 2)
-            .arg(g[g.size() * 99 / 100], 0, 'f', 2)
-            .arg(g.back(), 0, 'f', 2)
-            .arg(over(20))
-            .arg(over(50));
-    }
-
-private:
-    QElapsedTimer clock_ = [] {
-        QElapsedTimer t;
-        t.start();
-        return t;
-    }();
-    qint64 ended_ = -1;
-};
-
-// The live trend at rate 1 on QZ (200) and QZM (202) through nmqz-sim for
-// NMQZ_RATE1_SECONDS (60 by default), its answers paced at NMQZ_RATE1_BAUD
-// when set, outside the default suite: prints the samples lost and the time
-// from each answer to the next poll.
-TEST_F(GrafPtyTest, DISABLED_RateOneOnBothFamiliesWithoutLoss)
-{
-    const int seconds =
-        qEnvironmentVariableIsSet("NMQZ_RATE1_SECONDS") ? qEnvironmentVariableIntValue("NMQZ_RATE1_SECONDS") : 60;
-    const QString baud = qEnvironmentVariable("NMQZ_RATE1_BAUD"); // the simulator's line speed, if paced
-    struct Case {
-        const char *family, *version, *graph;
-    };
-    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200"}, Case{"QZM", "QZM_2.2.011 H", "202"}}) {
-        SCOPED_TRACE(c.family);
-        QStringList args{QStringLiteral("--family"), QString::fromLatin1(c.family), QStringLiteral("--version"),
-                         QString::fromLatin1(c.version), QStringLiteral("--graph"), QString::fromLatin1(c.graph)};
-        if (!baud.isEmpty())
-            args << QStringLiteral("--baud") << baud;
-        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
-        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
-        FrmGrafMng &m = form<FrmGrafMng>();
-        form<FrmGraf>().show();
-        m.TRate->setText(QStringLiteral("1"));
-        ExchangeGaps gaps;
-        m.StartGrafico(true);
-        runEventsFor(seconds * 1000);
-        m.StopGrafico();
-        std::printf("[ %s rate 1, %d s: samples %d, lost %d (events %d); %s ]\n", c.family, seconds,
-                    form<FrmGraf>().Grafico.NumPunti(), m.m_Acq.m_LostTotal, m.m_Acq.m_LostEvents,
-                    qPrintable(gaps.summary()));
-        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-        ClosePort();
-        gPacket.reset();
-        sim.kill();
-        sim.waitForFinished(2000);
-        unloadAllForms();
-    }
-}
-
 // nmqz-sim killed during the live trend and started again on the same
-// --link path 3 s later (the shortest outage that shows the message; the
-// soak benchmark has the 10 s ones). The window says "Communication Lost"
-// and the event log has a line; during the outage the port is tried about
-// once a second; once the program is back the trend goes on into the same
-// chart: one gap, times a whole number of periods apart and rising, no
-// sample twice. About 9 s a family.
+// --link path at least 3 s later (the shortest outage that shows the
+// message; the soak benchmark has the 10 s ones). The window says
+// "Communication Lost" and the event log has a line; during the outage the
+// port is tried about once a second; once the program is back the trend
+// goes on into the same chart. The restarted device numbers its samples
+// from its own start: the outage is the one place where the chart's time
+// leaves the device's, as long as the samples the program counted missed
+// while the link was lost; every other sample is accounted for.
 TEST_F(GrafPtyTest, ResumesAfterTheSimulatorIsKilledAndStartedAgain)
 {
-    struct Case {
-        const char *family, *version, *graph;
-    };
-    const auto runFor = [](qint64 ms, const std::function<bool()> &done = {}) {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms && !(done && done()))
-            runEventsFor(10);
-        return t.elapsed();
-    };
-    for (const Case &c : {Case{"QZ", "QZN_2.4.000 H", "200"}, Case{"QZM", "QZM_2.2.011 H", "202"}}) {
+    for (const Family &c : kFamilies) {
         SCOPED_TRACE(c.family);
-        for (int run = 1;; ++run) {
-            const MachineStalls stalls;
-            const QString linkPath = tempPath(QStringLiteral("sim-link-") + QString::fromLatin1(c.family));
-            const QStringList args{QStringLiteral("--family"),  QString::fromLatin1(c.family),
-                                   QStringLiteral("--version"), QString::fromLatin1(c.version),
-                                   QStringLiteral("--graph"),   QString::fromLatin1(c.graph),
-                                   QStringLiteral("--link"),    linkPath};
-            ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
-            appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-            QStringList events;
-            reportHooks().eventLog = [&](const QString &text, int, const QString &) { events << text; };
-            ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
-            FrmGrafMng &m = form<FrmGrafMng>();
-            FrmGraf &g = form<FrmGraf>();
-            const QString title = g.windowTitle();
-            m.TRate->setText(QStringLiteral("2"));
-            m.StartGrafico(true);
-            runFor(2000);
-            const int before = g.Grafico.NumPunti();
-            ASSERT_GT(before, 20);
+        const QString linkPath = tempPath(QStringLiteral("sim-link-") + QString::fromLatin1(c.family));
+        const QStringList args = familyArgs(c) + QStringList{QStringLiteral("--link"), linkPath};
+        ASSERT_TRUE(startSim(args));
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        ASSERT_TRUE(openTrend(QString::fromLatin1(c.version)));
+        FrmGrafMng &m = form<FrmGrafMng>();
+        FrmGraf &g = form<FrmGraf>();
+        const QString title = g.windowTitle();
+        rateAsked = 2;
+        m.TRate->setText(QStringLiteral("2"));
+        m.StartGrafico(true);
+        ASSERT_TRUE(runEventsUntil([&g] { return g.Grafico.NumPunti() > 60; }));
+        const int before = g.Grafico.NumPunti();
 
-            sim.kill();
-            ASSERT_TRUE(sim.waitForFinished(5000));
-            // Killed, the program leaves its link behind; its terminal's
-            // number may go to another test's program at once, so the link
-            // goes too.
-            QFile::remove(linkPath);
-            const int64_t polls = m.m_Acq.m_Polls;
-            const int64_t setups = m.m_Acq.m_PortSetups;
-            runFor(3000);
-            EXPECT_TRUE(m.m_Acq.m_bLinkLost);
-            EXPECT_EQ(g.windowTitle(), title + QStringLiteral(" - Communication Lost"));
-            // Once, or twice when an answer the program sent just before it
-            // was killed is read late on a loaded machine.
-            EXPECT_GE(events.count(QStringLiteral("Live graph: Communication Lost")), 1)
-                << qPrintable(events.join('|'));
-            EXPECT_LE(events.count(QStringLiteral("Live graph: Communication Lost")), 2)
-                << qPrintable(events.join('|'));
-            EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
-            // Port calls over the 3 s: the exchanges that found the loss,
-            // then at most a try a second (it was about 170 polls a second).
-            EXPECT_LE(m.m_Acq.m_Polls - polls, 8);
-            EXPECT_LE(m.m_Acq.m_PortSetups - setups, 4);
-            // At most the one block of that late answer.
-            EXPECT_LE(g.Grafico.NumPunti(), before + 7);
+        sim.kill();
+        ASSERT_TRUE(sim.waitForFinished(5000));
+        // Killed, the program leaves its link behind; its terminal's number
+        // may go to another test's program at once, so the link goes too.
+        QFile::remove(linkPath);
+        QElapsedTimer away;
+        away.start();
+        const int64_t polls = m.m_Acq.m_Polls;
+        const int64_t setups = m.m_Acq.m_PortSetups;
+        EXPECT_TRUE(runEventsUntil([&m] { return m.m_Acq.m_bLinkLost; }));
+        runEventsFor(int(std::max<qint64>(0, 3000 - away.elapsed())));
+        EXPECT_TRUE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title + QStringLiteral(" - Communication Lost"));
+        // Once, or twice when an answer the program sent just before it
+        // was killed is read late on a loaded machine.
+        EXPECT_GE(events.count(QStringLiteral("Live graph: Communication Lost")), 1) << qPrintable(events.join('|'));
+        EXPECT_LE(events.count(QStringLiteral("Live graph: Communication Lost")), 2) << qPrintable(events.join('|'));
+        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+        // Port calls while away: the exchanges that found the loss, then at
+        // most a try a second (it was about 170 polls a second).
+        const qint64 awaySeconds = away.elapsed() / 1000;
+        EXPECT_LE(m.m_Acq.m_Polls - polls, 5 + awaySeconds);
+        EXPECT_LE(m.m_Acq.m_PortSetups - setups, 1 + awaySeconds);
+        // At most the one block of that late answer.
+        EXPECT_LE(g.Grafico.NumPunti(), before + 7);
 
-            ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
-            appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
-            const qint64 resumeMs = runFor(8000, [&] { return g.Grafico.NumPunti() > before + 10; });
-            std::printf("[ %s resumed %lld ms after the restart ]\n", c.family, static_cast<long long>(resumeMs));
-            EXPECT_FALSE(m.m_Acq.m_bLinkLost);
-            EXPECT_EQ(g.windowTitle(), title);
-            EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
-            EXPECT_GT(g.Grafico.NumPunti(), before + 10);
-            runFor(1000);
-            m.StopGrafico();
-            reportHooks().eventLog = nullptr;
+        ASSERT_TRUE(startSim(args));
+        appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+        QElapsedTimer back;
+        back.start();
+        EXPECT_TRUE(runEventsUntil([&] { return g.Grafico.NumPunti() > before + 10; }));
+        std::printf("[ %s resumed %lld ms after the restart ]\n", c.family, static_cast<long long>(back.elapsed()));
+        EXPECT_FALSE(m.m_Acq.m_bLinkLost);
+        EXPECT_EQ(g.windowTitle(), title);
+        EXPECT_EQ(m.CmdStart->text(), QStringLiteral("Stop"));
+        runEventsFor(1000);
+        m.StopGrafico();
 
-            // One gap, the outage's: times a whole number of periods apart.
-            const int gaps = chartGaps(before + 10, 31.2);
-            if (runAgain(run, gaps - 1, stalls))
-                continue;
-            EXPECT_EQ(gaps, 1);
-            EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
-            EXPECT_GT(m.m_Acq.m_GapSamples, 3000 / 31.2 - 5);
-            closeTrend();
-            break;
-        }
+        expectEverySampleAccountedFor(c.family, 1);
+        EXPECT_GT(m.m_Acq.m_GapSamples, 3000 / 31.2 - 5);
+        closeTrend();
     }
 }
 

@@ -32,10 +32,11 @@ std::vector<uint8_t> identityRequest()
 }
 
 // Hands every call to the program's wait and runs a test's action at the
-// first keep-alive, while the exchange waits.
+// first keep-alive, while the exchange waits: `during` before the program's
+// keep-alive, `after` once it has run.
 struct ProbeWait : PortWaitHandler {
     PortWaitHandler *inner = nullptr;
-    std::function<void()> during;
+    std::function<void()> during, after;
     void exchangeStarted() override { inner->exchangeStarted(); }
     void exchangeEnded() override { inner->exchangeEnded(); }
     void keepAlive() override
@@ -46,6 +47,11 @@ struct ProbeWait : PortWaitHandler {
             f();
         }
         inner->keepAlive();
+        if (after) {
+            auto f = std::move(after);
+            after = nullptr;
+            f();
+        }
     }
 };
 
@@ -201,6 +207,10 @@ TEST_F(ExchangeWaitTest, WindowRepaintsDuringALongExchange)
 // alone when the event loop has just run; but one that comes after a piece
 // of work that kept the loop away, or after other exchanges in a row, lets
 // them paint at its first wait slice instead of after its own first 60 ms.
+// A busy machine can make any exchange long, or wake its wait only once
+// the answer is whole: the windows left alone are looked at only when the
+// loop was away less than 30 ms in all, the first wait slice's paint only
+// when there was a slice.
 TEST_F(ExchangeWaitTest, AShortExchangeRepaintsOnlyWindowsLeftUnpaintedForAWhile)
 {
     PaintCounter window;
@@ -211,19 +221,26 @@ TEST_F(ExchangeWaitTest, AShortExchangeRepaintsOnlyWindowsLeftUnpaintedForAWhile
 
     window.update();
     QApplication::processEvents();
+    QElapsedTimer away;
+    away.start();
     window.update();
     const int before = window.paints;
     ASSERT_EQ(exchange(), PortOk);
-    EXPECT_EQ(window.paintsInside, 0) << "a short exchange right after the event loop ran pumped the windows";
+    if (away.elapsed() < 30)
+        EXPECT_EQ(window.paintsInside, 0) << "a short exchange right after the event loop ran pumped the windows";
     QApplication::processEvents();
     EXPECT_GT(window.paints, before);
 
     window.paintsInside = 0;
-    backend->pace = {19200, 0}; // about 22 ms: two wait slices
+    backend->pace = {9600, 0}; // about 45 ms: a few wait slices
     window.update();
     QThread::msleep(80); // work that keeps the event loop away
+    int paintedByTheFirstSlice = -1;
+    probe.after = [&] { paintedByTheFirstSlice = window.paintsInside; };
     ASSERT_EQ(exchange(), PortOk);
-    EXPECT_GT(window.paintsInside, 0) << "the windows, unpainted for 80 ms, waited through the whole exchange";
+    probe.after = nullptr;
+    if (paintedByTheFirstSlice >= 0)
+        EXPECT_GT(paintedByTheFirstSlice, 0) << "the windows, unpainted for 80 ms, waited past the first wait slice";
 }
 
 // A long job keeps the window painting through keepWindowsAlive, and what
