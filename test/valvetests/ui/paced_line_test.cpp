@@ -8,7 +8,7 @@
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "support/step_table.h"
-#include "support/test_window_fixture.h"
+#include "support/paced_valve_fixture.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
@@ -55,29 +55,8 @@ struct Line {
     bool modem;
 };
 
-class PacedLine : public TestWindowFixture {
+class PacedLine : public PacedValveFixture {
 protected:
-    void TearDown() override
-    {
-        for (TestWindow *w : {static_cast<TestWindow *>(&form<FrmStepResponse>()),
-                              static_cast<TestWindow *>(&form<FrmTestFreq>()),
-                              static_cast<TestWindow *>(&form<FrmValveSignature>())})
-            w->Timer1->stop();
-        TestWindowFixture::TearDown();
-    }
-    // The main window on a QZ in service with the valve at 50 % (dead time
-    // 150 ms, a lag of 400 ms), the line paced.
-    void openOn(bool modem)
-    {
-        now = 1000;
-        boxes = std::make_unique<ScriptedMsgBox>();
-        boxes->setDefaultAnswer(vbYes);
-        start(sim::Family::QZ, 3);
-        gTestAbilitati = true;
-        device->valve.deadTimeMs = 150;
-        device->valve.tauMs = 400;
-        paceLine(modem);
-    }
     // Starts the test (manual mode answered Yes) and returns its window.
     TestWindow &startTest(ValveTest t)
     {
@@ -116,7 +95,6 @@ protected:
         return runTimers(
             w, [&w] { return w.TestStatus() != Running; }, 300000);
     }
-    std::unique_ptr<ScriptedMsgBox> boxes;
 };
 
 // ------------------------------------------------ no sample lost at a command

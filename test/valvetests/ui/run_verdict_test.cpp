@@ -19,7 +19,7 @@
 #include "mainwin/run_state.h"
 #include "sim/sim_graph.h"
 #include "support/step_table.h"
-#include "support/test_window_fixture.h"
+#include "support/paced_valve_fixture.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
@@ -130,27 +130,8 @@ int testCommands(const sim::SimDevice &d, size_t from)
     return n;
 }
 
-class RunVerdict : public TestWindowFixture, public ::testing::WithParamInterface<std::tuple<Line, Row>> {
+class RunVerdict : public PacedValveFixture, public ::testing::WithParamInterface<std::tuple<Line, Row>> {
 protected:
-    void TearDown() override
-    {
-        for (TestWindow *w : {static_cast<TestWindow *>(&form<FrmStepResponse>()),
-                              static_cast<TestWindow *>(&form<FrmTestFreq>()),
-                              static_cast<TestWindow *>(&form<FrmValveSignature>())})
-            w->Timer1->stop();
-        TestWindowFixture::TearDown();
-    }
-    void openOn(bool modem)
-    {
-        now = 1000;
-        boxes = std::make_unique<ScriptedMsgBox>();
-        boxes->setDefaultAnswer(vbYes);
-        start(sim::Family::QZ, 3);
-        gTestAbilitati = true;
-        device->valve.deadTimeMs = 150;
-        device->valve.tauMs = 400;
-        paceLine(modem);
-    }
     TestWindow &startTest(ValveTest t)
     {
         switch (t) {
@@ -213,7 +194,6 @@ protected:
         return runTimers(
             w, [&] { return now >= until || w.TestStatus() != Running; }, ms + 1);
     }
-    std::unique_ptr<ScriptedMsgBox> boxes;
 };
 
 TEST_P(RunVerdict, OkOnlyOverAWholeRecording)

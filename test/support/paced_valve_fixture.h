@@ -1,0 +1,39 @@
+// The three valve tests run on the simulated positioner over a paced line:
+// a QZ in service with its valve at 50 % (dead time 150 ms, a lag of
+// 400 ms), every message box answered Yes, the test windows' sequencers
+// stopped after each test.
+#pragma once
+
+#include "common/msg_box_mng.h"
+#include "mainwin/run_state.h"
+#include "support/test_window_fixture.h"
+#include "valvetests/ui/frm_step_response.h"
+#include "valvetests/ui/frm_test_freq.h"
+#include "valvetests/ui/frm_valve_signature.h"
+
+#include <memory>
+
+class PacedValveFixture : public TestWindowFixture {
+protected:
+    void TearDown() override
+    {
+        for (TestWindow *w : {static_cast<TestWindow *>(&form<FrmStepResponse>()),
+                              static_cast<TestWindow *>(&form<FrmTestFreq>()),
+                              static_cast<TestWindow *>(&form<FrmValveSignature>())})
+            w->Timer1->stop();
+        TestWindowFixture::TearDown();
+    }
+    // The main window on the device, the line paced as the HART modem or RS232.
+    void openOn(bool modem)
+    {
+        now = 1000;
+        boxes = std::make_unique<ScriptedMsgBox>();
+        boxes->setDefaultAnswer(vbYes);
+        start(sim::Family::QZ, 3);
+        gTestAbilitati = true;
+        device->valve.deadTimeMs = 150;
+        device->valve.tauMs = 400;
+        paceLine(modem);
+    }
+    std::unique_ptr<ScriptedMsgBox> boxes;
+};
