@@ -95,35 +95,14 @@ int GraphAcquisition::BuildPollFrame(std::span<uint8_t> frame, const std::array<
     return kPollLen;
 }
 
-double GraphLineMs(int bytes, bool hartModem)
-{
-    const double baud = hartModem ? 1200.0 : 57600.0;
-    return std::max(0, bytes) * 11000.0 / baud + kGraphTurnaroundMs;
-}
-
 int GraphPollExchangeBytes(int cmd, int32_t family)
 {
     // The answer: 5 preambles, delimiter, address, command, byte count,
     // response code, status, counter, record count, the 200 and 202
     // block's supply, the records and the checksum.
     constexpr int kAnswerFrame = 5 + 1 + 5 + 1 + 1 + 1;
-    const int data = 4 + (cmd == 151 ? 0 : 2) + kGraphMaxRecords * GraphAcquisition::RecordLength(cmd, family);
+    const int data = 4 + (cmd == 151 ? 0 : 2) + LinePlan::kRecords * GraphAcquisition::RecordLength(cmd, family);
     return kPollLen + kAnswerFrame + data;
-}
-
-double GraphPollSpanMs(double periodMs)
-{
-    // Two ticks of the 5 ms exchange timer: a poll may start that late.
-    constexpr double kTimerMarginMs = 10;
-    return kGraphMaxRecords * periodMs - kTimerMarginMs;
-}
-
-int GraphRateSpanning(double pollMs, double exchangeMs, int from, int cap)
-{
-    for (int rate = std::max(1, from); rate <= cap; ++rate)
-        if (GraphPollSpanMs(rate * kGraphTickMs) >= pollMs + exchangeMs)
-            return rate;
-    return 0;
 }
 
 int GraphAcquisition::RecordLength(int cmd, int32_t family)
@@ -460,6 +439,11 @@ void GraphAcquisition::decodeBlock(int cmd)
         n = std::max(0, std::min(n, CLng(fit)));
 
         const bool afterLoss = m_ResyncSilentMs > 0 && m_LastCounter > 0 && m_TimeInterval > 0;
+        // The first sample after the last one decoded, on the recording's
+        // time base as it stood before this block: placing a block after a
+        // silence may move the base (a restarted device's counter), and the
+        // samples missed in the silence belong to the time before it.
+        const double nextSampleMs = double(m_LastCounter) * m_TimeInterval - double(m_TimeOffset);
         const int32_t placed = afterLoss ? placeAfterLoss(c, n) : c; // the counter as the silence places it
         m_ResyncSilentMs = 0;
 
@@ -473,14 +457,14 @@ void GraphAcquisition::decodeBlock(int cmd)
             if (afterLoss) {
                 m_GapSamples += d - n;
                 if (m_Sink)
-                    m_Sink->SamplesMissedWhileLost(d - n, double(m_LastCounter) * m_TimeInterval - double(m_TimeOffset));
+                    m_Sink->SamplesMissedWhileLost(d - n, nextSampleMs);
             } else if (m_LastCounter > 0) {
                 lost = d - n;
                 m_LostLast = lost;
                 m_LostTotal += lost;
                 m_LostMax = std::max(m_LostMax, lost);
                 if (m_Sink)
-                    m_Sink->SamplesLost(lost, double(m_LastCounter) * m_TimeInterval - double(m_TimeOffset));
+                    m_Sink->SamplesLost(lost, nextSampleMs);
             }
             d = n;
         }

@@ -3,7 +3,7 @@
 // 202), the acknowledgement of a valve-test command (152), and the learning
 // of which graph command the device speaks.
 //
-// The device samples every m_Rate x 15.6 ms and keeps its newest records;
+// The device samples every m_Rate x LinePlan::kTickMs and keeps its newest records;
 // each poll carries the counter of the last block decoded and the rate, and
 // the answer carries the device's 8-bit sample counter (the number of the
 // sample after the newest record) and up to 7 records. The decoder extends
@@ -32,6 +32,7 @@
 // the link-alive signal, the manual move) goes to a GraphAcqSink.
 #pragma once
 
+#include "graphs/line_plan.h"
 #include "link/hart_frame_rec.h"
 
 #include <QString>
@@ -43,42 +44,17 @@
 
 struct PolledAnswer;
 
-// Device sampling tick: the sample period is the rate multiplier times this.
-constexpr double kGraphTickMs = 15.6;
 // Boxes of the points-per-frame read-out (blocks of 0 to 7 records).
-constexpr int kGraphNpBoxes = 8;
+constexpr int kGraphNpBoxes = LinePlan::kRecords + 1;
 // Silence after which the link counts as lost, and the pace of the tries
 // (port set-up and one poll) while it is lost, ms.
 constexpr int64_t kGraphLinkLostMs = 1500;
 constexpr int64_t kGraphRetryMs = 1000;
-// Records a block carries at most: the device's newest samples.
-constexpr int kGraphMaxRecords = kGraphNpBoxes - 1;
-// What a line's time estimate allows per exchange beyond the bytes
-// themselves: the device's reply delay and the port's hand-over of the
-// line between request and answer, ms.
-constexpr double kGraphTurnaroundMs = 50;
 
-// ---- the line's time and the device's buffer
-// A block carries the device's newest kGraphMaxRecords samples, so a
-// sample is lost when more than that many are taken between the arrivals
-// of two polls: whatever goes on the line between two polls (a poll's own
-// exchange, a test command, a set-point write) has to fit in that span.
-//
-// Ms an exchange of that many bytes (request and answer together) takes
-// on the line: 11 bits a byte (start, 8 data, parity, stop) at 1200 baud
-// on the HART modem and 57600 on RS232, and kGraphTurnaroundMs.
-double GraphLineMs(int bytes, bool hartModem);
 // Bytes of one poll's exchange: the poll and an answer carrying a full
-// block of that command for a device family.
+// block of that command for a device family. What that takes on the line
+// and the rate whose block spans it are the plan's (graphs/line_plan.h).
 int GraphPollExchangeBytes(int cmd, int32_t family);
-// The longest time between the arrivals of two polls at which no sample
-// is lost at that sample period (ms): the device's records less a margin
-// for the exchange timer's tick.
-double GraphPollSpanMs(double periodMs);
-// The lowest rate from `from` to `cap` at which a block spans one poll
-// (pollMs) and, between two polls, one exchange of exchangeMs; 0 when
-// none does.
-int GraphRateSpanning(double pollMs, double exchangeMs, int from, int cap);
 
 // What the acquisition hands out. Every member is called on the UI thread
 // from inside RichiediDatiGrafico / ElaboraRisposta.
@@ -135,7 +111,7 @@ public:
     int32_t m_LostEvents = 0;                 // blocks that lost more than 10 samples
     bool m_bTestCmdReq = false;               // a valve-test command waits for its acknowledgement
     bool m_bMoveReq = false;                  // a manual move waits for the next reply
-    double m_TimeInterval = 2 * kGraphTickMs; // sample period in ms
+    double m_TimeInterval = 2 * LinePlan::kTickMs; // sample period in ms
 
     // ---- read-outs of the panel, as numbers
     std::array<int32_t, kGraphNpBoxes> m_Np{}; // blocks that carried 0..7 records

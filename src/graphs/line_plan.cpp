@@ -1,9 +1,11 @@
 #include "graphs/line_plan.h"
 
+#include "link/line_turns.h"
+
 #include <algorithm>
 #include <cmath>
 
-double LinePlan::wireMs(int bytes) const { return std::max(0, bytes) * 11000.0 / baud(); }
+double LinePlan::wireMs(int bytes) const { return lineWireMs(bytes, baud()); }
 
 double LinePlan::turnMs() const { return turns_.turnMs >= 0 ? turns_.turnMs : kUnmeasuredTurnMs; }
 
@@ -16,10 +18,17 @@ double LinePlan::pollTurnMs(int pollBytes) const
 
 double LinePlan::spanMs(double periodMs) { return kRecords * periodMs - 2 * kTimerMs; }
 
+double LinePlan::marginMs(double lineMs) { return std::max(0.0, lineMs) * kMarginShare + kLoadPauseMs; }
+
 double LinePlan::neededMs(double pollMs, double exchangeMs) const
 {
     const double line = pollMs + std::max(0.0, exchangeMs);
-    return line * (1 + kMarginShare) + kLoadPauseMs;
+    return line + marginMs(line);
+}
+
+double LinePlan::pollGapMs(double periodMs, double pollMs, double exchangeMs)
+{
+    return spanMs(periodMs) - marginMs(pollMs + std::max(0.0, exchangeMs));
 }
 
 int LinePlan::rateFor(double pollMs, double exchangeMs, int from, int cap) const
@@ -27,6 +36,14 @@ int LinePlan::rateFor(double pollMs, double exchangeMs, int from, int cap) const
     const double needed = neededMs(pollMs, exchangeMs);
     for (int rate = std::max(1, from); rate <= std::min(cap, kMaxRate); ++rate)
         if (spanMs(rate * kTickMs) >= needed)
+            return rate;
+    return 0;
+}
+
+int LinePlan::rateForPolls(double pollMs, int from, int cap)
+{
+    for (int rate = std::max(1, from); rate <= std::min(cap, kMaxRate); ++rate)
+        if (spanMs(rate * kTickMs) >= pollMs)
             return rate;
     return 0;
 }

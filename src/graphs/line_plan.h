@@ -2,7 +2,7 @@
 // recording runs, how long the line may pause before a planned command,
 // and how long a step must wait for the step analysis to have figures.
 //
-// The device keeps its newest kGraphMaxRecords samples; whatever goes on
+// The device keeps its newest kRecords samples; whatever goes on
 // the line between the arrivals of two polls (the next poll's own
 // exchange, a test command, a set-point write) has to fit in what those
 // samples span, or samples are lost. What an exchange takes is its bytes'
@@ -13,7 +13,9 @@
 // a device slower on one answer than on the last ones.
 //
 // Plain numbers in, plain numbers out: the windows and the tests give the
-// line and the measured turns, the plan says what follows.
+// line and the measured turns, the plan says what follows. Every recording
+// is planned here, the live trend's polls alone as a valve test's: the
+// device's constants and the line's are defined here once.
 #pragma once
 
 #include <cstdint>
@@ -67,12 +69,24 @@ public:
     // What the device's records span at a sample period, less the timer's
     // tick a poll may start late.
     static double spanMs(double periodMs);
+    // The margin kept on lineMs of the line's time: its share, and the
+    // pause of a loaded PC.
+    static double marginMs(double lineMs);
     // What the line must be given between two polls' arrivals for a poll
     // and an exchange of exchangeMs (0: none): both, and the margin.
     double neededMs(double pollMs, double exchangeMs) const;
+    // The longest a poll may follow the one before (from send to send) at
+    // that period when an exchange of exchangeMs (0: none) goes between
+    // them: the span less the margin on the poll and that exchange.
+    static double pollGapMs(double periodMs, double pollMs, double exchangeMs);
     // The lowest rate from `from` to `cap` whose span holds neededMs; 0
     // when none does.
     int rateFor(double pollMs, double exchangeMs, int from, int cap) const;
+    // The lowest rate from `from` to `cap` whose span holds a poll alone,
+    // with no margin (0 when none does): the live trend's polls, which go
+    // out from a thread of their own, and whose rate the trend's loss
+    // check raises when samples get lost.
+    static int rateForPolls(double pollMs, int from, int cap);
     // The longest the line may pause after a poll before a command at that
     // period (a poll and the command, with the margin, must still fit);
     // never negative.

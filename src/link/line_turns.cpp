@@ -22,7 +22,7 @@ const RunStateReset resetLineTurns([] { forgetLineTurns(); });
 void noteLineTurn(int32_t bytes, int32_t elapsedMs)
 {
     const double baud = gModCom == 1 ? 1200.0 : 57600.0;
-    const double wire = std::max(0, bytes) * 11000.0 / baud;
+    const double wire = lineWireMs(bytes, baud);
     const int32_t turn = std::max(0, int32_t(elapsedMs - wire + 0.5));
     gTurns[gNext.fetch_add(1) % kKept].store(turn);
 }

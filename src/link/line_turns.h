@@ -7,7 +7,16 @@
 // both note theirs; a note is a few atomic stores, no lock.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+
+// Bits a byte takes on the line: start, 8 data, odd parity and stop.
+constexpr double kLineBitsPerByte = 11;
+// Ms that many bytes take on the wire at that baud rate.
+inline double lineWireMs(int32_t bytes, double baud)
+{
+    return std::max<int32_t>(0, bytes) * kLineBitsPerByte * 1000.0 / baud;
+}
 
 // Notes one exchange: bytes sent and received, and the ms it took.
 void noteLineTurn(int32_t bytes, int32_t elapsedMs);

@@ -37,6 +37,8 @@ struct RecordingSink : GraphAcqSink {
     void DecoderError() override { ++errors; }
     void EseguiMovimento() override { ++moves; }
     int lost = 0, restored = 0;
+    std::vector<std::pair<int32_t, double>> missed; // samples missed while lost, and the first one's time
+    void SamplesMissedWhileLost(int32_t n, double atMs) override { missed.emplace_back(n, atMs); }
     void LinkLost() override { ++lost; }
     void LinkRestored() override { ++restored; }
     void ShowTxFrame(std::span<const uint8_t> f, int len) override
@@ -267,6 +269,59 @@ TEST_F(GraphAcqTest, PolledAnswersTakenLateAreTimedByWhenTheyCame)
         EXPECT_EQ(sink.restored, 0);
         EXPECT_EQ(acq.m_bLinkLost, c.lost > 0);
     }
+}
+
+// After a silence of 10 s (100 samples at 100 ms) the device answers with a
+// counter that fits the silence, or with one of a device that restarted
+// (behind or ahead of the silence): the samples missed are timed on the
+// recording's own time base, from the one after the last sample charted to
+// the one before the first sample of the new block, whatever the new
+// block's counter did to the base.
+TEST_F(GraphAcqTest, SamplesMissedInASilenceAreTimedOnTheRecordingsBase)
+{
+    int64_t now = 1000;
+    setTickSourceForTest([&now] { return uint32_t(now); });
+    const auto polled = [this](int64_t endMs, uint8_t counter) {
+        PolledAnswer a;
+        a.cmd = 200;
+        a.frameLen = GraphAcquisition::BuildPollFrame(a.frame, acq.m_LongAddr, 200, 0, 2);
+        a.sentTick = uint32_t(endMs - 30);
+        a.endTick = uint32_t(endMs);
+        a.result = PortTimeout;
+        if (counter != 0) {
+            const Bytes f = answer(200, block(200, false, counter, 7));
+            std::copy(f.begin(), f.end(), a.rx.begin());
+            a.count = int32_t(f.size());
+            a.result = PortOk;
+        }
+        return a;
+    };
+    for (const uint8_t counter : {uint8_t(114), uint8_t(20), uint8_t(200)}) {
+        SCOPED_TRACE(int(counter));
+        sink = RecordingSink{};
+        acq = GraphAcquisition(&sink);
+        acq.m_Clock = [&now] { return now; };
+        acq.m_LongAddr = {0x26, 0x51, 0x12, 0x34, 0x56, 0};
+        acq.m_TimeInterval = 100;
+        now = 1000;
+        acq.RestartSupervision();
+        // Samples 0 to 13 at 0 to 1300 ms, then silence.
+        for (const auto &[end, c] : std::vector<std::pair<int64_t, uint8_t>>{
+                 {1000, 7}, {1700, 14}, {2300, 0}, {2900, 0}, {3500, 0}}) {
+            now = end;
+            acq.TakePolledAnswer(polled(end, c));
+        }
+        ASSERT_TRUE(acq.m_bLinkLost);
+        ASSERT_EQ(sink.times().back(), 1300);
+        now = 11700;
+        acq.TakePolledAnswer(polled(11700, counter));
+        ASSERT_EQ(sink.restored, 1);
+        ASSERT_EQ(sink.missed.size(), 1u);
+        EXPECT_EQ(sink.missed[0].first, 93);
+        EXPECT_DOUBLE_EQ(sink.missed[0].second, 1400) << "the sample after the last one charted";
+        EXPECT_EQ(sink.samples[14][0], 10700) << "the block's oldest record follows the missed ones";
+    }
+    setTickSourceForTest({});
 }
 
 TEST_F(GraphAcqTest, RecordLayoutsByCommandAndFamily)
@@ -632,8 +687,8 @@ TEST_F(GraphAcqSimTest, PollsAsFarApartAsTheSpanLoseNoSample)
 {
     for (int rate : {2, 11, 14}) {
         SCOPED_TRACE(rate);
-        const double period = rate * kGraphTickMs;
-        for (double apart : {GraphPollSpanMs(period), GraphPollSpanMs(period) + period}) {
+        const double period = rate * LinePlan::kTickMs;
+        for (double apart : {LinePlan::spanMs(period), LinePlan::spanMs(period) + period}) {
             sink = RecordingSink{};
             acq = GraphAcquisition();
             start(sim::Family::QZ, "QZN_2.4.000 H");
@@ -642,42 +697,17 @@ TEST_F(GraphAcqSimTest, PollsAsFarApartAsTheSpanLoseNoSample)
             acq.RichiediDatiGrafico();
             acq.m_LastCounter = 0;
             run(apart, 40 * apart);
-            EXPECT_EQ(acq.m_LostTotal > 0, apart > GraphPollSpanMs(period)) << apart << " ms apart";
+            EXPECT_EQ(acq.m_LostTotal > 0, apart > LinePlan::spanMs(period)) << apart << " ms apart";
         }
     }
 }
 
-// What a poll and an exchange between two polls take on each line, and the
-// lowest rate at which a block spans them: on the modem a poll (108 bytes)
-// and a step command (37 bytes) take 1429 ms, more than 7 samples at the
-// default 171.6 ms hold.
-TEST(GraphLineTime, RateWhoseBlockSpansAPollAndAnExchange)
+// The bytes of a poll's exchange by command and family: what the plan
+// (graphs/line_plan.h) counts on the line for each poll.
+TEST(GraphLineTime, PollExchangeBytesByCommandAndFamily)
 {
     EXPECT_EQ(GraphPollExchangeBytes(151, 0), 18 + 14 + 4 + 7 * 10);
     EXPECT_EQ(GraphPollExchangeBytes(200, 0), 108);
     EXPECT_EQ(GraphPollExchangeBytes(200, 1), 18 + 14 + 6 + 7 * 11);
     EXPECT_EQ(GraphPollExchangeBytes(202, 0), 18 + 14 + 6 + 7 * 12);
-    EXPECT_NEAR(GraphLineMs(108, true), 108 * 11000.0 / 1200 + kGraphTurnaroundMs, 1e-9);
-    EXPECT_NEAR(GraphLineMs(108, false), 108 * 11000.0 / 57600 + kGraphTurnaroundMs, 1e-9);
-    EXPECT_NEAR(GraphPollSpanMs(171.6), 7 * 171.6 - 10, 1e-9);
-
-    struct Case {
-        bool modem;
-        int exchangeBytes, from, cap, rate;
-    };
-    for (const Case &c : {Case{true, 37, 11, 22, 14}, Case{true, 44, 11, 22, 14}, Case{true, 37, 15, 22, 15},
-                          Case{true, 37, 11, 13, 0}, Case{true, 200, 11, 22, 0}, Case{false, 37, 2, 6, 2},
-                          Case{false, 37, 1, 6, 2}}) {
-        SCOPED_TRACE(std::to_string(c.exchangeBytes) + (c.modem ? " modem" : " RS232") + " from " +
-                     std::to_string(c.from));
-        const double poll = GraphLineMs(GraphPollExchangeBytes(200, 0), c.modem);
-        const double exchange = GraphLineMs(c.exchangeBytes, c.modem);
-        const int rate = GraphRateSpanning(poll, exchange, c.from, c.cap);
-        EXPECT_EQ(rate, c.rate);
-        if (rate > 0) {
-            EXPECT_GE(GraphPollSpanMs(rate * kGraphTickMs), poll + exchange);
-            if (rate > c.from)
-                EXPECT_LT(GraphPollSpanMs((rate - 1) * kGraphTickMs), poll + exchange);
-        }
-    }
 }

@@ -32,7 +32,8 @@
 
 namespace {
 
-constexpr int kProcIntervalMs = 5;
+// The exchange timer's tick, as the plan counts it.
+constexpr int kProcIntervalMs = int(LinePlan::kTimerMs);
 constexpr int kLostIntervalMs = 100;
 // The rate box's highest rate.
 constexpr int kRateBoxMax = 100;
@@ -280,7 +281,11 @@ void FrmGrafMng::LinkLost()
     TimerProc->setInterval(kLostIntervalMs);
 }
 
-void FrmGrafMng::PollStarting() { m_PollTick = GetTickCount(); }
+void FrmGrafMng::PollStarting()
+{
+    m_PollTick = GetTickCount();
+    m_CommandSincePoll = false;
+}
 
 void FrmGrafMng::NoteLoss(LossReason reason, int32_t samples, double atMs)
 {
@@ -289,22 +294,44 @@ void FrmGrafMng::NoteLoss(LossReason reason, int32_t samples, double atMs)
     m_LossRecords.push_back(LossRecord{reason, atMs, atMs + (samples - 1) * m_Acq.m_TimeInterval, samples});
 }
 
+QString FrmGrafMng::LossWords(LossReason reason)
+{
+    switch (reason) {
+    case LossReason::Overrun: return QStringLiteral("the device's buffer ran over before it was polled");
+    case LossReason::OverrunAfterNoAnswer: return QStringLiteral("the device's buffer ran over while an answer was lost");
+    case LossReason::LinkLost: break;
+    }
+    return QStringLiteral("the device did not answer");
+}
+
 void FrmGrafMng::SamplesMissedWhileLost(int32_t samples, double atMs)
 {
     NoteLoss(LossReason::LinkLost, samples, atMs);
     // Said with the outage they belong to, apart from the buffer's losses.
-    SegnalaErrore(QStringLiteral("Live graph: %1 samples missed from %2 s to %3 s (the device did not answer)")
+    SayLostSamples();
+    SegnalaErrore(QStringLiteral("Live graph: %1 samples missed from %2 s to %3 s (%4)")
                       .arg(samples)
                       .arg(atMs / 1000.0, 0, 'f', 2)
-                      .arg((atMs + (samples - 1) * m_Acq.m_TimeInterval) / 1000.0, 0, 'f', 2),
+                      .arg((atMs + (samples - 1) * m_Acq.m_TimeInterval) / 1000.0, 0, 'f', 2)
+                      .arg(LossWords(LossReason::LinkLost)),
                   vbExclamation, gTitolo, false, true, false);
 }
 
 void FrmGrafMng::SamplesLost(int32_t lost, double atMs)
 {
-    NoteLoss(m_NoAnswerSinceBlock ? LossReason::OverrunAfterNoAnswer : LossReason::Overrun, lost, atMs);
-    if (m_LostUnsaid == 0)
+    // The cause is what the line showed in the span of the loss: an
+    // exchange since the last block that went unanswered, else the
+    // device's counter alone (its buffer ran over before the poll came).
+    const LossReason reason = m_NoAnswerSinceBlock ? LossReason::OverrunAfterNoAnswer : LossReason::Overrun;
+    NoteLoss(reason, lost, atMs);
+    // The log says the same cause as the record: losses of another cause
+    // than the ones not said yet go in a line of their own.
+    if (m_LostUnsaid > 0 && reason != m_LostUnsaidReason)
+        SayLostSamples();
+    if (m_LostUnsaid == 0) {
         m_LostFromMs = atMs;
+        m_LostUnsaidReason = reason;
+    }
     m_LostUnsaid += lost;
     m_LostToMs = atMs + (lost - 1) * m_Acq.m_TimeInterval;
 }
@@ -315,11 +342,11 @@ void FrmGrafMng::SayLostSamples()
         return;
     // Said like an outage, at most once a tick of the rate check, so that a
     // busy machine does not flood the log.
-    SegnalaErrore(QStringLiteral("Live graph: %1 samples lost from %2 s to %3 s (the device's buffer ran over before "
-                                 "it was polled)")
+    SegnalaErrore(QStringLiteral("Live graph: %1 samples lost from %2 s to %3 s (%4)")
                       .arg(m_LostUnsaid)
                       .arg(m_LostFromMs / 1000.0, 0, 'f', 2)
-                      .arg(m_LostToMs / 1000.0, 0, 'f', 2),
+                      .arg(m_LostToMs / 1000.0, 0, 'f', 2)
+                      .arg(LossWords(m_LostUnsaidReason)),
                   vbExclamation, gTitolo, false, true, false);
     m_LostUnsaid = 0;
 }
@@ -428,6 +455,7 @@ void FrmGrafMng::TakePolledAnswers()
             break;
         }
         m_PollTick = a->sentTick;
+        m_CommandSincePoll = false;
         m_Acq.TakePolledAnswer(*a);
         if (!ExchangeAnswered())
             m_NoAnswerSinceBlock = true;
@@ -550,7 +578,7 @@ double FrmGrafMng::PlannedPeriodMs(int32_t bytes) const { return PlanCover(RateF
 FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) const
 {
     Coverage c;
-    c.boxPeriodMs = boxRate * kGraphTickMs;
+    c.boxPeriodMs = boxRate * LinePlan::kTickMs;
     c.periodMs = c.boxPeriodMs;
     c.rate = boxRate;
     if (announced < 0) {
@@ -558,7 +586,7 @@ FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) c
         if (rate != boxRate) {
             c.outcome = Coverage::PollTooLong;
             c.pollExchangeMs = PollLineaMs();
-            c.periodMs = rate * kGraphTickMs;
+            c.periodMs = rate * LinePlan::kTickMs;
             c.rate = rate;
         }
         return c;
@@ -582,36 +610,32 @@ FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) c
         c.outcome = Coverage::NotCovered;
         rate = cap;
     }
-    c.periodMs = rate * kGraphTickMs;
+    c.periodMs = rate * LinePlan::kTickMs;
     c.rate = rate;
     return c;
 }
 
-double FrmGrafMng::PollLineaMs()
-{
-    return GraphLineMs(GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family),
-                       LineaModem());
-}
+double FrmGrafMng::PollLineaMs() const { return Plan().exchangeMs(PollBytes()); }
 
-uint8_t FrmGrafMng::RatePerPoll(uint8_t rate)
+uint8_t FrmGrafMng::RatePerPoll(uint8_t rate) const
 {
     // A rate whose block does not span even one poll on this line loses
     // samples at every block (on the HART modem, most of them at rate 1):
     // the lowest rate from it on that does is taken, up to the box's
     // highest.
-    const int carried = GraphRateSpanning(PollLineaMs(), 0, rate, std::max(kRateBoxMax, int(rate)));
+    const int carried = LinePlan::rateForPolls(PollLineaMs(), rate, std::max(kRateBoxMax, int(rate)));
     return carried > 0 ? uint8_t(carried) : rate;
 }
 
-void FrmGrafMng::DiciRataAlzata(uint8_t asked, uint8_t rate)
+void FrmGrafMng::DiciRataAlzata(uint8_t asked, uint8_t rate) const
 {
     if (rate == asked)
         return;
     const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
     SegnalaErrore(QStringLiteral("Live graph: rate ") + QString::number(rate) + QStringLiteral(" instead of ") +
-                      QString::number(asked) + QStringLiteral(" (sample period ") + ms(rate * kGraphTickMs) +
+                      QString::number(asked) + QStringLiteral(" (sample period ") + ms(rate * LinePlan::kTickMs) +
                       QStringLiteral("): a poll takes ") + ms(PollLineaMs()) +
-                      QStringLiteral(" on this line and the device keeps ") + QString::number(kGraphMaxRecords) +
+                      QStringLiteral(" on this line and the device keeps ") + QString::number(LinePlan::kRecords) +
                       QStringLiteral(" samples"),
                   vbInformation, gTitolo, false, true, false);
 }
@@ -636,14 +660,14 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
     if (resto <= 0)
         return Turn::Command;
     // The line is brought to the command's time by pauses after the polls
-    // that still end before it, none longer than the block spans beyond
-    // its poll (the pause before the command also holds the command), so
-    // that no pause costs a sample.
+    // that still end before it. No pause lets the next poll fall later
+    // after the last one than the plan allows, counted from that poll's
+    // start: with the command when it goes before the next poll, or went
+    // already since the last one, so that no pause costs a sample.
     const double poll = PollTurnMs();
     const int polls = int(resto / poll);
     const double eccesso = resto - polls * poll;
-    const double hold = Plan().holdMs(m_TimeInterval, poll, polls == 0 ? CommandTurnMs() : 0);
-    if (eccesso > kProcIntervalMs && ElapsedMs(m_ExchangeEndTick) + kProcIntervalMs <= hold)
+    if (eccesso > kProcIntervalMs && ElapsedMs(m_PollTick) + kProcIntervalMs <= LatestPollMs(polls == 0))
         return Turn::Hold;
     if (polls > 0)
         return Turn::Poll;
@@ -651,6 +675,13 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
     // longer: the command goes now or after one more poll, whichever is
     // nearer its time.
     return eccesso <= poll - eccesso ? Turn::Command : Turn::Poll;
+}
+
+double FrmGrafMng::LatestPollMs(bool commandFirst) const
+{
+    const double command = CommandTurnMs();
+    const bool between = commandFirst || m_CommandSincePoll;
+    return LinePlan::pollGapMs(m_TimeInterval, PollTurnMs(), between ? command : 0) - (commandFirst ? command : 0);
 }
 
 bool FrmGrafMng::ComandoDaRipetere() const
@@ -822,7 +853,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     TRate->setText(QString::number(m_Acq.m_Rate));
     if (m_Coverage.outcome == Coverage::PollTooLong)
         DiciRataAlzata(asked, m_Acq.m_Rate);
-    m_TimeInterval = m_Acq.m_Rate * kGraphTickMs;
+    m_TimeInterval = m_Acq.m_Rate * LinePlan::kTickMs;
 
     ResetContatori();
     SetStartCaptions(QStringLiteral("Stop"));
@@ -887,7 +918,7 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
         DiciRataAlzata(asked, m_Acq.m_Rate);
     }
     TRate->setText(QString::number(m_Acq.m_Rate));
-    const double period = m_Acq.m_Rate * kGraphTickMs;
+    const double period = m_Acq.m_Rate * LinePlan::kTickMs;
     // The samples of the resume's first poll were taken at the period in
     // force before it.
     if (m_TimeInterval <= 0)
@@ -942,12 +973,19 @@ void FrmGrafMng::SendFrameTestCommand()
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
     m_ExchangeEndTick = GetTickCount();
     m_LastWasCommand = true;
+    m_CommandSincePoll = true;
     if (!ExchangeAnswered())
         m_NoAnswerSinceBlock = true;
     if (!m_Acq.m_bTestCmdReq && m_Acq.m_TestCmdRefusal == 0) {
         m_CommandMaxMs = std::max(m_CommandMaxMs, ElapsedMsBetween(started, m_ExchangeEndTick));
         m_TestCmdSentTick.reset();
     }
+    // A poll that would fall late after the one before, were it to wait
+    // for the exchange timer (a tick, and a loaded PC's pause), goes out
+    // now that the command's answer is in.
+    if (m_bGrafRunning && !m_Acq.m_bLinkLost &&
+        ElapsedMs(m_PollTick) + kProcIntervalMs + LinePlan::kLoadPauseMs > LatestPollMs(false))
+        RichiediDatiGrafico();
 }
 
 void FrmGrafMng::SetTestCommandReq()
@@ -969,7 +1007,7 @@ double FrmGrafMng::TimeInterval() const
 {
     const double r = tryVal(TRate->text()).value_or(0);
     const int rate = (r < 1 || r > 100) ? 1 : CByte(r);
-    return rate * kGraphTickMs;
+    return rate * LinePlan::kTickMs;
 }
 
 double FrmGrafMng::GraphMaxTime() const { return form<FrmGraf>().Grafico.MaxPunti() * TimeInterval() / 1000.0; }

@@ -36,7 +36,7 @@ public:
     // ---- public variables
     bool m_bGrafRunning = false;     // block acquisition running (the main window's polling pauses)
     GraphAcquisition m_Acq;          // protocol state and exchange
-    double &m_TimeInterval;          // sample period in ms (m_Rate x 15.6); the graph file stores it
+    double &m_TimeInterval;          // sample period in ms (m_Rate x LinePlan::kTickMs); the graph file stores it
     bool m_bSimulateCrcFail = false; // one-shot: the parser fails the next checksum compare
 
     // ---- panel controls
@@ -110,6 +110,9 @@ public:
     };
     // The losses of this recording, in their order (cleared at each start).
     const std::vector<LossRecord> &LossRecords() const { return m_LossRecords; }
+    // The cause in words, as the message log says it and a run's verdict
+    // names it ("the device's buffer ran over before it was polled").
+    static QString LossWords(LossReason reason);
     // The line's plan as the acquisition knows it now: the line in use,
     // its measured turns and this recording's measured poll turn.
     LinePlan Plan() const;
@@ -177,7 +180,7 @@ public:
         double pollExchangeMs = 0;  // a poll and the exchange on the line, estimated
         double neededMs = 0;       // what the plan keeps free for them, with its margin
         double turnMs = 0;         // the line's turn the plan counted per exchange
-        int32_t samples = kGraphMaxRecords; // samples a block carries
+        int32_t samples = LinePlan::kRecords; // samples a block carries
         int rate = 1;              // the rate multiplier chosen
     };
     // What a start would choose for a test that announces an exchange of
@@ -191,8 +194,8 @@ public:
     static int32_t TestCommandBytes(int32_t frameLen);
     // Whether the line in use is the HART modem (else RS232).
     static bool LineaModem();
-    // A poll's exchange on the line in use, estimated (ms).
-    static double PollLineaMs();
+    // A poll's exchange on the line in use, as the plan counts it (ms).
+    double PollLineaMs() const;
     // Bytes of one poll's exchange with the command and family in use.
     static int PollBytes();
     // The last exchange (poll or test command) was answered by the device.
@@ -296,6 +299,11 @@ private:
     // A test command went out and was not acknowledged: it is tried again
     // at the exchange timer's next turn after a poll.
     bool ComandoDaRipetere() const;
+    // How long after the last poll's start the next poll may start, less
+    // the command when it goes first (ms): the plan's poll gap with the
+    // command counted when it goes first or went since that poll.
+    double LatestPollMs(bool commandFirst) const;
+    bool m_CommandSincePoll = false; // a test command went since the last poll
     // Ms a poll turn and a test command turn take with the timer's tick
     // after it: the longest measured in this recording, else the line's
     // estimate.
@@ -306,9 +314,9 @@ private:
     // The lowest rate from rate on (up to the box's highest) at which a
     // block spans a poll on the line in use: a slower line cannot carry
     // every sample at a lower one.
-    static uint8_t RatePerPoll(uint8_t rate);
+    uint8_t RatePerPoll(uint8_t rate) const;
     // Says in the event log that the rate asked for was raised to rate.
-    static void DiciRataAlzata(uint8_t asked, uint8_t rate);
+    void DiciRataAlzata(uint8_t asked, uint8_t rate) const;
     void RunTurn(Turn t);
 
     int32_t m_TimeOutCount = 0;
@@ -323,6 +331,7 @@ private:
     // Samples the device overwrote before they were polled, not said yet:
     // how many, and the chart times of the first and the last of them.
     int64_t m_LostUnsaid = 0;
+    LossReason m_LostUnsaidReason = LossReason::Overrun; // their cause
     double m_LostFromMs = 0;
     double m_LostToMs = 0;
     uint32_t m_PollTick = 0;                   // tick count when the last poll went out

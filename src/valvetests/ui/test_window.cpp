@@ -363,6 +363,7 @@ QString lossWords(LossCause cause)
 {
     switch (cause) {
     case LossCause::Restarted: return QStringLiteral("Device not in Manual Mode");
+    case LossCause::DeviceRestarted: return QStringLiteral("Device restarted");
     case LossCause::NotAnswering: return QStringLiteral("Device not answering");
     case LossCause::NoSamples: return QStringLiteral("No samples from the device");
     case LossCause::TestCommandUnacknowledged: return QStringLiteral("Test command not acknowledged");
@@ -434,12 +435,25 @@ bool TestWindow::RestartSeenByAcquisition() const
     return a.m_ColdStarts != m_ColdStartsAtStart || a.m_CounterRestarts != m_CounterRestartsAtStart;
 }
 
+QString TestWindow::CounterRestartWords() const
+{
+    // A device that answers in manual mode without the cold-start flag
+    // shows its restart only by its sample counter: it counts from its own
+    // start again, not on from where the silence left it.
+    const GraphAcquisition &a = form<FrmGrafMng>().m_Acq;
+    if (a.m_CounterRestarts == m_CounterRestartsAtStart)
+        return QString();
+    return ParoleAbbandono(LossCause::DeviceRestarted, -1, QStringLiteral("its sample counter started again"));
+}
+
 QString TestWindow::CheckDeviceAfterLoss()
 {
     const QString restarted =
         ParoleAbbandono(LossCause::Restarted, -1, QStringLiteral("the device answered again after a silence"));
-    if (RestartSeenByAcquisition())
-        return restarted;
+    if (RestartSeenByAcquisition()) {
+        const QString counter = CounterRestartWords();
+        return counter.isEmpty() ? restarted : counter;
+    }
     // The service mode read anew between the recording's polls (the main
     // window's polling cycle pauses while it records): the answer's status
     // carries the cold-start flag too.
@@ -475,8 +489,12 @@ QString TestWindow::VerificaDispositivo(Watched watched)
         return QString();
     if (watched == Watched::PollCycle)
         CicloPolling();
-    if (DispositivoRiavviato() || RestartSeenByAcquisition())
+    if (DispositivoRiavviato())
         return ParoleAbbandono(LossCause::Restarted);
+    if (RestartSeenByAcquisition()) {
+        const QString counter = CounterRestartWords();
+        return counter.isEmpty() ? ParoleAbbandono(LossCause::Restarted) : counter;
+    }
     switch (watched) {
     case Watched::PollCycle:
     case Watched::Polls:

@@ -69,7 +69,8 @@ TestWindowHooks &testWindowHooks();
 
 // Why a run lost its device; the words of each are in lossWords.
 enum class LossCause {
-    Restarted,                 // the device restarted or left manual mode
+    Restarted,                 // the device left manual mode, or answered with the cold-start flag
+    DeviceRestarted,           // the device restarted: its sample counter started again
     NotAnswering,              // polling cycles or a set-point write unanswered
     NoSamples,                 // samples stopped arriving
     TestCommandUnacknowledged, // the test command was not acknowledged
@@ -370,6 +371,9 @@ private:
     int32_t m_CounterRestartsAtStart = 0;
     // The acquisition found the device restarted since the run started.
     bool RestartSeenByAcquisition() const;
+    // The words of a device whose sample counter started again since the
+    // run started; empty when it did not.
+    QString CounterRestartWords() const;
     // After a lost link the acquisition holds the test commands: the device
     // answering again is checked (a polling cycle, its service mode, its
     // restart signs) before they go; the words of a device that is not the

@@ -365,7 +365,7 @@ TEST_F(GrafMngTest, ARateTheLineCannotCarryIsRaisedAndSaid)
             link->events.clear();
             m.TRate->setText(QString::fromLatin1(c.asked));
             // The poll of the command the device is polled with now.
-            const double poll = FrmGrafMng::PollLineaMs();
+            const double poll = m.PollLineaMs();
             if (resume)
                 m.RiprendiGrafico();
             else
@@ -373,12 +373,12 @@ TEST_F(GrafMngTest, ARateTheLineCannotCarryIsRaisedAndSaid)
             const int rate = m.m_Acq.m_Rate;
             EXPECT_EQ(m.TRate->text(), QString::number(rate));
             if (!resume)
-                EXPECT_DOUBLE_EQ(m.m_TimeInterval, rate * kGraphTickMs);
+                EXPECT_DOUBLE_EQ(m.m_TimeInterval, rate * LinePlan::kTickMs);
             const QStringList said = link->events.filter(QStringLiteral(" instead of "));
             if (c.raised) {
                 EXPECT_GT(rate, asked);
-                EXPECT_GE(GraphPollSpanMs(rate * kGraphTickMs), poll) << "the block spans a poll";
-                EXPECT_LT(GraphPollSpanMs((rate - 1) * kGraphTickMs), poll) << "the lowest such rate";
+                EXPECT_GE(LinePlan::spanMs(rate * LinePlan::kTickMs), poll) << "the block spans a poll";
+                EXPECT_LT(LinePlan::spanMs((rate - 1) * LinePlan::kTickMs), poll) << "the lowest such rate";
                 ASSERT_EQ(said.size(), 1) << qPrintable(link->events.join('|'));
                 EXPECT_TRUE(said[0].startsWith(QStringLiteral("Live graph: rate ") + QString::number(rate) +
                                                QStringLiteral(" instead of ") + QString::number(asked)))
