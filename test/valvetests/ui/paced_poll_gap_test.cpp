@@ -36,8 +36,9 @@ protected:
         case ValveTest::Step: {
             FrmStepResponse &w = form<FrmStepResponse>();
             ApriTest(1);
-            // Waits long enough for the step analysis at the slowest line.
-            step_table::fill(w, {{"50", "", "3"}, {"30", "0", "8"}, {"70", "0", "8"}});
+            // Steps close enough that each step command is planned as soon
+            // as the one before is acknowledged.
+            step_table::fill(w, {{"50", "", "3"}, {"30", "0", "4"}, {"70", "0", "4"}, {"40", "0", "4"}, {"60", "0", "4"}});
             w.CmdStart->click();
             return w;
         }
