@@ -306,8 +306,8 @@ TEST_F(GraphAcqTest, SamplesMissedInASilenceAreTimedOnTheRecordingsBase)
         now = 1000;
         acq.RestartSupervision();
         // Samples 0 to 13 at 0 to 1300 ms, then silence.
-        for (const auto &[end, c] : std::vector<std::pair<int64_t, uint8_t>>{
-                 {1000, 7}, {1700, 14}, {2300, 0}, {2900, 0}, {3500, 0}}) {
+        for (const auto &[end, c] :
+             std::vector<std::pair<int64_t, uint8_t>>{{1000, 7}, {1700, 14}, {2300, 0}, {2900, 0}, {3500, 0}}) {
             now = end;
             acq.TakePolledAnswer(polled(end, c));
         }

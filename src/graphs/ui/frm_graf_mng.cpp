@@ -298,7 +298,8 @@ QString FrmGrafMng::LossWords(LossReason reason)
 {
     switch (reason) {
     case LossReason::Overrun: return QStringLiteral("the device's buffer ran over before it was polled");
-    case LossReason::OverrunAfterNoAnswer: return QStringLiteral("the device's buffer ran over while an answer was lost");
+    case LossReason::OverrunAfterNoAnswer:
+        return QStringLiteral("the device's buffer ran over while an answer was lost");
     case LossReason::LinkLost: break;
     }
     return QStringLiteral("the device did not answer");

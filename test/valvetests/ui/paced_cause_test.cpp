@@ -50,8 +50,7 @@ protected:
     {
         const FrmGrafMng &m = form<FrmGrafMng>();
         return runTimers(
-            w, [&] { return w.TestStatus() != Running || (m.m_bGrafRunning && m.UltimoCampioneMs() > 4000); },
-            120000);
+            w, [&] { return w.TestStatus() != Running || (m.m_bGrafRunning && m.UltimoCampioneMs() > 4000); }, 120000);
     }
     QStringList events;
     std::function<void(const QString &, int, const QString &)> saved;
@@ -94,7 +93,8 @@ TEST_P(PacedCause, BothLogsNameWhatHappenedOnTheLine)
     }
     ASSERT_FALSE(holes.empty()) << qPrintable(verdict[0]);
     EXPECT_EQ(holes[0].second, c.cause) << "the first hole is the fault's: " << qPrintable(verdict[0]);
-    static const QRegularExpression lost(QStringLiteral("^Live graph: \\d+ samples lost from ([\\d.]+) s to [\\d.]+ s \\((.+)\\)$"));
+    static const QRegularExpression lost(
+        QStringLiteral("^Live graph: \\d+ samples lost from ([\\d.]+) s to [\\d.]+ s \\((.+)\\)$"));
     int said = 0;
     for (const QString &line : events) {
         const QRegularExpressionMatch m = lost.match(line);
@@ -112,7 +112,8 @@ TEST_P(PacedCause, BothLogsNameWhatHappenedOnTheLine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PacedCause,
-                         ::testing::Values(CauseCase{"LatePoll", false, kLate}, CauseCase{"AnswerLost", true, kUnanswered}),
+                         ::testing::Values(CauseCase{"LatePoll", false, kLate},
+                                           CauseCase{"AnswerLost", true, kUnanswered}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ a restart in manual mode

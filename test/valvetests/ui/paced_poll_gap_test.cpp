@@ -38,7 +38,8 @@ protected:
             ApriTest(1);
             // Steps close enough that each step command is planned as soon
             // as the one before is acknowledged.
-            step_table::fill(w, {{"50", "", "3"}, {"30", "0", "4"}, {"70", "0", "4"}, {"40", "0", "4"}, {"60", "0", "4"}});
+            step_table::fill(w,
+                             {{"50", "", "3"}, {"30", "0", "4"}, {"70", "0", "4"}, {"40", "0", "4"}, {"60", "0", "4"}});
             w.CmdStart->click();
             return w;
         }
@@ -110,8 +111,8 @@ TEST_P(PacedPollGap, EveryPollWithinTheSpanLessTheMargin)
     }
     EXPECT_GT(polls, 10u);
     EXPECT_LT(longest, bound) << "period " << period << " ms";
-    std::printf("[ turnaround %d ms: period %.1f ms, longest poll to poll %.1f ms of %.1f ]\n", c.turnaroundMs,
-                period, longest, bound);
+    std::printf("[ turnaround %d ms: period %.1f ms, longest poll to poll %.1f ms of %.1f ]\n", c.turnaroundMs, period,
+                longest, bound);
 }
 
 std::vector<GapCase> gapCases()
