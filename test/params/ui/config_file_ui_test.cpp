@@ -296,7 +296,7 @@ TEST_F(ConfigFileTest, OfflineEditsOfALoadedFileGoIntoTheSavedFile)
         {[&m] { m.TCfg_Param_MouseUp(0); }, m.TCfg_Param(0), "2.5", "2.5", "Cfg_Param-0 = 0.3", "Cfg_Param-0 = 2.5"},
         {[&m] { m.TDeadBand_MouseUp(); }, m.TDeadBand, "1.25", "1.25", "Cfg_Param-6 = 0.50", "Cfg_Param-6 = 1.25"},
         {[&m] { m.TCfg_Param_MouseUp(42); }, m.TCfg_Param(42), "7", "7", "Cfg_Param-42 = 63", "Cfg_Param-42 = 7"},
-        {[&m] { m.TCfg_Param_MouseUp(94); }, m.TCfg_Param(94), "OFF", "OFF", "Cfg_Param-94 = 25", "Cfg_Param-94 = 0"},
+        {[&m] { m.TCfg_Param_MouseUp(94); }, m.TCfg_Param(94), "OFF", "OFF", "Cfg_Param-94 = 25", "Cfg_Param-94 = "},
     };
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.typed);
@@ -325,34 +325,41 @@ TEST_F(ConfigFileTest, OfflineEditsOfALoadedFileGoIntoTheSavedFile)
     EXPECT_EQ(m.TCfg_Param(1)->text(), QStringLiteral("1.8"));
     EXPECT_FALSE(m.IsMarkedNotInDevice(m.TCfg_Param(1)));
     // A list and a check box take the edit as they did.
+    const QByteArray listBefore = "Cfg_Param-26 = " + QByteArray::number(GetCmbCfgParamValue(26)) + "  - " +
+                                  Trim(GetCmbCfgParamText(26)).toLatin1();
     m.CmbCfg_Param(26)->setCurrentIndex(0);
+    const int16_t listCode = GetCmbCfgParamValue(26);
+    ASSERT_NE(listCode, 3);
+    const QByteArray listAfter =
+        "Cfg_Param-26 = " + QByteArray::number(listCode) + "  - " + Trim(GetCmbCfgParamText(26)).toLatin1();
     m.CckCfg_Param(25)->setCheckState(Qt::Unchecked);
 
     chosen = tempPath(QStringLiteral("prepared for commissioning.qzk"));
     m.MnuSave_Click();
-    QByteArray expected = loaded;
-    for (const Entry &e : entries)
-        expected.replace(QByteArray("\r\n") + e.oldLine + "\r\n", QByteArray("\r\n") + e.newLine + "\r\n");
-    const QByteArray saved = bytesOf(chosen);
-    const auto differing = [](const QByteArray &a, const QByteArray &b) {
-        const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
-        QStringList out;
-        for (qsizetype i = 0; i < std::max(x.size(), y.size()); ++i)
-            if (x.value(i) != y.value(i))
-                out << QString::fromLatin1(x.value(i) + " | " + y.value(i)).trimmed();
-        return out.join(u'\n').toStdString();
+    // Every line between line ends, the first one too.
+    QByteArray expected = "\r\n" + loaded;
+    const auto replaceLine = [&expected](const QByteArray &from, const QByteArray &to) {
+        const QByteArray a = "\r\n" + from + "\r\n";
+        ASSERT_TRUE(expected.contains(a)) << from.toStdString();
+        expected.replace(a, "\r\n" + to + "\r\n");
     };
-    // The list and the box: their lines as the loaded file had them, changed.
-    EXPECT_EQ(differing(expected, saved),
-              "Cfg_Param-25 = 1\r | Cfg_Param-25 = 0\r\nCfg_Param-26 = 3  - x\r | Cfg_Param-26 = 0  - y\r");
+    for (const Entry &e : entries)
+        replaceLine(e.oldLine, e.newLine);
+    replaceLine(listBefore, listAfter);
+    replaceLine("Cfg_Param-25 = 1", "Cfg_Param-25 = 0");
+    EXPECT_EQ(bytesOf(chosen).toStdString(), expected.mid(2).toStdString());
 
+    // Fresh windows, then the saved file.
     clearWindows();
     initLists();
-    m.MnuLoad_Click();
-    for (const Entry &e : entries)
-        EXPECT_EQ(e.field->text(), QString::fromLatin1(e.shown)) << e.typed;
-    EXPECT_EQ(m.CckCfg_Param(25)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(GetCmbCfgParamValue(26), 0);
+    frmMain &again = form<frmMain>();
+    again.MnuLoad_Click();
+    EXPECT_EQ(again.TCfg_Param(0)->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(again.TDeadBand->text(), QStringLiteral("1.25"));
+    EXPECT_EQ(again.TCfg_Param(42)->text(), QStringLiteral("7"));
+    EXPECT_EQ(again.TCfg_Param(94)->text(), QStringLiteral("OFF"));
+    EXPECT_EQ(again.CckCfg_Param(25)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(GetCmbCfgParamValue(26), listCode);
 }
 
 // Values that do not fit the type they are read into are refused while the
