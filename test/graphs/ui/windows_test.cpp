@@ -1,4 +1,5 @@
 // The graph windows: the controls and procedures the rest of the tool uses.
+#include "chart/ui/plot_surface.h"
 #include "common/ui/forms.h"
 #include "support/control_table.h"
 #include "graphs/ui/frm_cfg_graf.h"
@@ -14,8 +15,6 @@
 #include "test_support.h"
 #include "support/hart_frames.h"
 #include "support/escape_key.h"
-#include "chart/ui/plot_surface.h"
-
 
 #include <array>
 #include <vector>
