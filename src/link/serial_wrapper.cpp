@@ -213,6 +213,8 @@ static QString &lastPortFailureSaid()
 
 static const RunStateReset resetLastPortFailure([] { lastPortFailureSaid().clear(); });
 
+QString PortFailureSaid() { return lastPortFailureSaid(); }
+
 void ApriPorta(bool showError)
 {
     gPortHandle = -1;

@@ -46,6 +46,10 @@ int32_t NoOpTimes(int16_t &a, int16_t &b);
 // upper-case), and a failure said already is not logged again by a quiet
 // try until the port has opened or the cause changed.
 void ApriPorta(bool showError = true);
+// Why ApriPorta last failed to open gPortCom, in the words it said
+// (PortNotOpenedWords, first letter upper-case); empty once the port has
+// opened.
+QString PortFailureSaid();
 
 // Why port number port could not be opened, as the port library found it
 // (why): "port COMn is gone from the PC (its adapter or cable was

@@ -55,6 +55,18 @@ void report(const QString &text, bool toEventLog)
     SegnalaErrore(text, 0, QString(), false, toEventLog, false);
 }
 
+// Why a try found the port closed: what its last opening said (a port
+// whose adapter was pulled is met at every polling cycle, and each line
+// says why), or that it is not open.
+QString closedPortCause()
+{
+    QString said = PortFailureSaid();
+    if (said.isEmpty())
+        return QStringLiteral("port COM") + QString::number(gPortCom) + QStringLiteral(" is not open");
+    said[0] = said[0].toLower();
+    return said;
+}
+
 // One try of a transaction, for its report.
 struct TryReport {
     int16_t cmd;
@@ -103,7 +115,7 @@ void reportTry(const TryReport &t, clsPacket &pk, const QString &x)
         else
             report(n + QStringLiteral("DLL Error ") + QString::number(code) + QStringLiteral(" for ") + what, t.last);
         break;
-    case 11: report(n + QStringLiteral("Port Error"), t.last); break;
+    case 11: report(n + QStringLiteral("Port Error: ") + closedPortCause(), t.last); break;
     default:
         report(n + QStringLiteral("INVALID Response for ") + what + QStringLiteral(" (") + QString::number(e) +
                    QStringLiteral(")"),

@@ -177,11 +177,43 @@ TEST_F(TransactionTest, ClosedPortIsReopenedAfterTheTries)
     EXPECT_FALSE(link.port->isOpen());
     EXPECT_FALSE(SendCommand(12, 0, QString(), 3));
     ASSERT_EQ(link.messages.size(), 3);
-    EXPECT_TRUE(link.messages[2].endsWith(QStringLiteral("3) Port Error")));
+    EXPECT_TRUE(link.messages[2].endsWith(QStringLiteral("3) Port Error: port COM1 is not open")))
+        << link.messages[2].toStdString();
     EXPECT_TRUE(link.device->requests.empty());
     EXPECT_EQ(gPortHandle, 0);
     EXPECT_TRUE(link.port->isOpen());
     EXPECT_TRUE(SendCommand(12, 0, QString(), 3));
+}
+
+// A port whose adapter was pulled during polling: the loss is named once
+// when the port cannot be opened again, and every "Port Error" line of the
+// polling cycles after it says why, never the bare words.
+TEST_F(TransactionTest, PortErrorLinesOfAPulledAdapterSayTheCause)
+{
+    SimLink link;
+    link.longAddress = QStringLiteral("2651123456");
+    ASSERT_TRUE(SendCommand(12, 0, QString(), 1));
+    link.port->gone = true;
+    link.messages.clear();
+    for (int cycle = 0; cycle < 4; ++cycle) {
+        gRefreshInCorso = true;
+        EXPECT_FALSE(EseguiTransazione(3, 0, QString(), 1, 1));
+    }
+    gRefreshInCorso = false;
+    const QString gone = QStringLiteral("port COM1 is gone from the PC (its adapter or cable was removed)");
+    int named = 0;
+    int portErrors = 0;
+    for (const QString &m : link.messages) {
+        SCOPED_TRACE(m.toStdString());
+        if (m.endsWith(QStringLiteral("Port COM1 is gone from the PC (its adapter or cable was removed)")))
+            ++named;
+        if (m.contains(QStringLiteral("Port Error"))) {
+            ++portErrors;
+            EXPECT_TRUE(m.endsWith(QStringLiteral("1) Port Error: ") + gone));
+        }
+    }
+    EXPECT_EQ(named, 1);
+    EXPECT_EQ(portErrors, 3) << "one for each cycle after the loss";
 }
 
 // After the last time-out of a user command on the modem link with a

@@ -325,6 +325,7 @@ void FrmGraf::buildControls()
     connect(cmdZoomIn, &QPushButton::clicked, this, [this] { ZoomPiu(); });
     connect(cmdZoomOut, &QPushButton::clicked, this, [this] { ZoomMeno(); });
     connect(CmdEsc, &QPushButton::clicked, this, [this] { ChiudiGrafico(); });
+    exitOnEscape(this, CmdEsc);
     connect(CkAllinea, &QCheckBox::stateChanged, this, [this] { Grafico.Scorrimento(CkAllinea->isChecked()); });
     connect(CkInverted, &QCheckBox::clicked, this, [this] { CkInverted_Click(); });
     connect(CmbUmXGraph, &QComboBox::currentIndexChanged, this, [this] { CmbUmXGraph_Click(); });

@@ -1,4 +1,5 @@
 #include "graphs/ui/frm_graf_fix.h"
+#include "graphs/ui/graph_window.h"
 
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -193,6 +194,7 @@ FrmGrafFix::FrmGrafFix(QWidget *parent) : QWidget(parent)
     connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
     connect(CmdCfg, &QPushButton::clicked, this, [this] { CmdCfg_Click(); });
     connect(CmdEsc, &QPushButton::clicked, this, [this] { CmdEsc_Click(); });
+    exitOnEscape(this, CmdEsc);
     connect(CkContinuo, &QCheckBox::clicked, this, [this] { CkContinuo_Click(); });
     connect(CmdZall, &QPushButton::clicked, this, [this] { ZoomAll(); });
     connect(CmdZallVert, &QPushButton::clicked, this, [this] { ZoomAllVert(); });

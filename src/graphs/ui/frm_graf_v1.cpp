@@ -238,6 +238,7 @@ void FrmGrafV1::buildControls()
     connect(CmdClear, &QPushButton::clicked, this, [this] { CmdClear_Click(); });
     connect(CmdRefresh, &QPushButton::clicked, this, [this] { Grafico.DisegnaCurve(); });
     connect(CmdEsc, &QPushButton::clicked, this, [this] { ChiudiGrafico(); });
+    exitOnEscape(this, CmdEsc);
     connect(CmdZall, &QPushButton::clicked, this, [this] { Grafico.ZoomAll(30000); });
     connect(CmdZallHor, &QPushButton::clicked, this, [this] { Grafico.ZoomAllHor(4000); });
     connect(CmdZallVert, &QPushButton::clicked, this, [this] { Grafico.ZoomAllVert(); });

@@ -2,9 +2,21 @@
 
 #include "chart/ui/plot_surface.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QShortcut>
 #include <QShowEvent>
+
+void exitOnEscape(QWidget *window, QAbstractButton *exit)
+{
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(escape, &QShortcut::activated, window, [button = QPointer<QAbstractButton>(exit)] {
+        if (button)
+            button->click();
+    });
+}
 
 void GraphWindow::showEvent(QShowEvent *e)
 {

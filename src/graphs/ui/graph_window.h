@@ -8,6 +8,12 @@
 
 #include <QWidget>
 
+class QAbstractButton;
+
+// Escape anywhere in window (the chart too, which takes the other keys)
+// does what its exit button does.
+void exitOnEscape(QWidget *window, QAbstractButton *exit);
+
 class GraphWindow : public QWidget {
     Q_OBJECT
 public:

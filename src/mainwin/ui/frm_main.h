@@ -320,7 +320,9 @@ public:
     // although its panel no longer says so (an upload does not write it):
     // the field itself carries the file colour until the device fills it
     // or the configuration state is set again.
-    void MarkNotInDevice(QWidget *field, bool on);
+    // tip: what the mark means, shown as the field's tip (a value from a
+    // file when not given).
+    void MarkNotInDevice(QWidget *field, bool on, const QString &tip = QString());
     bool IsMarkedNotInDevice(const QWidget *field) const;
     // Quick-exit conditions and serial number entry.
     void LabelQuickExit0_DblClick();

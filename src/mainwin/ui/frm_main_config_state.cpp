@@ -181,9 +181,15 @@ const QString kChangedNotSentTip =
     QStringLiteral("Changed, not sent: loaded from a file, not uploaded to the device yet");
 } // namespace
 
-void frmMain::MarkNotInDevice(QWidget *field, bool on)
+void frmMain::MarkNotInDevice(QWidget *field, bool on, const QString &tip)
 {
-    if (!field || field->property(kNotInDevice).toBool() == on)
+    if (!field)
+        return;
+    if (on && field->property(kNotInDevice).toBool()) {
+        field->setToolTip(tip.isEmpty() ? kNotInDeviceTip : tip);
+        return;
+    }
+    if (field->property(kNotInDevice).toBool() == on)
         return;
     field->setProperty(kNotInDevice, on);
     if (on) {
@@ -195,7 +201,7 @@ void frmMain::MarkNotInDevice(QWidget *field, bool on)
         field->setPalette(pal);
         field->setAutoFillBackground(!entry);
         field->setProperty(kToolTipBeforeMark, field->toolTip());
-        field->setToolTip(kNotInDeviceTip);
+        field->setToolTip(tip.isEmpty() ? kNotInDeviceTip : tip);
         singleMarks().append(field);
     } else {
         field->setPalette(QPalette());

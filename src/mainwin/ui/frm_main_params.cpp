@@ -148,9 +148,33 @@ bool entryRow(int16_t index, EntryRow &r)
     }
 }
 
+// What a field is marked with while it holds a value confirmed with no
+// device connected.
+const QString kNotSentTip =
+    QStringLiteral("Not sent: entered with no device connected; File > Save keeps it, an upload writes it");
+
+// Offline, a value confirmed in the entry dialog goes into its field as the
+// device's echo of the write would show it (so that File > Save carries
+// it), and the field is marked as not sent to any device.
+void takeOfflineValue(const QPointer<QLineEdit> &field, int32_t code, double fatMolt, double deviceValue)
+{
+    if (!field)
+        return;
+    const int32_t index = GetParIndex(code);
+    QString text;
+    if (index == 94 && deviceValue == 0)
+        text = QStringLiteral("OFF");
+    else if (index >= 0 && index != 1001)
+        text = ParShownText(int16_t(index), deviceValue);
+    else
+        text = Format(fatMolt != 0 ? deviceValue / fatMolt : deviceValue, QStringLiteral("0.00"));
+    field->setText(text);
+    form<frmMain>().MarkNotInDevice(field, true, kNotSentTip);
+}
+
 // Sets up FrmSendPar for a field and shows it next to the field, just
 // under it, as the test windows' entry dialogs open next to theirs.
-void openSendPar(const QWidget &field, const QString &name, const QString &text, const EntryRow &r, bool useOff,
+void openSendPar(QLineEdit &field, const QString &name, const QString &text, const EntryRow &r, bool useOff,
                  int32_t code)
 {
     FrmSendPar &dlg = form<FrmSendPar>();
@@ -166,7 +190,9 @@ void openSendPar(const QWidget &field, const QString &name, const QString &text,
     dlg.HARTsetcmd = r.writeCmd;
     dlg.HARTparcmd = code;
     placeWindow(dlg, field.mapToGlobal(QPoint(0, field.height())));
-    showEntryDialog(dlg);
+    showEntryDialog(dlg, [target = QPointer<QLineEdit>(&field), code, fatMolt = r.fatMolt](double deviceValue) {
+        takeOfflineValue(target, code, fatMolt, deviceValue);
+    });
 }
 
 // Commit of one of the single fields with a fixed device code.
@@ -281,9 +307,11 @@ void onMouseRelease(QWidget *w, std::function<void()> f) { new MouseEventFilter(
 
 void onDoubleClick(QWidget *w, std::function<void()> f) { new MouseEventFilter(w, QEvent::MouseButtonDblClick, std::move(f)); }
 
-void showEntryDialog(QDialog &dlg)
+void showEntryDialog(QDialog &dlg, std::function<void(double deviceValue)> offlineTarget)
 {
     ++entryDialogsShown();
+    if (auto *send = qobject_cast<FrmSendPar *>(&dlg))
+        send->OfflineTarget = std::move(offlineTarget);
     if (dlg.isVisible()) {
         // Re-targeted while open: set it up again as on activation.
         if (auto *p = qobject_cast<ParEntryDialog *>(&dlg))

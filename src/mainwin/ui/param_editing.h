@@ -27,8 +27,11 @@ void commitOnKey(QLineEdit *field, std::function<void()> open, std::function<QLi
 // entry for the value entry dialog FrmSendPar.
 std::function<QLineEdit *()> sendParEntry();
 // Shows an entry dialog without blocking; one already shown is brought to
-// the front and set up again from what its caller just put into it.
-void showEntryDialog(QDialog &dlg);
+// the front and set up again from what its caller just put into it. For the
+// value entry dialog FrmSendPar, offlineTarget is where a value confirmed
+// with no device connected goes (see FrmSendPar::OfflineTarget); a caller
+// that gives none has it dropped, as before.
+void showEntryDialog(QDialog &dlg, std::function<void(double deviceValue)> offlineTarget = {});
 // The service mode selected in the main window and the password level
 // handed to SetStatoInterfaccia.
 void RefreshStatoInterfaccia();

@@ -5,6 +5,7 @@
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/vb.h"
+#include "link/link_state.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/frm_main.h"
@@ -203,8 +204,12 @@ void FrmSendPar::CmdInvia_Click()
 {
     const QString text = TParGen->text();
     try {
+        const bool offline = gPortCom < 1 && OfflineTarget && HARTsetcmd >= 0;
         if (text == QStringLiteral("OFF") && bUseOff) {
-            SendCommand(HARTsetcmd, HARTparcmd, QStringLiteral("0"), 5);
+            if (offline)
+                OfflineTarget(0);
+            else
+                SendCommand(HARTsetcmd, HARTparcmd, QStringLiteral("0"), 5);
             Unload();
             return;
         }
@@ -223,13 +228,17 @@ void FrmSendPar::CmdInvia_Click()
             // wrong number sent to the device.
             if (!std::isfinite(scaled))
                 throw VbError(vb::ErrOverflow);
+            // What the device would hold: the scaled value in the write's type.
+            double held = scaled;
             switch (HARTsetcmd) {
-            case 128: CSng(scaled); break;
-            case 130: CLng(scaled); break;
-            case 132: CByte(scaled); break;
+            case 128: held = CSng(scaled); break;
+            case 130: held = CLng(scaled); break;
+            case 132: held = CByte(scaled); break;
             default: break;
             }
-            if (HARTsetcmd >= 0) {
+            if (offline) {
+                OfflineTarget(held);
+            } else if (HARTsetcmd >= 0) {
                 SendCommand(HARTsetcmd, HARTparcmd, DataText(scaled), 5);
             } else if (HARTparcmd == 6) {
                 frmMain &w = form<frmMain>();

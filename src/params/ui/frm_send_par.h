@@ -4,8 +4,9 @@
 //
 // FrmSendPar ("Parameter Send") checks the value, scales it and writes it
 // to the device with one command (or puts it into a local target), then
-// unloads itself; it never writes the caller's field: the device's echo of
-// the write lands there through the answer decoder.
+// unloads itself; online it never writes the caller's field: the device's
+// echo of the write lands there through the answer decoder. Offline a
+// caller that names its field (OfflineTarget) gets the value there.
 // FrmEditPar ("Parameter Edit", frm_edit_par.h) only hands the checked and
 // scaled value back to its caller.
 #pragma once
@@ -76,6 +77,11 @@ public:
     int16_t HARTsetcmd = -1;
     int32_t HARTparcmd = 0; // device parameter code passed with the command
     bool bUseOff = false;   // "OFF" may be chosen (reset by every load)
+    // With no device connected, the field the value is for takes a confirmed
+    // value here (the device value the write would carry) instead of a write
+    // that fails at once; empty: offline the value goes nowhere. Set by
+    // showEntryDialog on every showing.
+    std::function<void(double deviceValue)> OfflineTarget;
 
     QCheckBox *CkOFF = nullptr;
 

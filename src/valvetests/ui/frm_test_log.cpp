@@ -25,6 +25,12 @@ FrmTestLog::FrmTestLog(QWidget *parent) : QWidget(parent, Qt::Window)
     LbListEvents->setAlignment(Qt::AlignCenter);
     ListEvents = new QListWidget(this);
     ListEvents->setObjectName(QStringLiteral("ListEvents"));
+    // A line longer than the list is wrapped at its words, so that a run's
+    // verdict is read whole without scrolling sideways.
+    ListEvents->setWordWrap(true);
+    ListEvents->setTextElideMode(Qt::ElideNone);
+    ListEvents->setResizeMode(QListView::Adjust);
+    ListEvents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     CmdClear = new QPushButton(QStringLiteral("Clear History Events"), this);
     CmdClear->setObjectName(QStringLiteral("CmdClear"));
     CmdClear->setIcon(LoadResIcon(QStringLiteral("CLEAR")));

@@ -35,6 +35,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
@@ -138,6 +139,10 @@ TestWindow::TestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     raise(CmdEdit, EvEdit);
     connect(CmdGraph, &QPushButton::clicked, this, [this] { CmdGraph_Click(); });
     connect(CmdLogTest, &QPushButton::clicked, this, [this] { CmdLogTest_Click(); });
+    // Escape anywhere in the window does what "Exit" does, its question
+    // while a run goes included.
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
+            [this] { InviaEvento(EvExit); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { DisponiControlli(); });
 
     Timer1 = new QTimer(this);

@@ -1,4 +1,5 @@
 // The graph windows: the controls and procedures the rest of the tool uses.
+#include "chart/ui/plot_surface.h"
 #include "common/ui/forms.h"
 #include "support/control_table.h"
 #include "graphs/ui/frm_cfg_graf.h"
@@ -13,6 +14,7 @@
 #include "mainwin/run_state.h"
 #include "test_support.h"
 #include "support/hart_frames.h"
+#include "support/escape_key.h"
 
 #include <array>
 #include <vector>
@@ -54,6 +56,31 @@ TEST_F(GraphWindows, EveryNamedControlExistsWithItsCaption)
     checkWindows(table);
     EXPECT_FALSE(form<FrmGrafMng>().m_bSimulateCrcFail);
     EXPECT_EQ(form<FrmCfgRec>().OptionRec, 0);
+}
+
+// Escape in a position graph does what its "Exit Graph" button does: the
+// window goes, also with the focus in the chart, which takes the other keys,
+// or in the set-point field.
+TEST_F(GraphWindows, EscapeLeavesThePositionGraphsAsTheirExitDoes)
+{
+    struct Case {
+        const char *name;
+        QWidget *window;
+        QWidget *focus;
+    };
+    const Case cases[] = {
+        {"FrmGraf", &form<FrmGraf>(), form<FrmGraf>().PicCrv},
+        {"FrmGraf", &form<FrmGraf>(), nullptr},
+        {"FrmGrafV1", &form<FrmGrafV1>(), form<FrmGrafV1>().PicCrv},
+        {"FrmGrafV1", &form<FrmGrafV1>(), form<FrmGrafV1>().TPosGraf},
+        {"FrmGrafFix", &form<FrmGrafFix>(), form<FrmGrafFix>().PicCrv},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.focus ? c.focus->objectName().toStdString() : "the window");
+        pressEscapeIn(*c.window, c.focus);
+        EXPECT_FALSE(c.window->isVisible());
+    }
 }
 
 TEST_F(GraphWindows, CurveOfferedOrWithdrawnOnlyWithinRange)

@@ -6,6 +6,7 @@
 #include "link/ui/download.h"
 #include "mainwin/ui/activities.h"
 #include "params/features.h"
+#include "params/ui/frm_send_par.h"
 #include "sim/sim_link.h"
 
 #include <QDir>
@@ -258,6 +259,107 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
     EXPECT_EQ(panelBackColor(m.ShapePosSensor), QColor(253, 253, 50)) << "calibration panels too";
     EXPECT_FALSE(gAttFileDialog);
     EXPECT_FALSE(gBloccoEventi);
+}
+
+// A configuration prepared for the commissioning day with no device
+// connected: a file loaded with File > Load, new values confirmed in the
+// entry dialogs of fields of each write kind (a single-precision gain, a
+// scaled whole number, a byte, the stability factor's OFF), a list and a
+// check box changed. Each confirmed field shows its value, marked as not
+// sent to any device; File > Save writes them where the loaded file had its
+// own, every other byte as loaded; and loading the saved file shows them.
+TEST_F(ConfigFileTest, OfflineEditsOfALoadedFileGoIntoTheSavedFile)
+{
+    ScriptedMsgBox box;
+    ASSERT_LT(gPortCom, 1);
+    fillLikeDownload();
+    const QString source = tempPath(QStringLiteral("prepared.qzk"));
+    ASSERT_TRUE(SalvaParametriQZ(source));
+    const QByteArray loaded = bytesOf(source);
+    clearWindows();
+    initLists();
+    frmMain &m = form<frmMain>();
+    QString chosen = source;
+    frmMain::fileMenuHooks().chooseFile = [&chosen](QFileDialog &) { return chosen; };
+    m.MnuLoad_Click();
+    ASSERT_EQ(m.TCfg_Param(0)->text(), QStringLiteral("0.3"));
+
+    struct Entry {
+        std::function<void()> open; // the field's commit gesture
+        QLineEdit *field;
+        const char *typed;
+        const char *shown;   // the field afterwards
+        const char *oldLine; // its line in the loaded file
+        const char *newLine; // and in the saved one
+    };
+    const Entry entries[] = {
+        {[&m] { m.TCfg_Param_MouseUp(0); }, m.TCfg_Param(0), "2.5", "2.5", "Cfg_Param-0 = 0.3", "Cfg_Param-0 = 2.5"},
+        {[&m] { m.TDeadBand_MouseUp(); }, m.TDeadBand, "1.25", "1.25", "Cfg_Param-6 = 0.50", "Cfg_Param-6 = 1.25"},
+        {[&m] { m.TCfg_Param_MouseUp(42); }, m.TCfg_Param(42), "7", "7", "Cfg_Param-42 = 63", "Cfg_Param-42 = 7"},
+        {[&m] { m.TCfg_Param_MouseUp(94); }, m.TCfg_Param(94), "OFF", "OFF", "Cfg_Param-94 = 25", "Cfg_Param-94 = "},
+    };
+    for (const Entry &e : entries) {
+        SCOPED_TRACE(e.typed);
+        e.open();
+        ASSERT_TRUE(formLoaded<FrmSendPar>());
+        FrmSendPar &d = form<FrmSendPar>();
+        if (QString::fromLatin1(e.typed) == QStringLiteral("OFF")) {
+            d.CkOFF->setChecked(true);
+            d.CkOFF_Click();
+        } else {
+            d.TParGen->setText(QString::fromLatin1(e.typed));
+        }
+        d.CmdInvia_Click();
+        EXPECT_FALSE(formLoaded<FrmSendPar>()) << "the dialog closes";
+        EXPECT_EQ(e.field->text(), QString::fromLatin1(e.shown));
+        EXPECT_TRUE(m.IsMarkedNotInDevice(e.field));
+        EXPECT_TRUE(e.field->toolTip().startsWith(QStringLiteral("Not sent: entered with no device connected")))
+            << e.field->toolTip().toStdString();
+    }
+    // A value beyond its limits is refused as online, and the field keeps its own.
+    m.TCfg_Param_MouseUp(1);
+    form<FrmSendPar>().TParGen->setText(QStringLiteral("30"));
+    form<FrmSendPar>().CmdInvia_Click();
+    EXPECT_EQ(form<FrmSendPar>().LbErr->text(), QStringLiteral("Value out of range 0.1 25"));
+    form<FrmSendPar>().CmdAnnulla_Click();
+    EXPECT_EQ(m.TCfg_Param(1)->text(), QStringLiteral("1.8"));
+    EXPECT_FALSE(m.IsMarkedNotInDevice(m.TCfg_Param(1)));
+    // A list and a check box take the edit as they did.
+    const QByteArray listBefore = "Cfg_Param-26 = " + QByteArray::number(GetCmbCfgParamValue(26)) + "  - " +
+                                  Trim(GetCmbCfgParamText(26)).toLatin1();
+    m.CmbCfg_Param(26)->setCurrentIndex(0);
+    const int16_t listCode = GetCmbCfgParamValue(26);
+    ASSERT_NE(listCode, 3);
+    const QByteArray listAfter =
+        "Cfg_Param-26 = " + QByteArray::number(listCode) + "  - " + Trim(GetCmbCfgParamText(26)).toLatin1();
+    m.CckCfg_Param(25)->setCheckState(Qt::Unchecked);
+
+    chosen = tempPath(QStringLiteral("prepared for commissioning.qzk"));
+    m.MnuSave_Click();
+    // Every line between line ends, the first one too.
+    QByteArray expected = "\r\n" + loaded;
+    const auto replaceLine = [&expected](const QByteArray &from, const QByteArray &to) {
+        const QByteArray a = "\r\n" + from + "\r\n";
+        ASSERT_TRUE(expected.contains(a)) << from.toStdString();
+        expected.replace(a, "\r\n" + to + "\r\n");
+    };
+    for (const Entry &e : entries)
+        replaceLine(e.oldLine, e.newLine);
+    replaceLine(listBefore, listAfter);
+    replaceLine("Cfg_Param-25 = 1", "Cfg_Param-25 = 0");
+    EXPECT_EQ(bytesOf(chosen).toStdString(), expected.mid(2).toStdString());
+
+    // Fresh windows, then the saved file.
+    clearWindows();
+    initLists();
+    frmMain &again = form<frmMain>();
+    again.MnuLoad_Click();
+    EXPECT_EQ(again.TCfg_Param(0)->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(again.TDeadBand->text(), QStringLiteral("1.25"));
+    EXPECT_EQ(again.TCfg_Param(42)->text(), QStringLiteral("7"));
+    EXPECT_EQ(again.TCfg_Param(94)->text(), QStringLiteral("OFF"));
+    EXPECT_EQ(again.CckCfg_Param(25)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(GetCmbCfgParamValue(26), listCode);
 }
 
 // Values that do not fit the type they are read into are refused while the

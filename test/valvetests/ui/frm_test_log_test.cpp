@@ -12,7 +12,9 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QScreen>
+#include <QScrollBar>
 
 namespace {
 
@@ -88,6 +90,38 @@ TEST_F(TestLogTest, EscapeClosesTheTestsLog)
         EXPECT_FALSE(log.isVisible());
     }
     EXPECT_EQ(log.ListEvents->count(), 1);
+}
+
+// A verdict longer than the log is wide is read whole: its line wraps
+// inside the list, which never scrolls sideways, also after the window is
+// made narrower.
+TEST_F(TestLogTest, LongVerdictWrapsInsideTheLog)
+{
+    const QString verdict = QStringLiteral(
+        "Test completed with 35 samples missing (0.6 s from 1.9 s: the device did not answer 14 polls; "
+        "0.4 s from 5.2 s: the PC was busy)");
+    AggiungiEventoTest(QStringLiteral("short line"));
+    AggiungiEventoTest(verdict);
+    FrmTestLog &log = form<FrmTestLog>();
+    log.show();
+    for (const int width : {log.width(), 360}) {
+        SCOPED_TRACE(width);
+        log.resize(width, log.height());
+        QCoreApplication::processEvents();
+        QListWidget &l = *log.ListEvents;
+        const QRect shortRow = l.visualItemRect(l.item(0));
+        const QRect longRow = l.visualItemRect(l.item(1));
+        const QFontMetrics fm(l.font());
+        ASSERT_GT(fm.horizontalAdvance(l.item(1)->text()), l.viewport()->width()) << "the line is longer than the list";
+        EXPECT_EQ(l.horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(longRow.right(), l.viewport()->rect().right());
+        EXPECT_GE(longRow.height(), 2 * shortRow.height()) << "the verdict is on more than one line";
+        // The wrapped text takes all the words: laid out in the row's width
+        // it needs no more height than the row has.
+        const QRect needed = fm.boundingRect(QRect(0, 0, longRow.width() - 8, 10000), Qt::TextWordWrap,
+                                             l.item(1)->text());
+        EXPECT_LE(needed.height(), longRow.height());
+    }
 }
 
 TEST_F(TestLogTest, WindowControlsLayoutClearAndHiding)

@@ -15,6 +15,7 @@
 #include "platform/port_library.h"
 #include "sim/sim_graph.h"
 #include "support/chained_wait.h"
+#include "support/escape_key.h"
 #include "support/step_table.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/cls_par.h"
@@ -723,6 +724,37 @@ TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
     w.CmdEsc->click();
     ASSERT_EQ(boxes.calls().size(), 1u);
     EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(device->serviceMode(), 3);
+    EXPECT_FALSE(w.isVisible());
+}
+
+// Escape does what "Exit" does, wherever the focus is in the window: while
+// a run goes it asks first; No keeps the run, Yes stops it, offers the
+// device back in service and leaves.
+TEST_F(StepRun, EscapeAsksBeforeStoppingARunAndLeavesAsExitDoes)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    w.CmdStart->click();
+    ASSERT_TRUE(run(
+        w, [&w] { return w.StepCorrente() == 2; }, 60000));
+    boxes.clear();
+    boxes.answer(vbNo);
+    pressEscapeIn(w, w.ListEvents);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Step Response Test ?"));
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_TRUE(w.isVisible());
+
+    boxes.clear();
+    boxes.answer(vbYes); // stop
+    boxes.answer(vbYes); // back in service
+    pressEscapeIn(w, w.SSTab1);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Step Response Test ?"));
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(logMessages(*w.ListEvents).back(), QStringLiteral("Step Response Aborted"));
     EXPECT_EQ(device->serviceMode(), 3);
     EXPECT_FALSE(w.isVisible());
 }

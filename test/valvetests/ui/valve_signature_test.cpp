@@ -29,6 +29,7 @@
 #include "sim/sim_graph.h"
 #include "sim/sim_link.h"
 #include "support/control_table.h"
+#include "support/escape_key.h"
 #include "test_support.h"
 #include "valvetests/ui/frm_rtf.h"
 #include "valvetests/ui/frm_step_response.h"
@@ -903,6 +904,34 @@ TEST_F(ValveSignatureTest, ExitWhileRunningAsksAndAnAnswerAfterTheEndChangesNoth
     EXPECT_EQ(gTipoTestInCorso, 0);
     EXPECT_FALSE(form<FrmGrafMng>().m_bGrafRunning);
 
+}
+
+// Escape does what "Exit" does, wherever the focus is in the window: the
+// stop question while a run goes (No keeps it), then the window leaves.
+TEST_F(ValveSignatureTest, EscapeAsksBeforeStoppingARunAndLeavesAsExitDoes)
+{
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbYes);
+    link->device->valve.reset(10, now);
+    start("10", "20", "1.0");
+    FrmValveSignature &f = w();
+    ASSERT_EQ(f.TestStatus(), Running);
+    boxes.clear();
+    boxes.answer(vbNo);
+    pressEscapeIn(f, f.ListEvents);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Valve Signature ?"));
+    EXPECT_EQ(f.TestStatus(), Running);
+    EXPECT_TRUE(f.isVisible());
+
+    boxes.clear();
+    pressEscapeIn(f, f.SSTab1);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Valve Signature ?"));
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(f.TestStatus(), Notstarted);
+    EXPECT_EQ(messages(f.ListEvents).constLast(), QStringLiteral("Valve Signature Aborted"));
+    EXPECT_FALSE(f.isVisible());
 }
 
 TEST_F(ValveSignatureTest, RunEndingWhileTheStopQuestionIsOpenStaysEnded)

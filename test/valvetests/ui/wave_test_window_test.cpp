@@ -18,6 +18,7 @@
 #include "platform/nm_conv.h"
 #include "sim/sim_graph.h"
 #include "support/control_table.h"
+#include "support/escape_key.h"
 #include "support/test_window_fixture.h"
 #include "test_support.h"
 #include "valvetests/ui/frm_rtf.h"
@@ -698,6 +699,36 @@ TEST_F(WaveTest, ExitDuringARunAndARunEndingWhileTheQuestionIsOpen)
     EXPECT_EQ(device->serviceMode(), 4);
     const QStringList l = log(w);
     EXPECT_EQ(l.mid(l.size() - 2), (QStringList{"Frequency test finished", "Frequency Test Aborted"}));
+}
+
+// Escape does what "Exit" does, the focus in the log or on the tabs: the
+// stop question while a run goes (No keeps it), then the window leaves.
+TEST_F(WaveTest, EscapeAsksBeforeStoppingARunAndLeavesAsExitDoes)
+{
+    ScriptedMsgBox boxes;
+    FrmTestFreq &w = open(3);
+    boxes.answer(vbYes); // manual mode
+    w.CmdStart->click();
+    tick(w, 2);
+    ASSERT_EQ(w.TestStatus(), Running);
+    boxes.clear();
+    boxes.answer(vbNo);
+    pressEscapeIn(w, w.ListEvents);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Frequency Test ?"));
+    EXPECT_EQ(w.TestStatus(), Running);
+    EXPECT_TRUE(w.isVisible());
+
+    boxes.clear();
+    boxes.answer(vbYes); // stop
+    boxes.answer(vbNo);  // not back in service
+    pressEscapeIn(w, w.SSTab1);
+    ASSERT_EQ(boxes.calls().size(), 2u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("Stop Frequency Test ?"));
+    EXPECT_EQ(boxes.calls()[1].text, QStringLiteral("Put System In Service?"));
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    EXPECT_EQ(log(w).back(), QStringLiteral("Frequency Test Aborted"));
+    EXPECT_FALSE(w.isVisible());
 }
 
 // A run that reaches its end while the stop question is open stays Ended,
