@@ -498,7 +498,7 @@ int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
 LinePlan FrmGrafMng::Plan() const
 {
     LineTurns t;
-    t.modem = LineaModem();
+    t.modem = ModemLine();
     t.turnMs = recentLineTurnMs();
     t.measuredPollMs = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs) : -1;
     return LinePlan(t);
@@ -512,7 +512,7 @@ bool FrmGrafMng::ExchangeAnswered() const
     return m_Acq.m_LastResult == PortOk && (err == 0 || err == 1 || err == 7);
 }
 
-bool FrmGrafMng::LineaModem() { return gModCom == 1; }
+bool FrmGrafMng::ModemLine() { return gModCom == 1; }
 
 int32_t FrmGrafMng::TestCommandBytes(int32_t frameLen)
 {
@@ -557,7 +557,7 @@ FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) c
         const uint8_t rate = RatePerPoll(boxRate);
         if (rate != boxRate) {
             c.outcome = Coverage::PollTooLong;
-            c.pollExchangeMs = PollLineaMs();
+            c.pollExchangeMs = PollLineMs();
             c.periodMs = rate * kGraphTickMs;
             c.rate = rate;
         }
@@ -587,10 +587,10 @@ FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) c
     return c;
 }
 
-double FrmGrafMng::PollLineaMs()
+double FrmGrafMng::PollLineMs()
 {
     return GraphLineMs(GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family),
-                       LineaModem());
+                       ModemLine());
 }
 
 uint8_t FrmGrafMng::RatePerPoll(uint8_t rate)
@@ -599,18 +599,18 @@ uint8_t FrmGrafMng::RatePerPoll(uint8_t rate)
     // samples at every block (on the HART modem, most of them at rate 1):
     // the lowest rate from it on that does is taken, up to the box's
     // highest.
-    const int carried = GraphRateSpanning(PollLineaMs(), 0, rate, std::max(kRateBoxMax, int(rate)));
+    const int carried = GraphRateSpanning(PollLineMs(), 0, rate, std::max(kRateBoxMax, int(rate)));
     return carried > 0 ? uint8_t(carried) : rate;
 }
 
-void FrmGrafMng::DiciRataAlzata(uint8_t asked, uint8_t rate)
+void FrmGrafMng::ReportRaisedRate(uint8_t asked, uint8_t rate)
 {
     if (rate == asked)
         return;
     const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
     SegnalaErrore(QStringLiteral("Live graph: rate ") + QString::number(rate) + QStringLiteral(" instead of ") +
                       QString::number(asked) + QStringLiteral(" (sample period ") + ms(rate * kGraphTickMs) +
-                      QStringLiteral("): a poll takes ") + ms(PollLineaMs()) +
+                      QStringLiteral("): a poll takes ") + ms(PollLineMs()) +
                       QStringLiteral(" on this line and the device keeps ") + QString::number(kGraphMaxRecords) +
                       QStringLiteral(" samples"),
                   vbInformation, gTitolo, false, true, false);
@@ -632,28 +632,28 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
         return Turn::Poll;
     // Half a period early: the device's next sample after the command's
     // arrival is then the one nearest to the planned time.
-    const double resto = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
-    if (resto <= 0)
+    const double remaining = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
+    if (remaining <= 0)
         return Turn::Command;
     // The line is brought to the command's time by pauses after the polls
     // that still end before it, none longer than the block spans beyond
     // its poll (the pause before the command also holds the command), so
     // that no pause costs a sample.
     const double poll = PollTurnMs();
-    const int polls = int(resto / poll);
-    const double eccesso = resto - polls * poll;
+    const int polls = int(remaining / poll);
+    const double excess = remaining - polls * poll;
     const double hold = Plan().holdMs(m_TimeInterval, poll, polls == 0 ? CommandTurnMs() : 0);
-    if (eccesso > kProcIntervalMs && ElapsedMs(m_ExchangeEndTick) + kProcIntervalMs <= hold)
+    if (excess > kProcIntervalMs && ElapsedMs(m_ExchangeEndTick) + kProcIntervalMs <= hold)
         return Turn::Hold;
     if (polls > 0)
         return Turn::Poll;
     // No poll ends before the command's time and the line may pause no
     // longer: the command goes now or after one more poll, whichever is
     // nearer its time.
-    return eccesso <= poll - eccesso ? Turn::Command : Turn::Poll;
+    return excess <= poll - excess ? Turn::Command : Turn::Poll;
 }
 
-bool FrmGrafMng::ComandoDaRipetere() const
+bool FrmGrafMng::CommandToRepeat() const
 {
     return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_LastWasCommand &&
            !m_TestCommandsHeld && m_TestCmdTries < kTestCommandTries;
@@ -821,7 +821,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.m_Rate = RateForExchanges(asked);
     TRate->setText(QString::number(m_Acq.m_Rate));
     if (m_Coverage.outcome == Coverage::PollTooLong)
-        DiciRataAlzata(asked, m_Acq.m_Rate);
+        ReportRaisedRate(asked, m_Acq.m_Rate);
     m_TimeInterval = m_Acq.m_Rate * kGraphTickMs;
 
     ResetContatori();
@@ -884,7 +884,7 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
     } else {
         const uint8_t asked = RateFromBox();
         m_Acq.m_Rate = RatePerPoll(asked);
-        DiciRataAlzata(asked, m_Acq.m_Rate);
+        ReportRaisedRate(asked, m_Acq.m_Rate);
     }
     TRate->setText(QString::number(m_Acq.m_Rate));
     const double period = m_Acq.m_Rate * kGraphTickMs;
@@ -1011,7 +1011,7 @@ void FrmGrafMng::TimerProc_Timer()
     TimerProc->stop();
     if (!m_Acq.m_bBusy) {
         const Turn t = ComandoPianificato() && !m_TestCommandsHeld ? PlannedTurn()
-                       : ComandoDaRipetere()                      ? Turn::Command
+                       : CommandToRepeat()                      ? Turn::Command
                                                                   : Turn::Poll;
         // Polls alone on the line go out from their own thread from now on.
         if (t == Turn::Poll && StartPollThread())

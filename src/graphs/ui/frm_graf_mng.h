@@ -141,7 +141,7 @@ public:
     // its time only between polls, and the recording's clock is known only
     // from its first block on. A caller that times each command after the
     // one before adds it to its plan. Zero at the start.
-    double RitardoComandiMs() const { return m_CommandLatenessMs; }
+    double CommandLatenessMs() const { return m_CommandLatenessMs; }
     // Drops a test command still waiting for its acknowledgement: a run
     // aborted on an unanswered command leaves it, and the next run's
     // commands are its own.
@@ -190,9 +190,9 @@ public:
     // acknowledgement.
     static int32_t TestCommandBytes(int32_t frameLen);
     // Whether the line in use is the HART modem (else RS232).
-    static bool LineaModem();
+    static bool ModemLine();
     // A poll's exchange on the line in use, estimated (ms).
-    static double PollLineaMs();
+    static double PollLineMs();
     // Bytes of one poll's exchange with the command and family in use.
     static int PollBytes();
     // The last exchange (poll or test command) was answered by the device.
@@ -295,7 +295,7 @@ private:
     Turn PlannedTurn() const;
     // A test command went out and was not acknowledged: it is tried again
     // at the exchange timer's next turn after a poll.
-    bool ComandoDaRipetere() const;
+    bool CommandToRepeat() const;
     // Ms a poll turn and a test command turn take with the timer's tick
     // after it: the longest measured in this recording, else the line's
     // estimate.
@@ -308,7 +308,7 @@ private:
     // every sample at a lower one.
     static uint8_t RatePerPoll(uint8_t rate);
     // Says in the event log that the rate asked for was raised to rate.
-    static void DiciRataAlzata(uint8_t asked, uint8_t rate);
+    static void ReportRaisedRate(uint8_t asked, uint8_t rate);
     void RunTurn(Turn t);
 
     int32_t m_TimeOutCount = 0;
