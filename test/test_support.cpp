@@ -70,7 +70,9 @@ QString officeConvert(const QString &office, const QString &document, const QStr
     lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + QDir(outDir).filePath(QStringLiteral("lo-profile")),
                       QStringLiteral("--headless"), QStringLiteral("--convert-to"), format, QStringLiteral("--outdir"),
                       outDir, document});
-    if (!lo.waitForFinished(120000) || lo.exitCode() != 0) {
+    // However long the word processor takes on a busy machine: the test's
+    // own time-out (ctest's) is the bound; what it wrote is judged after.
+    if (!lo.waitForFinished(-1) || lo.exitStatus() != QProcess::NormalExit || lo.exitCode() != 0) {
         error = QString::fromUtf8(lo.readAllStandardError());
         return QString();
     }
@@ -100,7 +102,7 @@ QString runPdfTool(const char *tool, const QStringList &arguments)
         return QString();
     QProcess p;
     p.start(program, arguments);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return QString();
     return QString::fromUtf8(p.readAllStandardOutput());
 }

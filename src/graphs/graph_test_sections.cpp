@@ -89,7 +89,7 @@ int32_t LeggiSezioneTestRighe(
         const QStringList words = DividiParole(l);
         if (l.startsWith(kTestTypeKey)) {
             // A number beyond any double names no type, as one beyond 16 bits.
-            const std::optional<double> d = tryValPunto(words.value(1));
+            const std::optional<double> d = tryValWithDot(words.value(1));
             if (d && std::abs(*d) < 32767) {
                 const int16_t t = CInt(*d);
                 if (t >= TestNone && t <= TestWave)

@@ -15,7 +15,7 @@ static QString withDot(const QString &text)
 
 double ValPunto(const QString &text) { return Val(withDot(text)); }
 
-std::optional<double> tryValPunto(const QString &text) { return tryVal(withDot(text)); }
+std::optional<double> tryValWithDot(const QString &text) { return tryVal(withDot(text)); }
 
 float ValPuntoSingle(const QString &text) { return CSng(ValPunto(text)); }
 

@@ -15,7 +15,7 @@
 double ValPunto(const QString &text);
 float ValPuntoSingle(const QString &text);
 // ValPunto, or nothing where the number is beyond any double ("1E400").
-std::optional<double> tryValPunto(const QString &text);
+std::optional<double> tryValWithDot(const QString &text);
 // True when the text is a decimal number as a user may type it, with "."
 // or "," as the decimal point and blanks around.
 bool IsNumeroPunto(const QString &text);

@@ -124,7 +124,7 @@ void StepAnalysis::CalcolaAssestamenti(const std::vector<int32_t> &Valori)
             r.Error = float(std::abs(int64_t(value) - t));
             r.RStepFound = true;
         } else if (AggiungiEventoTest && i > 0) {
-            AggiungiEventoTest(TestoMancanza(i, LastShortfall));
+            AggiungiEventoTest(ShortfallText(i, LastShortfall));
         }
         // Skip the rest of the plateau; the sample that ends the skip is
         // consumed.
@@ -153,7 +153,7 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
         }
     }
     grafico_.ResetIndexPoint();
-    LastShortfall = MotivoMancanza{Mancanza::Nessuna, c, 0};
+    LastShortfall = ShortfallCause{Shortfall::Nothing, c, 0};
     int64_t dt = std::numeric_limits<int64_t>::max();
     for (size_t k = 1; k < times.size(); ++k)
         if (times[k] > times[k - 1])
@@ -161,14 +161,14 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
     for (size_t k = 1; dt != std::numeric_limits<int64_t>::max() && k < times.size(); ++k) {
         const int64_t step = int64_t(times[k]) - times[k - 1];
         if (2 * step > 3 * dt)
-            LastShortfall.mancanti += int32_t((step + dt / 2) / dt - 1);
+            LastShortfall.missing += int32_t((step + dt / 2) / dt - 1);
     }
     if (c < kMinPlateau) {
-        LastShortfall.motivo = c == 0 ? Mancanza::NonTrovato : Mancanza::PlateauCorto;
+        LastShortfall.kind = c == 0 ? Shortfall::NotFound : Shortfall::ShortPlateau;
         return;
     }
-    if (LastShortfall.mancanti > 0) {
-        LastShortfall.motivo = Mancanza::SamplesMissing;
+    if (LastShortfall.missing > 0) {
+        LastShortfall.kind = Shortfall::SamplesMissing;
         return;
     }
 
@@ -200,14 +200,14 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
         --j;
     }
     if (j == 0 || q1 == 0 || q2 == 0 || L == 0) {
-        LastShortfall.motivo = Mancanza::ShortWindow;
+        LastShortfall.kind = Shortfall::ShortWindow;
         return;
     }
     const int32_t m1 = rnd(double(S1) / q1);
     const int32_t m2 = rnd(double(S2) / q2);
     const int32_t mFinal = rnd(double(S) / L);
     if (std::abs(int64_t(m1) - m2) > kSettleBand) {
-        LastShortfall.motivo = Mancanza::NonAssestato;
+        LastShortfall.kind = Shortfall::NotSettled;
         return;
     }
 
@@ -242,30 +242,30 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
     found = true;
 }
 
-QString StepAnalysis::TestoMancanza(int32_t row, const MotivoMancanza &m)
+QString StepAnalysis::ShortfallText(int32_t row, const ShortfallCause &m)
 {
     QString text = QStringLiteral("Step ") + QString::number(row) + QStringLiteral(": no figures: ");
-    switch (m.motivo) {
-    case Mancanza::NonTrovato: text += QStringLiteral("no sample at its position follows the step before"); break;
-    case Mancanza::PlateauCorto:
-        text += QStringLiteral("its plateau holds ") + QString::number(m.campioni) + QStringLiteral(" samples, ") +
+    switch (m.kind) {
+    case Shortfall::NotFound: text += QStringLiteral("no sample at its position follows the step before"); break;
+    case Shortfall::ShortPlateau:
+        text += QStringLiteral("its plateau holds ") + QString::number(m.samples) + QStringLiteral(" samples, ") +
                 QString::number(kMinPlateau) + QStringLiteral(" needed");
         break;
-    case Mancanza::ShortWindow:
+    case Shortfall::ShortWindow:
         text += QStringLiteral("its plateau is shorter than its last second");
         break;
-    case Mancanza::NonAssestato:
+    case Shortfall::NotSettled:
         text += QStringLiteral("the position was still moving in its plateau's last second");
         break;
-    case Mancanza::Nessuna: text += QStringLiteral("its plateau was not recorded"); break;
-    case Mancanza::SamplesMissing:
-        return text + QStringLiteral("its plateau has ") + QString::number(m.mancanti) +
-               (m.mancanti == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
+    case Shortfall::Nothing: text += QStringLiteral("its plateau was not recorded"); break;
+    case Shortfall::SamplesMissing:
+        return text + QStringLiteral("its plateau has ") + QString::number(m.missing) +
+               (m.missing == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
                QStringLiteral(" missing");
     }
-    if (m.mancanti > 0)
-        text += QStringLiteral(" (") + QString::number(m.mancanti) +
-                (m.mancanti == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
+    if (m.missing > 0)
+        text += QStringLiteral(" (") + QString::number(m.missing) +
+                (m.missing == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
                 QStringLiteral(" missing on it)");
     return text;
 }

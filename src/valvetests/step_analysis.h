@@ -85,15 +85,15 @@ public:
     // from it (steps between samples beyond one and a half periods).
     // A plateau with samples missing gets no figures either: what the hole
     // hid may be where the valve moved or settled.
-    enum class Mancanza { Nessuna, NonTrovato, PlateauCorto, ShortWindow, NonAssestato, SamplesMissing };
-    struct MotivoMancanza {
-        Mancanza motivo = Mancanza::Nessuna;
-        int32_t campioni = 0;
-        int32_t mancanti = 0;
+    enum class Shortfall { Nothing, NotFound, ShortPlateau, ShortWindow, NotSettled, SamplesMissing };
+    struct ShortfallCause {
+        Shortfall kind = Shortfall::Nothing;
+        int32_t samples = 0;
+        int32_t missing = 0;
     };
-    MotivoMancanza LastShortfall;
+    ShortfallCause LastShortfall;
     // The log line of a row without figures: its name and why.
-    static QString TestoMancanza(int32_t row, const MotivoMancanza &m);
+    static QString ShortfallText(int32_t row, const ShortfallCause &m);
     // The dynamic measures of step n on its plateau, from the sample in
     // Valori (the iterator stands on it) to the sample that ends the walk.
     void AnalizzaStep(int32_t n, std::vector<int32_t> &Valori);

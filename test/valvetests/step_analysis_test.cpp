@@ -96,7 +96,7 @@ TEST_F(StepAnalysisTest, SettleMeasureWorkedPlateauReaches5000After900ms)
 // "--"), with the samples missing from it.
 TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
 {
-    using M = StepAnalysis::Mancanza;
+    using M = StepAnalysis::Shortfall;
     struct Case {
         const char *name;
         int count;                // plateau samples
@@ -110,20 +110,20 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
     };
     const Case cases[] = {
         // 20 samples over 1.9 s: measured; it moved until sample 4.
-        {"twenty", 20, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, true, 5000, 400, M::Nessuna},
-        {"nineteen", 19, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, false, -7, -7, M::PlateauCorto},
+        {"twenty", 20, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, true, 5000, 400, M::Nothing},
+        {"nineteen", 19, 100, [](int k, int) { return k < 5 ? 4000 + 200 * k : 5000; }, false, -7, -7, M::ShortPlateau},
         // Twenty taken, one of them lost on the way.
-        {"nineteen of twenty", 19, 100, [](int, int) { return 5000; }, false, -7, -7, M::PlateauCorto, 8},
+        {"nineteen of twenty", 19, 100, [](int, int) { return 5000; }, false, -7, -7, M::ShortPlateau, 8},
         // 40 samples within 975 ms: no sample but the first a second before the last.
         {"short in time", 40, 25, [](int, int) { return 5000; }, false, -7, -7, M::ShortWindow},
         // Creeping by 0.01 % a sample: the halves of the final second differ
         // by 0.05 %, so it is measured; the moving average leaves the final
         // mean by 0.02 % at sample 27.
-        {"creeping", 40, 100, [](int k, int) { return 4000 + k; }, true, 4034, 2700, M::Nessuna},
+        {"creeping", 40, 100, [](int k, int) { return 4000 + k; }, true, 4034, 2700, M::Nothing},
         // Moving by 0.03 % a sample: the halves differ by 0.15 %.
-        {"moving", 40, 100, [](int k, int) { return 4000 + 3 * k; }, false, -7, -7, M::NonAssestato},
+        {"moving", 40, 100, [](int k, int) { return 4000 + 3 * k; }, false, -7, -7, M::NotSettled},
         // Flat from the start: settled from the first measured sample.
-        {"flat", 30, 100, [](int, int) { return 5000; }, true, 5000, 0, M::Nessuna},
+        {"flat", 30, 100, [](int, int) { return 5000; }, true, 5000, 0, M::Nothing},
         // Enough samples, but one missing: what it hid is not measured.
         {"thirty with one missing", 30, 100, [](int, int) { return 5000; }, false, -7, -7, M::SamplesMissing, 12},
     };
@@ -143,15 +143,15 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
         EXPECT_EQ(found, c.found);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(time, c.time);
-        EXPECT_EQ(b.a.LastShortfall.motivo, c.why);
-        EXPECT_EQ(b.a.LastShortfall.campioni, c.count);
-        EXPECT_EQ(b.a.LastShortfall.mancanti, c.missingAt >= 0 ? 1 : 0);
+        EXPECT_EQ(b.a.LastShortfall.kind, c.why);
+        EXPECT_EQ(b.a.LastShortfall.samples, c.count);
+        EXPECT_EQ(b.a.LastShortfall.missing, c.missingAt >= 0 ? 1 : 0);
     }
-    EXPECT_EQ(StepAnalysis::TestoMancanza(2, {M::PlateauCorto, 19, 1}),
+    EXPECT_EQ(StepAnalysis::ShortfallText(2, {M::ShortPlateau, 19, 1}),
               QStringLiteral("Step 2: no figures: its plateau holds 19 samples, 20 needed (1 sample missing on it)"));
-    EXPECT_EQ(StepAnalysis::TestoMancanza(3, {M::SamplesMissing, 30, 2}),
+    EXPECT_EQ(StepAnalysis::ShortfallText(3, {M::SamplesMissing, 30, 2}),
               QStringLiteral("Step 3: no figures: its plateau has 2 samples missing"));
-    EXPECT_EQ(StepAnalysis::TestoMancanza(1, {M::NonAssestato, 40, 0}),
+    EXPECT_EQ(StepAnalysis::ShortfallText(1, {M::NotSettled, 40, 0}),
               QStringLiteral("Step 1: no figures: the position was still moving in its plateau's last second"));
 }
 

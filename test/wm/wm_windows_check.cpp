@@ -585,8 +585,11 @@ TEST_F(WmWindows, TheResultOfADownloadStaysAboveTheWindowItWasStartedFrom)
         }
         QProcess other;
         if (c.otherProgram) {
-            other.start(QStringLiteral("xlogo"), {QStringLiteral("-geometry"), QStringLiteral("200x200+1300+700")});
-            ASSERT_TRUE(other.waitForStarted(5000)) << "xlogo";
+            // xmessage (x11-utils, which .ci/setup installs) stands for any
+            // other program: a window that takes the focus when it opens.
+            other.start(QStringLiteral("xmessage"), {QStringLiteral("-geometry"), QStringLiteral("200x200+1300+700"),
+                                                     QStringLiteral("another program")});
+            ASSERT_TRUE(other.waitForStarted(-1)) << "xmessage: " << other.errorString().toStdString();
             ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == nullptr; }, 5000));
         }
         QTimer click;

@@ -681,7 +681,7 @@ void FrmTable::CmdFbLWz_Click()
     if (b.isNull())
         return;
     // A value beyond any double ("1E400") gives no row, as a span below 1.
-    const std::optional<double> start = tryValPunto(a), final = tryValPunto(b);
+    const std::optional<double> start = tryValWithDot(a), final = tryValWithDot(b);
     if (!start || !final)
         return;
     const std::vector<QString> row = curve::gaugeRow(*start, *final);

@@ -527,7 +527,7 @@ int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
 LinePlan FrmGrafMng::Plan() const
 {
     LineTurns t;
-    t.modem = LineaModem();
+    t.modem = ModemLine();
     t.turnMs = recentLineTurnMs();
     t.measuredPollMs = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs) : -1;
     return LinePlan(t);
@@ -541,7 +541,7 @@ bool FrmGrafMng::ExchangeAnswered() const
     return m_Acq.m_LastResult == PortOk && (err == 0 || err == 1 || err == 7);
 }
 
-bool FrmGrafMng::LineaModem() { return gModCom == 1; }
+bool FrmGrafMng::ModemLine() { return gModCom == 1; }
 
 int32_t FrmGrafMng::TestCommandBytes(int32_t frameLen)
 {
@@ -586,7 +586,7 @@ FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) c
         const uint8_t rate = RatePerPoll(boxRate);
         if (rate != boxRate) {
             c.outcome = Coverage::PollTooLong;
-            c.pollExchangeMs = PollLineaMs();
+            c.pollExchangeMs = PollLineMs();
             c.periodMs = rate * LinePlan::kTickMs;
             c.rate = rate;
         }
@@ -616,7 +616,7 @@ FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) c
     return c;
 }
 
-double FrmGrafMng::PollLineaMs() const { return Plan().exchangeMs(PollBytes()); }
+double FrmGrafMng::PollLineMs() const { return Plan().exchangeMs(PollBytes()); }
 
 uint8_t FrmGrafMng::RatePerPoll(uint8_t rate) const
 {
@@ -624,18 +624,18 @@ uint8_t FrmGrafMng::RatePerPoll(uint8_t rate) const
     // samples at every block (on the HART modem, most of them at rate 1):
     // the lowest rate from it on that does is taken, up to the box's
     // highest.
-    const int carried = LinePlan::rateForPolls(PollLineaMs(), rate, std::max(kRateBoxMax, int(rate)));
+    const int carried = LinePlan::rateForPolls(PollLineMs(), rate, std::max(kRateBoxMax, int(rate)));
     return carried > 0 ? uint8_t(carried) : rate;
 }
 
-void FrmGrafMng::DiciRataAlzata(uint8_t asked, uint8_t rate) const
+void FrmGrafMng::ReportRaisedRate(uint8_t asked, uint8_t rate) const
 {
     if (rate == asked)
         return;
     const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
     SegnalaErrore(QStringLiteral("Live graph: rate ") + QString::number(rate) + QStringLiteral(" instead of ") +
                       QString::number(asked) + QStringLiteral(" (sample period ") + ms(rate * LinePlan::kTickMs) +
-                      QStringLiteral("): a poll takes ") + ms(PollLineaMs()) +
+                      QStringLiteral("): a poll takes ") + ms(PollLineMs()) +
                       QStringLiteral(" on this line and the device keeps ") + QString::number(LinePlan::kRecords) +
                       QStringLiteral(" samples"),
                   vbInformation, gTitolo, false, true, false);
@@ -657,8 +657,8 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
         return Turn::Poll;
     // Half a period early: the device's next sample after the command's
     // arrival is then the one nearest to the planned time.
-    const double resto = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
-    if (resto <= 0)
+    const double remaining = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
+    if (remaining <= 0)
         return Turn::Command;
     // The line is brought to the command's time by pauses after the polls
     // that still end before it. No pause lets the next poll fall later
@@ -666,16 +666,16 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
     // start: with the command when it goes before the next poll, or went
     // already since the last one, so that no pause costs a sample.
     const double poll = PollTurnMs();
-    const int polls = int(resto / poll);
-    const double eccesso = resto - polls * poll;
-    if (eccesso > kProcIntervalMs && ElapsedMs(m_PollTick) + kProcIntervalMs <= LatestPollMs(polls == 0))
+    const int polls = int(remaining / poll);
+    const double excess = remaining - polls * poll;
+    if (excess > kProcIntervalMs && ElapsedMs(m_PollTick) + kProcIntervalMs <= LatestPollMs(polls == 0))
         return Turn::Hold;
     if (polls > 0)
         return Turn::Poll;
     // No poll ends before the command's time and the line may pause no
     // longer: the command goes now or after one more poll, whichever is
     // nearer its time.
-    return eccesso <= poll - eccesso ? Turn::Command : Turn::Poll;
+    return excess <= poll - excess ? Turn::Command : Turn::Poll;
 }
 
 double FrmGrafMng::LatestPollMs(bool commandFirst) const
@@ -685,7 +685,7 @@ double FrmGrafMng::LatestPollMs(bool commandFirst) const
     return LinePlan::pollGapMs(m_TimeInterval, PollTurnMs(), between ? command : 0) - (commandFirst ? command : 0);
 }
 
-bool FrmGrafMng::ComandoDaRipetere() const
+bool FrmGrafMng::CommandToRepeat() const
 {
     return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_LastWasCommand &&
            !m_TestCommandsHeld && m_TestCmdTries < kTestCommandTries;
@@ -853,7 +853,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.m_Rate = RateForExchanges(asked);
     TRate->setText(QString::number(m_Acq.m_Rate));
     if (m_Coverage.outcome == Coverage::PollTooLong)
-        DiciRataAlzata(asked, m_Acq.m_Rate);
+        ReportRaisedRate(asked, m_Acq.m_Rate);
     m_TimeInterval = m_Acq.m_Rate * LinePlan::kTickMs;
 
     ResetContatori();
@@ -916,7 +916,7 @@ void FrmGrafMng::resume(bool bStartTime, std::optional<uint8_t> rate)
     } else {
         const uint8_t asked = RateFromBox();
         m_Acq.m_Rate = RatePerPoll(asked);
-        DiciRataAlzata(asked, m_Acq.m_Rate);
+        ReportRaisedRate(asked, m_Acq.m_Rate);
     }
     TRate->setText(QString::number(m_Acq.m_Rate));
     const double period = m_Acq.m_Rate * LinePlan::kTickMs;
@@ -1050,7 +1050,7 @@ void FrmGrafMng::TimerProc_Timer()
     TimerProc->stop();
     if (!m_Acq.m_bBusy) {
         const Turn t = ComandoPianificato() && !m_TestCommandsHeld ? PlannedTurn()
-                       : ComandoDaRipetere()                      ? Turn::Command
+                       : CommandToRepeat()                      ? Turn::Command
                                                                   : Turn::Poll;
         // Polls alone on the line go out from their own thread from now on.
         if (t == Turn::Poll && StartPollThread())

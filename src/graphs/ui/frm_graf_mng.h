@@ -144,7 +144,7 @@ public:
     // its time only between polls, and the recording's clock is known only
     // from its first block on. A caller that times each command after the
     // one before adds it to its plan. Zero at the start.
-    double RitardoComandiMs() const { return m_CommandLatenessMs; }
+    double CommandLatenessMs() const { return m_CommandLatenessMs; }
     // Drops a test command still waiting for its acknowledgement: a run
     // aborted on an unanswered command leaves it, and the next run's
     // commands are its own.
@@ -193,9 +193,9 @@ public:
     // acknowledgement.
     static int32_t TestCommandBytes(int32_t frameLen);
     // Whether the line in use is the HART modem (else RS232).
-    static bool LineaModem();
+    static bool ModemLine();
     // A poll's exchange on the line in use, as the plan counts it (ms).
-    double PollLineaMs() const;
+    double PollLineMs() const;
     // Bytes of one poll's exchange with the command and family in use.
     static int PollBytes();
     // The last exchange (poll or test command) was answered by the device.
@@ -298,7 +298,7 @@ private:
     Turn PlannedTurn() const;
     // A test command went out and was not acknowledged: it is tried again
     // at the exchange timer's next turn after a poll.
-    bool ComandoDaRipetere() const;
+    bool CommandToRepeat() const;
     // How long after the last poll's start the next poll may start, less
     // the command when it goes first (ms): the plan's poll gap with the
     // command counted when it goes first or went since that poll.
@@ -316,7 +316,7 @@ private:
     // every sample at a lower one.
     uint8_t RatePerPoll(uint8_t rate) const;
     // Says in the event log that the rate asked for was raised to rate.
-    void DiciRataAlzata(uint8_t asked, uint8_t rate) const;
+    void ReportRaisedRate(uint8_t asked, uint8_t rate) const;
     void RunTurn(Turn t);
 
     int32_t m_TimeOutCount = 0;

@@ -40,7 +40,7 @@ namespace {
 int16_t storedIndex(const QString &section, const QString &key, int count)
 {
     const QString text = appSettings()->value(section + QLatin1Char('/') + key, QStringLiteral("0")).toString();
-    const double v = tryValPunto(text).value_or(-1);
+    const double v = tryValWithDot(text).value_or(-1);
     if (!(v >= 0 && v <= count - 1))
         return 0;
     return int16_t(v);

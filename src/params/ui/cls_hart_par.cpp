@@ -38,7 +38,7 @@ bool clsHartPar::ReadVal()
         return false;
     }
     // A number beyond any double ("1E400") is out of limits as well.
-    const std::optional<double> v = tryValPunto(text);
+    const std::optional<double> v = tryValWithDot(text);
     if (v && LimInf <= *v && *v <= LimSup) {
         box_->setText(Format(*v, VarFormat));
         raw_ = *v * FattConv;

@@ -125,7 +125,7 @@ void ParEntryDialog::SetSliderSendVar(double d)
 
 std::optional<double> ParEntryDialog::TypedValue()
 {
-    const std::optional<double> v = tryValPunto(TParGen->text());
+    const std::optional<double> v = tryValWithDot(TParGen->text());
     if (!v)
         ShowError(LbNomePar->text().trimmed() + QStringLiteral(" out of limits"));
     return v;
@@ -144,14 +144,14 @@ void ParEntryDialog::sliderToText()
 void ParEntryDialog::textToSlider()
 {
     // A number beyond any double ("1E400") leaves the slider as well.
-    const std::optional<double> v = tryValPunto(TParGen->text());
+    const std::optional<double> v = tryValWithDot(TParGen->text());
     if (v && LimInf <= *v && *v <= LimSup)
         SetSliderSendVar(*v);
 }
 
 void ParEntryDialog::Form_Activate()
 {
-    const std::optional<double> v = tryValPunto(TParGen->text());
+    const std::optional<double> v = tryValWithDot(TParGen->text());
     InitSliderSendVar();
     if (v)
         SetSliderSendVar(*v);

@@ -59,7 +59,7 @@ QString clsPar::CheckText(const QString &text) const
     if (!IsNumeroPunto(text))
         return varName_ + QStringLiteral(" is not a numeric value");
     // A number beyond any double ("1E400") is out of limits as well.
-    const std::optional<double> v = tryValPunto(text);
+    const std::optional<double> v = tryValWithDot(text);
     if (!v || !(limInf_ <= *v && *v <= limSup_))
         return varName_ + QStringLiteral(" out of limits");
     return QString();

@@ -180,7 +180,7 @@ void FrmStepGen::CaricaCampi(const StepSection &s)
             return;
         box->setText(text);
         if (IsNumeroPunto(text)) {
-            const std::optional<double> v = tryValPunto(text);
+            const std::optional<double> v = tryValWithDot(text);
             if (v && par->limInf() <= *v && *v <= par->limSup())
                 par->setPhValue(*v);
         }

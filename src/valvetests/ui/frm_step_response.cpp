@@ -317,14 +317,14 @@ void FrmStepResponse::AggiornaInterfaccia()
 void FrmStepResponse::DeleteResults()
 {
     CancellaTest();
-    m_RisultatiSalvati = false;
+    m_ResultsSaved = false;
     PulisciAnalisi(false);
     AggiungiEventoTest(QStringLiteral("Test Results Erased"));
 }
 
 void FrmStepResponse::Ricomincia(int32_t &evento, bool ask)
 {
-    if (ask && !m_RisultatiSalvati && !ChiediCancellazione())
+    if (ask && !m_ResultsSaved && !ChiediCancellazione())
         return;
     if (evento == EvLoad) {
         // The results go only once a new file has loaded.
@@ -384,7 +384,7 @@ bool FrmStepResponse::CaricaTest()
     if (!CaricaFileTest(TestStepResponse))
         return false;
     m_FileCaricato = true;
-    m_RisultatiSalvati = false;
+    m_ResultsSaved = false;
     MostraInfoTest(*this);
     if (!enoughTestSamples(g.Grafico.NumPunti()))
         return false;
@@ -397,12 +397,12 @@ void FrmStepResponse::SalvaTest()
     FrmGraf &g = form<FrmGraf>();
     g.m_Description = TTestDescription->toPlainText();
     if (SalvaGrafico(g, TestStepResponse))
-        m_RisultatiSalvati = true;
+        m_ResultsSaved = true;
 }
 
 void FrmStepResponse::TempNew()
 {
-    if (m_TestStatus == Ended && !m_RisultatiSalvati && !ChiediCancellazione())
+    if (m_TestStatus == Ended && !m_ResultsSaved && !ChiediCancellazione())
         return;
     MostraGeneratore();
 }
@@ -528,7 +528,7 @@ QString FrmStepResponse::StepsTooShortForLine() const
                                                  QStringLiteral(" and ") + rows.last();
     return which + (rows.size() == 1 ? QStringLiteral(" waits ") : QStringLiteral(" wait ")) + sec(wait * 1000.0) +
            QStringLiteral(": the step analysis needs a wait of at least ") + sec(shortest) + QStringLiteral(" on ") +
-           (FrmGrafMng::LineaModem() ? QStringLiteral("the HART modem") : QStringLiteral("the RS232 line")) +
+           (FrmGrafMng::ModemLine() ? QStringLiteral("the HART modem") : QStringLiteral("the RS232 line")) +
            QStringLiteral(" (") + QString::number(LinePlan::kPlateauSamples) + QStringLiteral(" samples at ") +
            Format(period, QStringLiteral("0.0")) + QStringLiteral(" ms and a settled last second); without it the step shows no figures.");
 }
@@ -609,7 +609,7 @@ bool FrmStepResponse::InviaPosizioneIniziale()
     m_TargetPrecedente = DatiSteps[0].Target;
     // The set-point is a whole number of hundredths of a percent.
     const int32_t sp = CLng(double(DatiSteps[0].Target) * 100);
-    const bool ok = SendCommand(130, 129, QString::number(sp), kTentativiTest);
+    const bool ok = SendCommand(130, 129, QString::number(sp), kTestTries);
     DebugLabel1(QStringLiteral("0"));
     return ok;
 }
@@ -668,8 +668,8 @@ void FrmStepResponse::SequenzaStep()
         // it at that time; the recording ends the last step's time after it.
         FrmGrafMng &m = form<FrmGrafMng>();
         int16_t next = m_Stato == GraphStarted ? 1 : int16_t(m_StepCorrente + 1);
-        const double at = InizioStepMs(DatiSteps, next) + m.RitardoComandiMs();
-        m.FineRegistrazione(InizioStepMs(DatiSteps, NumSteps) + m.RitardoComandiMs());
+        const double at = InizioStepMs(DatiSteps, next) + m.CommandLatenessMs();
+        m.FineRegistrazione(InizioStepMs(DatiSteps, NumSteps) + m.CommandLatenessMs());
         if (next >= NumSteps) {
             // The run ends as finished only once the recording has reached
             // the last step's end (the watch above aborts it if the samples

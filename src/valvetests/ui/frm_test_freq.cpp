@@ -33,7 +33,7 @@ namespace {
 constexpr int32_t kArrivalWindowMs = 10000; // the valve must have moved 1 % by then
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129;
-constexpr int16_t kTries = kTentativiTest;
+constexpr int16_t kTries = kTestTries;
 
 // Travel modes of the close and open point lists.
 constexpr int kModeLimit = 1;
@@ -420,10 +420,10 @@ void FrmTestFreq::chiudi(bool offerService)
     // The results of an ended run go only after the question, as the
     // other test windows ask on every route that closes them.
     if (m_TestStatus == Ended) {
-        if (!m_RisultatiSalvati && !ChiediCancellazione())
+        if (!m_ResultsSaved && !ChiediCancellazione())
             return;
         CancellaTest();
-        m_RisultatiSalvati = false;
+        m_ResultsSaved = false;
         m_TestStatus = Notstarted;
         AggiornaInterfaccia();
     }
@@ -526,7 +526,7 @@ void FrmTestFreq::SalvaTest()
         return;
     try {
         if (SalvaGrafico(form<FrmGraf>(), TestWave))
-            m_RisultatiSalvati = true;
+            m_ResultsSaved = true;
     } catch (const VbError &e) {
         ErroreInSub(QStringLiteral("SalvaTest"), e.number, e.description);
     }
@@ -534,8 +534,8 @@ void FrmTestFreq::SalvaTest()
 
 void FrmTestFreq::Ricomincia(int32_t &evento, bool ask)
 {
-    RicominciaRunSalvato(
-        m_RisultatiSalvati, evento, ask, [this] { return ChiediCancellazione(); },
+    RestartWithSavedMark(
+        m_ResultsSaved, evento, ask, [this] { return ChiediCancellazione(); },
         [this](int32_t &e) { TestWindow::Ricomincia(e, false); });
 }
 
@@ -550,7 +550,7 @@ bool FrmTestFreq::CaricaTest()
     if (!loaded)
         return false;
     m_FileCaricato = true;
-    m_RisultatiSalvati = false;
+    m_ResultsSaved = false;
     MostraInfoTest(*this);
     return enoughTestSamples(form<FrmGraf>().Grafico.NumPunti());
 }

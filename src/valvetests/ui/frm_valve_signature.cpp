@@ -29,12 +29,12 @@ namespace {
 
 constexpr int16_t kCmdWriteLong = 130;
 constexpr int32_t kCodeSetPoint = 129; // device code of the position set-point
-constexpr int16_t kTries = kTentativiTest;
+constexpr int16_t kTries = kTestTries;
 // A set-point write on the line, request and answer: each 5 preambles,
 // delimiter, address, command, byte count and checksum, the request with
 // code and value and its 2 trailing zeros, the answer with response code,
 // status, code and value.
-constexpr int32_t kScritturaSetPointBytes = 2 * (5 + 1 + 5 + 1 + 1 + 1) + 6 + 2 + 2 + 6;
+constexpr int32_t kSetPointWriteBytes = 2 * (5 + 1 + 5 + 1 + 1 + 1) + 6 + 2 + 2 + 6;
 
 const QString kTIStart = QStringLiteral("#TISTART=");
 const QString kTIEnd = QStringLiteral("#TIEND=");
@@ -141,17 +141,17 @@ void FrmValveSignature::SalvaTest()
     FrmGraf &g = form<FrmGraf>();
     g.m_Description = TTestDescription->toPlainText();
     if (SalvaGrafico(g, TestValveSignature))
-        m_RisultatiSalvati = true;
+        m_ResultsSaved = true;
 }
 
 void FrmValveSignature::Ricomincia(int32_t &evento, bool ask)
 {
     // "Edit Test Parameters" clears the shown run even when it is saved:
     // nothing on the pencil says so, so it asks first all the same.
-    if (ask && evento == EvEdit && m_RisultatiSalvati && !ChiediCancellazione())
+    if (ask && evento == EvEdit && m_ResultsSaved && !ChiediCancellazione())
         return;
-    RicominciaRunSalvato(
-        m_RisultatiSalvati, evento, ask, [this] { return ChiediCancellazione(); },
+    RestartWithSavedMark(
+        m_ResultsSaved, evento, ask, [this] { return ChiediCancellazione(); },
         [this](int32_t &e) { TestWindow::Ricomincia(e, false); });
 }
 
@@ -161,7 +161,7 @@ bool FrmValveSignature::CaricaTest()
     if (!CaricaFileTest(TestValveSignature))
         return false;
     m_FileCaricato = true;
-    m_RisultatiSalvati = false;
+    m_ResultsSaved = false;
     MostraInfoTest(*this);
     return enoughTestSamples(g.Grafico.NumPunti());
 }
@@ -437,7 +437,7 @@ void FrmValveSignature::PausaInizio()
     g.Grafico.ZoomAll(double(gDurataTest) * 1200);
     g.Grafico.CurveSet(0)->SetActualColor(m_ColoreAndata);
     // The set-point writes of the run go between the recording's polls.
-    AnnounceRecordingExchanges(kScritturaSetPointBytes);
+    AnnounceRecordingExchanges(kSetPointWriteBytes);
     form<FrmGrafMng>().StartGrafico(false);
     LogSamplePeriod();
     AvviaSorveglianza();
@@ -457,7 +457,7 @@ bool FrmValveSignature::PosizioneAccettata(bool ok, Phase stato)
         return false; // stopped while the device answered
     if (!ok) {
         // The set-point was not taken: the device is lost to the run.
-        AbandonRun(ParoleAbbandono(LossCause::NotAnswering, -1, QStringLiteral("the set-point write got no answer")));
+        AbandonRun(AbandonWords(LossCause::NotAnswering, -1, QStringLiteral("the set-point write got no answer")));
         return false;
     }
     return true;

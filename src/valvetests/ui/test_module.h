@@ -36,17 +36,17 @@ void InitInfoTest(TestWindow &frm);
 bool ConfermaDurataTest();
 
 // Clears a test window's shown run for evento as its Ricomincia does
-// (ricomincia, without a question), asking first (chiedi) only when ask is
+// (restart, without a question), asking first (askUser) only when ask is
 // set and the run is not saved: a run in the file saved last is not lost.
 // The saved mark goes with a run that is cleared; a load sets it anew.
-template <class Chiedi, class Ricomincia>
-void RicominciaRunSalvato(bool &salvato, int32_t &evento, bool ask, Chiedi chiedi, Ricomincia ricomincia)
+template <class AskUser, class Restart>
+void RestartWithSavedMark(bool &saved, int32_t &evento, bool ask, AskUser askUser, Restart restart)
 {
-    if (ask && !salvato && !chiedi())
+    if (ask && !saved && !askUser())
         return;
     if (evento != EvLoad)
-        salvato = false;
-    ricomincia(evento);
+        saved = false;
+    restart(evento);
 }
 
 // "Medium Date" ("dd-MMM-yy") and "Long Time" ("hh:mm:ss") of a date serial,

@@ -379,11 +379,11 @@ QString lossWords(LossCause cause)
     return QString();
 }
 
-QString PerSecondi(double ms) { return QStringLiteral(" for ") + Format(ms / 1000.0, QStringLiteral("0.0")) + QStringLiteral(" s"); }
+QString ForSeconds(double ms) { return QStringLiteral(" for ") + Format(ms / 1000.0, QStringLiteral("0.0")) + QStringLiteral(" s"); }
 
-QString ParoleAbbandono(LossCause cause, double silentMs, const QString &detail)
+QString AbandonWords(LossCause cause, double silentMs, const QString &detail)
 {
-    return lossWords(cause) + (silentMs < 0 ? QString() : PerSecondi(silentMs)) +
+    return lossWords(cause) + (silentMs < 0 ? QString() : ForSeconds(silentMs)) +
            (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail) + QStringLiteral(": Test Aborted");
 }
 
@@ -448,13 +448,13 @@ QString TestWindow::CounterRestartWords() const
     const GraphAcquisition &a = form<FrmGrafMng>().m_Acq;
     if (a.m_CounterRestarts == m_CounterRestartsAtStart)
         return QString();
-    return ParoleAbbandono(LossCause::DeviceRestarted, -1, QStringLiteral("its sample counter started again"));
+    return AbandonWords(LossCause::DeviceRestarted, -1, QStringLiteral("its sample counter started again"));
 }
 
 QString TestWindow::CheckDeviceAfterLoss()
 {
     const QString restarted =
-        ParoleAbbandono(LossCause::Restarted, -1, QStringLiteral("the device answered again after a silence"));
+        AbandonWords(LossCause::Restarted, -1, QStringLiteral("the device answered again after a silence"));
     if (RestartSeenByAcquisition()) {
         const QString counter = CounterRestartWords();
         return counter.isEmpty() ? restarted : counter;
@@ -495,15 +495,15 @@ QString TestWindow::VerificaDispositivo(Watched watched)
     if (watched == Watched::PollCycle)
         CicloPolling();
     if (DispositivoRiavviato())
-        return ParoleAbbandono(LossCause::Restarted);
+        return AbandonWords(LossCause::Restarted);
     if (RestartSeenByAcquisition()) {
         const QString counter = CounterRestartWords();
-        return counter.isEmpty() ? ParoleAbbandono(LossCause::Restarted) : counter;
+        return counter.isEmpty() ? AbandonWords(LossCause::Restarted) : counter;
     }
     switch (watched) {
     case Watched::PollCycle:
     case Watched::Polls:
-        return DispositivoMuto() ? ParoleAbbandono(LossCause::NotAnswering, ElapsedMs(m_UltimaRisposta)) : QString();
+        return DispositivoMuto() ? AbandonWords(LossCause::NotAnswering, ElapsedMs(m_UltimaRisposta)) : QString();
     case Watched::Samples:
     case Watched::SamplesAndAcknowledgement: return CampioniFermi() ? StalledSamplesWords() : QString();
     default: return QString();
@@ -531,7 +531,7 @@ bool TestWindow::WatchRun()
                                     ? LossCause::StepCommandRefused
                                     : LossCause::TestCommandRefused;
         const QString text = ResponseCodeMessage(code);
-        AbandonRun(ParoleAbbandono(cause, -1,
+        AbandonRun(AbandonWords(cause, -1,
                                    QStringLiteral("response code ") + QString::number(code) +
                                        (text.isEmpty() ? QString() : QStringLiteral(" (") + text + QStringLiteral(")"))),
                    DeviceLeft::Answering);
@@ -544,13 +544,13 @@ bool TestWindow::WatchRun()
     if (watched != Watched::Acknowledgement && watched != Watched::SamplesAndAcknowledgement)
         return false;
     const double waited = AcknowledgementWaitMs();
-    if (m.TestCommandOk() || (waited <= LimiteSilenzioMs() && !m.TestCommandTriesSpent()))
+    if (m.TestCommandOk() || (waited <= SilenceLimitMs() && !m.TestCommandTriesSpent()))
         return false;
     if (LogsCommandTimeout())
         AggiungiEventoTest(QStringLiteral("TimeOut settings parameters"));
     const QString tries = m.TestCommandTriesSpent() ? QStringLiteral("no answer to %1 tries").arg(FrmGrafMng::kTestCommandTries)
                                                     : QString();
-    AbandonRun(ParoleAbbandono(UnacknowledgedCause(), waited, tries), DeviceLeft::Answering);
+    AbandonRun(AbandonWords(UnacknowledgedCause(), waited, tries), DeviceLeft::Answering);
     return true;
 }
 
@@ -563,23 +563,23 @@ void TestWindow::AbandonRun(const QString &text, DeviceLeft device)
         InviaEvento(EvStop);
 }
 
-double TestWindow::LimiteSilenzioMs(double periodMs)
+double TestWindow::SilenceLimitMs(double periodMs)
 {
     const PortWaits waits = portWaits(gModCom == 1 ? PortLinkMode::HartModem : PortLinkMode::Rs232);
-    return std::max({kSilenzioMs, 5 * periodMs, double(kTentativiTest) * waits.overallMs});
+    return std::max({kSilenzioMs, 5 * periodMs, double(kTestTries) * waits.overallMs});
 }
 
 QString TestWindow::StalledSamplesWords() const
 {
     const FrmGrafMng &m = form<FrmGrafMng>();
     if (!m.m_bGrafRunning)
-        return ParoleAbbandono(LossCause::NoSamples, -1, QStringLiteral("the recording stopped"));
+        return AbandonWords(LossCause::NoSamples, -1, QStringLiteral("the recording stopped"));
     const double silent = ElapsedMs(m_UltimoCampione);
     if (m.m_Acq.m_bPortFailed)
-        return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("the port failed"));
+        return AbandonWords(LossCause::NoSamples, silent, QStringLiteral("the port failed"));
     if (m.m_Acq.m_bLinkLost || m.m_Acq.m_LastResult != PortOk)
-        return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("no answer to the sample polls"));
-    return ParoleAbbandono(LossCause::NoSamples, silent, QStringLiteral("the device answers, its sample counter stands still"));
+        return AbandonWords(LossCause::NoSamples, silent, QStringLiteral("no answer to the sample polls"));
+    return AbandonWords(LossCause::NoSamples, silent, QStringLiteral("the device answers, its sample counter stands still"));
 }
 
 RecordingHoles TestWindow::HolesOfRecording()
@@ -660,12 +660,12 @@ bool TestWindow::CampioniFermi()
         m_UltimoCampione = GetTickCount();
         return false;
     }
-    return ElapsedMs(m_UltimoCampione) > LimiteSilenzioMs(m.m_TimeInterval);
+    return ElapsedMs(m_UltimoCampione) > SilenceLimitMs(m.m_TimeInterval);
 }
 
 bool TestWindow::CampioniDopo(uint32_t istante) const { return int32_t(m_UltimoCampione - istante) > 0; }
 
-bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > LimiteSilenzioMs(); }
+bool TestWindow::DispositivoMuto() const { return ElapsedMs(m_UltimaRisposta) > SilenceLimitMs(); }
 
 void TestWindow::SegnalaDispositivoPerso(const QString &text)
 {

@@ -246,7 +246,7 @@ protected:
     // then WatchRun on the sequencer's ticks. In every watched phase the
     // device must stay the one the run set (DispositivoRiavviato); then:
     // - Polls: the polling cycles must be answered within the silence time
-    //   (LimiteSilenzioMs); PollCycle runs a cycle first, Polls leaves it
+    //   (SilenceLimitMs); PollCycle runs a cycle first, Polls leaves it
     //   to the phase (which polls itself, or must not be lengthened);
     // - Samples: while the run records, a new sample within the silence
     //   time with the sample period (CampioniFermi);
@@ -284,11 +284,11 @@ protected:
     bool DispositivoMuto() const;
     // The silence after which a run counts its device as lost, ms: 3 s,
     // five sample periods (periodMs; 0 outside a recording), and one
-    // exchange with all its tries on the line in use (kTentativiTest tries,
+    // exchange with all its tries on the line in use (kTestTries tries,
     // each the port library's whole wait), so that a device that answers
     // after a lost answer or two is never called lost. The wait for a test
     // command's acknowledgement uses it too.
-    static double LimiteSilenzioMs(double periodMs = 0);
+    static double SilenceLimitMs(double periodMs = 0);
     // The words of a run that stopped on its samples (CampioniFermi): what
     // went silent.
     QString StalledSamplesWords() const;
@@ -382,13 +382,13 @@ private:
 };
 
 // The tries a test window gives each of its parameter writes.
-constexpr int16_t kTentativiTest = 5;
+constexpr int16_t kTestTries = 5;
 
 // The words a run uses when it ends because its device was lost: what went
-// silent (with ParoleAbbandono: for how long, or why), then "Test Aborted".
+// silent (with AbandonWords: for how long, or why), then "Test Aborted".
 QString lossWords(LossCause cause);
 // lossWords(cause), " for n.n s" when silentMs is given (not negative), the
 // detail when there is one, then ": Test Aborted".
-QString ParoleAbbandono(LossCause cause, double silentMs = -1, const QString &detail = QString());
+QString AbandonWords(LossCause cause, double silentMs = -1, const QString &detail = QString());
 // " for n.n s" (a silence's length in ms).
-QString PerSecondi(double ms);
+QString ForSeconds(double ms);

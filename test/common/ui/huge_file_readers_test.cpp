@@ -171,10 +171,10 @@ TEST_F(HugeFileReaders, ASettingsFileFarLargerThanAnySettingsIsRefusedAndTheRunG
     }
     resetPeak();
     const qint64 before = currentKb();
-    QString polAdr, again;
+    QString pollAddress, again;
     {
         auto s = appSettings();
-        polAdr = s->value(QStringLiteral("Config/PolAdr"), QStringLiteral("default")).toString();
+        pollAddress = s->value(QStringLiteral("Config/PolAdr"), QStringLiteral("default")).toString();
         s->setValue(QStringLiteral("Config/PolAdr"), QStringLiteral("7"));
         EXPECT_TRUE(syncSettings(*s).isEmpty());
     }
@@ -183,7 +183,7 @@ TEST_F(HugeFileReaders, ASettingsFileFarLargerThanAnySettingsIsRefusedAndTheRunG
     std::printf("[ measure ] settings store peak memory %+lld kB\n", static_cast<long long>(grown));
     // Far less than the file: it was never read.
     EXPECT_LT(grown, kSize / 1024 / 4);
-    EXPECT_EQ(polAdr, QStringLiteral("default"));
+    EXPECT_EQ(pollAddress, QStringLiteral("default"));
     EXPECT_EQ(again, QStringLiteral("7")) << "what the run sets stays for its length";
     ASSERT_EQ(boxes.calls().size(), 1u) << "said once";
     const QString text = boxes.calls()[0].text;

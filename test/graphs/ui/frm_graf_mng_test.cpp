@@ -365,7 +365,7 @@ TEST_F(GrafMngTest, ARateTheLineCannotCarryIsRaisedAndSaid)
             link->events.clear();
             m.TRate->setText(QString::fromLatin1(c.asked));
             // The poll of the command the device is polled with now.
-            const double poll = m.PollLineaMs();
+            const double poll = m.PollLineMs();
             if (resume)
                 m.RiprendiGrafico();
             else

@@ -133,20 +133,15 @@ TEST_F(ReportTest, WordProcessorOpensTheReport)
     // the test does here, so that the next test starts without the busy one.
     restoreAllCursors();
 
-    QProcess lo;
-    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + tempPath(QStringLiteral("lo-profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                      QStringLiteral("--outdir"), folder(), rtf});
-    ASSERT_TRUE(lo.waitForFinished(90000));
-    EXPECT_EQ(lo.exitCode(), 0) << lo.readAllStandardError().toStdString();
-    const QString pdf = tempPath(QStringLiteral("diagnostic.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardOutput().toStdString();
+    QString error;
+    const QString pdf = officeToPdf(office, rtf, folder(), error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
 
     const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (!toText.isEmpty()) {
         QProcess t;
         t.start(toText, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        ASSERT_TRUE(t.waitForFinished(30000));
+        ASSERT_TRUE(t.waitForFinished(-1));
         const QString text = QString::fromUtf8(t.readAllStandardOutput());
         for (const char *part : {"TRAVEL CONTROL", "Function", "SOFTWARE VERSION", "DIGITAL OUTPUTS", "CALIBRATION DATA",
                                  "TAG}{\\b", "Valve \\par {x}", "Line one; Line two"})
@@ -161,7 +156,7 @@ TEST_F(ReportTest, WordProcessorOpensTheReport)
         p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"), pdf,
                         picture});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(-1));
         EXPECT_TRUE(QFile::exists(picture + QStringLiteral(".png")));
     }
 }

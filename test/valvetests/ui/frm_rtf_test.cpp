@@ -198,18 +198,14 @@ TEST_F(FrmRtfTest, WordProcessorOpensTheReport)
     const QString rtf = tempPath(QStringLiteral("composed.rtf"));
     ASSERT_TRUE(r.EndReport(rtf));
 
-    QProcess lo;
-    lo.start(office, {QStringLiteral("-env:UserInstallation=file://") + tempPath(QStringLiteral("lo-profile")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                      QStringLiteral("--outdir"), folder(), rtf});
-    ASSERT_TRUE(lo.waitForFinished(90000));
-    const QString pdf = tempPath(QStringLiteral("composed.pdf"));
-    ASSERT_TRUE(QFile::exists(pdf)) << lo.readAllStandardError().toStdString();
+    QString error;
+    const QString pdf = officeToPdf(office, rtf, folder(), error);
+    ASSERT_FALSE(pdf.isEmpty()) << error.toStdString();
     const QString toText = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (!toText.isEmpty()) {
         QProcess t;
         t.start(toText, {pdf, QStringLiteral("-")});
-        ASSERT_TRUE(t.waitForFinished(30000));
+        ASSERT_TRUE(t.waitForFinished(-1));
         const QString text = QString::fromUtf8(t.readAllStandardOutput());
         for (const char *part : {"REPORT TITLE", "Body line one", "Body line two"})
             EXPECT_TRUE(text.contains(QLatin1String(part))) << part;
@@ -218,7 +214,7 @@ TEST_F(FrmRtfTest, WordProcessorOpensTheReport)
     if (!images.isEmpty()) {
         QProcess i;
         i.start(images, {QStringLiteral("-list"), pdf});
-        ASSERT_TRUE(i.waitForFinished(30000));
+        ASSERT_TRUE(i.waitForFinished(-1));
         const QStringList rows = QString::fromUtf8(i.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         int pictures = 0;
         for (const QString &row : rows)
@@ -232,7 +228,7 @@ TEST_F(FrmRtfTest, WordProcessorOpensTheReport)
         p.start(toPng, {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-f"),
                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), QStringLiteral("-singlefile"),
                         pdf, picturePath(QStringLiteral("frm_rtf_report_page1"))});
-        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(p.waitForFinished(-1));
     }
 }
 
