@@ -61,3 +61,11 @@ double LinePlan::shortestStepWaitMs(double periodMs)
     const double ms = std::max((kPlateauSamples + 1) * periodMs, kSettleWindowMs + 2 * periodMs);
     return std::ceil(ms / 100.0 - 1e-9) * 100.0;
 }
+
+double LinePlan::shortestStepWaitMs(double periodMs, double commandMs)
+{
+    const double plateau = std::max((kPlateauSamples + kPlateauUncounted + 1) * periodMs,
+                                    kSettleWindowMs + (kPlateauUncounted + 2) * periodMs);
+    const double ms = plateau + std::max(0.0, commandMs);
+    return std::ceil(ms / 100.0 - 1e-9) * 100.0;
+}

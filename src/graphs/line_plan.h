@@ -94,6 +94,16 @@ public:
     // The shortest step wait (ms) whose plateau holds the samples the step
     // analysis needs at that period, rounded up to a tenth of a second.
     static double shortestStepWaitMs(double periodMs);
+    // Samples at a plateau's start the settle measure does not count: it
+    // starts on the plateau's third sample.
+    static constexpr int kPlateauUncounted = 2;
+    // The shortest step wait (ms) whose plateau keeps the samples the step
+    // analysis counts when the step command takes commandMs on the line:
+    // the sample in which the command arrives, the two uncounted ones and
+    // the samples needed (or the last second with them before it), and the
+    // command's own time, by which a step may reach the device later than
+    // the next one; rounded up to a tenth of a second.
+    static double shortestStepWaitMs(double periodMs, double commandMs);
 
 private:
     LineTurns turns_;

@@ -5,6 +5,13 @@
 #include <algorithm>
 #include <cmath>
 
+int32_t samplesMissingIn(double stepMs, double periodMs)
+{
+    if (periodMs <= 0 || 2 * stepMs <= 3 * periodMs)
+        return 0;
+    return std::max<int32_t>(1, int32_t(std::lround(stepMs / periodMs)) - 1);
+}
+
 RecordingHoles findRecordingHoles(const std::vector<double> &times, double periodMs,
                                   const std::vector<NotedLoss> &losses)
 {
@@ -13,12 +20,13 @@ RecordingHoles findRecordingHoles(const std::vector<double> &times, double perio
         return out;
     for (size_t k = 1; k < times.size(); ++k) {
         const double step = times[k] - times[k - 1];
-        if (2 * step <= 3 * periodMs)
+        const int32_t missing = samplesMissingIn(step, periodMs);
+        if (missing == 0)
             continue;
         RecordingHole h;
         h.fromMs = times[k - 1];
         h.lengthMs = step;
-        h.missing = std::max<int32_t>(1, int32_t(std::lround(step / periodMs)) - 1);
+        h.missing = missing;
         // The noted loss that covers most of the hole gives its cause.
         double best = 0;
         for (const NotedLoss &l : losses) {

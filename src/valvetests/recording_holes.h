@@ -36,6 +36,11 @@ struct RecordingHoles {
     bool whole() const { return holes.empty(); }
 };
 
+// The samples missing in a step of stepMs between two samples at the sample
+// period: none for a step of up to one and a half periods, else the periods
+// it spans less one (one at least).
+int32_t samplesMissingIn(double stepMs, double periodMs);
+
 // The holes among the samples' times (oldest first) at the sample period;
 // each takes the cause of the noted loss that covers most of it.
 RecordingHoles findRecordingHoles(const std::vector<double> &times, double periodMs,

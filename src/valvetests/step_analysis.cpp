@@ -3,6 +3,7 @@
 #include "chart/cls_graph.h"
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
+#include "valvetests/recording_holes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,9 +98,12 @@ bool StepAnalysis::CercaInizio(std::vector<int32_t> &Valori)
 {
     for (int32_t r = 1; r < numSteps_; ++r) {
         const int32_t t = StepTargetCode(steps_[size_t(r)].Expected);
+        hasBefore_ = false;
         for (bool ok = first(Valori); ok; ok = next(Valori)) {
             if (Valori[kRequested] == t)
                 return true;
+            hasBefore_ = true;
+            beforeStep_ = Valori[kTime];
         }
     }
     return false;
@@ -111,6 +115,7 @@ void StepAnalysis::CalcolaAssestamenti(const std::vector<int32_t> &Valori)
     std::copy_n(Valori.begin(), std::min<size_t>(10, Valori.size()), work.begin());
     grafico_.SaveIndexPoint();
     int32_t value = 0;
+    Shortfalls.assign(size_t(std::max<int32_t>(numSteps_, 0)), ShortfallCause{});
     for (int32_t i = 0; i < numSteps_; ++i) {
         RisultatoStep &r = results_[size_t(i)];
         const int32_t t = StepTargetCode(steps_[size_t(i)].Expected);
@@ -123,8 +128,8 @@ void StepAnalysis::CalcolaAssestamenti(const std::vector<int32_t> &Valori)
             r.RStep = float(value);
             r.Error = float(std::abs(int64_t(value) - t));
             r.RStepFound = true;
-        } else if (AggiungiEventoTest && i > 0) {
-            AggiungiEventoTest(ShortfallText(i, LastShortfall));
+        } else {
+            Shortfalls[size_t(i)] = LastShortfall;
         }
         // Skip the rest of the plateau; the sample that ends the skip is
         // consumed.
@@ -154,8 +159,8 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
     }
     grafico_.ResetIndexPoint();
     LastShortfall = ShortfallCause{Shortfall::Nothing, c, 0};
-    int64_t dt = std::numeric_limits<int64_t>::max();
-    for (size_t k = 1; k < times.size(); ++k)
+    int64_t dt = period_ > 0 ? int64_t(std::lround(period_)) : std::numeric_limits<int64_t>::max();
+    for (size_t k = 1; period_ <= 0 && k < times.size(); ++k)
         if (times[k] > times[k - 1])
             dt = std::min<int64_t>(dt, int64_t(times[k]) - times[k - 1]);
     for (size_t k = 1; dt != std::numeric_limits<int64_t>::max() && k < times.size(); ++k) {
@@ -244,6 +249,10 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
 
 QString StepAnalysis::ShortfallText(int32_t row, const ShortfallCause &m)
 {
+    const auto samples = [](int32_t n) {
+        return QString::number(n) + (n == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples"));
+    };
+    const QString missing = QStringLiteral(" missing");
     QString text = QStringLiteral("Step ") + QString::number(row) + QStringLiteral(": no figures: ");
     switch (m.kind) {
     case Shortfall::NotFound: text += QStringLiteral("no sample at its position follows the step before"); break;
@@ -258,15 +267,15 @@ QString StepAnalysis::ShortfallText(int32_t row, const ShortfallCause &m)
         text += QStringLiteral("the position was still moving in its plateau's last second");
         break;
     case Shortfall::Nothing: text += QStringLiteral("its plateau was not recorded"); break;
-    case Shortfall::SamplesMissing:
-        return text + QStringLiteral("its plateau has ") + QString::number(m.missing) +
-               (m.missing == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
-               QStringLiteral(" missing");
+    case Shortfall::SamplesMissing: return text + QStringLiteral("its plateau has ") + samples(m.missing) + missing;
+    case Shortfall::RiseMissing:
+        text += QStringLiteral("its rise has ") + samples(m.missingInRise) + missing;
+        if (m.missing > m.missingInRise)
+            text += QStringLiteral(" (") + samples(m.missing) + missing + QStringLiteral(" on the step)");
+        return text;
     }
     if (m.missing > 0)
-        text += QStringLiteral(" (") + QString::number(m.missing) +
-                (m.missing == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples")) +
-                QStringLiteral(" missing on it)");
+        text += QStringLiteral(" (") + samples(m.missing) + missing + QStringLiteral(" on it)");
     return text;
 }
 
@@ -294,9 +303,13 @@ void StepAnalysis::AnalizzaStep(int32_t n, std::vector<int32_t> &Valori)
     r.OverSh = 0;
     int state = up ? 0 : 1;
     bool tracking = true;
+    // The step's samples' times, from its first: where samples are missing.
+    const bool onPlateau = Valori[kRequested] == tgt;
+    std::vector<int32_t> times{t0};
 
     while (next(Valori) && Valori[kRequested] == tgt) {
         const int32_t time = Valori[kTime];
+        times.push_back(time);
         const int32_t pos = Valori[kActual];
         const float elapsed = float(int64_t(time) - t0);
         const double remaining = up ? double(rstep) - pos : double(pos) - rstep;
@@ -359,6 +372,78 @@ void StepAnalysis::AnalizzaStep(int32_t n, std::vector<int32_t> &Valori)
         r.OverSh = (r.OverSh - m_BandaMorta) / 100.0f;
     else
         r.OverSh = 0;
+    if (onPlateau) {
+        CountMissing(n, times);
+    } else {
+        // No plateau of this step here: the last sample walked is the one
+        // before the next step's samples.
+        hasBefore_ = true;
+        beforeStep_ = times.back();
+    }
+}
+
+void StepAnalysis::CountMissing(int32_t n, const std::vector<int32_t> &times)
+{
+    RisultatoStep &r = results_[size_t(n)];
+    // The rise: from the command instant (in the step between the previous
+    // plateau's last sample and this one's first) to the sample that
+    // entered the dead band around the target; all the plateau when none did.
+    const double riseEnd = r.TStep >= 0 ? double(times.front()) + r.TStep : std::numeric_limits<double>::infinity();
+    int32_t total = 0, rise = 0;
+    const auto gap = [&](int32_t from, int32_t to) {
+        const int32_t m = samplesMissingIn(double(to) - from, period_);
+        total += m;
+        if (from < riseEnd)
+            rise += m;
+    };
+    if (hasBefore_)
+        gap(beforeStep_, times.front());
+    for (size_t k = 1; k < times.size(); ++k)
+        gap(times[k - 1], times[k]);
+    hasBefore_ = true;
+    beforeStep_ = times.back();
+
+    if (rise > 0) {
+        r.DeadT = r.T63 = r.T86 = r.TStep = -1;
+        r.OverSh = 0;
+    }
+    if (total > 0)
+        r.RStepFound = false;
+    if (size_t(n) >= Shortfalls.size())
+        return;
+    ShortfallCause &s = Shortfalls[size_t(n)];
+    s.missing = std::max(s.missing, total);
+    s.missingInRise = rise;
+    if (rise > 0 && (s.kind == Shortfall::Nothing || s.kind == Shortfall::SamplesMissing))
+        s.kind = Shortfall::RiseMissing;
+    else if (total > 0 && s.kind == Shortfall::Nothing)
+        s.kind = Shortfall::SamplesMissing;
+}
+
+void StepAnalysis::LogShortfalls()
+{
+    if (!AggiungiEventoTest)
+        return;
+    for (size_t i = 1; i < Shortfalls.size(); ++i)
+        if (Shortfalls[i].kind != Shortfall::Nothing)
+            AggiungiEventoTest(ShortfallText(int32_t(i), Shortfalls[i]));
+}
+
+double StepAnalysis::RecordingPeriod()
+{
+    std::vector<int32_t> v(kSampleSize, 0);
+    std::vector<int32_t> steps;
+    bool ok = first(v);
+    int32_t last = ok ? v[kTime] : 0;
+    for (ok = ok && next(v); ok; ok = next(v)) {
+        if (v[kTime] > last)
+            steps.push_back(v[kTime] - last);
+        last = v[kTime];
+    }
+    if (steps.empty())
+        return 0;
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    return steps[steps.size() / 2];
 }
 
 void StepAnalysis::CalcolaGuadagni()
@@ -388,6 +473,7 @@ StepAnalysisOutcome StepAnalysis::EseguiAnalisi()
         if (AggiungiEventoTest)
             AggiungiEventoTest(QStringLiteral("Analizing results"));
 
+        period_ = m_PeriodMs > 0 ? m_PeriodMs : RecordingPeriod();
         std::vector<int32_t> Valori(kSampleSize, 0);
         if (!CercaInizio(Valori))
             return StepAnalysisOutcome::NoRow;
@@ -395,6 +481,7 @@ StepAnalysisOutcome StepAnalysis::EseguiAnalisi()
         results_[0].ReqPos = steps_[0].Target * 100.0f;
         for (int32_t n = 1; n < numSteps_; ++n)
             AnalizzaStep(n, Valori);
+        LogShortfalls();
         CalcolaGuadagni();
         return StepAnalysisOutcome::Done;
     } catch (...) {

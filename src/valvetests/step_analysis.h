@@ -85,24 +85,56 @@ public:
     // from it (steps between samples beyond one and a half periods).
     // A plateau with samples missing gets no figures either: what the hole
     // hid may be where the valve moved or settled.
-    enum class Shortfall { Nothing, NotFound, ShortPlateau, ShortWindow, NotSettled, SamplesMissing };
+    // A step whose command instant or rise (up to where the position
+    // enters the dead band around its target, or its whole plateau when it
+    // never does) lies in a hole gets no figures at all, response times
+    // included: they would be timed from the first sample after the hole.
+    enum class Shortfall { Nothing, NotFound, ShortPlateau, ShortWindow, NotSettled, SamplesMissing, RiseMissing };
     struct ShortfallCause {
         Shortfall kind = Shortfall::Nothing;
         int32_t samples = 0;
-        int32_t missing = 0;
+        int32_t missing = 0;     // samples missing on the step: from its command instant to its plateau's end
+        int32_t missingInRise = 0; // of which in its rise
     };
     ShortfallCause LastShortfall;
-    // The log line of a row without figures: its name and why.
+    // Why each row has no figures (Nothing: it has them), as the settle
+    // pass and the per-step walk found it; the driver logs them in row
+    // order once both are done.
+    std::vector<ShortfallCause> Shortfalls;
+    // The log line of a row without figures: its name, why, and the
+    // samples missing on it.
     static QString ShortfallText(int32_t row, const ShortfallCause &m);
+    // The sample period the holes are counted at, ms: set by the caller, or
+    // left 0 for the commonest step between the recording's samples.
+    double m_PeriodMs = 0;
+    // The commonest step between the recording's samples (the median of
+    // the steps), ms; 0 with fewer than two samples. Uses the iterator.
+    double RecordingPeriod();
     // The dynamic measures of step n on its plateau, from the sample in
     // Valori (the iterator stands on it) to the sample that ends the walk.
+    // The samples missing from the previous plateau's last sample (the
+    // command instant) to this plateau's end are counted; where some are
+    // in the rise the step loses its figures (see Shortfall::RiseMissing).
     void AnalizzaStep(int32_t n, std::vector<int32_t> &Valori);
+    // Counts the samples missing on step n from its command instant over
+    // its samples' times (from its first) and takes its figures where
+    // they are not all there.
+    void CountMissing(int32_t n, const std::vector<int32_t> &times);
+    // Logs every row without figures, in row order.
+    void LogShortfalls();
     // Gz of rows 1 to N - 1.
     void CalcolaGuadagni();
 
 private:
     bool next(std::vector<int32_t> &Valori);
     bool first(std::vector<int32_t> &Valori);
+
+    // The period holes are counted at: m_PeriodMs, else the recording's.
+    double period_ = 0;
+    // Time of the sample before the current step's first one (the last of
+    // the previous plateau); none before the recording's first sample.
+    bool hasBefore_ = false;
+    int32_t beforeStep_ = 0;
 
     clsGraph &grafico_;
     StepTable &steps_;

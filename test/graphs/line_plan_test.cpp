@@ -97,4 +97,34 @@ TEST(LinePlan, ShortestStepWait)
     EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(1000.0 / 21), 1100.0);
 }
 
+// The wait named before a run keeps room for what a plateau loses: the
+// sample the step arrives in and the two the settle measure does not count
+// (23 periods, or the last second and 4 periods), and the step command's
+// own time on the line. On the modem at rate 18 a 6.0 s wait gave plateaus
+// of 18 counted samples: the wait named is well above it.
+TEST(LinePlan, ShortestStepWaitKeepsRoomForTheUncountedSamplesAndTheCommand)
+{
+    const LinePlan modem = plan(true, 30);
+    const double command = modem.exchangeMs(kCommandBytes) + LinePlan::kTimerMs; // 374.2
+    struct Case {
+        double periodMs;
+        double commandMs;
+        double waitMs;
+    };
+    const Case cases[] = {
+        {18 * LinePlan::kTickMs, command, 6900.0}, // 6458.4 + 374.2
+        {17 * LinePlan::kTickMs, command, 6500.0}, // 6099.6 + 374.2
+        {18 * LinePlan::kTickMs, 0, 6500.0},       // 6458.4
+        // RS232: the last second with 4 periods before it, and the command.
+        {2 * LinePlan::kTickMs, plan(false, 1).exchangeMs(kCommandBytes) + LinePlan::kTimerMs, 1200.0}, // 1124.8 + 13.1
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.periodMs);
+        SCOPED_TRACE(c.commandMs);
+        EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(c.periodMs, c.commandMs), c.waitMs);
+        // A wait of the 20 samples and one period, as named before, is short.
+        EXPECT_GT(c.waitMs, 21 * c.periodMs);
+    }
+}
+
 } // namespace

@@ -562,3 +562,93 @@ TEST_F(StepAnalysisTest, ResetClearsEveryRowTheTableCanHold)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- holes in a step
+
+namespace {
+
+// Samples every periodMs (times rounded to the ms, as the chart holds them)
+// of a first-order valve (dead time 50 ms, tau 200 ms) stepped at the given
+// instants, without samples firstMissing to lastMissing (indexes) and
+// ending at endMs.
+std::vector<Sample> recordingWithHole(double periodMs, const std::vector<float> &targets,
+                                      const std::vector<double> &stepAt, double endMs, int firstMissing,
+                                      int lastMissing)
+{
+    const ValveModel m{50, 200};
+    std::vector<Sample> out;
+    for (int k = 0; k * periodMs < endMs; ++k) {
+        const double t = k * periodMs;
+        size_t p = 0;
+        while (p < stepAt.size() && t >= stepAt[p])
+            ++p;
+        // Where the valve stood when each step began, and where it goes.
+        double pos = targets[0] * 100;
+        for (size_t i = 0; i < p; ++i) {
+            const double end = i + 1 < p ? stepAt[i + 1] : t;
+            pos += (targets[i + 1] * 100 - pos) * m.unitStep(end - stepAt[i]);
+        }
+        if (k >= firstMissing && k <= lastMissing)
+            continue;
+        out.push_back({int32_t(std::lround(t)), int32_t(std::lround(pos)), int32_t(targets[p] * 100)});
+    }
+    return out;
+}
+
+} // namespace
+
+// A step whose command instant or rise fell into a hole gets no figures,
+// response times included (they would be timed from the first sample
+// after the hole); every "no figures" line names the samples missing on
+// its step, those at its command instant too.
+TEST_F(StepAnalysisTest, AStepInAHoleHasNoFigures)
+{
+    struct Case {
+        const char *name;
+        double periodMs;
+        std::vector<double> stepAt;
+        double endMs;
+        int firstMissing, lastMissing;
+        int step; // the step without figures
+        const char *line;
+    };
+    const Case cases[] = {
+        // RS232 at 31.2 ms: the last sample at 20 % at 1903 ms, the next at
+        // 2371 ms, with step 1's command at 1.92 s between them.
+        {"RS232, the command in the hole", 31.2, {1920, 7920, 13920}, 19920, 62, 75, 1,
+         "Step 1: no figures: its rise has 14 samples missing"},
+        // The modem at 280.8 ms: one sample after step 3's command, then 843 ms
+        // without any.
+        {"modem, a hole just after the command", 280.8, {2000, 10000, 18000}, 26000, 66, 67, 3,
+         "Step 3: no figures: its rise has 2 samples missing"},
+        // Step 3's plateau loses its first two samples to the command's time
+        // on the line, and is then too short as well.
+        {"modem, a short plateau with samples missing", 280.8, {2000, 10000, 18000}, 18000 + 22 * 280.8, 65, 66,
+         3, "Step 3: no figures: its plateau holds 18 samples, 20 needed (2 samples missing on it)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        b.rows({20, 40, 60, 80});
+        b.a.m_BandaMorta = 50;
+        b.record(recordingWithHole(c.periodMs, {20, 40, 60, 80}, c.stepAt, c.endMs, c.firstMissing, c.lastMissing));
+        ASSERT_EQ(b.a.EseguiAnalisi(), StepAnalysisOutcome::Done);
+        EXPECT_EQ(b.log, (QStringList{QStringLiteral("Analizing results"), QString::fromUtf8(c.line)}));
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            const RisultatoStep &r = b.res[size_t(i)];
+            if (i == c.step) {
+                EXPECT_FALSE(r.RStepFound);
+                EXPECT_EQ(r.DeadT, -1);
+                EXPECT_EQ(r.T63, -1);
+                EXPECT_EQ(r.T86, -1);
+                EXPECT_EQ(r.TStep, -1);
+                continue;
+            }
+            // The other steps of the same valve have their figures.
+            EXPECT_TRUE(r.RStepFound);
+            EXPECT_GT(r.T63, 0);
+            EXPECT_GT(r.TStep, r.T63);
+        }
+    }
+}

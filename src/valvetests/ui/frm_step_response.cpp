@@ -341,6 +341,7 @@ void FrmStepResponse::Ricomincia(int32_t &evento, bool ask)
 void FrmStepResponse::PulisciAnalisi(bool bMsgTrCurve)
 {
     ucGrid2->setRows(1);
+    m_NoFigures.clear();
     TMsgTCurve->setVisible(bMsgTrCurve);
 }
 
@@ -510,12 +511,19 @@ void FrmStepResponse::AvviaDaUtente()
 
 QString FrmStepResponse::StepsTooShortForLine() const
 {
-    const double period = form<FrmGrafMng>().PlannedPeriodMs(FrmGrafMng::TestCommandBytes(kStepFrameLen));
-    const double shortest = LinePlan::shortestStepWaitMs(period);
+    const FrmGrafMng &mng = form<FrmGrafMng>();
+    const int32_t commandBytes = FrmGrafMng::TestCommandBytes(kStepFrameLen);
+    const double period = mng.PlannedPeriodMs(commandBytes);
+    // The step command's time on the line: a step may reach the device
+    // that much later than the next one, shortening its plateau.
+    const double commandMs = mng.Plan().exchangeMs(commandBytes) + LinePlan::kTimerMs;
+    const double shortest = LinePlan::shortestStepWaitMs(period, commandMs);
     QStringList rows;
     float wait = 0;
     for (int32_t i = 1; i < NumSteps && i < kMaxStepRows; ++i) {
-        if (double(DatiSteps[size_t(i)].WaitTime) * 1000 < shortest) {
+        // The wait as typed (single precision: 6.1 is 6.0999999): a wait
+        // of the figure named is long enough.
+        if (double(DatiSteps[size_t(i)].WaitTime) * 1000 < shortest - 0.5) {
             rows << QString::number(i);
             wait = std::min(wait == 0 ? DatiSteps[size_t(i)].WaitTime : wait, DatiSteps[size_t(i)].WaitTime);
         }
@@ -530,7 +538,11 @@ QString FrmStepResponse::StepsTooShortForLine() const
            QStringLiteral(": the step analysis needs a wait of at least ") + sec(shortest) + QStringLiteral(" on ") +
            (FrmGrafMng::ModemLine() ? QStringLiteral("the HART modem") : QStringLiteral("the RS232 line")) +
            QStringLiteral(" (") + QString::number(LinePlan::kPlateauSamples) + QStringLiteral(" samples at ") +
-           Format(period, QStringLiteral("0.0")) + QStringLiteral(" ms and a settled last second); without it the step shows no figures.");
+           Format(period, QStringLiteral("0.0")) + QStringLiteral(" ms after the ") +
+           QString::number(LinePlan::kPlateauUncounted + 1) +
+           QStringLiteral(" the step's start takes, a settled last second and ") +
+           Format(commandMs, QStringLiteral("0")) +
+           QStringLiteral(" ms for the step command on the line); without it the step shows no figures.");
 }
 
 bool FrmStepResponse::ConfirmStepWaitsForLine()
@@ -817,7 +829,8 @@ void FrmStepResponse::EseguiAnalisi()
                          *ucGrid2,
                          m_BandaMorta,
                          [this] { return LeggiStepsOK(); },
-                         [this](bool msg) { PulisciAnalisi(msg); }};
+                         [this](bool msg) { PulisciAnalisi(msg); },
+                         &m_NoFigures};
     EseguiAnalisiStep(w);
 }
 
@@ -830,7 +843,7 @@ void FrmStepResponse::CreaReport()
 // device's diagnostic report beside the report.
 bool FrmStepResponse::SaveTestReport(const QString &NomeFile)
 {
-    return ScriviReportStep(NomeFile, {DatiSteps, NumSteps, *ucGrid2, TTestDescription->toPlainText()});
+    return ScriviReportStep(NomeFile, {DatiSteps, NumSteps, *ucGrid2, TTestDescription->toPlainText(), m_NoFigures});
 }
 
 void FrmStepResponse::MostraLegenda()

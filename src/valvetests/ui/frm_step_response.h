@@ -152,6 +152,9 @@ private:
     friend void InstallStepResponse();
 
     bool m_Editabile = true;
+    // The last analysis's words for each step without figures, by row; the
+    // report says them under the step's results.
+    QStringList m_NoFigures;
 
     SequencerState m_Stato = Idle;
     int16_t m_StepCorrente = 0;

@@ -39,6 +39,10 @@ constexpr int16_t kTries = kTestTries;
 constexpr int kModeLimit = 1;
 constexpr int kModeCutOff = 2;
 
+// The wave command's frame: preambles, delimiter, address, command, byte
+// count, test code, five payload bytes, checksum and two trailing bytes.
+constexpr int32_t kWaveFrameLen = 22;
+
 const QString kStopQuestion = QStringLiteral("Stop Frequency Test ?");
 
 // The section's keys, in the order of the fields.
@@ -171,7 +175,7 @@ void FrmTestFreq::StartTest()
     AbilitaParametri(false, false);
     // The inputs are checked before the device is switched to manual mode,
     // so a bad input never leaves it there.
-    if (!LeggiParametri() || !ImpostaManuale(TestWave)) {
+    if (!LeggiParametri() || !ConfirmWaveFrequencyForLine() || !ImpostaManuale(TestWave)) {
         AbilitaParametri(true, false);
         CmdReset->hide();
         return;
@@ -196,6 +200,41 @@ void FrmTestFreq::StartTest()
     CmdReset->show();
     MostraInfoTest(*this);
     gUltimaPosTest = gActPosition;
+}
+
+QString FrmTestFreq::FrequencyTooHighForLine() const
+{
+    const double period = form<FrmGrafMng>().PlannedPeriodMs(FrmGrafMng::TestCommandBytes(kWaveFrameLen));
+    const double hz = m_pFreq->PhValue();
+    if (period <= 0 || hz <= 0)
+        return QString();
+    const double perCycle = 1000.0 / (hz * period);
+    if (perCycle >= kSamplesPerCycle - 1e-9)
+        return QString();
+    // In the frequency box's tenths of a hertz, rounded down.
+    const double highest = std::floor(10000.0 / (kSamplesPerCycle * period) + 1e-9) / 10.0;
+    const auto hertz = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" Hz"); };
+    QString words = QStringLiteral("The wave of ") + hertz(hz) + QStringLiteral(" is drawn from ") +
+                    Format(perCycle, QStringLiteral("0.0")) + QStringLiteral(" samples a cycle on ") +
+                    (FrmGrafMng::ModemLine() ? QStringLiteral("the HART modem") : QStringLiteral("the RS232 line")) +
+                    QStringLiteral(" (a sample every ") + Format(period, QStringLiteral("0.0")) +
+                    QStringLiteral(" ms); its shape and peaks need at least ") + QString::number(kSamplesPerCycle) +
+                    QStringLiteral(" samples a cycle: ");
+    if (highest >= 0.1)
+        words += QStringLiteral("at most ") + hertz(highest) + QStringLiteral(" on this line.");
+    else
+        words += QStringLiteral("no frequency from 0.1 Hz on has them on this line.");
+    return words;
+}
+
+bool FrmTestFreq::ConfirmWaveFrequencyForLine()
+{
+    const QString words = FrequencyTooHighForLine();
+    if (words.isEmpty())
+        return true;
+    AggiungiEventoTest(words);
+    return MsgBoxMessage(words + gCrLf + QStringLiteral("Run the test anyway?"), vbYesNo | vbDefaultButton2,
+                         QString()) == vbYes;
 }
 
 bool FrmTestFreq::InviaPosizioneIniziale()

@@ -80,6 +80,17 @@ public:
     bool LeggiParametri();
     // The start position from the offset and the device's travel limits.
     void CalcolaPosizioneIniziale();
+    // The fewest samples a cycle of the wave is drawn from for its shape
+    // and peaks to show (at fewer, a zig-zag whose peaks vary from cycle
+    // to cycle).
+    static constexpr int kSamplesPerCycle = 10;
+    // Empty when the frequency read is drawn from at least kSamplesPerCycle
+    // samples a cycle at the sample period the line in use allows; else the
+    // words saying so, with the highest frequency that is.
+    QString FrequencyTooHighForLine() const;
+    // Says those words before the run and asks whether to run anyway (No
+    // the default); True to go on.
+    bool ConfirmWaveFrequencyForLine();
 
 protected:
     // One sequencer step, with the timer paused.

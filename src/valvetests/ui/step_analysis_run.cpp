@@ -16,6 +16,13 @@ StepAnalysisOutcome EseguiAnalisiStep(StepAnalysisWindow &w)
     a.LeggiStepsOK = w.LeggiStepsOK;
     a.AggiungiEventoTest = [](const QString &s) { AggiungiEventoTest(s); };
     const StepAnalysisOutcome outcome = a.EseguiAnalisi();
+    if (w.noFigures) {
+        w.noFigures->clear();
+        for (size_t i = 0; outcome == StepAnalysisOutcome::Done && i < a.Shortfalls.size(); ++i)
+            *w.noFigures << (i > 0 && a.Shortfalls[i].kind != StepAnalysis::Shortfall::Nothing
+                                 ? StepAnalysis::ShortfallText(int32_t(i), a.Shortfalls[i])
+                                 : QString());
+    }
     try {
         switch (outcome) {
         case StepAnalysisOutcome::Done: MostraRisultati(w.ucGrid2, w.results, w.numSteps); break;

@@ -5,6 +5,7 @@
 
 #include "valvetests/step_analysis.h"
 
+#include <QStringList>
 #include <functional>
 
 class GridStore;
@@ -18,6 +19,9 @@ struct StepAnalysisWindow {
     float m_BandaMorta = 0;                   // dead band of the shown test x 100
     std::function<bool()> LeggiStepsOK;       // reads the step grid into the table
     std::function<void(bool)> PulisciAnalisi; // cuts the results grid (and shows the notice)
+    // Receives, row by row, the words of a row without figures (empty for
+    // a row with them and for the start row); null: not kept.
+    QStringList *noFigures = nullptr;
 };
 
 // Runs the analysis on FrmGraf's chart (curve set 0) with FrmGraf's recorded

@@ -104,6 +104,8 @@ void ComponiReportStep(FrmRtf &r, const StepReportSource &src)
         // the character format in force).
         r.InsertRtf(QStringLiteral("\\b0 ") + RtfTableGroup(TabellaSingoloRisultato(src.ucGrid2, i)));
         r.InsertText(kCrLf);
+        if (i < src.noFigures.size() && !src.noFigures[i].isEmpty())
+            r.InsertText(src.noFigures[i] + kCrLf);
         keepWindowsAlive();
         {
             // Zoomed, then lowered: drawn once, when both are done.

@@ -9,6 +9,7 @@
 #include "valvetests/step_records.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class FrmRtf;
@@ -20,6 +21,9 @@ struct StepReportSource {
     int32_t numSteps = 0;
     const GridStore &ucGrid2; // the results grid the tables copy
     QString notes;            // the test notes (TTestDescription)
+    // Row by row, why a step has no figures (empty: it has them); said
+    // under the step's results.
+    QStringList noFigures = {};
 };
 
 // The report's name: ".rtf" appended unless the name (5 characters or more)

@@ -628,8 +628,9 @@ void TestWindow::LogSamplePeriod()
     const FrmGrafMng::Coverage &c = form<FrmGrafMng>().ExchangeCoverage();
     const auto ms = [](double v) { return Format(v, QStringLiteral("0.0")) + QStringLiteral(" ms"); };
     const QString lineCost = QStringLiteral("a poll and a command take ") + ms(c.pollExchangeMs) +
-                          QStringLiteral(" on this line (a turn of ") + ms(c.turnMs) + QStringLiteral(" each), ") +
-                          ms(c.neededMs) + QStringLiteral(" with the margin kept for a busy PC");
+                             QStringLiteral(" on this line (with the device's and the line's answer delay of ") +
+                             ms(c.turnMs) + QStringLiteral(" each), ") + ms(c.neededMs) +
+                             QStringLiteral(" with the margin kept for a busy PC");
     const QString kept = QString::number(c.samples) + QStringLiteral(" samples");
     switch (c.outcome) {
     case FrmGrafMng::Coverage::Lengthened:

@@ -168,6 +168,36 @@ TEST_F(StepReportTest, TablesAreNotBold)
     EXPECT_GE(tables, 4);
 }
 
+// A step whose rise fell into a hole shows "--" for its figures, and the
+// report says why under its results, as the log does; the other steps say
+// nothing.
+TEST_F(StepReportTest, AStepWithoutFiguresSaysWhyUnderItsResults)
+{
+    // Step 2's command (at 12 s) and the start of its rise are not recorded.
+    std::vector<steprec::Sample> samples = steprec::makeSamples(
+        {{2000, 6000}, {6000, 6000}, {3000, 6000}, {8000, 6000}}, steprec::ValveModel{150, 0, 0.45, 12}, 50);
+    std::erase_if(samples, [](const steprec::Sample &x) { return x.t >= 12000 && x.t <= 12250; });
+    steprec::fillChart(form<FrmGraf>().Grafico, samples);
+    QStringList noFigures;
+    w.noFigures = &noFigures;
+    ASSERT_EQ(EseguiAnalisiStep(w), StepAnalysisOutcome::Done);
+    const QString why = QStringLiteral("Step 2: no figures: its rise has 6 samples missing");
+    EXPECT_EQ(noFigures, (QStringList{QString(), QString(), why, QString()}));
+    for (int c = 2; c <= 9; ++c)
+        EXPECT_EQ(grid.data(2, c), QStringLiteral("-- ")) << "column " << c;
+    EXPECT_NE(grid.data(3, 3), QStringLiteral("-- "));
+
+    ScriptedMsgBox boxes;
+    src.noFigures = noFigures;
+    const QString path = tempPath(QStringLiteral("steps_hole.rtf"));
+    ASSERT_TRUE(SaveTestReportStep(path, src));
+    const QString rtf = readAll(path);
+    ASSERT_EQ(rtf.count(QStringLiteral("no figures")), 1);
+    const qsizetype at = rtf.indexOf(why);
+    EXPECT_GT(at, rtf.indexOf(QStringLiteral("Step Nr.  2")));
+    EXPECT_LT(at, rtf.indexOf(QStringLiteral("Step Nr.  3")));
+}
+
 TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
 {
     ScriptedMsgBox boxes;

@@ -454,8 +454,9 @@ TEST_F(StepRun, FourRowTableRunsToEndedWithItsLogAndCommands)
                                   QStringLiteral("Actuator Arrived in Start Position"),
                                   QStringLiteral("Waiting"),
                                   QStringLiteral("Sample period 31.2 ms: the device keeps 7 samples (218.4 ms), a "
-                                                 "poll and a command take 27.7 ms on this line (a turn of 0.0 ms "
-                                                 "each), 94.6 ms with the margin kept for a busy PC"),
+                                                 "poll and a command take 27.7 ms on this line (with the device's and "
+                                                 "the line's answer delay of 0.0 ms each), 94.6 ms with the margin "
+                                                 "kept for a busy PC"),
                                   QStringLiteral("Moving to step 1"),
                                   QStringLiteral("Moving to step 2"),
                                   QStringLiteral("Moving to step 3"),
@@ -891,6 +892,42 @@ TEST_F(StepRun, StartChecksInOrderAndEachRefusalLeavesTheTableEditable)
     EXPECT_EQ(w.StatoSequenza(), Idle);
 }
 
+// On the modem a table of 6.0 s waits is questioned before the run (No the
+// default, and nothing goes to the device): the wait named keeps room for
+// the samples a plateau's start takes and for the step command's own time
+// on the line, and the question says what it assumes. A table of waits at
+// least that long goes on to the next question without it.
+TEST_F(StepRun, AModemWaitTooShortForFiguresIsQuestionedNamingWhatItAssumes)
+{
+    const QList<QStringList> sixSeconds{{"20", "", "3"}, {"40", "0", "6"}, {"60", "0", "6"}};
+    FrmStepResponse &w = open(sixSeconds);
+    paceLine(true);
+    const QString question =
+        QStringLiteral("Steps 1 and 2 wait 6.0 s: the step analysis needs a wait of at least 6.1 s on the HART "
+                       "modem (20 samples at 249.6 ms after the 3 the step's start takes, a settled last second "
+                       "and 344 ms for the step command on the line); without it the step shows no figures.") +
+        gCrLf + QStringLiteral("Run the test anyway?");
+    {
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbNo);
+        w.CmdStart->click();
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, question) << qPrintable(boxes.calls()[0].text);
+        EXPECT_EQ(boxes.calls()[0].style, vbYesNo | vbDefaultButton2);
+        EXPECT_TRUE(stepCommands().empty());
+        EXPECT_EQ(device->serviceMode(), 3);
+    }
+    // 23 periods of 249.6 ms and 344.2 ms: 6.1 s.
+    fillTable(w, {{"20", "", "3"}, {"40", "0", "6.1"}, {"60", "0", "6.1"}});
+    ScriptedMsgBox boxes;
+    boxes.setDefaultAnswer(vbNo);
+    w.CmdStart->click();
+    EXPECT_EQ(w.TestStatus(), Notstarted);
+    ASSERT_EQ(boxes.calls().size(), 1u);
+    EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?")) << qPrintable(boxes.calls()[0].text);
+}
+
 TEST_F(StepRun, StartTargetFollowsTheOpenLimitOfTheMainWindow)
 {
     ScriptedMsgBox boxes;
@@ -1260,7 +1297,7 @@ protected:
         boxes.clear();
         w.CmdStart->click();
         ASSERT_FALSE(boxes.calls().empty());
-        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?"));
+        EXPECT_EQ(boxes.calls()[0].text, QStringLiteral("System has to be in Manual Mode, put it?")) << qPrintable(boxes.calls()[0].text);
         EXPECT_EQ(w.TestStatus(), Running);
         w.CmdReset->click();
         form<FrmGrafMng>().StopGrafico();

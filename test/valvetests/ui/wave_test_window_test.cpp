@@ -576,6 +576,53 @@ TEST_F(WaveTest, InputsCheckedBeforeManualModeAndFailuresAtTheStart)
     gTipoTestInCorso = 0;
 }
 
+// A frequency drawn from fewer than 10 samples a cycle at the line's sample
+// period (the default 1 Hz on the modem) is said before the run and
+// questioned, No the default: nothing goes to the device. The words name
+// the samples a cycle and the highest frequency the line draws; that one,
+// or a frequency the line draws, goes on to the manual mode question.
+TEST_F(WaveTest, AFrequencyTheLineCannotDrawIsQuestionedBeforeTheRun)
+{
+    const QString manual = QStringLiteral("System has to be in Manual Mode, put it?");
+    struct Case {
+        bool modem;
+        const char *hz;
+        QString firstBox;
+    };
+    const Case cases[] = {
+        {true, "1",
+         QStringLiteral("The wave of 1.0 Hz is drawn from 4.0 samples a cycle on the HART modem (a sample every "
+                        "249.6 ms); its shape and peaks need at least 10 samples a cycle: at most 0.4 Hz on this "
+                        "line.") +
+             gCrLf + QStringLiteral("Run the test anyway?")},
+        {true, "0.4", manual}, // 10.0 samples a cycle at 249.6 ms
+        {false, "3", manual}, // 10.7 samples a cycle at 31.2 ms
+        {false, "3.3",
+         QStringLiteral("The wave of 3.3 Hz is drawn from 9.7 samples a cycle on the RS232 line (a sample every "
+                        "31.2 ms); its shape and peaks need at least 10 samples a cycle: at most 3.2 Hz on this "
+                        "line.") +
+             gCrLf + QStringLiteral("Run the test anyway?")},
+    };
+    FrmTestFreq &w = open(3);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.hz);
+        paceLine(c.modem);
+        const size_t before = device->requests.size();
+        w.TFreq->setText(QString::fromLatin1(c.hz));
+        ScriptedMsgBox boxes;
+        boxes.setDefaultAnswer(vbNo);
+        w.CmdStart->click();
+        EXPECT_EQ(w.TestStatus(), Notstarted);
+        ASSERT_EQ(boxes.calls().size(), 1u);
+        EXPECT_EQ(boxes.calls()[0].text, c.firstBox) << qPrintable(boxes.calls()[0].text);
+        if (c.firstBox != manual)
+            EXPECT_EQ(boxes.calls()[0].style, vbYesNo | vbDefaultButton2);
+        EXPECT_EQ(device->serviceMode(), 3);
+        EXPECT_EQ(device->requests.size(), before) << "nothing sent";
+        EXPECT_TRUE(w.TFreq->isEnabled());
+    }
+}
+
 TEST_F(WaveTest, DurationAndStartPositionFromTheTravelLimits)
 {
     ScriptedMsgBox boxes;
