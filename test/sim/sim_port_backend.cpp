@@ -42,7 +42,22 @@ int32_t SimPortBackend::setup(int32_t portNumber, PortLinkMode mode)
     return PortOk;
 }
 
-double SimPortBackend::lineNow() const { return spend ? spent_ : double(realClock_.nsecsElapsed()) / 1e6; }
+double SimPortBackend::lineNow() const
+{
+    const bool spending = bool(spend);
+    const double clock = spending ? spent_ : double(realClock_.nsecsElapsed()) / 1e6;
+    if (spending != spending_) {
+        // The clock changed (a test set spend after exchanges on the real
+        // clock, or cleared it): the line's time goes on from where the
+        // other clock left it. The bytes on the line and the time the
+        // device is busy sending keep their places, and no answer waits
+        // for the real time the exchanges before took.
+        clockOffset_ = lastLineNow_ - clock;
+        spending_ = spending;
+    }
+    lastLineNow_ = clock + clockOffset_;
+    return lastLineNow_;
+}
 
 void SimPortBackend::spendUntil(double from, double until)
 {
