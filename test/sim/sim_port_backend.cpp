@@ -59,7 +59,7 @@ double SimPortBackend::lineNow() const
     return lastLineNow_;
 }
 
-void SimPortBackend::spendUntil(double from, double until)
+void SimPortBackend::spendUntil(double &from, double until)
 {
     const int ms = int(std::ceil(until - from));
     if (ms <= 0)
@@ -70,6 +70,7 @@ void SimPortBackend::spendUntil(double from, double until)
     } else {
         portWaitFor(ms);
     }
+    from += ms;
 }
 
 void SimPortBackend::putOnLine(const std::vector<uint8_t> &bytes, double from,
@@ -148,6 +149,12 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
     }
     // The waits count from the end of the request on the line.
     const double sentAt = now + pace.bytesMs(txLen);
+    // The device hears the request once all of it has arrived (after the
+    // wait for an owed answer and the request's bytes): the time up to
+    // then is spent first, so that a device on the test's clock takes its
+    // samples and moves its valve by the time the request reaches it.
+    double spentTo = began;
+    spendUntil(spentTo, sentAt);
     if (device_) {
         const std::vector<uint8_t> answer = txLen > 0 ? device_->feed(tx, txLen) : device_->takeOutput();
         const auto delay = device_->takeLineDelay();
@@ -176,7 +183,7 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
         owedUntil_ = overallBy;
         owedHead_ = got;
     }
-    spendUntil(began, lastAt);
+    spendUntil(spentTo, lastAt);
     const int n = frame > 0 ? frame : int(got.size());
     const int copied = std::min(n, int(capacity));
     if (copied > 0)

@@ -108,7 +108,9 @@ private:
     void putOnLine(const std::vector<uint8_t> &bytes, double from, const std::optional<SimLineDelay> &delay);
     // Drops what the device still sends for an answer that timed out.
     double waitOutOwedAnswer(double now, const PortWaits &waits);
-    void spendUntil(double from, double until);
+    // Spends the line's time from `from` until `until` (whole ms) and
+    // moves `from` on by what it spent.
+    void spendUntil(double &from, double until);
 };
 
 } // namespace sim
