@@ -560,8 +560,12 @@ bool SimDevice::addressedToMe(const SimRequest &req) const
     return match || broadcast;
 }
 
-std::vector<uint8_t> SimDevice::buildAnswer(const SimRequest &req, const SimAnswer &a) const
+std::vector<uint8_t> SimDevice::buildAnswer(const SimRequest &req, const SimAnswer &a)
 {
+    // The master's bit is the top bit of the address's first byte.
+    const size_t master = !req.address.empty() && (req.address[0] & 0x80) ? 1 : 0;
+    const uint8_t status = coldStartOwed_[master] ? uint8_t(deviceStatus | kColdStartFlag) : deviceStatus;
+    coldStartOwed_[master] = false;
     std::vector<uint8_t> f(answerPreambles, 0xFF);
     const size_t first = f.size();
     const bool longFrame = req.address.size() == 5;
@@ -574,7 +578,7 @@ std::vector<uint8_t> SimDevice::buildAnswer(const SimRequest &req, const SimAnsw
     f.push_back(req.command);
     f.push_back(uint8_t(std::min<size_t>(2 + a.payload.size(), 255)));
     f.push_back(a.responseCode);
-    f.push_back(deviceStatus);
+    f.push_back(status);
     f.insert(f.end(), a.payload.begin(), a.payload.end());
     uint8_t x = 0;
     for (size_t i = first; i < f.size(); ++i)

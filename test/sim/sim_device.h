@@ -233,7 +233,16 @@ public:
 
     SimIdentity identity;
     uint8_t pollingAddress = 0;
+    // The device status byte of every answer; the cold-start flag is added
+    // while it is owed (coldStartOwed).
     uint8_t deviceStatus = 0;
+    // Like a real device, a device just started raises the cold-start flag
+    // (0x20) in its answers to each master (primary, secondary) until that
+    // master has had one answer with it. setColdStart(false): a device that
+    // raises it to nobody (nmqz-sim --no-cold-start), true: as just started.
+    static constexpr uint8_t kColdStartFlag = 0x20;
+    void setColdStart(bool raised) { coldStartOwed_ = {raised, raised}; }
+    bool coldStartOwed(bool primaryMaster) const { return coldStartOwed_[primaryMaster ? 1 : 0]; }
     uint8_t answerPreambles = 5;
     QString message = QStringLiteral("SIMULATED POSITIONER");
     QString tag = QStringLiteral("VALVE1");
@@ -270,7 +279,9 @@ public:
 private:
     std::vector<uint8_t> handleFrame(const uint8_t *frame, int len);
     bool addressedToMe(const SimRequest &req) const;
-    std::vector<uint8_t> buildAnswer(const SimRequest &req, const SimAnswer &a) const;
+    // The answer's frame; an answer that carries the cold-start flag owed
+    // to its master pays it.
+    std::vector<uint8_t> buildAnswer(const SimRequest &req, const SimAnswer &a);
     SimAnswer dispatch(const SimRequest &req);
     void installStandardHandlers();
     void loadDefaults();
@@ -288,6 +299,7 @@ private:
     std::optional<SimLineDelay> lineDelay_;   // of the last feed
     std::optional<SimLineDelay> frameDelay_;  // of the frame being answered
     std::vector<uint8_t> outbox_;
+    std::array<bool, 2> coldStartOwed_{true, true}; // [0] secondary master, [1] primary
     double captureStart_ = -1; // device time of the start; below 0 not capturing
     long captureSent_ = 0;     // frames due so far since the start
 };

@@ -44,6 +44,29 @@ struct SimTest : ::testing::Test {
 
 } // namespace
 
+// Like a device just started, the simulated one raises the cold-start flag
+// (0x20) in its first answer to each master (primary, secondary), beside its
+// own status, and in no later one; one started without it raises it to
+// nobody (nmqz-sim --no-cold-start).
+TEST_F(SimTest, ColdStartFlagInTheFirstAnswerToEachMaster)
+{
+    auto fromSecondary = [this](uint8_t cmd) {
+        Bytes f = hart_frames::frame(0x02, {0x00}, cmd, {});
+        f.insert(f.end(), {0, 0});
+        return parse(dev.feed(f), cmd);
+    };
+    EXPECT_EQ(ask(0, {}, false).DevStatus, 0x20);
+    EXPECT_EQ(ask(0, {}, false).DevStatus, 0x00);
+    EXPECT_EQ(ask(48).DevStatus, 0x00);
+    dev.deviceStatus = 0x10;
+    EXPECT_EQ(fromSecondary(0).DevStatus, 0x30);
+    EXPECT_EQ(fromSecondary(0).DevStatus, 0x10);
+
+    sim::SimDevice quiet;
+    quiet.setColdStart(false);
+    EXPECT_EQ(parse(quiet.feed(request(0, {}, false)), 0).DevStatus, 0x00);
+}
+
 TEST_F(SimTest, IdentityAndAddressing)
 {
     dev.identity.preambles = 12;

@@ -29,6 +29,7 @@ Bytes ask(sim::SimDevice &d, uint8_t cmd, Bytes data = {})
 TEST(SimEventLog, RingOfThirtyTwoSlotsAnsweredByCommands210To213)
 {
     sim::SimDevice d(sim::Family::QZM);
+    d.setColdStart(false); // the answers' bytes compared whole
     sim::SimEventLog &log = *d.eventLog;
     log.preload(30, sim::sampleEvents(3));
     EXPECT_EQ(ask(d, 210), (Bytes{0, 0, 0, 3}));

@@ -112,6 +112,7 @@ TEST(SimGraph, QZTripBitsCommandsByFirmwareAndTestAcknowledge)
 {
     double now = 100;
     sim::SimDevice d(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
+    d.setColdStart(false); // the answers' bytes compared whole
     d.setClock([&] { return now; });
     d.graph->tripBits = 0x03;
     EXPECT_EQ(ask(d, 202, {0, 2}), (Bytes{2, 64, 0}));

@@ -4,7 +4,7 @@
 // whatever it is doing).
 //
 //   nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N]
-//            [--status N] [--link PATH]
+//            [--status N] [--no-cold-start] [--link PATH]
 //            [--dead-time MS] [--tau MS] [--second-order ZETA:OMEGA]
 //            [--travel MIN:MAX] [--friction BAR]
 //            [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]
@@ -35,6 +35,8 @@
 // its sampling tick in place of its two actuator pressures (sim_graph.h);
 // --tell-polls prints "graph poll N" once the device has answered its Nth
 // live-graph poll: a test sees what the device did and when.
+// Like a real device just started, it raises the cold-start flag in its
+// first answer to each master; --no-cold-start starts it without.
 // --tune-ms sets how long a self tune (and a fast one) runs, --stuck-valve
 // makes the valve stick so that a self tune fails, --mode sets the service
 // mode the device starts in. --baud paces what the device sends to the
@@ -136,7 +138,8 @@ const char kDeviceOptionsHelp[] =
     "                        tests; PZN_2.4.000 H is the QZ Compact edition\n"
     "--address N             polling address, 0 to 63 (default 0; the HART modem link asks it)\n"
     "--status N              device status byte of every answer, 0 to 255 (default 0; for\n"
-    "                        example 16: more status available)\n"
+    "                        example 16: more status available); the first answer to each\n"
+    "                        master adds the cold-start flag 32 unless --no-cold-start\n"
     "--link PATH             keep a symbolic link at PATH to the terminal while running\n"
     "                        (for example /tmp/nmqz-sim, mapped as COM7=/tmp/nmqz-sim)\n"
     "--fault KIND[:COMMAND[:COUNT[:CODE]]]\n"
@@ -161,7 +164,9 @@ const char kDeviceOptionsHelp[] =
     "--numbered-samples      each live-graph sample carries its number (low 16 bits) as its\n"
     "                        first pressure and its sampling tick (time / 15.6 ms, low 16\n"
     "                        bits) as its second\n"
-    "--tell-polls            print \"graph poll N\" after answering the Nth live-graph poll\n";
+    "--tell-polls            print \"graph poll N\" after answering the Nth live-graph poll\n"
+    "--no-cold-start         no cold-start flag in the first answer to each master (a device\n"
+    "                        that did not just start)\n";
 
 [[noreturn]] void usage(const char *why)
 {
@@ -169,7 +174,7 @@ const char kDeviceOptionsHelp[] =
         std::fprintf(stderr, "nmqz-sim: %s\n", why);
     std::fprintf(stderr,
                  "usage: nmqz-sim [--family QZ|QZM] [--version TEXT] [--address N] [--status N]\n"
-                 "                [--link PATH] %s\n"
+                 "                [--no-cold-start] [--link PATH] %s\n"
                  "                [--fault KIND[:COMMAND[:COUNT[:CODE]]]]... [--events N[:OLDEST]]\n"
                  "                [--tune-ms MS[:FAST_MS]] [--stuck-valve] [--mode N]\n"
                  "                [--graph 202|200|151] [--numbered-samples] [--tell-polls] %s\n"
@@ -297,7 +302,7 @@ int main(int argc, char **argv)
     bool stuck = false;
     int mode = -1;
     int graphCommand = 0;
-    bool numberedSamples = false, tellPolls = false;
+    bool numberedSamples = false, tellPolls = false, coldStart = true;
     sim::WirePace pace;
     QByteArray answerLogPath;
     for (int i = 1; i < argc; ++i) {
@@ -359,6 +364,8 @@ int main(int argc, char **argv)
             numberedSamples = true;
         } else if (a == QLatin1String("--tell-polls")) {
             tellPolls = true;
+        } else if (a == QLatin1String("--no-cold-start")) {
+            coldStart = false;
         } else if (a == QLatin1String("--graph")) {
             graphCommand = number(value(), 151, 202, "graph command must be 202, 200 or 151");
             if (graphCommand != 151 && graphCommand != 200 && graphCommand != 202)
@@ -371,6 +378,7 @@ int main(int argc, char **argv)
     sim::SimDevice device(family, version);
     device.pollingAddress = uint8_t(address);
     device.deviceStatus = uint8_t(status);
+    device.setColdStart(coldStart);
     for (const auto &[name, text] : valveOptions) {
         const QString why = sim::applyValveOption(device, name, text);
         if (!why.isEmpty())

@@ -42,9 +42,24 @@ int32_t SimPortBackend::setup(int32_t portNumber, PortLinkMode mode)
     return PortOk;
 }
 
-double SimPortBackend::lineNow() const { return spend ? spent_ : double(realClock_.nsecsElapsed()) / 1e6; }
+double SimPortBackend::lineNow() const
+{
+    const bool spending = bool(spend);
+    const double clock = spending ? spent_ : double(realClock_.nsecsElapsed()) / 1e6;
+    if (spending != spending_) {
+        // The clock changed (a test set spend after exchanges on the real
+        // clock, or cleared it): the line's time goes on from where the
+        // other clock left it. The bytes on the line and the time the
+        // device is busy sending keep their places, and no answer waits
+        // for the real time the exchanges before took.
+        clockOffset_ = lastLineNow_ - clock;
+        spending_ = spending;
+    }
+    lastLineNow_ = clock + clockOffset_;
+    return lastLineNow_;
+}
 
-void SimPortBackend::spendUntil(double from, double until)
+void SimPortBackend::spendUntil(double &from, double until)
 {
     const int ms = int(std::ceil(until - from));
     if (ms <= 0)
@@ -55,6 +70,7 @@ void SimPortBackend::spendUntil(double from, double until)
     } else {
         portWaitFor(ms);
     }
+    from += ms;
 }
 
 void SimPortBackend::putOnLine(const std::vector<uint8_t> &bytes, double from,
@@ -133,6 +149,12 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
     }
     // The waits count from the end of the request on the line.
     const double sentAt = now + pace.bytesMs(txLen);
+    // The device hears the request once all of it has arrived (after the
+    // wait for an owed answer and the request's bytes): the time up to
+    // then is spent first, so that a device on the test's clock takes its
+    // samples and moves its valve by the time the request reaches it.
+    double spentTo = began;
+    spendUntil(spentTo, sentAt);
     if (device_) {
         const std::vector<uint8_t> answer = txLen > 0 ? device_->feed(tx, txLen) : device_->takeOutput();
         const auto delay = device_->takeLineDelay();
@@ -161,7 +183,7 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
         owedUntil_ = overallBy;
         owedHead_ = got;
     }
-    spendUntil(began, lastAt);
+    spendUntil(spentTo, lastAt);
     const int n = frame > 0 ? frame : int(got.size());
     const int copied = std::min(n, int(capacity));
     if (copied > 0)

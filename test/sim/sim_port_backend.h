@@ -69,8 +69,9 @@ public:
         line_.clear();
         lineFreeAt_ = 0;
     }
-    // The line's time in milliseconds: the simulated time spent so far when
-    // spend is set, else the real time since the backend was made.
+    // The line's time in milliseconds: it advances by the simulated time
+    // spent while spend is set, else with the real time; from one clock to
+    // the other it goes on where it was.
     double lineNow() const;
     bool isOpen() const { return open_; }
     int openedPort() const { return port_; }
@@ -97,12 +98,19 @@ private:
     std::vector<uint8_t> owedHead_; // the part of that answer that came in time
     double spent_ = 0;           // simulated time spent (spend set)
     QElapsedTimer realClock_;
+    // The clock the line's time followed when last read, the time then,
+    // and what the line's time adds to that clock's reading.
+    mutable bool spending_ = false;
+    mutable double lastLineNow_ = 0;
+    mutable double clockOffset_ = 0;
 
     // Puts what the device sent on the line from `from` on.
     void putOnLine(const std::vector<uint8_t> &bytes, double from, const std::optional<SimLineDelay> &delay);
     // Drops what the device still sends for an answer that timed out.
     double waitOutOwedAnswer(double now, const PortWaits &waits);
-    void spendUntil(double from, double until);
+    // Spends the line's time from `from` until `until` (whole ms) and
+    // moves `from` on by what it spent.
+    void spendUntil(double &from, double until);
 };
 
 } // namespace sim

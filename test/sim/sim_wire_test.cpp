@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -193,6 +194,28 @@ TEST_F(PacedSimTest, OwedAnswerThatComesWholeEndsTheWaitBeforeTheNextRequest)
         EXPECT_LE(lineMs - start, m.endsByMs);
         EClosePort();
     }
+}
+
+// Exchanges on the real clock first (a window started unpaced), then the
+// line paced with its time spent on a test's clock: the line's time goes on
+// where the real clock left it, so the real time the first exchanges took
+// (here longer than the direct link's first-byte wait) holds back no answer,
+// and the first paced exchange takes its bytes' time on the line, no more.
+TEST_F(PacedSimTest, ThePacedLineGoesOnWhereTheRealClockLeftIt)
+{
+    const auto req = identityRequest();
+    ASSERT_EQ(ESetupPort(1), PortOk);
+    uint8_t rx[201] = {};
+    int32_t count = 0;
+    QThread::msleep(400);
+    ASSERT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk);
+    double lineMs = 0;
+    backend->spend = [&lineMs](int ms) { lineMs += ms; };
+    backend->pace = {57600, 0};
+    ASSERT_EQ(ESendReceiveCom(req.data(), int32_t(req.size()), rx, &count, 200), PortOk);
+    EXPECT_EQ(count, 24);
+    EXPECT_EQ(lineMs, std::ceil(backend->pace.bytesMs(int(req.size())) + backend->pace.bytesMs(24)));
+    EClosePort();
 }
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)

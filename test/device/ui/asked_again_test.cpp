@@ -133,6 +133,7 @@ TEST_F(AskedAgain, AskedAgainOnlyWhileTheOpenerIsStillOfferedAfterTheDeviceChang
             const bool refused = back.mode == 3 && !c.action.isEmpty();
             const auto restart = [&] {
                 restartDevice();
+                device->setColdStart(false); // only its service mode tells
                 device->setServiceMode(back.mode);
             };
             manual(m);
@@ -254,6 +255,7 @@ TEST_F(AskedAgain, WhatCountsAsAChangedDevice)
         {"restarted, its cold start seen by a poll",
          [&] {
              restartDevice();
+             device->setColdStart(false); // the flag only in the poll's answer
              device->setServiceMode(4);
              device->deviceStatus = 0x20;
              m.RefreshStdVariabili();
@@ -270,6 +272,7 @@ TEST_F(AskedAgain, WhatCountsAsAChangedDevice)
         {"another positioner on the link",
          [&] {
              restartDevice();
+             device->setColdStart(false); // only its address tells
              device->identity.deviceId = 0x654321;
              device->setServiceMode(4);
              // The link identifies the device anew, as after a reconnection.

@@ -2,16 +2,20 @@
 // paced HART modem and RS232 lines of the simulated positioner, with the
 // faults a real line has in the middle of a run: the device away for 10 s
 // and back, the device restarted, the loop cut for 10 s, one or two answers
-// lost, an answer split in two, a test command refused or unheard.
+// lost, an answer split in two, a test command refused or unheard, the
+// device gone as a test command reaches it and back before the command goes
+// again (the device is checked before any test command reaches it).
 //
-// The judge is what the test reads itself: the chart's samples (any step
-// between two over one and a half periods is a hole, and the missing
-// samples are counted here) and the requests the simulated device received.
-// A run ends "OK" only over a whole recording; otherwise it ends aborted or
-// "Test completed with N samples missing (...)" with the same N in its log
-// and its notes (which the saved file and the report carry); a restarted
-// device and a refused command end it aborted, and no test command goes out
-// after a run's end, not even from a live graph started afterwards.
+// The judge is what the simulated device did: its numbered samples (each
+// carries its number and the device's tick when it was taken, sample_account.h)
+// against the chart, and the requests it received. A run ends "OK" only when
+// the chart holds every sample the device took from the first charted one to
+// the last, each at the time the device took it; otherwise it ends aborted or
+// "Test completed with N samples missing (...)", N the device's count of the
+// samples the chart lacks, with the same N in its log and its notes (which
+// the saved file and the report carry); a restarted device and a refused
+// command end it aborted, and no test command goes out after a run's end,
+// not even from a live graph started afterwards.
 #include "common/ui/forms.h"
 #include "common/util.h"
 #include "graphs/ui/frm_graf.h"
@@ -20,6 +24,7 @@
 #include "sim/sim_graph.h"
 #include "support/step_table.h"
 #include "support/paced_valve_fixture.h"
+#include "support/sample_account.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
@@ -41,13 +46,17 @@ enum class Fault {
     None,
     AwayAndBack, // the device silent for 10 s, then answering as before
     Restarted,   // silent for 10 s, then a fresh device (In Service, cold start, its own sample counter)
-    RestartedQuietly, // the same without the cold-start flag: only its service mode tells
+    RestartedQuietly, // the same without the cold-start flag and its sample counter
+                      // going on where the old one's would be: only its service mode tells
     LoopCut,     // the requests do not reach the device for 10 s
     OneLost,     // one sample poll's answer lost
     TwoLost,     // two in a row
     Split,       // a sample poll's answer in two pieces, the rest 1.5 s late
     Refused,     // the device refuses the test command (response code 64)
     Unheard,     // the test command never reaches the device, once
+    BackAtACommand, // the device goes away as the first test command reaches it
+                    // (it neither takes nor answers it) and answers again once the
+                    // link is lost, the command still to be sent
 };
 
 const char *faultName(Fault f)
@@ -63,6 +72,7 @@ const char *faultName(Fault f)
     case Fault::Split: return "Split";
     case Fault::Refused: return "Refused";
     case Fault::Unheard: return "Unheard";
+    case Fault::BackAtACommand: return "BackAtACommand";
     }
     return "";
 }
@@ -85,30 +95,6 @@ struct Line {
     const char *name;
     bool modem;
 };
-
-// The chart's samples' times, oldest first.
-std::vector<double> sampleTimes()
-{
-    std::vector<double> out;
-    std::vector<int32_t> v;
-    uint8_t colour = 0;
-    clsGraph &g = form<FrmGraf>().Grafico;
-    for (bool first = true; g.GetNextPoint(first, v, colour, 0); first = false)
-        out.push_back(v[0]);
-    return out;
-}
-
-// Missing samples: each step over 1.5 periods counts its periods less one.
-int missingSamples(const std::vector<double> &t, double period)
-{
-    int missing = 0;
-    for (size_t k = 1; k < t.size(); ++k) {
-        const double step = t[k] - t[k - 1];
-        if (step > 1.5 * period)
-            missing += std::max(1, int(std::lround(step / period)) - 1);
-    }
-    return missing;
-}
 
 // Test commands that start something (the wave's stop, frequency 0, is none).
 int movingTestCommands(const sim::SimDevice &d, size_t from)
@@ -176,15 +162,20 @@ protected:
         }
         return false;
     }
-    // A fresh positioner on the same line: In Service, the cold-start flag
-    // in its answers, its sample counter from its own start.
-    void restartPositioner(bool coldStartFlag)
+    // A fresh positioner on the same line, In Service. Restarted: the
+    // cold-start flag in its first answer, its clock and sample counter
+    // from its own start. Quietly: no flag, and its clock and sampling
+    // (rate, counter, numbers) going on as the old one's would.
+    void restartPositioner(bool quietly)
     {
-        const double t0 = now;
+        const double t0 = quietly ? 0 : now;
         auto fresh = std::make_shared<sim::SimDevice>(device->family(), device->firmwareVersion());
         fresh->setClock([this, t0] { return now - t0; });
-        fresh->valve.reset(device->actualPosition(), 0);
-        fresh->deviceStatus = coldStartFlag ? 0x20 : 0;
+        fresh->valve.reset(device->actualPosition(), now - t0);
+        fresh->setColdStart(!quietly);
+        if (quietly)
+            *fresh->graph = *device->graph;
+        fresh->graph->numberedSamples = true;
         device = fresh;
         port->restartDevice(fresh);
     }
@@ -200,16 +191,43 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
 {
     const auto [line, row] = GetParam();
     openOn(line.modem);
+    device->graph->numberedSamples = true;
     if (row.fault == Fault::Refused)
         device->injectFault(sim::SimFault{sim::SimFault::Refused, 64, 152, 1});
     if (row.fault == Fault::Unheard)
         device->injectFault(sim::SimFault{sim::SimFault::Unheard, 0, 152, 1});
+    const sim::SimDevice::Handler testCommand = device->handler(152);
+    if (row.fault == Fault::BackAtACommand) {
+        device->setHandler(152, [](sim::SimDevice &d, const sim::SimRequest &) {
+            d.injectFault(sim::SimFault{sim::SimFault::Unheard, 0, -1, -1});
+            return sim::SimAnswer{0, {}, true};
+        });
+    }
     TestWindow &w = startTest(row.test);
     ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
 
+    // The device answers again: from then on, its answers in order.
+    size_t backMark = SIZE_MAX;
+    if (row.fault == Fault::BackAtACommand) {
+        FrmGrafMng &m = form<FrmGrafMng>();
+        ASSERT_TRUE(runTimers(
+            w, [&] { return m.m_Acq.m_bLinkLost || w.TestStatus() != Running; }, 120000));
+        ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
+        ASSERT_TRUE(m.m_Acq.m_bTestCmdReq) << "the command is still to be sent";
+        device->clearFaults();
+        device->setHandler(152, testCommand);
+        backMark = device->answersSent.size();
+        // Until the device's first answer has been taken; the window's
+        // next tick comes a whole tick later (the run goes on with its
+        // tick counted from here).
+        ASSERT_TRUE(runTimers(
+            w, [&] { return !m.m_Acq.m_bLinkLost || w.TestStatus() != Running; }, 10000));
+    }
+
     size_t restartMark = SIZE_MAX;
     size_t refusedMark = SIZE_MAX;
-    if (row.fault != Fault::None && row.fault != Fault::Refused && row.fault != Fault::Unheard) {
+    if (row.fault != Fault::None && row.fault != Fault::Refused && row.fault != Fault::Unheard &&
+        row.fault != Fault::BackAtACommand) {
         ASSERT_TRUE(runTimers(
             w, [&] { return recordingUnderWay(w, row.test) || w.TestStatus() != Running; }, 120000));
         ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
@@ -226,7 +244,7 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
             runFor(w, 10000);
             device->clearFaults();
             if (row.fault == Fault::Restarted || row.fault == Fault::RestartedQuietly) {
-                restartPositioner(row.fault == Fault::Restarted);
+                restartPositioner(row.fault == Fault::RestartedQuietly);
                 restartMark = 0;
             }
             break;
@@ -250,12 +268,30 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
     const QString all = log.join('|');
     const FrmGrafMng &m = form<FrmGrafMng>();
     const double period = m.m_TimeInterval;
-    const std::vector<double> times = sampleTimes();
-    const int missing = missingSamples(times, period);
+    // The samples the device took that the chart lacks, by their numbers;
+    // where the device restarted its numbering, by the chart's time.
+    const ChartAccount account = accountChart(form<FrmGraf>().Grafico, period);
+    const long missing = account.missing + account.breakMissing;
     const bool okSaid = !log.filter(QRegularExpression(QStringLiteral("Test OK$"))).isEmpty();
     const bool aborted = !log.filter(QStringLiteral("Test Aborted")).isEmpty();
     const QStringList incomplete = log.filter(QStringLiteral("Test completed with "));
     SCOPED_TRACE(qPrintable(all));
+    EXPECT_TRUE(account.faults.isEmpty()) << qPrintable(account.faults.join('|'));
+    if (restartMark == SIZE_MAX) {
+        // Every charted sample at the time the device took it: a hole in
+        // the chart for each sample missing.
+        QStringList at;
+        for (size_t k = 1; k < account.samples.size(); ++k) {
+            const auto &p = account.samples[k - 1], &q = account.samples[k];
+            if (std::fabs(double(q.timeMs - p.timeMs) - double(q.tick - p.tick) * 15.6) > 1.5)
+                at << QStringLiteral("%1@%2ms->%3@%4ms").arg(p.number).arg(p.timeMs).arg(q.number).arg(q.timeMs);
+        }
+        EXPECT_EQ(account.breaks, 0) << "samples charted at other times than the device took them: "
+                                     << qPrintable(at.join(' '));
+    }
+    if (w.TestStatus() == Ended) {
+        EXPECT_GT(account.samples.size(), 10u);
+    }
 
     // "OK" only over a whole recording, and a whole one ends OK.
     EXPECT_EQ(okSaid, w.TestStatus() == Ended && missing == 0) << missing << " samples missing";
@@ -282,6 +318,20 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
         EXPECT_NE(w.TestStatus(), Ended);
         break;
     case Expect::Judged: break;
+    }
+    if (backMark != SIZE_MAX) {
+        // Once back, the device was checked (its service mode read)
+        // before any test command reached it.
+        size_t firstRead = SIZE_MAX, firstCommand = SIZE_MAX;
+        for (size_t i = backMark; i < device->answersSent.size(); ++i) {
+            const uint8_t c = device->answersSent[i].command;
+            if (c == 133 && firstRead == SIZE_MAX)
+                firstRead = i;
+            if (c == 152 && firstCommand == SIZE_MAX)
+                firstCommand = i;
+        }
+        if (firstCommand != SIZE_MAX)
+            EXPECT_LT(firstRead, firstCommand) << "a test command before the device was checked";
     }
     if (restartMark != SIZE_MAX) {
         // The fresh device got no test command that moves the valve.
@@ -339,6 +389,9 @@ const Row kRows[] = {
     {ValveTest::Step, Fault::Unheard, Expect::Judged},
     {ValveTest::Wave, Fault::Unheard, Expect::Judged},
     {ValveTest::Signature, Fault::Unheard, Expect::Judged},
+    {ValveTest::Step, Fault::BackAtACommand, Expect::Judged},
+    {ValveTest::Wave, Fault::BackAtACommand, Expect::Judged},
+    {ValveTest::Signature, Fault::BackAtACommand, Expect::Judged},
 };
 
 std::string rowName(const ::testing::TestParamInfo<std::tuple<Line, Row>> &info)
