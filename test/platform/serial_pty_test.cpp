@@ -126,10 +126,12 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
     // A silent device: the library's time-out result once its first-byte
     // wait is over. That takes at least the wait on the clock, and on a
     // busy machine longer; what the wait may not outgrow is counted in its
-    // slices, each exchange's own: a keep-alive call after each slice of at
-    // most kPortKeepAliveMs, so one that ended at its first-byte wait made
-    // about that wait's worth of them, one that went on to the overall
-    // bound two to three times as many (the bound lies halfway between).
+    // slices, each exchange's own (a keep-alive call after each), against
+    // the slices of a plain wait of the first-byte time on the same machine
+    // just before: an exchange that ended at its first-byte wait made about
+    // as many, one that went on to its overall bound two to three times as
+    // many, whatever a slice lasts on this machine now (the bound lies
+    // halfway between).
     const bool modem = GetParam() == 1;
     const PortWaits waits = portWaits(modem ? PortLinkMode::HartModem : PortLinkMode::Rs232);
     struct Slices : ChainedWait {
@@ -148,6 +150,10 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
         int exchanges = 0, keepAlives = 0, inThis = 0, most = 0;
     };
     auto slices = std::make_unique<Slices>();
+    portWaitFor(waits.firstByteMs);
+    const int plainWait = slices->keepAlives;
+    slices.reset(); // the handler before it back first
+    slices = std::make_unique<Slices>();
     QElapsedTimer t;
     t.start();
     const int16_t silent = run(3, true);
@@ -164,10 +170,12 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
     EXPECT_GE(waited, modem ? 900 : 250);
     EXPECT_GE(exchanges, 1);
     EXPECT_GE(most, 1) << "the wait called no keep-alive";
-    EXPECT_LE(most, (waits.firstByteMs + waits.overallMs) / 2 / kPortKeepAliveMs)
-        << "an exchange waited on toward its overall bound";
-    std::printf("[ silent device: %d exchanges, %d wait slices (%d in one), %lld ms ]\n", exchanges, keepAlives, most,
-                static_cast<long long>(waited));
+    EXPECT_LE(most, plainWait * (waits.firstByteMs + waits.overallMs) / (2 * waits.firstByteMs) + 2)
+        << "an exchange waited on toward its overall bound (a plain wait of its first-byte time: " << plainWait
+        << " slices)";
+    std::printf("[ silent device: %d exchanges, %d wait slices (%d in one, %d in a plain wait of the first-byte "
+                "time), %lld ms ]\n",
+                exchanges, keepAlives, most, plainWait, static_cast<long long>(waited));
 
     uint8_t tx[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 3, 0};
     tx[9] = uint8_t(0x02 ^ 0x80 ^ 3 ^ 0);
@@ -232,9 +240,9 @@ TEST_F(NmqzTest, VanishedDeviceClosesThePortAndLeavesTheEventLoopIdle)
 // Both link modes. The wait ends once the owed answer is whole and the line
 // quiet, not at the first exchange's overall bound: the whole second
 // exchange, the wait included, lasts well under that bound, counted in the
-// slices of its wait (a keep-alive call after each slice of at most
-// kPortKeepAliveMs, so a wait to the bound would need far more of them,
-// on a busy machine as on a quiet one).
+// slices of its wait (a keep-alive call after each) against those of a
+// plain wait of the bound's time on the same machine just before, so that
+// what a slice lasts on the machine now does not count.
 TEST_F(NmqzTest, OwedAnswerThatComesWholeIsDroppedBeforeTheNextRequest)
 {
     const struct {
@@ -258,8 +266,6 @@ TEST_F(NmqzTest, OwedAnswerThatComesWholeIsDroppedBeforeTheNextRequest)
         ASSERT_EQ(m.setup(kPort), PortOk);
         uint8_t rx[201];
         int32_t count = 0;
-        EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortTimeout);
-        EXPECT_EQ(count, 10) << "the first piece";
         struct Slices : ChainedWait {
             void keepAlive() override
             {
@@ -267,14 +273,24 @@ TEST_F(NmqzTest, OwedAnswerThatComesWholeIsDroppedBeforeTheNextRequest)
                 ChainedWait::keepAlive();
             }
             int calls = 0;
-        } slices;
+        };
+        int boundSlices = 0;
+        {
+            Slices plain;
+            portWaitFor(portWaits(m.mode).overallMs);
+            boundSlices = plain.calls;
+        }
+        EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortTimeout);
+        EXPECT_EQ(count, 10) << "the first piece";
+        Slices slices;
         const int64_t cameWhole = owedAnswerWaits().completed;
         EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortOk);
         EXPECT_EQ(owedAnswerWaits().completed, cameWhole + 1);
-        const int boundSlices = portWaits(m.mode).overallMs / kPortKeepAliveMs;
         EXPECT_LT(slices.calls, boundSlices * 2 / 3)
             << "the second exchange waited about as long as the first one's overall bound (" << boundSlices
-            << " slices)";
+            << " slices in a plain wait of its time)";
+        std::printf("[ %s: the exchange after the cut answer took %d slices, a plain wait of the bound %d ]\n", m.name,
+                    slices.calls, boundSlices);
         const std::vector<uint8_t> own = answerTo(loggedAnswers(log), 1);
         EXPECT_EQ(own.size(), 24u);
         EXPECT_EQ(received(rx, count), own);
