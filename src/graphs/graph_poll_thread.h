@@ -35,8 +35,12 @@
 class QThread;
 class QSocketNotifier;
 
-// One poll and its answer as the thread exchanged them.
-struct PolledAnswer {
+// One poll and its answer as the thread exchanged them. Each on cache lines
+// of its own (64 bytes), so that the ring's slot being written and the one
+// being read never share a line (nor the eight bytes ThreadSanitizer keeps
+// its record of an access in, which a slot of 244 bytes straddled, so that
+// it took the copy of one slot for an access to its neighbour).
+struct alignas(64) PolledAnswer {
     std::array<uint8_t, 18> frame{}; // the poll sent
     int frameLen = 0;
     int16_t cmd = 0;                 // its command

@@ -29,6 +29,8 @@ constexpr LinkTiming kRs232Timing{300, 30, 600};
 constexpr int kHartBaud = 1200;
 constexpr int kRs232Baud = 57600;
 
+// Read and written on the application's thread only (onAppThread first):
+// a borrowing thread's exchanges never look at it.
 PortWaitHandler *gWaitHandler = nullptr;
 // Exchanges under way on this thread (the port's owner's, or a borrower's).
 thread_local int gExchangeDepth = 0;
@@ -549,12 +551,12 @@ public:
     ExchangeScope()
     {
         ++gExchangeDepth;
-        if (gWaitHandler && onAppThread())
+        if (onAppThread() && gWaitHandler)
             gWaitHandler->exchangeStarted();
     }
     ~ExchangeScope()
     {
-        if (gWaitHandler && onAppThread())
+        if (onAppThread() && gWaitHandler)
             gWaitHandler->exchangeEnded();
         --gExchangeDepth;
     }
@@ -647,7 +649,7 @@ PortWaitHandler *portWaitHandler() { return gWaitHandler; }
 
 void portKeepAlive()
 {
-    if (gWaitHandler && onAppThread())
+    if (onAppThread() && gWaitHandler)
         gWaitHandler->keepAlive();
 }
 

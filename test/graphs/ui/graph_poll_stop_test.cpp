@@ -58,7 +58,7 @@ public:
         {
             std::unique_lock<std::mutex> lock(mutex_);
             waiting_.notify_all();
-            ended_.wait(lock, [this] { return released_; });
+            ended_.wait(lock, [this] { return released_.load(); });
         }
         --atOnce;
         *rxCount = 0;
@@ -97,7 +97,7 @@ private:
     bool open_ = false;
     std::mutex mutex_;
     std::condition_variable waiting_, ended_;
-    bool released_ = false;
+    std::atomic<bool> released_{false};
 };
 
 // A window that counts the paints made while the window's thread waits in
