@@ -486,7 +486,7 @@ TEST_P(PausedProgramTest, AnswersComeWholeThroughTheProgramsPauses)
         if (i < (m.splitMs > 0 ? kCuts : 0)) {
             ASSERT_GT(own.size(), size_t(kCutAt));
             own.resize(kCutAt);
-            EXPECT_EQ(got[size_t(i)], own) << "request " << i << ": the part before the cut, and nothing of the rest";
+            EXPECT_EQ(got[size_t(i)], own) << "request " << i << ": the bytes before the cut, and nothing of the rest";
         } else {
             EXPECT_GE(own.size(), 20u);
             EXPECT_EQ(got[size_t(i)], own) << "request " << i;
