@@ -118,10 +118,10 @@ void GraphPollThread::Stop()
         return;
     stopping_ = true;
     stop_.store(true);
-    // The exchange under way ends first: on the modem a silent device's
-    // lasts seconds. Meanwhile this thread waits as in an exchange of its
-    // own, keeping the windows alive, and starts none until the port is
-    // back.
+    // The exchange under way ends at the next slice of its wait (the port
+    // library looks at stop_ there), not after a silent device's seconds on
+    // the modem. Meanwhile this thread waits as in an exchange of its own,
+    // keeping the windows alive, and starts none until the port is back.
     QThread *thread = thread_;
     portWaitUntil([thread] { return thread->wait(QDeadlineTimer(kPortKeepAliveMs)); });
     delete thread_;
@@ -157,6 +157,9 @@ bool GraphPollThread::push(const PolledAnswer &a)
 
 void GraphPollThread::run()
 {
+    // A stop ends the exchange under way at its next slice (the answer of a
+    // poll that went out is then owed, as after any time-out).
+    setPortStopRequest(&stop_);
     while (!stop_.load()) {
         if (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire) >= uint64_t(slotCount_)) {
             // The application's thread has not taken half a minute of
@@ -172,6 +175,8 @@ void GraphPollThread::run()
         a.sentTick = GetTickCount();
         a.result = ExchangeOnLine(a.frame, a.frameLen, a.rx, a.count, kReplyLimit);
         a.endTick = GetTickCount();
+        if (a.result == PortStopped)
+            break; // stopped before the poll went out: nothing to queue
         if (push(a))
             wake();
         if (a.result == PortLost || a.result == PortNotOpen)
@@ -179,6 +184,7 @@ void GraphPollThread::run()
         if (pauseMs_ > 0 && !stop_.load())
             QThread::msleep(static_cast<unsigned long>(pauseMs_));
     }
+    setPortStopRequest(nullptr);
     givePortBack();
     ended_.store(true);
 }

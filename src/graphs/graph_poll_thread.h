@@ -35,8 +35,12 @@
 class QThread;
 class QSocketNotifier;
 
-// One poll and its answer as the thread exchanged them.
-struct PolledAnswer {
+// One poll and its answer as the thread exchanged them. Each on cache lines
+// of its own (64 bytes), so that the ring's slot being written and the one
+// being read never share a line (nor the eight bytes ThreadSanitizer keeps
+// its record of an access in, which a slot of 244 bytes straddled, so that
+// it took the copy of one slot for an access to its neighbour).
+struct alignas(64) PolledAnswer {
     std::array<uint8_t, 18> frame{}; // the poll sent
     int frameLen = 0;
     int16_t cmd = 0;                 // its command
@@ -76,8 +80,12 @@ public:
     // thread that wants the port back and must call Stop. False, with
     // nothing started, when the port cannot be lent.
     bool Start(const Poll &poll, int pauseMs, std::function<void()> answered, std::function<void()> reclaim);
-    // Ends the thread once its exchange under way is over; the port is back
-    // with the calling thread. The answers queued stay for Take. The wait
+    // Ends the thread; the port is back with the calling thread. Its
+    // exchange under way, waiting on a silent line, ends at the next slice
+    // of its wait: a poll that went out is queued unanswered (result 2),
+    // its answer owed to the next exchange's wait as after any time-out;
+    // one still waiting for an earlier answer is not sent. An answer
+    // under way is still taken. The answers queued stay for Take. The wait
     // for that exchange is one of the calling thread's own
     // (portWaitUntil): the windows stay alive through it, and nothing they
     // run reaches the port; a Stop called from there returns at once.

@@ -29,10 +29,17 @@ constexpr LinkTiming kRs232Timing{300, 30, 600};
 constexpr int kHartBaud = 1200;
 constexpr int kRs232Baud = 57600;
 
+// Read and written on the application's thread only (onAppThread first):
+// a borrowing thread's exchanges never look at it.
 PortWaitHandler *gWaitHandler = nullptr;
 // Exchanges under way on this thread (the port's owner's, or a borrower's).
 thread_local int gExchangeDepth = 0;
 OwedAnswerWaits gOwedWaits;
+// The stop request a thread's exchanges look at in every slice of their
+// waits (setPortStopRequest).
+thread_local const std::atomic<bool> *gStopRequest = nullptr;
+
+bool stopRequested() { return gStopRequest && gStopRequest->load(); }
 
 // The thread the port is lent to, and what takes it back from there (run
 // on the thread that wants the port; only that side touches it).
@@ -195,8 +202,10 @@ public:
         std::vector<uint8_t> got;
         if (txLen > 0) {
             // An answer that timed out may still be on its way: the line is
-            // given the rest of its time before a new request goes out.
-            waitOutOwedAnswer(timing);
+            // given the rest of its time before a new request goes out. A
+            // stop request meanwhile ends the exchange before it starts.
+            if (!waitOutOwedAnswer(timing) || stopRequested())
+                return PortStopped;
             // Stale bytes of an earlier answer would be taken for this one.
             leftover_.clear();
             port_->waitForReadyRead(0);
@@ -232,9 +241,18 @@ public:
             const qint64 now = clock.elapsed();
             qint64 wait = got.empty() ? timing.firstByteMs - now : lastByteAt + timing.gapMs - now;
             wait = std::min<qint64>(wait, timing.overallMs - now);
-            if (wait <= 0) {
-                // A keep-alive call may have outlasted the wait while the
-                // answer came in: what the port holds is still looked at.
+            // A stop request ends the wait for an answer that has not
+            // started; one under way is taken whole, or until the line
+            // falls silent for the gap.
+            const bool stopping = got.empty() && stopRequested();
+            if (wait <= 0 || stopping) {
+                // The program may have been away longer than the wait (a
+                // keep-alive call that paints, a nap, a thread woken late)
+                // while the answer came in: what the port holds is looked
+                // at. Bytes that came meanwhile are the line speaking, so
+                // the gap counts again from now: only a line that stayed
+                // silent for the wait, or the overall bound, ends the
+                // exchange.
                 if (port_->bytesAvailable() == 0)
                     port_->waitForReadyRead(0);
                 const QByteArray rest = port_->readAll();
@@ -243,6 +261,10 @@ public:
                     return deliver(got, n, rx, rxCount, capacity);
                 if (int(got.size()) > capacity)
                     return deliver(got, int(got.size()), rx, rxCount, capacity);
+                if (!rest.isEmpty() && clock.elapsed() < timing.overallMs) {
+                    lastByteAt = clock.elapsed();
+                    continue;
+                }
                 break;
             }
             // What came during a sleep through the rest of the frame is
@@ -463,30 +485,36 @@ private:
     // exchange has passed, or sooner once whole frames have come and the
     // line has stayed quiet for the gap time after them. The part of the
     // answer that came in time starts what is read: the rest completes it,
-    // and the wait ends with it instead of at the bound.
-    void waitOutOwedAnswer(const LinkTiming &timing)
+    // and the wait ends with it instead of at the bound. A stop request
+    // ends the wait with the answer still owed (false).
+    bool waitOutOwedAnswer(const LinkTiming &timing)
     {
         const qint64 until = owedUntil_;
         owedUntil_ = 0;
         std::vector<uint8_t> late;
         late.swap(owedHead_);
         if (!port_ || lineClock().elapsed() >= until)
-            return;
+            return true;
         qint64 lastByteAt = -1;
         for (;;) {
             const qint64 now = lineClock().elapsed();
             if (now >= until) {
                 ++gOwedWaits.boundPassed;
-                return;
+                return true;
             }
             if (wholeFramesOnly(late) && now - lastByteAt >= timing.gapMs) {
                 ++gOwedWaits.completed;
-                return;
+                return true;
+            }
+            if (stopRequested()) {
+                owedUntil_ = until;
+                owedHead_.swap(late);
+                return false;
             }
             const int slice = int(std::min<qint64>(until - now, kPortKeepAliveMs));
             if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
                 if (portFailed())
-                    return;
+                    return true;
                 portKeepAlive();
                 continue;
             }
@@ -523,12 +551,12 @@ public:
     ExchangeScope()
     {
         ++gExchangeDepth;
-        if (gWaitHandler && onAppThread())
+        if (onAppThread() && gWaitHandler)
             gWaitHandler->exchangeStarted();
     }
     ~ExchangeScope()
     {
-        if (gWaitHandler && onAppThread())
+        if (onAppThread() && gWaitHandler)
             gWaitHandler->exchangeEnded();
         --gExchangeDepth;
     }
@@ -621,7 +649,7 @@ PortWaitHandler *portWaitHandler() { return gWaitHandler; }
 
 void portKeepAlive()
 {
-    if (gWaitHandler && onAppThread())
+    if (onAppThread() && gWaitHandler)
         gWaitHandler->keepAlive();
 }
 
@@ -635,6 +663,8 @@ void portWaitUntil(const std::function<bool()> &slice)
 }
 
 bool portExchangeInProgress() { return gExchangeDepth > 0; }
+
+void setPortStopRequest(const std::atomic<bool> *stop) { gStopRequest = stop; }
 
 OwedAnswerWaits owedAnswerWaits() { return gOwedWaits; }
 

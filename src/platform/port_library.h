@@ -39,6 +39,9 @@
 //     left, or the line has stayed quiet for the gap time after the last
 //     byte, or the overall bound has passed (result 2, the bytes received so
 //     far are delivered).
+// These waits are the line's: when the program was away longer than a
+// wait (a keep-alive call that paints, a thread woken late) and bytes came
+// meanwhile, the line spoke, and the wait goes on from when they were read.
 // Waits: HART modem link 1000 ms first byte, 100 ms gap, 3000 ms overall;
 // direct link 300 ms first byte, 30 ms gap, 600 ms overall.
 // An answer that did not come whole may still be on its way (a device that
@@ -104,15 +107,27 @@
 // is open; 9 an argument is missing; 10 the port failed (and was closed);
 // 2 with nothing reported while an exchange waits.
 //
+// Stopping a thread's exchanges. A thread that exchanges on its own (the
+// live trend's polls) names a stop flag with setPortStopRequest; once
+// another thread raises it, an exchange of that thread that waits on a
+// silent line ends at the next slice of its wait: one whose answer has not
+// started as an answer that did not come whole (result 2, the answer still
+// owed as above), one still waiting for an earlier answer before its
+// request goes out with result 11 and nothing sent (the earlier answer
+// stays owed). An answer under way is still taken whole, or until the line
+// stays quiet for the gap.
+//
 // Results: 0 success; 2 the wait ended without a complete answer; 3 more
 // bytes arrived than fit; 4 no port is open; 5 the port number has no
 // device (not configured and not found); 6 the port could not be opened
 // (missing, busy or no permission); 7 a line setting was refused; 8 the
 // request could not be sent in time; 9 an argument is out of range; 10
-// the port failed while sending or receiving and was closed.
+// the port failed while sending or receiving and was closed; 11 stopped
+// before the request went out.
 #pragma once
 
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -130,6 +145,7 @@ enum PortResult : int32_t {
     PortWriteFailed = 8,
     PortBadArgument = 9,
     PortLost = 10,
+    PortStopped = 11,
 };
 
 enum class PortLinkMode { Rs232, HartModem };
@@ -197,6 +213,9 @@ void portWaitFor(int ms);
 void portWaitUntil(const std::function<bool()> &slice);
 // Whether an exchange is under way on the calling thread.
 bool portExchangeInProgress();
+// The flag that stops the calling thread's exchanges (see "Stopping a
+// thread's exchanges" above); nullptr: none. Not owned.
+void setPortStopRequest(const std::atomic<bool> *stop);
 
 // How the waits for an answer still owed (see above) have ended since the
 // program started: the owed answer came whole and the line went quiet, or

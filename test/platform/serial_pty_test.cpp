@@ -22,6 +22,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <fcntl.h>
@@ -125,28 +126,39 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
     // A silent device: the library's time-out result once its first-byte
     // wait is over. That takes at least the wait on the clock, and on a
     // busy machine longer; what the wait may not outgrow is counted in its
-    // slices: a keep-alive call after each, no more than the first-byte
-    // wait holds for each exchange.
+    // slices, each exchange's own (a keep-alive call after each), against
+    // the slices of a plain wait of the first-byte time on the same machine
+    // just before: an exchange that ended at its first-byte wait made about
+    // as many, one that went on to its overall bound two to three times as
+    // many, whatever a slice lasts on this machine now (the bound lies
+    // halfway between).
     const bool modem = GetParam() == 1;
+    const PortWaits waits = portWaits(modem ? PortLinkMode::HartModem : PortLinkMode::Rs232);
     struct Slices : ChainedWait {
         void exchangeStarted() override
         {
             ++exchanges;
+            inThis = 0;
             ChainedWait::exchangeStarted();
         }
         void keepAlive() override
         {
             ++keepAlives;
+            most = std::max(most, ++inThis);
             ChainedWait::keepAlive();
         }
-        int exchanges = 0, keepAlives = 0;
+        int exchanges = 0, keepAlives = 0, inThis = 0, most = 0;
     };
     auto slices = std::make_unique<Slices>();
+    portWaitFor(waits.firstByteMs);
+    const int plainWait = slices->keepAlives;
+    slices.reset(); // the handler before it back first
+    slices = std::make_unique<Slices>();
     QElapsedTimer t;
     t.start();
     const int16_t silent = run(3, true);
     const qint64 waited = t.elapsed();
-    const int exchanges = slices->exchanges, keepAlives = slices->keepAlives;
+    const int exchanges = slices->exchanges, keepAlives = slices->keepAlives, most = slices->most;
     slices.reset();
     if (modem) {
         EXPECT_EQ(silent, 2);
@@ -157,10 +169,13 @@ TEST_P(SerialPtyTest, ExchangesWithTheSimulatedPositioner)
     }
     EXPECT_GE(waited, modem ? 900 : 250);
     EXPECT_GE(exchanges, 1);
-    EXPECT_LE(keepAlives, exchanges * ((modem ? 1000 : 300) / kPortKeepAliveMs + 2))
-        << exchanges << " exchanges in " << waited << " ms";
-    std::printf("[ silent device: %d exchanges, %d wait slices, %lld ms ]\n", exchanges, keepAlives,
-                static_cast<long long>(waited));
+    EXPECT_GE(most, 1) << "the wait called no keep-alive";
+    EXPECT_LE(most, plainWait * (waits.firstByteMs + waits.overallMs) / (2 * waits.firstByteMs) + 2)
+        << "an exchange waited on toward its overall bound (a plain wait of its first-byte time: " << plainWait
+        << " slices)";
+    std::printf("[ silent device: %d exchanges, %d wait slices (%d in one, %d in a plain wait of the first-byte "
+                "time), %lld ms ]\n",
+                exchanges, keepAlives, most, plainWait, static_cast<long long>(waited));
 
     uint8_t tx[16] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 3, 0};
     tx[9] = uint8_t(0x02 ^ 0x80 ^ 3 ^ 0);
@@ -222,17 +237,21 @@ TEST_F(NmqzTest, VanishedDeviceClosesThePortAndLeavesTheEventLoopIdle)
 // before the next request the line is given the rest of the first one's
 // time, so the rest is dropped and the next request gets its own answer,
 // exactly as the device sent it, with nothing of the first one ahead of it.
-// Both link modes. (That the wait ends once the owed answer is whole, not
-// at the exchange's overall bound, is timed on the test clock against the
-// in-process line, PacedSimTest in sim_wire_test.cpp; the poll test below
-// shows that the port reports it to the link layer.)
+// Both link modes. The wait ends once the owed answer is whole and the line
+// quiet, not at the first exchange's overall bound: the whole second
+// exchange, the wait included, lasts well under that bound, counted in the
+// slices of its wait (a keep-alive call after each) against those of a
+// plain wait of the bound's time on the same machine just before, so that
+// what a slice lasts on the machine now does not count.
 TEST_F(NmqzTest, OwedAnswerThatComesWholeIsDroppedBeforeTheNextRequest)
 {
     const struct {
         const char *name;
         int (*setup)(int32_t);
+        PortLinkMode mode;
         int splitMs; // after the gap that ends the first exchange, well before its overall bound
-    } modes[] = {{"direct link", ESetupPort, 120}, {"HART modem", ESetupPortHart, 400}};
+    } modes[] = {{"direct link", ESetupPort, PortLinkMode::Rs232, 120},
+                 {"HART modem", ESetupPortHart, PortLinkMode::HartModem, 400}};
     const uint8_t identify[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0, 0, 0x02 ^ 0x80, 0, 0};
     const QString log = tempPath(QStringLiteral("answers.log"));
     for (const auto &m : modes) {
@@ -247,9 +266,31 @@ TEST_F(NmqzTest, OwedAnswerThatComesWholeIsDroppedBeforeTheNextRequest)
         ASSERT_EQ(m.setup(kPort), PortOk);
         uint8_t rx[201];
         int32_t count = 0;
+        struct Slices : ChainedWait {
+            void keepAlive() override
+            {
+                ++calls;
+                ChainedWait::keepAlive();
+            }
+            int calls = 0;
+        };
+        int boundSlices = 0;
+        {
+            Slices plain;
+            portWaitFor(portWaits(m.mode).overallMs);
+            boundSlices = plain.calls;
+        }
         EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortTimeout);
         EXPECT_EQ(count, 10) << "the first piece";
+        Slices slices;
+        const int64_t cameWhole = owedAnswerWaits().completed;
         EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortOk);
+        EXPECT_EQ(owedAnswerWaits().completed, cameWhole + 1);
+        EXPECT_LT(slices.calls, boundSlices * 2 / 3)
+            << "the second exchange waited about as long as the first one's overall bound (" << boundSlices
+            << " slices in a plain wait of its time)";
+        std::printf("[ %s: the exchange after the cut answer took %d slices, a plain wait of the bound %d ]\n", m.name,
+                    slices.calls, boundSlices);
         const std::vector<uint8_t> own = answerTo(loggedAnswers(log), 1);
         EXPECT_EQ(own.size(), 24u);
         EXPECT_EQ(received(rx, count), own);
@@ -362,6 +403,114 @@ TEST_F(NmqzTest, PacedDirectLinkAnswerTakesAFewWakeUps)
     }
     EClosePort();
 }
+
+namespace {
+
+// A wait handler whose keep-alive is slow now and then, as one that paints
+// the windows or a machine that wakes the thread late: once 250 ms have
+// passed since its last slow call, the next call takes pauseMs.
+struct SlowKeepAlive : ChainedWait {
+    explicit SlowKeepAlive(int ms) : pauseMs(ms) {}
+    void keepAlive() override
+    {
+        if (pauseMs > 0 && (!sinceSlow.isValid() || sinceSlow.elapsed() >= 250)) {
+            QThread::msleep(static_cast<unsigned long>(pauseMs));
+            ++slowCalls;
+            sinceSlow.start();
+        }
+        ChainedWait::keepAlive();
+    }
+    int pauseMs;
+    int slowCalls = 0;
+    QElapsedTimer sinceSlow;
+};
+
+struct PausedLine {
+    const char *name;
+    int (*setup)(int32_t);
+    const char *baud;
+    int pauseMs;
+    int splitMs; // 0: no cut answers (the program's pause may outlast the device's)
+};
+
+class PausedProgramTest : public NmqzTest, public ::testing::WithParamInterface<PausedLine> {};
+
+} // namespace
+
+// The program away from the port in the middle of an answer (a slow
+// keep-alive) while the paced device goes on sending: the bytes that came
+// meanwhile are the line speaking, so no answer that the device sent whole
+// and on time is given up for the program's own pause. Every live-trend
+// block read gets the device's own answer. A device that really stops in
+// the middle of an answer (the rest of it comes splitMs later) still ends
+// the exchange by the gap: the time-out with exactly the bytes sent before
+// the cut, never the rest (which would have come well before the overall
+// bound); the next request then gets its own answer.
+TEST_P(PausedProgramTest, AnswersComeWholeThroughTheProgramsPauses)
+{
+    const PausedLine &m = GetParam();
+    const QString log = tempPath(QStringLiteral("answers.log"));
+    constexpr int kCuts = 3, kReads = 20, kCutAt = 10;
+    QStringList args{QStringLiteral("--baud"), QString::fromLatin1(m.baud), QStringLiteral("--turnaround"),
+                     QStringLiteral("30"), QStringLiteral("--answer-log"), log};
+    if (m.splitMs > 0)
+        args << QStringLiteral("--fault") << QStringLiteral("split=%1/%2:200:%3").arg(m.splitMs).arg(kCutAt).arg(kCuts);
+    QProcess sim;
+    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
+    ASSERT_EQ(m.setup(kPort), PortOk);
+    std::array<uint8_t, 18> poll{};
+    const int pollLen = GraphAcquisition::BuildPollFrame(poll, {0x26, 0x51, 0x12, 0x34, 0x56, 0}, 200, 0, 1);
+    SlowKeepAlive slow(m.pauseMs);
+    int request = 0, failed = 0;
+    std::vector<std::vector<uint8_t>> got;
+    for (int i = 0; i < (m.splitMs > 0 ? kCuts : 0); ++i, ++request) {
+        uint8_t rx[201];
+        int32_t count = 0;
+        EXPECT_EQ(ESendReceiveCom(poll.data(), pollLen, rx, &count, 200), PortTimeout) << "cut answer " << i;
+        got.push_back(received(rx, count));
+    }
+    for (int i = 0; i < kReads; ++i, ++request) {
+        uint8_t rx[201];
+        int32_t count = 0;
+        if (ESendReceiveCom(poll.data(), pollLen, rx, &count, 200) != PortOk)
+            ++failed;
+        got.push_back(received(rx, count));
+    }
+    EClosePort();
+    sim.kill();
+    sim.waitForFinished(5000);
+    EXPECT_EQ(failed, 0) << "block reads given up of " << kReads;
+    const std::vector<sim::SimSentAnswer> sent = loggedAnswers(log);
+    for (int i = 0; i < int(got.size()); ++i) {
+        std::vector<uint8_t> own = answerTo(sent, i);
+        if (i < (m.splitMs > 0 ? kCuts : 0)) {
+            ASSERT_GT(own.size(), size_t(kCutAt));
+            own.resize(kCutAt);
+            EXPECT_EQ(got[size_t(i)], own) << "request " << i << ": the bytes before the cut, and nothing of the rest";
+        } else {
+            EXPECT_GE(own.size(), 20u);
+            EXPECT_EQ(got[size_t(i)], own) << "request " << i;
+        }
+    }
+    EXPECT_TRUE(m.pauseMs == 0 || slow.slowCalls > 0) << "the keep-alive was never slow";
+}
+
+// The modem at 1200 baud, where a block of seven records takes about
+// 0.7 s on the line; the direct link at 57600 baud. The cut answer's rest
+// comes before the overall bound of either (3000 ms, 600 ms) and after the
+// program's longest pause, except where the pause outlasts what the direct
+// link's bound leaves.
+INSTANTIATE_TEST_SUITE_P(
+    Lines, PausedProgramTest,
+    ::testing::Values(PausedLine{"Modem0", ESetupPortHart, "1200", 0, 1500},
+                      PausedLine{"Modem60", ESetupPortHart, "1200", 60, 1500},
+                      PausedLine{"Modem120", ESetupPortHart, "1200", 120, 1500},
+                      PausedLine{"Modem500", ESetupPortHart, "1200", 500, 1500},
+                      PausedLine{"Rs232_0", ESetupPort, "57600", 0, 300},
+                      PausedLine{"Rs232_60", ESetupPort, "57600", 60, 300},
+                      PausedLine{"Rs232_120", ESetupPort, "57600", 120, 300},
+                      PausedLine{"Rs232_500", ESetupPort, "57600", 500, 0}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // What has arrived, looked at without waiting: a pseudo-terminal whose
 // other end this test writes as a streaming device would. A part of a frame

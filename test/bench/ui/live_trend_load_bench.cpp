@@ -5,9 +5,10 @@
 // samples numbered, so that the samples missing from the chart are known)
 // with its chart window shown. Beside it, the control: a minimal poller of
 // its own, plain C++ on a thread, that sends the same poll frame at the same
-// rate to a second nmqz-sim on its own pseudo-terminal, reads the answer,
-// pauses as the trend's poll thread does and counts the samples the device
-// overwrote before a poll took them. Both lines are paced alike: the direct
+// rate to a second nmqz-sim on its own pseudo-terminal, reads the answer
+// with the port library's waits (a late or cut answer waited out as the
+// library does, not flushed), pauses as the trend's poll thread does and
+// counts the samples the device overwrote before a poll took them. Both lines are paced alike: the direct
 // RS232 link (57600 baud) or the HART modem (1200 baud, the device answering
 // 30 ms after a request); on the modem the trend runs at the lowest rate
 // whose block spans a poll, and so does the control. What the machine's
@@ -17,7 +18,8 @@
 // control; 1 when neither lost any, infinite when only the trend did), the
 // trend's counted and said losses beside the ones missing from its chart,
 // the polls each made per minute, the rate, the load average (1 minute) at
-// the start and the end. Arguments: line (0 RS232, 1 HART modem), busy (1:
+// the start and the end. Each case runs three times: the report gives each
+// run and the median, min and max of every counter over the runs. Arguments: line (0 RS232, 1 HART modem), busy (1:
 // busy_load.sh runs beside; 0: only whatever else runs on the machine).
 // NMQZ_TREND_BENCH_SECONDS sets the length of a run (60 by default).
 #include "common/app_paths.h"
@@ -32,6 +34,7 @@
 #include "mainwin/startup.h"
 #include "mainwin/ui/startup.h"
 #include "params/sw_version.h"
+#include "platform/port_library.h"
 #include "sim/sim_process.h"
 #include "support/sample_account.h"
 
@@ -46,6 +49,7 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -75,7 +79,13 @@ double loadAverage()
 
 // The control: polls a device on a pseudo-terminal of its own, one poll
 // after the other from a thread, and counts what the device's counter says
-// was overwritten before a poll took it.
+// was overwritten before a poll took it. It faces the line as the port
+// library does: an answer is waited for with the library's waits of that
+// line (first byte, gap after the last byte, overall bound), timed by when
+// the bytes came; an answer that did not come whole is still owed, and
+// before the next poll the line is given the rest of that poll's overall
+// bound, or less once whole frames came and the line stayed quiet for the
+// gap. What is left on the line then is dropped.
 class ControlPoller {
 public:
     ~ControlPoller()
@@ -95,13 +105,11 @@ public:
         ::cfmakeraw(&tio);
         return ::tcsetattr(fd_, TCSANOW, &tio) == 0;
     }
-    // overallMs: how long an answer may take before the poll counts as
-    // unanswered (as the port library's overall wait on that line).
-    void start(uint8_t cmd, uint8_t rate, int overallMs)
+    void start(uint8_t cmd, uint8_t rate, const PortWaits &waits)
     {
         cmd_ = cmd;
         rate_ = rate;
-        overallMs_ = overallMs;
+        waits_ = waits;
         thread_ = std::thread([this] { run(); });
     }
     void stop()
@@ -113,36 +121,70 @@ public:
     std::atomic<long> polls{0}, unanswered{0}, samples{0}, lost{0};
 
 private:
-    // Reads until the answer's frame is whole or the wait is over: the
-    // data (response code first), empty when none came whole.
-    std::vector<uint8_t> answer(std::chrono::steady_clock::time_point until)
+    using Clock = std::chrono::steady_clock;
+    static int msUntil(Clock::time_point t)
+    {
+        return int(std::chrono::duration_cast<std::chrono::milliseconds>(t - Clock::now()).count());
+    }
+    // Reads what comes within ms milliseconds (nothing when ms <= 0 and
+    // nothing is there) onto got; whether anything came.
+    bool readSome(std::vector<uint8_t> &got, int ms)
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, std::max(ms, 0)) <= 0)
+            return false;
+        uint8_t buf[256];
+        const ssize_t n = ::read(fd_, buf, sizeof buf);
+        if (n <= 0)
+            return false;
+        got.insert(got.end(), buf, buf + n);
+        return true;
+    }
+    static bool wholeFramesOnly(const std::vector<uint8_t> &bytes)
+    {
+        int at = 0;
+        while (at < int(bytes.size())) {
+            const int n = frameCompleteLength(bytes.data() + at, int(bytes.size()) - at);
+            if (n <= 0)
+                return false;
+            at += n;
+        }
+        return !bytes.empty();
+    }
+    // The answer to the poll sent at `sent`: its frame once whole, empty
+    // when a wait ran out first (what came is then owed's start).
+    std::vector<uint8_t> answer(Clock::time_point sent)
     {
         std::vector<uint8_t> got;
+        const auto overallBy = sent + std::chrono::milliseconds(waits_.overallMs);
+        auto by = sent + std::chrono::milliseconds(waits_.firstByteMs);
         for (;;) {
-            // Preambles, delimiter (long-frame answer), 5 address bytes,
-            // command, byte count, data, checksum.
-            size_t at = 0;
-            while (at < got.size() && got[at] == 0xFF)
-                ++at;
-            if (at < got.size() && got[at] != 0x86)
-                return {};
-            if (got.size() >= at + 8) {
-                const size_t count = got[at + 7];
-                if (got.size() >= at + 8 + count + 1)
-                    return std::vector<uint8_t>(got.begin() + long(at + 8), got.begin() + long(at + 8 + count));
-            }
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return {};
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, int(left.count())) <= 0)
+            if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
+                return std::vector<uint8_t>(got.begin(), got.begin() + n);
+            if (readSome(got, msUntil(std::min(by, overallBy)))) {
+                by = Clock::now() + std::chrono::milliseconds(waits_.gapMs);
                 continue;
-            uint8_t buf[256];
-            const ssize_t n = ::read(fd_, buf, sizeof buf);
-            if (n > 0)
-                got.insert(got.end(), buf, buf + n);
+            }
+            if (Clock::now() >= std::min(by, overallBy)) {
+                owedUntil_ = overallBy;
+                owedHead_ = got;
+                return {};
+            }
         }
+    }
+    // The rest of an answer that did not come whole, read and dropped.
+    void waitOutOwedAnswer()
+    {
+        std::vector<uint8_t> late;
+        late.swap(owedHead_);
+        Clock::time_point lastAt{};
+        while (Clock::now() < owedUntil_) {
+            if (wholeFramesOnly(late) && Clock::now() - lastAt >= std::chrono::milliseconds(waits_.gapMs))
+                break;
+            if (readSome(late, std::min(msUntil(owedUntil_), waits_.gapMs)))
+                lastAt = Clock::now();
+        }
+        owedUntil_ = {};
     }
     void run()
     {
@@ -151,12 +193,21 @@ private:
         std::array<uint8_t, 18> frame{};
         while (!stop_) {
             const int len = GraphAcquisition::BuildPollFrame(frame, kLongAddress, cmd_, counterByte, rate_);
-            ::tcflush(fd_, TCIFLUSH);
-            const auto sent = std::chrono::steady_clock::now();
+            waitOutOwedAnswer();
+            ::tcflush(fd_, TCIFLUSH); // stale bytes, as the port library drops them
+            const auto sent = Clock::now();
             if (::write(fd_, frame.data(), size_t(len)) != len)
                 break;
             ++polls;
-            const std::vector<uint8_t> data = answer(sent + std::chrono::milliseconds(overallMs_));
+            const std::vector<uint8_t> whole = answer(sent);
+            // Preambles, delimiter (long-frame answer), 5 address bytes,
+            // command, byte count, data (response code first), checksum.
+            size_t at = 0;
+            while (at < whole.size() && whole[at] == 0xFF)
+                ++at;
+            std::vector<uint8_t> data;
+            if (at + 8 < whole.size() && whole[at] == 0x86 && at + 8 + whole[at + 7] <= whole.size())
+                data.assign(whole.begin() + long(at + 8), whole.begin() + long(at + 8 + whole[at + 7]));
             if (data.size() < 4 || data[0] != 0) {
                 ++unanswered;
             } else {
@@ -178,7 +229,9 @@ private:
     }
     int fd_ = -1;
     uint8_t cmd_ = 202, rate_ = 1;
-    int overallMs_ = 600;
+    PortWaits waits_{300, 30, 600};
+    Clock::time_point owedUntil_{};
+    std::vector<uint8_t> owedHead_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
@@ -259,7 +312,7 @@ void BM_LiveTrendBesideAControl(benchmark::State &state)
         m.StartGrafico(true);
         g.Grafico.MaxPunti(200000); // the whole run on the chart
         const int rate = m.m_Acq.m_Rate;
-        control.start(202, uint8_t(rate), modem ? 3000 : 600);
+        control.start(202, uint8_t(rate), portWaits(modem ? PortLinkMode::HartModem : PortLinkMode::Rs232));
         QElapsedTimer t;
         t.start();
         QEventLoop run;
@@ -317,4 +370,7 @@ BENCHMARK(BM_LiveTrendBesideAControl)
     ->Args({0, 1})
     ->Args({1, 1})
     ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", [](const std::vector<double> &v) { return *std::min_element(v.begin(), v.end()); })
+    ->ComputeStatistics("max", [](const std::vector<double> &v) { return *std::max_element(v.begin(), v.end()); })
     ->Unit(benchmark::kSecond);

@@ -1,7 +1,8 @@
 // Stopping the live trend's poll thread while its exchange waits on a
-// silent device (seconds on the HART modem): the window's thread waits for
-// that exchange as for one of its own, so the windows keep painting, and
-// nothing they run meanwhile reaches the port the thread still holds.
+// silent device (seconds on the HART modem): the exchange ends within a
+// slice of its wait; the window's thread waits for it as for one of its
+// own, so the windows keep painting, and nothing they run meanwhile reaches
+// the port the thread still holds.
 #include "common/util.h"
 #include "graphs/graph_poll_thread.h"
 #include "link/serial_wrapper.h"
@@ -57,7 +58,7 @@ public:
         {
             std::unique_lock<std::mutex> lock(mutex_);
             waiting_.notify_all();
-            ended_.wait(lock, [this] { return released_; });
+            ended_.wait(lock, [this] { return released_.load(); });
         }
         --atOnce;
         *rxCount = 0;
@@ -96,7 +97,7 @@ private:
     bool open_ = false;
     std::mutex mutex_;
     std::condition_variable waiting_, ended_;
-    bool released_ = false;
+    std::atomic<bool> released_{false};
 };
 
 // A window that counts the paints made while the window's thread waits in
@@ -266,64 +267,76 @@ protected:
 
 // The same on the HART modem through the serial port, to nmqz-sim on a
 // pseudo-terminal that answers nothing: a silent device's exchange there
-// lasts up to the modem's whole 3 s bound. The trend's poll thread stops
-// while its second poll waits; when that exchange went on for more than a
-// second of the stop (it does, but for a machine that holds this thread
-// that long), the window's thread called the keep-alive and painted
-// meanwhile. The longest pause is printed (the real clock: not asserted).
-TEST_F(GraphPollStopPtyTest, StopOnASilentModemDeviceKeepsTheWindowsPainting)
+// lasts a second for its first byte, and the next one first waits out the
+// rest of the earlier one's 3 s bound for its answer. A stop ends either
+// wait within a slice of the port library's (the poll thread looks at the
+// stop in each), where it took a silent exchange's seconds before: the
+// window's thread waits in far fewer slices than the first-byte wait
+// holds, counted by its keep-alive calls (one per slice of at most
+// kPortKeepAliveMs, so a wait to the end of the exchange would take
+// tens of them, or well over a hundred). A poll that went out is
+// queued unanswered; one that still waited for the earlier answer never
+// went out. Either way the answer stays owed, and the window's thread's
+// next exchange waits it out to its bound on the silent device, as after
+// any time-out.
+TEST_F(GraphPollStopPtyTest, StopEndsASilentModemExchangeWithinASlice)
 {
     ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("no-answer")}, kPort).isEmpty())
         << qPrintable(sim.errorString());
     ASSERT_EQ(ESetupPortHart(kPort), PortOk);
     installExchangeWait();
-    PaintCounter window;
-    window.resize(200, 100);
-    window.show();
-    QApplication::processEvents();
-
-    for (int run = 1;; ++run) {
+    const PortWaits waits = portWaits(PortLinkMode::HartModem);
+    // Far fewer than the silent exchange's first-byte wait holds; room for
+    // a busy machine that wakes the poll thread late.
+    const int mostSlices = waits.firstByteMs / kPortKeepAliveMs / 3;
+    const struct {
+        const char *name;
+        bool afterATimeOut; // the stop comes while the thread waits for the first poll's owed answer
+    } cases[] = {{"waiting for its answer", false}, {"waiting for an earlier answer", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         GraphPollThread poller;
         GraphPollThread::Poll poll;
         poll.cmd = 200;
         ASSERT_TRUE(poller.Start(
             poll, 5, [] {}, [&poller] { poller.Stop(); }));
-        // The first poll's time-out: the second poll goes out at once.
         std::optional<PolledAnswer> first;
-        QElapsedTimer waited;
-        waited.start();
-        while (!(first = poller.Take()) && waited.elapsed() < 10000) {
-            QEventLoop loop;
-            QTimer::singleShot(20, &loop, &QEventLoop::quit);
-            loop.exec();
+        if (c.afterATimeOut) {
+            // The first poll's time-out: the second poll waits for its
+            // answer until 3 s after it went out.
+            QElapsedTimer waited;
+            waited.start();
+            while (!(first = poller.Take()) && waited.elapsed() < 10000) {
+                QEventLoop loop;
+                QTimer::singleShot(20, &loop, &QEventLoop::quit);
+                loop.exec();
+            }
+            ASSERT_TRUE(first.has_value()) << "no answer to the first poll";
+            EXPECT_EQ(first->result, PortTimeout);
         }
-        ASSERT_TRUE(first.has_value()) << "no answer to the first poll";
-        EXPECT_EQ(first->result, PortTimeout);
-        QThread::msleep(100);
+        QThread::msleep(200); // the poll goes out, or the wait for the earlier answer goes on
 
         KeepAliveProbe probe;
-        QElapsedTimer sinceLast;
-        qint64 longestMs = 0;
-        probe.each = [&] { longestMs = std::max(longestMs, sinceLast.restart()); };
-        window.paintsInside = 0;
-        window.update();
-        const uint32_t stopTick = GetTickCount();
-        sinceLast.start();
         poller.Stop();
-        longestMs = std::max(longestMs, sinceLast.elapsed());
-        const std::optional<PolledAnswer> second = poller.Take();
-        ASSERT_TRUE(second.has_value()) << "the second poll never went out";
-        EXPECT_EQ(second->result, PortTimeout);
+        const int slices = probe.calls;
         EXPECT_FALSE(portLent());
-        const int32_t stoppedFor = int32_t(second->endTick - stopTick);
-        std::printf("[ the thread's exchange went on %d ms into the stop; longest pause of the window's thread: %lld "
-                    "ms, %d keep-alive calls ]\n",
-                    stoppedFor, static_cast<long long>(longestMs), probe.calls);
-        if (stoppedFor < 1000 && run < 3)
-            continue; // the machine held this thread through the exchange
-        EXPECT_GT(probe.calls, 0) << "the window's thread waited for the poll thread without a keep-alive";
-        EXPECT_GT(window.paintsInside, 0) << "no window painted while the poll thread stopped";
-        break;
+        const std::optional<PolledAnswer> stopped = poller.Take();
+        if (c.afterATimeOut) {
+            EXPECT_FALSE(stopped.has_value()) << "a poll went out after the stop";
+        } else {
+            ASSERT_TRUE(stopped.has_value()) << "the poll never went out";
+            EXPECT_EQ(stopped->result, PortTimeout);
+            EXPECT_EQ(stopped->count, 0);
+        }
+        EXPECT_LE(slices, mostSlices) << "the stop waited for the silent exchange";
+        std::printf("[ %s: the stop took %d slices ]\n", c.name, slices);
+
+        const int64_t boundPassed = owedAnswerWaits().boundPassed;
+        const uint8_t identify[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x80, 0, 0, 0x02 ^ 0x80, 0, 0};
+        uint8_t rx[201];
+        int32_t count = 0;
+        EXPECT_EQ(ESendReceiveCom(identify, 12, rx, &count, 200), PortTimeout);
+        EXPECT_EQ(owedAnswerWaits().boundPassed, boundPassed + 1) << "the owed answer was not waited for";
     }
 }
 

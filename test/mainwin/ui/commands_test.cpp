@@ -163,6 +163,11 @@ TEST_F(Commands, FastCaptureStartStopAndReceive)
     for (const auto &r : link->device->requests)
         starts += r.command == 150;
     EXPECT_EQ(starts, 1) << "a second start sees the running stream";
+    // The start armed the capture's timer. The receives below are this
+    // test's own: the timer's, which would run inside them once its 60 ms
+    // have passed (on a busy machine they do), are kept out.
+    EXPECT_TRUE(m.TimerGraf->isActive());
+    m.TimerGraf->stop();
 
     // Two silent receives: two reports, counted.
     link->messages.clear();
