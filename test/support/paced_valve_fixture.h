@@ -6,12 +6,18 @@
 
 #include "common/msg_box_mng.h"
 #include "mainwin/run_state.h"
+#include "support/step_table.h"
 #include "support/test_window_fixture.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
+#include "valvetests/ui/test_module.h"
 
+#include <QLineEdit>
+
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 class PacedValveFixture : public TestWindowFixture {
 protected:
@@ -34,6 +40,25 @@ protected:
         device->valve.deadTimeMs = 150;
         device->valve.tauMs = 400;
         paceLine(modem);
+    }
+    // Starts the step test on its table (rows of target, ramp and wait).
+    FrmStepResponse &startStep(const QList<QStringList> &rows)
+    {
+        FrmStepResponse &w = form<FrmStepResponse>();
+        ApriTest(1);
+        step_table::fill(w, rows);
+        w.CmdStart->click();
+        return w;
+    }
+    // Starts a wave or signature test: the window shown, its inputs filled,
+    // Start.
+    static TestWindow &startWith(TestWindow &w, std::initializer_list<std::pair<QLineEdit *, const char *>> inputs)
+    {
+        w.show();
+        for (const auto &[box, text] : inputs)
+            box->setText(QString::fromLatin1(text));
+        w.CmdStart->click();
+        return w;
     }
     std::unique_ptr<ScriptedMsgBox> boxes;
 };

@@ -39,11 +39,7 @@ protected:
     FrmStepResponse &startStep()
     {
         openOn(true);
-        FrmStepResponse &w = form<FrmStepResponse>();
-        ApriTest(1);
-        step_table::fill(w, {{"50", "", "3"}, {"30", "0", "8"}, {"70", "0", "8"}});
-        w.CmdStart->click();
-        return w;
+        return PacedValveFixture::startStep({{"50", "", "3"}, {"30", "0", "8"}, {"70", "0", "8"}});
     }
     // Runs until the recording has 4 s of samples.
     bool recordingUnderWay(TestWindow &w)

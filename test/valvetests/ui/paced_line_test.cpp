@@ -61,15 +61,10 @@ protected:
     TestWindow &startTest(ValveTest t)
     {
         switch (t) {
-        case ValveTest::Step: {
-            FrmStepResponse &w = form<FrmStepResponse>();
-            ApriTest(1);
+        case ValveTest::Step:
             // The start point where the valve is (recorded for 2 s), then
             // 20, 40, 60 and 80 %.
-            step_table::fill(w, {{"50", "", "3"}, {"20", "0", "6"}, {"40", "0", "6"}, {"60", "0", "6"}, {"80", "0", "6"}});
-            w.CmdStart->click();
-            return w;
-        }
+            return startStep({{"50", "", "3"}, {"20", "0", "6"}, {"40", "0", "6"}, {"60", "0", "6"}, {"80", "0", "6"}});
         case ValveTest::Wave: {
             FrmTestFreq &w = form<FrmTestFreq>();
             return startWith(w, {{w.TFreq, "1"}, {w.TNrCicli, "5"}, {w.TStartTime, "0"}});
@@ -80,15 +75,6 @@ protected:
         }
         }
         throw std::logic_error("test");
-    }
-    // The window shown, its inputs filled, Start.
-    static TestWindow &startWith(TestWindow &w, std::initializer_list<std::pair<QLineEdit *, const char *>> inputs)
-    {
-        w.show();
-        for (const auto &[box, text] : inputs)
-            box->setText(QString::fromLatin1(text));
-        w.CmdStart->click();
-        return w;
     }
     bool runToEnd(TestWindow &w)
     {

@@ -33,16 +33,10 @@ protected:
     TestWindow &startTest(ValveTest t)
     {
         switch (t) {
-        case ValveTest::Step: {
-            FrmStepResponse &w = form<FrmStepResponse>();
-            ApriTest(1);
+        case ValveTest::Step:
             // Steps close enough that each step command is planned as soon
             // as the one before is acknowledged.
-            step_table::fill(w,
-                             {{"50", "", "3"}, {"30", "0", "4"}, {"70", "0", "4"}, {"40", "0", "4"}, {"60", "0", "4"}});
-            w.CmdStart->click();
-            return w;
-        }
+            return startStep({{"50", "", "3"}, {"30", "0", "4"}, {"70", "0", "4"}, {"40", "0", "4"}, {"60", "0", "4"}});
         case ValveTest::Wave: {
             FrmTestFreq &w = form<FrmTestFreq>();
             return startWith(w, {{w.TFreq, "0.5"}, {w.TNrCicli, "8"}, {w.TStartTime, "0"}});
@@ -53,14 +47,6 @@ protected:
         }
         }
         throw std::logic_error("test");
-    }
-    static TestWindow &startWith(TestWindow &w, std::initializer_list<std::pair<QLineEdit *, const char *>> inputs)
-    {
-        w.show();
-        for (const auto &[box, text] : inputs)
-            box->setText(QString::fromLatin1(text));
-        w.CmdStart->click();
-        return w;
     }
     // Notes when the device is asked for its samples while a recording
     // runs; a recording's first poll starts a new series.

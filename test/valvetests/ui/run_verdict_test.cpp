@@ -121,31 +121,16 @@ protected:
     TestWindow &startTest(ValveTest t)
     {
         switch (t) {
-        case ValveTest::Step: {
-            FrmStepResponse &w = form<FrmStepResponse>();
-            ApriTest(1);
+        case ValveTest::Step:
             // Waits the analysis can use on either line.
-            step_table::fill(w, {{"20", "", "4"}, {"60", "0", "8"}, {"30", "0", "8"}, {"32", "0", "8"}});
-            w.CmdStart->click();
-            return w;
-        }
+            return startStep({{"20", "", "4"}, {"60", "0", "8"}, {"30", "0", "8"}, {"32", "0", "8"}});
         case ValveTest::Wave: {
             FrmTestFreq &w = form<FrmTestFreq>();
-            w.show();
-            w.TFreq->setText(QStringLiteral("0.5"));
-            w.TNrCicli->setText(QStringLiteral("10"));
-            w.TStartTime->setText(QStringLiteral("0"));
-            w.CmdStart->click();
-            return w;
+            return startWith(w, {{w.TFreq, "0.5"}, {w.TNrCicli, "10"}, {w.TStartTime, "0"}});
         }
         case ValveTest::Signature: {
             FrmValveSignature &w = form<FrmValveSignature>();
-            w.show();
-            w.TIStart->setText(QStringLiteral("30"));
-            w.TIEnd->setText(QStringLiteral("70"));
-            w.TVelLimit->setText(QStringLiteral("20"));
-            w.CmdStart->click();
-            return w;
+            return startWith(w, {{w.TIStart, "30"}, {w.TIEnd, "70"}, {w.TVelLimit, "20"}});
         }
         }
         throw std::logic_error("test");
