@@ -227,7 +227,8 @@ void GraphAcquisition::TakePolledAnswer(const PolledAnswer &a)
     const int len = std::clamp<int>(a.frameLen, 0, int(a.frame.size()));
     std::copy_n(a.frame.begin(), len, m_TxFrame.begin());
     m_TxLen = uint8_t(len);
-    ++m_Polls;
+    if (!a.command)
+        ++m_Polls;
     m_ExpectedCmd = a.cmd;
     resetRxFrame(m_Rx);
     m_Rx.RxBuf = a.rx;

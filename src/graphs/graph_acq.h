@@ -127,8 +127,9 @@ public:
     // Exchanges one raw frame (the poll or a test command) into m_Rx
     // against the expected command, and handles the reply (ElaboraRisposta).
     void SendFrame(std::span<const uint8_t> frame, int len, int16_t expectedCmd);
-    // A poll exchanged on the trend's poll thread, handled as RichiediDatiGrafico
-    // handles its own: the reply, then the link's supervision.
+    // A poll (or a test command) exchanged on the trend's poll thread,
+    // handled as RichiediDatiGrafico (or SendFrame) handles its own: the
+    // reply, then the link's supervision.
     void TakePolledAnswer(const PolledAnswer &a);
     void GetLongAddress();
     // Parses m_Rx against m_ExpectedCmd and dispatches the reply.

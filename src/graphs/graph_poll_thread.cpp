@@ -2,6 +2,7 @@
 
 #include "common/util.h"
 #include "graphs/graph_acq.h"
+#include "link/hart_frame_rec.h"
 #include "link/serial_wrapper.h"
 #include "platform/port_library.h"
 
@@ -20,6 +21,21 @@
 namespace {
 constexpr int32_t kReplyLimit = 200; // as the application's own polls
 } // namespace
+
+bool TestCommandSettled(const PolledAnswer &a)
+{
+    if (a.result != PortOk)
+        return false;
+    HartFrameRec rec;
+    ResetFrameRecParser(rec);
+    rec.ErrCode = -1;
+    rec.RxBuf = a.rx;
+    rec.RxCount = std::clamp<int32_t>(a.count, 0, int32_t(a.rx.size()));
+    FrameRxRules rules;
+    rules.requestedCmd = a.cmd;
+    constexpr uint8_t kBusy = 32, kDelayedResponse = 33;
+    return RunFrameRxParser(rec, rules) && rec.Cmd == 152 && rec.RespCode != kBusy && rec.RespCode != kDelayedResponse;
+}
 
 GraphPollThread::~GraphPollThread()
 {
@@ -95,6 +111,13 @@ bool GraphPollThread::Start(const Poll &poll, int pauseMs, std::function<void()>
     Discard();
     poll_ = poll;
     pauseMs_ = pauseMs;
+    // A command is handed over to this run of the thread, not an earlier one.
+    DropCommand();
+    copiedCount_ = commandCount_ = sentCount_ = handCount_.load();
+    commandValid_ = false;
+    polled_ = false;
+    lastWasCommand_ = false;
+    commandSincePoll_ = false;
     answered_ = std::move(answered);
     counter_.store(poll.counter);
     stop_.store(false);
@@ -155,6 +178,60 @@ bool GraphPollThread::push(const PolledAnswer &a)
     return tail_.load(std::memory_order_seq_cst) == head;
 }
 
+void GraphPollThread::HandCommand(const Command &command)
+{
+    const std::lock_guard<std::mutex> lock(handMutex_);
+    handed_ = command;
+    handed_.len = std::clamp(handed_.len, 0, int(handed_.frame.size()));
+    handedValid_ = true;
+    handCount_.fetch_add(1, std::memory_order_release);
+}
+
+void GraphPollThread::DropCommand()
+{
+    const std::lock_guard<std::mutex> lock(handMutex_);
+    handedValid_ = false;
+    handCount_.fetch_add(1, std::memory_order_release);
+}
+
+bool GraphPollThread::commandWaiting()
+{
+    if (handCount_.load(std::memory_order_acquire) != copiedCount_) {
+        const std::unique_lock<std::mutex> lock(handMutex_, std::try_to_lock);
+        if (lock.owns_lock()) {
+            command_ = handed_;
+            commandValid_ = handedValid_;
+            copiedCount_ = commandCount_ = handCount_.load(std::memory_order_relaxed);
+            triesLeft_ = std::max(command_.tries, 1);
+        }
+    }
+    return commandValid_ && commandCount_ != sentCount_;
+}
+
+std::optional<int32_t> GraphPollThread::sendCommand()
+{
+    PolledAnswer a;
+    a.command = true;
+    a.cmd = poll_.cmd;
+    a.frameLen = command_.len;
+    std::copy_n(command_.frame.begin(), command_.len, a.frame.begin());
+    a.sentTick = GetTickCount();
+    a.result = ExchangeOnLine(a.frame, a.frameLen, a.rx, a.count, kReplyLimit);
+    a.endTick = GetTickCount();
+    if (a.result == PortStopped)
+        return std::nullopt; // stopped before it went out: not sent
+    // A repeat goes after the next poll, not at a time of its own.
+    command_.planned = false;
+    a.final = --triesLeft_ <= 0 || TestCommandSettled(a);
+    if (a.final)
+        sentCount_ = commandCount_;
+    lastWasCommand_ = true;
+    commandSincePoll_ = true;
+    if (push(a))
+        wake();
+    return a.result;
+}
+
 void GraphPollThread::run()
 {
     // A stop ends the exchange under way at its next slice (the answer of a
@@ -168,6 +245,28 @@ void GraphPollThread::run()
             QThread::msleep(static_cast<unsigned long>(std::max(pauseMs_, 1)));
             continue;
         }
+        LineTurn turn = LineTurn::Poll;
+        if (commandWaiting()) {
+            if (!command_.planned)
+                turn = lastWasCommand_ ? LineTurn::Poll : LineTurn::Command;
+            else if (polled_)
+                turn = command_.turns.plannedTurn(double(int32_t(command_.dueTick - GetTickCount())),
+                                                  double(ElapsedMs(pollTick_)), commandSincePoll_);
+            // else: the thread's first poll gives the turns their start
+        }
+        if (turn == LineTurn::Hold) {
+            QThread::msleep(static_cast<unsigned long>(LinePlan::kTimerMs));
+            continue;
+        }
+        if (turn == LineTurn::Command) {
+            const std::optional<int32_t> result = sendCommand();
+            if (!result || *result == PortLost || *result == PortNotOpen)
+                break; // stopped before it went out, or the port failed
+            // The poll after it goes at once when waiting would make it late.
+            if (pauseMs_ > 0 && !stop_.load() && !command_.turns.pollAtOnceAfterCommand(double(ElapsedMs(pollTick_))))
+                QThread::msleep(static_cast<unsigned long>(pauseMs_));
+            continue;
+        }
         PolledAnswer a;
         a.cmd = poll_.cmd;
         a.frameLen = GraphAcquisition::BuildPollFrame(a.frame, poll_.longAddr, uint8_t(poll_.cmd), counter_.load(),
@@ -177,6 +276,10 @@ void GraphPollThread::run()
         a.endTick = GetTickCount();
         if (a.result == PortStopped)
             break; // stopped before the poll went out: nothing to queue
+        pollTick_ = a.sentTick;
+        polled_ = true;
+        lastWasCommand_ = false;
+        commandSincePoll_ = false;
         if (push(a))
             wake();
         if (a.result == PortLost || a.result == PortNotOpen)

@@ -21,7 +21,21 @@
 // supervision is decoded with the answers), and ends by itself only when
 // the port failed. Any exchange another thread starts takes the port back
 // first (the reclaim given to Start), which stops this one.
+//
+// A valve test's recording runs on it whole: the application's thread
+// hands over a test command and when it is due (HandCommand), and the
+// thread puts it on the line between its polls at that time, with the
+// pauses that bring the line there and the poll after it timed as the
+// plan's CommandTurns say, whatever the application's thread is doing. The
+// command's answer is queued with the polls' (marked command) and decoded
+// in order. The thread tries it again after a poll while the device
+// neither acknowledged nor refused it (a busy device is asked again), as
+// often as it was handed over for, and marks the answer after which it
+// sends it no more (final); the application's thread decodes each answer
+// and keeps its own account of the command.
 #pragma once
+
+#include "graphs/line_plan.h"
 
 #include <algorithm>
 #include <array>
@@ -29,6 +43,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -40,10 +55,20 @@ class QSocketNotifier;
 // being read never share a line (nor the eight bytes ThreadSanitizer keeps
 // its record of an access in, which a slot of 244 bytes straddled, so that
 // it took the copy of one slot for an access to its neighbour).
+struct PolledAnswer;
+
+// Whether the answer to a test command settles it: the device acknowledged
+// it, or refused it with a code other than busy. Checked as the
+// acquisition decodes it, against the poll's command (an acknowledgement
+// is a bare answer).
+bool TestCommandSettled(const PolledAnswer &a);
+
 struct alignas(64) PolledAnswer {
-    std::array<uint8_t, 18> frame{}; // the poll sent
+    std::array<uint8_t, 101> frame{}; // the poll or test command sent
     int frameLen = 0;
-    int16_t cmd = 0;                 // its command
+    int16_t cmd = 0;                 // the poll's command (a test command's answer is checked against it too)
+    bool command = false;            // a test command handed over, not a poll
+    bool final = false;              // its last try: acknowledged, refused, or no try left
     std::array<uint8_t, 201> rx{};   // the answer as delivered
     int32_t count = 0;               // bytes in rx
     int32_t result = 0;              // the port library's result (ExchangeOnLine)
@@ -97,6 +122,25 @@ public:
     // What it polls with; the counter follows SetCounter.
     const Poll &Polling() const { return poll_; }
     void SetCounter(uint8_t counter) { counter_.store(counter); }
+    // A test command for the thread to send between its polls.
+    struct Command {
+        std::array<uint8_t, 101> frame{};
+        int len = 0;
+        // Planned: it is due at dueTick (the tick count), and the line is
+        // brought there as turns say. Else it goes at the next turn that
+        // does not follow a command (a first try at once, a repeat after
+        // a poll).
+        bool planned = false;
+        uint32_t dueTick = 0;
+        CommandTurns turns;
+        int tries = 1; // sends at most, the first included
+    };
+    // Hands over a command, in place of one handed over and not sent yet;
+    // the thread sends each command handed over once. Application's
+    // thread only.
+    void HandCommand(const Command &command);
+    // The command handed over and not sent yet is not sent.
+    void DropCommand();
     // The oldest answer not taken yet. Application's thread only.
     std::optional<PolledAnswer> Take();
     // Drops the answers not taken (a trend stopped while they were decoded).
@@ -105,6 +149,14 @@ public:
 
 private:
     void run();
+    // The thread's look at the command handed over: true, with it in
+    // command_, while one waits to be sent. Never waits on the
+    // application's thread: a hand-over under way is looked at again at
+    // the next turn.
+    bool commandWaiting();
+    // Sends the command waiting and queues its answer; its port result,
+    // none when a stop came before it went out.
+    std::optional<int32_t> sendCommand();
     // Queues a (room was seen before its poll), true when the ring was
     // empty before (the reader may be idle and must be woken).
     bool push(const PolledAnswer &a);
@@ -120,6 +172,25 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
     bool stopping_ = false; // Stop waits for the thread
+    // The hand-over: the application's thread writes handed_ under the
+    // lock and then counts handCount_ up; the thread copies it (try_lock)
+    // when the count moved. sent_ is the count of the one it sent last.
+    std::mutex handMutex_;
+    Command handed_;
+    bool handedValid_ = false;
+    std::atomic<uint32_t> handCount_{0};
+    // The thread's own copy.
+    Command command_;
+    bool commandValid_ = false;
+    uint32_t copiedCount_ = 0;
+    uint32_t commandCount_ = 0; // the hand-over command_ came with
+    uint32_t sentCount_ = 0;
+    int triesLeft_ = 0;         // of command_
+    // The thread's turns.
+    uint32_t pollTick_ = 0;          // when its last poll started
+    bool polled_ = false;            // one went out since the start
+    bool lastWasCommand_ = false;
+    bool commandSincePoll_ = false;
     // The ring: the thread writes slot head_ % slotCount_, then publishes
     // head_; the application's thread reads slot tail_ % slotCount_, then publishes
     // tail_. Both count up without wrapping back (64 bits). Made at the

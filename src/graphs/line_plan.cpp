@@ -69,3 +69,37 @@ double LinePlan::shortestStepWaitMs(double periodMs, double commandMs)
     const double ms = plateau + std::max(0.0, commandMs);
     return std::ceil(ms / 100.0 - 1e-9) * 100.0;
 }
+
+double CommandTurns::latestPollMs(bool commandFirst, bool commandSincePoll) const
+{
+    const bool between = commandFirst || commandSincePoll;
+    return LinePlan::pollGapMs(periodMs, pollTurnMs, between ? commandTurnMs : 0) - (commandFirst ? commandTurnMs : 0);
+}
+
+LineTurn CommandTurns::plannedTurn(double remainingMs, double sincePollMs, bool commandSincePoll) const
+{
+    if (remainingMs <= 0)
+        return LineTurn::Command;
+    // The line is brought to the command's time by pauses after the polls
+    // that still end before it. No pause lets the next poll fall later
+    // after the last one than the plan allows, counted from that poll's
+    // start: with the command when it goes before the next poll, or went
+    // already since the last one, so that no pause costs a sample.
+    const double poll = std::max(pollTurnMs, 1.0);
+    const int polls = int(remainingMs / poll);
+    const double excess = remainingMs - polls * poll;
+    if (excess > LinePlan::kTimerMs &&
+        sincePollMs + LinePlan::kTimerMs <= latestPollMs(polls == 0, commandSincePoll))
+        return LineTurn::Hold;
+    if (polls > 0)
+        return LineTurn::Poll;
+    // No poll ends before the command's time and the line may pause no
+    // longer: the command goes now or after one more poll, whichever is
+    // nearer its time.
+    return excess <= poll - excess ? LineTurn::Command : LineTurn::Poll;
+}
+
+bool CommandTurns::pollAtOnceAfterCommand(double sincePollMs) const
+{
+    return sincePollMs + LinePlan::kTimerMs + LinePlan::kLoadPauseMs > latestPollMs(false, true);
+}

@@ -108,3 +108,29 @@ public:
 private:
     LineTurns turns_;
 };
+
+// What the line does next while a test command of a recording waits:
+// a poll, the command, or nothing for a timer's tick.
+enum class LineTurn { Poll, Command, Hold };
+
+// The turns around a planned command, as the window's exchange timer and
+// the poll thread both take them, from the recording's period and what a
+// poll and the command each take on the line with the tick after them.
+struct CommandTurns {
+    double periodMs = 0;
+    double pollTurnMs = 0;
+    double commandTurnMs = 0;
+
+    // How long after the last poll's start the next poll may start, less
+    // the command when it goes first (ms): the plan's poll gap, with the
+    // command counted when it goes first or went since that poll.
+    double latestPollMs(bool commandFirst, bool commandSincePoll) const;
+    // remainingMs: until the command is due (its planned time less half a
+    // period, so that the device's next sample after its arrival is the
+    // one nearest to that time); sincePollMs: since the last poll started.
+    LineTurn plannedTurn(double remainingMs, double sincePollMs, bool commandSincePoll) const;
+    // After a command's answer: whether the next poll goes at once, as it
+    // would fall late after the one before were it to wait for a tick and
+    // a loaded PC's pause.
+    bool pollAtOnceAfterCommand(double sincePollMs) const;
+};

@@ -406,9 +406,8 @@ bool FrmGrafMng::PollsAlone() const
     // The command 202 is polled on the thread once the device has said
     // whether it speaks it.
     const int16_t cmd = GraphAcquisition::GraphPollCommand();
-    return m_bGrafRunning && !m_Acq.m_bBusy && m_Acq.m_bLongAddrOk && !m_Acq.m_bTestCmdReq && !m_TestCmdAtMs &&
-           !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost && !m_Acq.m_bPortFailed && m_AnnouncedBytes < 0 &&
-           !(cmd == 202 && gDeviceSWVersion.SubKind == 0);
+    return m_bGrafRunning && !m_Acq.m_bBusy && m_Acq.m_bLongAddrOk && !m_Acq.m_bMoveReq && !m_Acq.m_bLinkLost &&
+           !m_Acq.m_bPortFailed && !(cmd == 202 && gDeviceSWVersion.SubKind == 0);
 }
 
 bool FrmGrafMng::StartPollThread()
@@ -426,7 +425,56 @@ bool FrmGrafMng::StartPollThread()
     if (!m_Poller.Start(poll, kProcIntervalMs, answered, [this] { StopPollThread(); }))
         return false;
     TimerProc->stop();
+    m_CommandHanded = false;
+    HandCommand();
     return true;
+}
+
+void FrmGrafMng::HandCommand()
+{
+    if (!m_Poller.Running() || m_CommandHanded || !m_Acq.m_bTestCmdReq || m_TestCommandsHeld ||
+        m_TestCmdTries >= kTestCommandTries)
+        return;
+    GraphPollThread::Command c;
+    if (ComandoPianificato()) {
+        // Its time is known on the tick count from the recording's first
+        // block on; until then the thread polls.
+        if (!m_ZeroTick)
+            return;
+        c.planned = true;
+        c.dueTick = *m_ZeroTick + uint32_t(int32_t(std::lround(*m_TestCmdAtMs - m_TimeInterval / 2)));
+    }
+    c.len = std::clamp<int>(gTestFrameLen, 0, int(std::min(gTestFrame.size(), c.frame.size())));
+    std::copy_n(gTestFrame.begin(), c.len, c.frame.begin());
+    c.turns = Turns();
+    c.tries = kTestCommandTries - m_TestCmdTries;
+    m_Poller.HandCommand(c);
+    m_CommandHanded = true;
+}
+
+void FrmGrafMng::CommandGoesOut(uint32_t tick)
+{
+    if (ComandoPianificato() && m_ZeroTick)
+        m_CommandLatenessMs += double(int32_t(tick - *m_ZeroTick)) + m_TimeInterval / 2 - *m_TestCmdAtMs;
+    m_TestCmdAtMs.reset();
+    // The first try starts the wait for the acknowledgement; a repeat does not.
+    if (!m_TestCmdSentTick)
+        m_TestCmdSentTick = tick;
+    ++m_TestCmdTries;
+    m_Acq.m_TestCmdRefusal = 0;
+}
+
+void FrmGrafMng::CommandEnded(uint32_t started, uint32_t ended)
+{
+    m_ExchangeEndTick = ended;
+    m_LastWasCommand = true;
+    m_CommandSincePoll = true;
+    if (!ExchangeAnswered())
+        m_NoAnswerSinceBlock = true;
+    if (!m_Acq.m_bTestCmdReq && m_Acq.m_TestCmdRefusal == 0) {
+        m_CommandMaxMs = std::max(m_CommandMaxMs, ElapsedMsBetween(started, ended));
+        m_TestCmdSentTick.reset();
+    }
 }
 
 void FrmGrafMng::StopPollThread()
@@ -438,6 +486,8 @@ void FrmGrafMng::StopPollThread()
     // decoding (the manual move's exchange) the loop there goes on with it.
     if (!m_TakingAnswers)
         TakePolledAnswers();
+    // A command handed over and not sent goes by the timer's turns.
+    m_CommandHanded = false;
     if (m_bGrafRunning)
         TimerProc->start();
 }
@@ -455,15 +505,25 @@ void FrmGrafMng::TakePolledAnswers()
             m_Poller.Discard();
             break;
         }
-        m_PollTick = a->sentTick;
-        m_CommandSincePoll = false;
-        m_Acq.TakePolledAnswer(*a);
-        if (!ExchangeAnswered())
-            m_NoAnswerSinceBlock = true;
-        m_ExchangeEndTick = a->endTick;
-        m_LastWasCommand = false;
-        if (m_Acq.m_LastResult == PortOk)
-            m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(a->sentTick, a->endTick));
+        if (a->command) {
+            // The answer to the command handed over. After the thread's
+            // last try a try still due is handed over again.
+            if (a->final)
+                m_CommandHanded = false;
+            CommandGoesOut(a->sentTick);
+            m_Acq.TakePolledAnswer(*a);
+            CommandEnded(a->sentTick, a->endTick);
+        } else {
+            m_PollTick = a->sentTick;
+            m_CommandSincePoll = false;
+            m_Acq.TakePolledAnswer(*a);
+            if (!ExchangeAnswered())
+                m_NoAnswerSinceBlock = true;
+            m_ExchangeEndTick = a->endTick;
+            m_LastWasCommand = false;
+            if (m_Acq.m_LastResult == PortOk)
+                m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(a->sentTick, a->endTick));
+        }
         if (m_Poller.Running() &&
             (!PollsAlone() || m_Poller.Polling().cmd != GraphAcquisition::GraphPollCommand() ||
              m_Poller.Polling().rate != m_Acq.m_Rate))
@@ -477,6 +537,7 @@ void FrmGrafMng::TakePolledAnswers()
         return;
     }
     m_Poller.SetCounter(m_Acq.m_CounterByte);
+    HandCommand();
 }
 
 void FrmGrafMng::RichiediDatiGrafico()
@@ -507,6 +568,8 @@ void FrmGrafMng::PianificaComandoTest(double atMs) { m_TestCmdAtMs = atMs; }
 
 void FrmGrafMng::AnnullaComandoTest()
 {
+    m_Poller.DropCommand();
+    m_CommandHanded = false;
     m_Acq.m_bTestCmdReq = false;
     m_TestCmdAtMs.reset();
     m_TestCmdSentTick.reset();
@@ -655,34 +718,17 @@ FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
     const double now = TempoRegistrazione();
     if (now < 0)
         return Turn::Poll;
-    // Half a period early: the device's next sample after the command's
-    // arrival is then the one nearest to the planned time.
     const double remaining = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
-    if (remaining <= 0)
-        return Turn::Command;
-    // The line is brought to the command's time by pauses after the polls
-    // that still end before it. No pause lets the next poll fall later
-    // after the last one than the plan allows, counted from that poll's
-    // start: with the command when it goes before the next poll, or went
-    // already since the last one, so that no pause costs a sample.
-    const double poll = PollTurnMs();
-    const int polls = int(remaining / poll);
-    const double excess = remaining - polls * poll;
-    if (excess > kProcIntervalMs && ElapsedMs(m_PollTick) + kProcIntervalMs <= LatestPollMs(polls == 0))
-        return Turn::Hold;
-    if (polls > 0)
-        return Turn::Poll;
-    // No poll ends before the command's time and the line may pause no
-    // longer: the command goes now or after one more poll, whichever is
-    // nearer its time.
-    return excess <= poll - excess ? Turn::Command : Turn::Poll;
+    return Turns().plannedTurn(remaining, ElapsedMs(m_PollTick), m_CommandSincePoll);
 }
 
-double FrmGrafMng::LatestPollMs(bool commandFirst) const
+CommandTurns FrmGrafMng::Turns() const
 {
-    const double command = CommandTurnMs();
-    const bool between = commandFirst || m_CommandSincePoll;
-    return LinePlan::pollGapMs(m_TimeInterval, PollTurnMs(), between ? command : 0) - (commandFirst ? command : 0);
+    CommandTurns t;
+    t.periodMs = m_TimeInterval;
+    t.pollTurnMs = PollTurnMs();
+    t.commandTurnMs = CommandTurnMs();
+    return t;
 }
 
 bool FrmGrafMng::CommandToRepeat() const
@@ -767,6 +813,12 @@ void FrmGrafMng::SetStartCaptions(const QString &caption)
 
 void FrmGrafMng::ContinuaGrafico()
 {
+    // The recording's exchanges go out from the poll thread: it is handed
+    // the command, if one waits.
+    if (m_Poller.Running()) {
+        HandCommand();
+        return;
+    }
     if (gPortHandle < 0 || m_Acq.m_bBusy)
         return;
     if (ComandoPianificato() && !m_TestCommandsHeld)
@@ -961,31 +1013,15 @@ void FrmGrafMng::SendFrameTestCommand()
     if (m_Acq.m_bBusy || m_TestCommandsHeld || m_TestCmdTries >= kTestCommandTries)
         return;
     StopPollThread();
-    if (ComandoPianificato() && TempoRegistrazione() >= 0)
-        m_CommandLatenessMs += TempoRegistrazione() + m_TimeInterval / 2 - *m_TestCmdAtMs;
-    m_TestCmdAtMs.reset();
     const uint32_t started = GetTickCount();
-    // The first try starts the wait for the acknowledgement; a repeat does not.
-    if (!m_TestCmdSentTick)
-        m_TestCmdSentTick = started;
+    CommandGoesOut(started);
     const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
-    ++m_TestCmdTries;
-    m_Acq.m_TestCmdRefusal = 0;
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
-    m_ExchangeEndTick = GetTickCount();
-    m_LastWasCommand = true;
-    m_CommandSincePoll = true;
-    if (!ExchangeAnswered())
-        m_NoAnswerSinceBlock = true;
-    if (!m_Acq.m_bTestCmdReq && m_Acq.m_TestCmdRefusal == 0) {
-        m_CommandMaxMs = std::max(m_CommandMaxMs, ElapsedMsBetween(started, m_ExchangeEndTick));
-        m_TestCmdSentTick.reset();
-    }
+    CommandEnded(started, GetTickCount());
     // A poll that would fall late after the one before, were it to wait
     // for the exchange timer (a tick, and a loaded PC's pause), goes out
     // now that the command's answer is in.
-    if (m_bGrafRunning && !m_Acq.m_bLinkLost &&
-        ElapsedMs(m_PollTick) + kProcIntervalMs + LinePlan::kLoadPauseMs > LatestPollMs(false))
+    if (m_bGrafRunning && !m_Acq.m_bLinkLost && Turns().pollAtOnceAfterCommand(ElapsedMs(m_PollTick)))
         RichiediDatiGrafico();
 }
 
@@ -995,6 +1031,9 @@ void FrmGrafMng::SetTestCommandReq()
     m_TestCmdSentTick.reset();
     m_TestCmdTries = 0;
     m_Acq.m_TestCmdRefusal = 0;
+    // A new command: it replaces one handed over to the poll thread.
+    m_CommandHanded = false;
+    HandCommand();
     if (!m_bGrafRunning) {
         SendFrameTestCommand();
         // Outside a run (the wave's stop after its end) the command goes

@@ -94,7 +94,11 @@ public:
     // the test has checked that the device that answers again is the one
     // it set (ReleaseTestCommands), or has ended the run.
     bool TestCommandsHeld() const { return m_TestCommandsHeld; }
-    void ReleaseTestCommands() { m_TestCommandsHeld = false; }
+    void ReleaseTestCommands()
+    {
+        m_TestCommandsHeld = false;
+        HandCommand();
+    }
 
     // ---- what the recording lost, and why
     enum class LossReason {
@@ -271,17 +275,27 @@ private:
     void StopOnFullChartTime();
 
     void RichiediDatiGrafico();
-    // While the trend is nothing but polls, they go out from a thread of
+    // A recording's polls and its test commands go out from a thread of
     // their own (GraphPollThread), so that no painting or late wake of this
-    // thread holds the next one back; anything else on the line (a test
-    // command, the manual move, a lost link, another window's exchange)
-    // stops it first, and the timer's turns take over again.
+    // thread holds the next one back: this thread hands over the commands
+    // and decodes what came. Anything else on the line (the manual move, a
+    // lost link and its tries, another window's exchange such as a
+    // set-point write) stops it first, and the timer's turns take over
+    // until the line is the recording's alone again.
     bool PollsAlone() const;
     bool StartPollThread();
     void StopPollThread();
     // Decodes the thread's answers in order; stops the thread when the
     // polls are no longer alone on the line or it ended by itself.
     void TakePolledAnswers();
+    // Hands the poll thread the test command waiting, once a try: the
+    // thread sends it at its time between its polls.
+    void HandCommand();
+    bool m_CommandHanded = false; // handed over, its answer not taken yet
+    // A test command's bookkeeping when it goes out at tick (lateness,
+    // tries) and when its exchange ended (its answer decoded).
+    void CommandGoesOut(uint32_t tick);
+    void CommandEnded(uint32_t started, uint32_t ended);
     GraphPollThread m_Poller;
     bool m_TakingAnswers = false;
     void ResetContatori();
@@ -292,17 +306,16 @@ private:
     void resume(bool bStartTime, std::optional<uint8_t> rate);
 
     // What the exchange timer and ContinuaGrafico do next.
-    enum class Turn { Poll, Command, Hold };
+    using Turn = LineTurn;
     // A planned command waits for its time; what its time asks now.
     bool ComandoPianificato() const;
     Turn PlannedTurn() const;
     // A test command went out and was not acknowledged: it is tried again
     // at the exchange timer's next turn after a poll.
     bool CommandToRepeat() const;
-    // How long after the last poll's start the next poll may start, less
-    // the command when it goes first (ms): the plan's poll gap with the
-    // command counted when it goes first or went since that poll.
-    double LatestPollMs(bool commandFirst) const;
+    // The turns around a planned command at this recording's period and
+    // measured turns.
+    CommandTurns Turns() const;
     bool m_CommandSincePoll = false; // a test command went since the last poll
     // Ms a poll turn and a test command turn take with the timer's tick
     // after it: the longest measured in this recording, else the line's
