@@ -25,6 +25,7 @@
 #include "sim/sim_process.h"
 #include "support/sample_account.h"
 #include "test_support.h"
+#include "valvetests/ui/test_commands.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,9 +136,9 @@ protected:
     // after the identification of a device of that version: the
     // acquisition set up and the device's long address known. False when
     // the port does not open.
-    bool openTrend(const QString &version)
+    bool openTrend(const QString &version, bool modem = false)
     {
-        gModCom = 0;
+        gModCom = modem ? 1 : 0;
         gPortCom = kPort;
         gTipoGrafico = 2;
         gPacket = std::make_unique<clsPacket>();
@@ -301,6 +302,86 @@ TEST_F(GrafPtyTest, PollsGoOnWhileTheWindowThreadIsHeld)
         EXPECT_EQ(m.m_Acq.m_ExpectedCmd, c.command);
         EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
         expectEverySampleAccountedFor(c.family);
+        closeTrend();
+    }
+}
+
+// A valve test's command planned on the recording's clock, on the paced
+// HART modem: the window's thread hands it over and is then held (no event
+// runs) from before the command's time until the device has answered it as
+// often as the case makes it (a busy device asked again, a lost answer
+// tried again after a poll, a refusal sent once) and has answered three
+// more polls. The command and its tries go out from the poll thread meanwhile:
+// were they timed by the window's thread, the device would answer none
+// while it is held, and the hold would run to its limit. Afterwards the
+// window's thread takes what came: acknowledged, or refused with the
+// device's code; every sample accounted for. How late the command went
+// against its plan is printed (the real clock: not asserted).
+TEST_F(GrafPtyTest, TestCommandsGoOutFromThePollThreadWhileTheWindowThreadIsHeld)
+{
+    const Family &family = kFamilies[0];
+    const struct {
+        const char *name;
+        QStringList fault;
+        int answers; // the device's answers to the command
+        uint8_t refusal;
+    } cases[] = {
+        {"answered", {}, 1, 0},
+        {"busy twice", {QStringLiteral("--fault"), QStringLiteral("busy:152:2")}, 3, 0},
+        {"its answer lost once", {QStringLiteral("--fault"), QStringLiteral("no-answer:152:1")}, 1, 0},
+        {"refused", {QStringLiteral("--fault"), QStringLiteral("refuse=5:152")}, 1, 5},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString log = tempPath(QStringLiteral("answers.log"));
+        ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"),
+                                         QStringLiteral("--turnaround"), QStringLiteral("30"),
+                                         QStringLiteral("--answer-log"), log} +
+                             c.fault + familyArgs(family)));
+        ASSERT_TRUE(openTrend(QString::fromLatin1(family.version), true));
+        // The device's graph command known, as after a trend before: the
+        // start's own poll gives the recording's first block.
+        gDeviceSWVersion.SubKind = 2;
+        FrmGrafMng &m = form<FrmGrafMng>();
+        const uint8_t step[] = {0x17, 0x70, 0, 0}; // to 60 % at once
+        ASSERT_TRUE(ComponiComandoTest(3, step));
+        m.TRate->setText(QStringLiteral("1"));
+        m.AnnounceExchanges(FrmGrafMng::TestCommandBytes(gTestFrameLen));
+        m.StartGrafico(true);
+        rateAsked = m.m_Acq.m_Rate;
+        ASSERT_TRUE(runEventsUntil([&m] { return m.TempoRegistrazione() >= 0 && portLent(); }))
+            << "the recording's polls did not go to their own thread";
+
+        const auto commandAnswers = [&log] {
+            QFile f(log);
+            if (!f.open(QIODevice::ReadOnly))
+                return 0;
+            int n = 0;
+            for (const sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
+                n += a.command == 152 ? 1 : 0;
+            return n;
+        };
+        const double at = m.TempoRegistrazione() + 1000;
+        m.PianificaComandoTest(at);
+        m.SetTestCommandReq();
+        m.ContinuaGrafico(); // as a test hands its command over
+        // Held: a limit only a program that does not go on at all reaches.
+        QElapsedTimer held;
+        held.start();
+        while (commandAnswers() < c.answers && held.elapsed() < 20000)
+            QThread::msleep(20);
+        EXPECT_EQ(commandAnswers(), c.answers) << "the command did not go out while the window's thread was held";
+        EXPECT_TRUE(holdUntilDeviceAnswers(3)) << "the polls stopped after the command";
+        EXPECT_EQ(commandAnswers(), c.answers) << "the device's answers to the command are not the case's";
+
+        EXPECT_TRUE(runEventsUntil([&m] { return m.TestCommandOk(); })) << "its answer was not taken";
+        EXPECT_EQ(m.TestCommandRefusal(), c.refusal);
+        EXPECT_FALSE(m.TestCommandTriesSpent());
+        std::printf("[ %s: the command went %.0f ms after its planned time (rate %d) ]\n", c.name,
+                    m.CommandLatenessMs(), int(m.m_Acq.m_Rate));
+        m.StopGrafico();
+        EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
+        expectEverySampleAccountedFor(family.family);
         closeTrend();
     }
 }
