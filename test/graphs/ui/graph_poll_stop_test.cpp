@@ -260,7 +260,30 @@ protected:
         QApplication::processEvents();
         NmqzTest::TearDown();
     }
+    // The polls the device has told it took, waiting (without running any
+    // event) until there are at least `atLeast`, at most 20 s: a limit only
+    // a program that sends nothing reaches. What it told.
+    int devicePolls(int atLeast)
+    {
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            output += sim.readAllStandardOutput();
+            for (int eol = output.indexOf('\n'); eol >= 0; eol = output.indexOf('\n')) {
+                const QByteArray line = output.left(eol).trimmed();
+                output.remove(0, eol + 1);
+                if (line.startsWith("graph poll "))
+                    told = line.mid(11).toInt();
+            }
+            if (told >= atLeast || t.elapsed() > 20000)
+                return told;
+            sim.waitForReadyRead(20);
+        }
+    }
     QProcess sim;
+    QByteArray output;
+    int told = 0;
+    int devicePollsSeen = 0;
 };
 
 } // namespace
@@ -281,7 +304,9 @@ protected:
 // any time-out.
 TEST_F(GraphPollStopPtyTest, StopEndsASilentModemExchangeWithinASlice)
 {
-    ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("no-answer")}, kPort).isEmpty())
+    ASSERT_FALSE(
+        startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("no-answer"), QStringLiteral("--tell-polls")}, kPort)
+            .isEmpty())
         << qPrintable(sim.errorString());
     ASSERT_EQ(ESetupPortHart(kPort), PortOk);
     installExchangeWait();
@@ -314,12 +339,19 @@ TEST_F(GraphPollStopPtyTest, StopEndsASilentModemExchangeWithinASlice)
             ASSERT_TRUE(first.has_value()) << "no answer to the first poll";
             EXPECT_EQ(first->result, PortTimeout);
         }
-        QThread::msleep(200); // the poll goes out, or the wait for the earlier answer goes on
+        if (c.afterATimeOut) {
+            QThread::msleep(200); // the wait for the earlier answer goes on
+        } else {
+            // The device has heard the poll (it tells each one it took,
+            // answered or not): its answer is owed from here on.
+            ASSERT_GT(devicePolls(devicePollsSeen + 1), devicePollsSeen) << "the poll never went out";
+        }
 
         KeepAliveProbe probe;
         poller.Stop();
         const int slices = probe.calls;
         EXPECT_FALSE(portLent());
+        devicePollsSeen = devicePolls(0);
         const std::optional<PolledAnswer> stopped = poller.Take();
         if (c.afterATimeOut) {
             EXPECT_FALSE(stopped.has_value()) << "a poll went out after the stop";
