@@ -290,8 +290,7 @@ void GraphAcquisition::ElaboraRisposta()
     } else if (err == 1 && cmd == 152 && m_bTestCmdReq) {
         // The device answered the test command with a refusal: it will not
         // take it however often it is sent. A busy device is asked again.
-        constexpr uint8_t kBusy = 32, kDelayedResponse = 33;
-        if (m_Rx.RespCode != kBusy && m_Rx.RespCode != kDelayedResponse) {
+        if (!TestCommandAskedAgain(m_Rx.RespCode)) {
             m_TestCmdRefusal = m_Rx.RespCode;
             m_bTestCmdReq = false;
         }

@@ -56,6 +56,10 @@ constexpr int64_t kGraphRetryMs = 1000;
 // and the rate whose block spans it are the plan's (graphs/line_plan.h).
 int GraphPollExchangeBytes(int cmd, int32_t family);
 
+// A test command's answer with this response code asks for it again (the
+// device busy, or its answer delayed): it is no refusal.
+constexpr bool TestCommandAskedAgain(uint8_t responseCode) { return responseCode == 32 || responseCode == 33; }
+
 // What the acquisition hands out. Every member is called on the UI thread
 // from inside RichiediDatiGrafico / ElaboraRisposta.
 class GraphAcqSink {

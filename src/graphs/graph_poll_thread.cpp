@@ -33,8 +33,7 @@ bool TestCommandSettled(const PolledAnswer &a)
     rec.RxCount = std::clamp<int32_t>(a.count, 0, int32_t(a.rx.size()));
     FrameRxRules rules;
     rules.requestedCmd = a.cmd;
-    constexpr uint8_t kBusy = 32, kDelayedResponse = 33;
-    return RunFrameRxParser(rec, rules) && rec.Cmd == 152 && rec.RespCode != kBusy && rec.RespCode != kDelayedResponse;
+    return RunFrameRxParser(rec, rules) && rec.Cmd == 152 && !TestCommandAskedAgain(rec.RespCode);
 }
 
 GraphPollThread::~GraphPollThread()

@@ -423,7 +423,7 @@ TEST_F(GraphAcqTest, DeviceRefusing202FallsBackTo200Or151)
 // A bare 152 with code 0 or 8 acknowledges the test command; a refusal
 // ends it (the device will not take it however often it is sent) and is
 // kept with its code; a busy device, a damaged answer or none leave it
-// pending, to be tried again.
+// pending, to be tried again, by the acquisition and the poll thread alike.
 TEST_F(GraphAcqTest, TestCommandAcknowledgedOnlyByBare152WithCode0Or8)
 {
     struct Case {
@@ -450,6 +450,15 @@ TEST_F(GraphAcqTest, TestCommandAcknowledgedOnlyByBare152WithCode0Or8)
         EXPECT_EQ(acq.m_bTestCmdReq, c.pending);
         EXPECT_EQ(acq.m_TestCmdRefusal, c.refusal);
         EXPECT_TRUE(sink.samples.empty());
+        // The poll thread, which tries the command again on its own, takes
+        // the same answer the same way.
+        PolledAnswer a;
+        a.command = true;
+        a.cmd = 200;
+        a.result = c.frame.empty() ? PortTimeout : PortOk;
+        a.count = int32_t(std::min(c.frame.size(), a.rx.size()));
+        std::copy_n(c.frame.begin(), a.count, a.rx.begin());
+        EXPECT_EQ(TestCommandSettled(a), !c.pending);
     }
 }
 

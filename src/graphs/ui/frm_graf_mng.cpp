@@ -39,9 +39,6 @@ constexpr int kLostIntervalMs = 100;
 constexpr int kRateBoxMax = 100;
 constexpr int kRateTestIntervalMs = 3000;
 constexpr double kStartZoomMs = 30000;
-// Time kept free before a planned test command beyond the longest poll
-// turn: the exchange timer's tick and a little.
-constexpr int32_t kHoldMarginMs = 2 * kProcIntervalMs;
 
 // The current time as a date serial.
 double nowDateSerial()
@@ -79,7 +76,8 @@ QLineEdit *readOut(QWidget *parent, const char *name, const QString &text = QStr
 
 } // namespace
 
-FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent), m_TimeInterval(m_Acq.m_TimeInterval)
+FrmGrafMng::FrmGrafMng(QWidget *parent)
+    : QWidget(parent), m_TimeInterval(m_Acq.m_TimeInterval), m_Session(m_Acq, m_bGrafRunning)
 {
     m_Acq.SetSink(this);
     m_Acq.m_TimeInterval = 0;
@@ -197,7 +195,7 @@ FrmGrafMng::FrmGrafMng(QWidget *parent) : QWidget(parent), m_TimeInterval(m_Acq.
     guarded("Form_Load", [this] { Init(); });
 }
 
-FrmGrafMng::~FrmGrafMng() { m_Poller.Stop(); }
+FrmGrafMng::~FrmGrafMng() { m_Session.Poller().Stop(); }
 
 // ---- sink of the acquisition ------------------------------------------------
 
@@ -232,12 +230,7 @@ void FrmGrafMng::StopOnFullChartTime()
 
 void FrmGrafMng::BlockDecoded(bool newSamples)
 {
-    m_NoAnswerSinceBlock = false;
-    if (newSamples && m_UltimoCampioneMs >= 0) {
-        const uint32_t zero = m_PollTick - uint32_t(std::lround(m_UltimoCampioneMs));
-        if (!m_ZeroTick || int32_t(zero - *m_ZeroTick) < 0)
-            m_ZeroTick = zero;
-    }
+    m_Session.BlockDecoded(newSamples, m_UltimoCampioneMs);
     ShowReadOuts();
     if (!newSamples || !CkDisegna->isChecked())
         return;
@@ -274,40 +267,20 @@ void FrmGrafMng::LinkLost()
     // A valve test checks the device that answers again before it is sent
     // another test command: it may have restarted meanwhile.
     if (gTipoTestInCorso != 0)
-        m_TestCommandsHeld = true;
+        m_Session.Hold();
     SegnalaErrore(QStringLiteral("Live graph: ") + kGraphCommLost, vbExclamation, gTitolo, false, true, false);
     // While lost the acquisition tries once a second: the timer need not
     // tick every 5 ms.
     TimerProc->setInterval(kLostIntervalMs);
 }
 
-void FrmGrafMng::PollStarting()
-{
-    m_PollTick = GetTickCount();
-    m_CommandSincePoll = false;
-}
+void FrmGrafMng::PollStarting() { m_Session.PollStarting(); }
 
-void FrmGrafMng::NoteLoss(LossReason reason, int32_t samples, double atMs)
-{
-    if (samples <= 0)
-        return;
-    m_LossRecords.push_back(LossRecord{reason, atMs, atMs + (samples - 1) * m_Acq.m_TimeInterval, samples});
-}
-
-QString FrmGrafMng::LossWords(LossReason reason)
-{
-    switch (reason) {
-    case LossReason::Overrun: return QStringLiteral("the device's buffer ran over before it was polled");
-    case LossReason::OverrunAfterNoAnswer:
-        return QStringLiteral("the device's buffer ran over while an answer was lost");
-    case LossReason::LinkLost: break;
-    }
-    return QStringLiteral("the device did not answer");
-}
+QString FrmGrafMng::LossWords(LossReason reason) { return RecordingSession::LossWords(reason); }
 
 void FrmGrafMng::SamplesMissedWhileLost(int32_t samples, double atMs)
 {
-    NoteLoss(LossReason::LinkLost, samples, atMs);
+    m_Session.NoteLoss(LossReason::LinkLost, samples, atMs);
     // Said with the outage they belong to, apart from the buffer's losses.
     SayLostSamples();
     SegnalaErrore(QStringLiteral("Live graph: %1 samples missed from %2 s to %3 s (%4)")
@@ -323,8 +296,8 @@ void FrmGrafMng::SamplesLost(int32_t lost, double atMs)
     // The cause is what the line showed in the span of the loss: an
     // exchange since the last block that went unanswered, else the
     // device's counter alone (its buffer ran over before the poll came).
-    const LossReason reason = m_NoAnswerSinceBlock ? LossReason::OverrunAfterNoAnswer : LossReason::Overrun;
-    NoteLoss(reason, lost, atMs);
+    const LossReason reason = m_Session.OverrunCause();
+    m_Session.NoteLoss(reason, lost, atMs);
     // The log says the same cause as the record: losses of another cause
     // than the ones not said yet go in a line of their own.
     if (m_LostUnsaid > 0 && reason != m_LostUnsaidReason)
@@ -412,82 +385,28 @@ bool FrmGrafMng::PollsAlone() const
 
 bool FrmGrafMng::StartPollThread()
 {
-    if (m_Poller.Running())
+    if (m_Session.Poller().Running())
         return true;
     if (!PollsAlone())
         return false;
-    GraphPollThread::Poll poll;
-    poll.longAddr = m_Acq.m_LongAddr;
-    poll.cmd = GraphAcquisition::GraphPollCommand();
-    poll.rate = m_Acq.m_Rate;
-    poll.counter = m_Acq.m_CounterByte;
     const auto answered = [this] { guarded("TakePolledAnswers", [this] { TakePolledAnswers(); }); };
-    if (!m_Poller.Start(poll, kProcIntervalMs, answered, [this] { StopPollThread(); }))
+    if (!m_Session.StartPolls(kProcIntervalMs, answered, [this] { StopPollThread(); }))
         return false;
     TimerProc->stop();
-    m_CommandHanded = false;
-    HandCommand();
     return true;
-}
-
-void FrmGrafMng::HandCommand()
-{
-    if (!m_Poller.Running() || m_CommandHanded || !m_Acq.m_bTestCmdReq || m_TestCommandsHeld ||
-        m_TestCmdTries >= kTestCommandTries)
-        return;
-    GraphPollThread::Command c;
-    if (ComandoPianificato()) {
-        // Its time is known on the tick count from the recording's first
-        // block on; until then the thread polls.
-        if (!m_ZeroTick)
-            return;
-        c.planned = true;
-        c.dueTick = *m_ZeroTick + uint32_t(int32_t(std::lround(*m_TestCmdAtMs - m_TimeInterval / 2)));
-    }
-    c.len = std::clamp<int>(gTestFrameLen, 0, int(std::min(gTestFrame.size(), c.frame.size())));
-    std::copy_n(gTestFrame.begin(), c.len, c.frame.begin());
-    c.turns = Turns();
-    c.tries = kTestCommandTries - m_TestCmdTries;
-    m_Poller.HandCommand(c);
-    m_CommandHanded = true;
-}
-
-void FrmGrafMng::CommandGoesOut(uint32_t tick)
-{
-    if (ComandoPianificato() && m_ZeroTick)
-        m_CommandLatenessMs += double(int32_t(tick - *m_ZeroTick)) + m_TimeInterval / 2 - *m_TestCmdAtMs;
-    m_TestCmdAtMs.reset();
-    // The first try starts the wait for the acknowledgement; a repeat does not.
-    if (!m_TestCmdSentTick)
-        m_TestCmdSentTick = tick;
-    ++m_TestCmdTries;
-    m_Acq.m_TestCmdRefusal = 0;
-}
-
-void FrmGrafMng::CommandEnded(uint32_t started, uint32_t ended)
-{
-    m_ExchangeEndTick = ended;
-    m_LastWasCommand = true;
-    m_CommandSincePoll = true;
-    if (!ExchangeAnswered())
-        m_NoAnswerSinceBlock = true;
-    if (!m_Acq.m_bTestCmdReq && m_Acq.m_TestCmdRefusal == 0) {
-        m_CommandMaxMs = std::max(m_CommandMaxMs, ElapsedMsBetween(started, ended));
-        m_TestCmdSentTick.reset();
-    }
 }
 
 void FrmGrafMng::StopPollThread()
 {
-    if (!m_Poller.Running())
+    GraphPollThread &poller = m_Session.Poller();
+    if (!poller.Running())
         return;
-    m_Poller.Stop();
+    poller.Stop();
     // What it polled is decoded before anything else goes out; inside the
     // decoding (the manual move's exchange) the loop there goes on with it.
     if (!m_TakingAnswers)
         TakePolledAnswers();
-    // A command handed over and not sent goes by the timer's turns.
-    m_CommandHanded = false;
+    m_Session.PollsStopped();
     if (m_bGrafRunning)
         TimerProc->start();
 }
@@ -497,47 +416,30 @@ void FrmGrafMng::TakePolledAnswers()
     if (m_TakingAnswers)
         return;
     const ReentryGuard guard(m_TakingAnswers);
-    while (std::optional<PolledAnswer> a = m_Poller.Take()) {
+    GraphPollThread &poller = m_Session.Poller();
+    while (std::optional<PolledAnswer> a = poller.Take()) {
         if (!m_bGrafRunning) {
             // Stopped inside the decoding (the chart's time ran out): as
             // with the timer's polls, nothing polled after it is taken.
-            m_Poller.Stop();
-            m_Poller.Discard();
+            poller.Stop();
+            poller.Discard();
             break;
         }
-        if (a->command) {
-            // The answer to the command handed over. After the thread's
-            // last try a try still due is handed over again.
-            if (a->final)
-                m_CommandHanded = false;
-            CommandGoesOut(a->sentTick);
-            m_Acq.TakePolledAnswer(*a);
-            CommandEnded(a->sentTick, a->endTick);
-        } else {
-            m_PollTick = a->sentTick;
-            m_CommandSincePoll = false;
-            m_Acq.TakePolledAnswer(*a);
-            if (!ExchangeAnswered())
-                m_NoAnswerSinceBlock = true;
-            m_ExchangeEndTick = a->endTick;
-            m_LastWasCommand = false;
-            if (m_Acq.m_LastResult == PortOk)
-                m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(a->sentTick, a->endTick));
-        }
-        if (m_Poller.Running() &&
-            (!PollsAlone() || m_Poller.Polling().cmd != GraphAcquisition::GraphPollCommand() ||
-             m_Poller.Polling().rate != m_Acq.m_Rate))
+        m_Session.TakeAnswer(*a);
+        if (poller.Running() &&
+            (!PollsAlone() || poller.Polling().cmd != GraphAcquisition::GraphPollCommand() ||
+             poller.Polling().rate != m_Acq.m_Rate))
             StopPollThread();
     }
-    if (!m_Poller.Running())
+    if (!poller.Running())
         return;
-    if (m_Poller.Ended()) {
+    if (poller.Ended()) {
         // The port failed under it: the timer's turns set it up again.
         StopPollThread();
         return;
     }
-    m_Poller.SetCounter(m_Acq.m_CounterByte);
-    HandCommand();
+    poller.SetCounter(m_Acq.m_CounterByte);
+    m_Session.HandCommand();
 }
 
 void FrmGrafMng::RichiediDatiGrafico()
@@ -547,87 +449,28 @@ void FrmGrafMng::RichiediDatiGrafico()
     m_Acq.RichiediDatiGrafico();
     if (m_Acq.m_Polls == polls)
         return; // nothing went out (a lost link between its tries)
-    if (!ExchangeAnswered())
-        m_NoAnswerSinceBlock = true;
-    m_ExchangeEndTick = GetTickCount();
-    m_LastWasCommand = false;
-    // Turns that found no answer (a lost link) are not what a command waits
-    // behind.
-    if (m_Acq.m_LastResult == PortOk)
-        m_TurnoMaxMs = std::max(m_TurnoMaxMs, ElapsedMsBetween(started, m_ExchangeEndTick));
+    m_Session.PollEnded(started, GetTickCount());
 }
 
-double FrmGrafMng::TempoRegistrazione() const
-{
-    if (!m_ZeroTick)
-        return -1;
-    return double(int32_t(GetTickCount() - *m_ZeroTick));
-}
+double FrmGrafMng::TempoRegistrazione() const { return m_Session.TimeMs(); }
 
-void FrmGrafMng::PianificaComandoTest(double atMs) { m_TestCmdAtMs = atMs; }
+void FrmGrafMng::PianificaComandoTest(double atMs) { m_Session.PlanAt(atMs); }
 
-void FrmGrafMng::AnnullaComandoTest()
-{
-    m_Poller.DropCommand();
-    m_CommandHanded = false;
-    m_Acq.m_bTestCmdReq = false;
-    m_TestCmdAtMs.reset();
-    m_TestCmdSentTick.reset();
-    m_TestCmdTries = 0;
-    m_Acq.m_TestCmdRefusal = 0;
-}
+void FrmGrafMng::AnnullaComandoTest() { m_Session.Cancel(); }
 
-int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const
-{
-    // Each pause after a poll may last what the plan allows after a poll
-    // alone; the pauses together have to make up at most one poll turn.
-    const double poll = PollTurnMs();
-    const double holdEach = Plan().holdMs(m_TimeInterval, poll, 0);
-    const double holds = holdEach > kProcIntervalMs ? std::min(8.0, std::ceil(poll / holdEach)) : 1.0;
-    return tickMs + int32_t(std::ceil((holds + 1) * poll)) + kHoldMarginMs;
-}
+int32_t FrmGrafMng::CommandLeadMs(int32_t tickMs) const { return m_Session.LeadMs(tickMs); }
 
-LinePlan FrmGrafMng::Plan() const
-{
-    LineTurns t;
-    t.modem = ModemLine();
-    t.turnMs = recentLineTurnMs();
-    t.measuredPollMs = m_TurnoMaxMs > 0 ? double(m_TurnoMaxMs) : -1;
-    return LinePlan(t);
-}
+LinePlan FrmGrafMng::Plan() const { return m_Session.Plan(); }
 
-bool FrmGrafMng::ExchangeAnswered() const
-{
-    // A block, a damaged block whose records carry their own checks, or a
-    // refusal: the device answered this exchange.
-    const int16_t err = m_Acq.m_Rx.ErrCode;
-    return m_Acq.m_LastResult == PortOk && (err == 0 || err == 1 || err == 7);
-}
+bool FrmGrafMng::ExchangeAnswered() const { return m_Session.Answered(); }
 
-bool FrmGrafMng::ModemLine() { return gModCom == 1; }
+bool FrmGrafMng::ModemLine() { return RecordingSession::ModemLine(); }
 
-int32_t FrmGrafMng::TestCommandBytes(int32_t frameLen)
-{
-    // The bare acknowledgement: 5 preambles, delimiter, address, command,
-    // byte count, response code, status and checksum.
-    constexpr int32_t kAck = 5 + 1 + 5 + 1 + 1 + 2 + 1;
-    return frameLen + kAck;
-}
+int32_t FrmGrafMng::TestCommandBytes(int32_t frameLen) { return RecordingSession::CommandBytes(frameLen); }
 
-double FrmGrafMng::PollTurnMs() const { return Plan().pollTurnMs(PollBytes()); }
+double FrmGrafMng::PollTurnMs() const { return m_Session.PollTurnMs(); }
 
-double FrmGrafMng::CommandTurnMs() const
-{
-    const int32_t len = std::clamp<int32_t>(gTestFrameLen, 0, int32_t(gTestFrame.size()));
-    const LinePlan plan = Plan();
-    const double ms = std::max(double(m_CommandMaxMs), plan.exchangeMs(TestCommandBytes(len)));
-    return ms + LinePlan::kTimerMs;
-}
-
-int FrmGrafMng::PollBytes()
-{
-    return GraphPollExchangeBytes(GraphAcquisition::GraphPollCommand(), gDeviceSWVersion.Family);
-}
+int FrmGrafMng::PollBytes() { return RecordingSession::PollBytes(); }
 
 void FrmGrafMng::AnnounceExchanges(int32_t bytes) { m_AnnouncedBytes = std::max<int32_t>(0, bytes); }
 
@@ -704,38 +547,7 @@ void FrmGrafMng::ReportRaisedRate(uint8_t asked, uint8_t rate) const
                   vbInformation, gTitolo, false, true, false);
 }
 
-int32_t FrmGrafMng::AttesaConfermaMs() const
-{
-    if (!m_Acq.m_bTestCmdReq || ComandoPianificato() || !m_TestCmdSentTick)
-        return 0;
-    return ElapsedMs(*m_TestCmdSentTick);
-}
-
-bool FrmGrafMng::ComandoPianificato() const { return m_bGrafRunning && m_TestCmdAtMs && m_Acq.m_bTestCmdReq; }
-
-FrmGrafMng::Turn FrmGrafMng::PlannedTurn() const
-{
-    const double now = TempoRegistrazione();
-    if (now < 0)
-        return Turn::Poll;
-    const double remaining = *m_TestCmdAtMs - m_TimeInterval / 2 - now;
-    return Turns().plannedTurn(remaining, ElapsedMs(m_PollTick), m_CommandSincePoll);
-}
-
-CommandTurns FrmGrafMng::Turns() const
-{
-    CommandTurns t;
-    t.periodMs = m_TimeInterval;
-    t.pollTurnMs = PollTurnMs();
-    t.commandTurnMs = CommandTurnMs();
-    return t;
-}
-
-bool FrmGrafMng::CommandToRepeat() const
-{
-    return m_Acq.m_bTestCmdReq && !ComandoPianificato() && m_TestCmdSentTick && !m_LastWasCommand &&
-           !m_TestCommandsHeld && m_TestCmdTries < kTestCommandTries;
-}
+int32_t FrmGrafMng::AttesaConfermaMs() const { return m_Session.AwaitingMs(); }
 
 void FrmGrafMng::RunTurn(Turn t)
 {
@@ -815,18 +627,14 @@ void FrmGrafMng::ContinuaGrafico()
 {
     // The recording's exchanges go out from the poll thread: it is handed
     // the command, if one waits.
-    if (m_Poller.Running()) {
-        HandCommand();
+    if (m_Session.Poller().Running()) {
+        m_Session.HandCommand();
         return;
     }
     if (gPortHandle < 0 || m_Acq.m_bBusy)
         return;
-    if (ComandoPianificato() && !m_TestCommandsHeld)
-        RunTurn(PlannedTurn());
-    else if (m_Acq.m_bTestCmdReq && !m_TestCommandsHeld && m_TestCmdTries < kTestCommandTries && !ComandoPianificato())
-        SendFrameTestCommand();
-    else if (m_bGrafRunning)
-        RichiediDatiGrafico();
+    if (const std::optional<Turn> t = m_Session.ContinueTurn())
+        RunTurn(*t);
 }
 
 void FrmGrafMng::StartStopGraf()
@@ -856,14 +664,8 @@ void FrmGrafMng::StopGrafico()
     StopPollThread();
     TimerProc->stop();
     m_AnnouncedBytes = -1;
-    // Nothing of a run's commands outlives its recording: a command not
-    // acknowledged by now is never sent again (a later live graph would
-    // move a valve nobody expects to move).
-    m_Acq.m_bTestCmdReq = false;
-    m_TestCmdAtMs.reset();
-    m_TestCmdSentTick.reset();
-    m_TestCmdTries = 0;
-    m_TestCommandsHeld = false;
+    // Nothing of a run's commands outlives its recording.
+    m_Session.End();
     FrmGraf &g = form<FrmGraf>();
     if (m_bGrafRunning) {
         m_bGrafRunning = false;
@@ -922,13 +724,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.m_GapSamples = 0;
     m_Acq.RestartSupervision();
     ShowLinkWorking();
-    m_TurnoMaxMs = 0;
-    m_CommandMaxMs = 0;
-    m_CommandLatenessMs = 0;
-    m_TestCmdAtMs.reset();
-    m_LossRecords.clear();
-    m_NoAnswerSinceBlock = false;
-    m_TestCommandsHeld = false;
+    m_Session.Begin();
     RichiediDatiGrafico();
     if (m_Coverage.periodMs != m_Coverage.boxPeriodMs && m_Acq.m_LastCounter > 0) {
         // The device takes the longer period from its next sample on, and
@@ -940,7 +736,7 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
         m_Acq.m_LastCounter = 0;
     }
     // The time base is fixed by the next block: so is the recording's clock.
-    m_ZeroTick.reset();
+    m_Session.ClockFromNextBlock();
     m_UltimoCampioneMs = -1;
     m_FineMs.reset();
 
@@ -1010,30 +806,24 @@ void FrmGrafMng::EnableInterface(bool bEnable)
 
 void FrmGrafMng::SendFrameTestCommand()
 {
-    if (m_Acq.m_bBusy || m_TestCommandsHeld || m_TestCmdTries >= kTestCommandTries)
+    if (!m_Session.MaySend())
         return;
     StopPollThread();
     const uint32_t started = GetTickCount();
-    CommandGoesOut(started);
+    m_Session.CommandGoesOut(started);
     const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
     m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
-    CommandEnded(started, GetTickCount());
+    m_Session.CommandEnded(started, GetTickCount());
     // A poll that would fall late after the one before, were it to wait
     // for the exchange timer (a tick, and a loaded PC's pause), goes out
     // now that the command's answer is in.
-    if (m_bGrafRunning && !m_Acq.m_bLinkLost && Turns().pollAtOnceAfterCommand(ElapsedMs(m_PollTick)))
+    if (m_bGrafRunning && !m_Acq.m_bLinkLost && m_Session.Turns().pollAtOnceAfterCommand(m_Session.SincePollMs()))
         RichiediDatiGrafico();
 }
 
 void FrmGrafMng::SetTestCommandReq()
 {
-    m_Acq.m_bTestCmdReq = true;
-    m_TestCmdSentTick.reset();
-    m_TestCmdTries = 0;
-    m_Acq.m_TestCmdRefusal = 0;
-    // A new command: it replaces one handed over to the poll thread.
-    m_CommandHanded = false;
-    HandCommand();
+    m_Session.Request();
     if (!m_bGrafRunning) {
         SendFrameTestCommand();
         // Outside a run (the wave's stop after its end) the command goes
@@ -1088,9 +878,7 @@ void FrmGrafMng::TimerProc_Timer()
 {
     TimerProc->stop();
     if (!m_Acq.m_bBusy) {
-        const Turn t = ComandoPianificato() && !m_TestCommandsHeld ? PlannedTurn()
-                       : CommandToRepeat()                      ? Turn::Command
-                                                                  : Turn::Poll;
+        const Turn t = m_Session.TimerTurn();
         // Polls alone on the line go out from their own thread from now on.
         if (t == Turn::Poll && StartPollThread())
             return;
@@ -1098,7 +886,7 @@ void FrmGrafMng::TimerProc_Timer()
     }
     // A stop during the poll (a test window, the move's exchange) keeps
     // the timer off.
-    if (m_bGrafRunning && !m_Poller.Running())
+    if (m_bGrafRunning && !m_Session.Poller().Running())
         TimerProc->start();
 }
 

@@ -15,6 +15,7 @@
 #include "graphs/graph_acq.h"
 #include "graphs/graph_poll_thread.h"
 #include "graphs/line_plan.h"
+#include "graphs/recording_session.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -86,34 +87,21 @@ public:
     uint8_t TestCommandRefusal() const { return m_Acq.m_TestCmdRefusal; }
     // The pending test command went out kTestCommandTries times without an
     // answer: it is not sent again, and the run waiting for it is lost.
-    bool TestCommandTriesSpent() const { return m_Acq.m_bTestCmdReq && m_TestCmdTries >= kTestCommandTries; }
-    static constexpr int32_t kTestCommandTries = 5;
+    bool TestCommandTriesSpent() const { return m_Session.TriesSpent(); }
+    static constexpr int32_t kTestCommandTries = RecordingSession::kCommandTries;
 
     // ---- after a lost link during a valve test
     // The link of a running test was lost: no test command goes out until
     // the test has checked that the device that answers again is the one
     // it set (ReleaseTestCommands), or has ended the run.
-    bool TestCommandsHeld() const { return m_TestCommandsHeld; }
-    void ReleaseTestCommands()
-    {
-        m_TestCommandsHeld = false;
-        HandCommand();
-    }
+    bool TestCommandsHeld() const { return m_Session.Held(); }
+    void ReleaseTestCommands() { m_Session.Release(); }
 
     // ---- what the recording lost, and why
-    enum class LossReason {
-        Overrun,            // the device's buffer ran over before it was polled
-        OverrunAfterNoAnswer, // ... while an answer was lost (an exchange went unanswered)
-        LinkLost,           // the device was silent (the link lost) that long
-    };
-    struct LossRecord {
-        LossReason reason;
-        double fromMs = 0; // chart time of the first sample lost
-        double toMs = 0;   // and of the last
-        int32_t samples = 0;
-    };
+    using LossReason = RecordingSession::LossReason;
+    using LossRecord = RecordingSession::LossRecord;
     // The losses of this recording, in their order (cleared at each start).
-    const std::vector<LossRecord> &LossRecords() const { return m_LossRecords; }
+    const std::vector<LossRecord> &LossRecords() const { return m_Session.Losses(); }
     // The cause in words, as the message log says it and a run's verdict
     // names it ("the device's buffer ran over before it was polled").
     static QString LossWords(LossReason reason);
@@ -148,7 +136,7 @@ public:
     // its time only between polls, and the recording's clock is known only
     // from its first block on. A caller that times each command after the
     // one before adds it to its plan. Zero at the start.
-    double CommandLatenessMs() const { return m_CommandLatenessMs; }
+    double CommandLatenessMs() const { return m_Session.LatenessMs(); }
     // Drops a test command still waiting for its acknowledgement: a run
     // aborted on an unanswered command leaves it, and the next run's
     // commands are its own.
@@ -156,7 +144,7 @@ public:
     // How long before its time a planned command is to be handed over by a
     // caller that looks every tickMs: a tick, and the polls over whose
     // pauses the line is brought to the command's time (see
-    // PlannedTurn), with the one the command follows.
+    // CommandTurns), with the one the command follows.
     int32_t CommandLeadMs(int32_t tickMs) const;
 
     // ---- exchanges between the polls of a recording
@@ -260,11 +248,6 @@ private:
     void LinkRestored() override;
     void SamplesLost(int32_t lost, double atMs) override;
     void SamplesMissedWhileLost(int32_t samples, double atMs) override;
-    void NoteLoss(LossReason reason, int32_t samples, double atMs);
-    std::vector<LossRecord> m_LossRecords;
-    bool m_NoAnswerSinceBlock = false; // an exchange went unanswered since the last block decoded
-    bool m_TestCommandsHeld = false;
-    int32_t m_TestCmdTries = 0;        // sends of the pending test command
     // Says the samples lost since the last time it said them, in one line.
     void SayLostSamples();
     void PollStarting() override;
@@ -275,28 +258,20 @@ private:
     void StopOnFullChartTime();
 
     void RichiediDatiGrafico();
-    // A recording's polls and its test commands go out from a thread of
-    // their own (GraphPollThread), so that no painting or late wake of this
-    // thread holds the next one back: this thread hands over the commands
-    // and decodes what came. Anything else on the line (the manual move, a
-    // lost link and its tries, another window's exchange such as a
-    // set-point write) stops it first, and the timer's turns take over
-    // until the line is the recording's alone again.
+    // A recording's polls and its test commands go out from the session's
+    // poll thread (RecordingSession), so that no painting or late wake of
+    // this thread holds the next one back: this window only takes what
+    // came, through the session. Anything else on the line (the manual
+    // move, a lost link and its tries, another window's exchange such as a
+    // set-point write) stops it first, and the timer's turns, decided by
+    // the session, take over until the line is the recording's alone again.
     bool PollsAlone() const;
     bool StartPollThread();
     void StopPollThread();
     // Decodes the thread's answers in order; stops the thread when the
     // polls are no longer alone on the line or it ended by itself.
     void TakePolledAnswers();
-    // Hands the poll thread the test command waiting, once a try: the
-    // thread sends it at its time between its polls.
-    void HandCommand();
-    bool m_CommandHanded = false; // handed over, its answer not taken yet
-    // A test command's bookkeeping when it goes out at tick (lateness,
-    // tries) and when its exchange ended (its answer decoded).
-    void CommandGoesOut(uint32_t tick);
-    void CommandEnded(uint32_t started, uint32_t ended);
-    GraphPollThread m_Poller;
+    RecordingSession m_Session;
     bool m_TakingAnswers = false;
     void ResetContatori();
     void PassTimesToWrapper();
@@ -305,23 +280,12 @@ private:
     void SetStartCaptions(const QString &caption);
     void resume(bool bStartTime, std::optional<uint8_t> rate);
 
-    // What the exchange timer and ContinuaGrafico do next.
+    // What the exchange timer and ContinuaGrafico do next (the session's
+    // turns).
     using Turn = LineTurn;
-    // A planned command waits for its time; what its time asks now.
-    bool ComandoPianificato() const;
-    Turn PlannedTurn() const;
-    // A test command went out and was not acknowledged: it is tried again
-    // at the exchange timer's next turn after a poll.
-    bool CommandToRepeat() const;
-    // The turns around a planned command at this recording's period and
-    // measured turns.
-    CommandTurns Turns() const;
-    bool m_CommandSincePoll = false; // a test command went since the last poll
-    // Ms a poll turn and a test command turn take with the timer's tick
-    // after it: the longest measured in this recording, else the line's
-    // estimate.
+    // Ms a poll turn takes with the timer's tick after it: the longest
+    // measured in this recording, else the line's estimate.
     double PollTurnMs() const;
-    double CommandTurnMs() const;
     // The sample period and rate the start chooses for the announced exchanges.
     uint8_t RateForExchanges(uint8_t boxRate);
     // The lowest rate from rate on (up to the box's highest) at which a
@@ -347,20 +311,11 @@ private:
     LossReason m_LostUnsaidReason = LossReason::Overrun; // their cause
     double m_LostFromMs = 0;
     double m_LostToMs = 0;
-    uint32_t m_PollTick = 0;                   // tick count when the last poll went out
-    std::optional<uint32_t> m_ZeroTick;        // tick of the recording's time zero (see TempoRegistrazione)
     double m_UltimoCampioneMs = -1;            // time of the newest sample
     std::optional<double> m_FineMs;            // the recording's end
     bool m_ChartTimeFull = false;                 // the chart's time ran out: samples are dropped until a start
-    int32_t m_TurnoMaxMs = 0;                  // longest poll turn of the recording
-    int32_t m_CommandMaxMs = 0;                // longest acknowledged test command turn of the recording
-    uint32_t m_ExchangeEndTick = 0;            // tick count when the last poll or test command ended
-    bool m_LastWasCommand = false;              // the last exchange was a test command
     int32_t m_AnnouncedBytes = -1;             // bytes of the largest exchange a test puts between polls; -1 no test
     Coverage m_Coverage;                     // what the start chose for them
-    double m_CommandLatenessMs = 0;             // planned commands' lateness, in all
-    std::optional<double> m_TestCmdAtMs;       // recording time of the planned test command
-    std::optional<uint32_t> m_TestCmdSentTick; // tick count when the pending test command went out
     QString m_TitleBeforeLoss; // the live window's caption while "Communication Lost" is added to it
 };
 
