@@ -183,26 +183,26 @@ void GraphPollThread::HandCommand(const Command &command)
     handed_ = command;
     handed_.len = std::clamp(handed_.len, 0, int(handed_.frame.size()));
     handedValid_ = true;
-    handCount_.fetch_add(1, std::memory_order_release);
+    handCount_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void GraphPollThread::DropCommand()
 {
     const std::lock_guard<std::mutex> lock(handMutex_);
     handedValid_ = false;
-    handCount_.fetch_add(1, std::memory_order_release);
+    handCount_.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool GraphPollThread::commandWaiting()
 {
-    if (handCount_.load(std::memory_order_acquire) != copiedCount_) {
-        const std::unique_lock<std::mutex> lock(handMutex_, std::try_to_lock);
-        if (lock.owns_lock()) {
-            command_ = handed_;
-            commandValid_ = handedValid_;
-            copiedCount_ = commandCount_ = handCount_.load(std::memory_order_relaxed);
-            triesLeft_ = std::max(command_.tries, 1);
-        }
+    // The application's thread holds the lock only for the copy of one
+    // command.
+    if (handCount_.load(std::memory_order_relaxed) != copiedCount_) {
+        const std::lock_guard<std::mutex> lock(handMutex_);
+        command_ = handed_;
+        commandValid_ = handedValid_;
+        copiedCount_ = commandCount_ = handCount_.load(std::memory_order_relaxed);
+        triesLeft_ = std::max(command_.tries, 1);
     }
     return commandValid_ && commandCount_ != sentCount_;
 }

@@ -172,9 +172,9 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
     bool stopping_ = false; // Stop waits for the thread
-    // The hand-over: the application's thread writes handed_ under the
-    // lock and then counts handCount_ up; the thread copies it (try_lock)
-    // when the count moved. sent_ is the count of the one it sent last.
+    // The hand-over: the application's thread writes handed_ and counts
+    // handCount_ up holding handMutex_; the thread copies it when the
+    // count moved. sentCount_ is the count of the one it sent last.
     std::mutex handMutex_;
     Command handed_;
     bool handedValid_ = false;

@@ -31,6 +31,7 @@
 #include <optional>
 #include <span>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -241,6 +242,104 @@ TEST_F(GraphPollStopTest, StopOnASilentDeviceKeepsTheWindowsPaintingAndThePortTo
     ASSERT_TRUE(a.has_value());
     EXPECT_EQ(a->result, PortTimeout);
     EXPECT_FALSE(poller.Take().has_value());
+}
+
+namespace {
+
+// A port that can be lent to a thread, with a device that never answers,
+// and the first byte after the preambles and address of every frame
+// written to it (a command's own mark), in order.
+class RecordingLine : public PortBackend {
+public:
+    int32_t portList(uint8_t *ports, int16_t *count) override
+    {
+        ports[0] = 1;
+        *count = 1;
+        return PortOk;
+    }
+    int32_t setup(int32_t, PortLinkMode) override { return PortOk; }
+    int32_t sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *, int32_t *rxCount, int32_t) override
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            frames_.emplace_back(tx, tx + txLen);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        *rxCount = 0;
+        return PortTimeout;
+    }
+    int32_t close() override { return PortOk; }
+    bool canMove() const override { return true; }
+    bool moveTo(QThread *) override { return true; }
+    std::vector<std::vector<uint8_t>> frames()
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        return frames_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::vector<uint8_t>> frames_;
+};
+
+} // namespace
+
+// Commands handed over to a running poll thread, one after the other: the
+// thread sends each once (a single try), between its polls, and never one
+// it was not handed; a command dropped before its turn is not sent.
+TEST(GraphPollCommands, EachCommandHandedOverGoesOutOnce)
+{
+    auto backend = std::make_unique<RecordingLine>();
+    RecordingLine *line = backend.get();
+    setPortBackend(std::move(backend));
+    ASSERT_EQ(ESetupPortHart(1), PortOk);
+    GraphPollThread poller;
+    GraphPollThread::Poll poll;
+    poll.cmd = 200;
+    ASSERT_TRUE(poller.Start(poll, 1, [] {}, [&poller] { poller.Stop(); }));
+    const auto commandsSent = [line] {
+        std::vector<uint8_t> marks;
+        for (const std::vector<uint8_t> &f : line->frames())
+            if (f.size() > 1 && f[0] == 0xA5)
+                marks.push_back(f[1]);
+        return marks;
+    };
+    std::vector<uint8_t> handed;
+    for (uint8_t mark = 1; mark <= 20; ++mark) {
+        GraphPollThread::Command c;
+        c.frame[0] = 0xA5;
+        c.frame[1] = mark;
+        c.len = 2;
+        c.tries = 1;
+        poller.HandCommand(c);
+        handed.push_back(mark);
+        QElapsedTimer t;
+        t.start();
+        while (commandsSent().size() < handed.size() && t.elapsed() < 10000)
+            QThread::msleep(1);
+        ASSERT_EQ(commandsSent().size(), handed.size()) << "command " << int(mark) << " never went out";
+    }
+    GraphPollThread::Command dropped;
+    dropped.frame[0] = 0xA5;
+    dropped.frame[1] = 99;
+    dropped.len = 2;
+    dropped.planned = true;
+    dropped.dueTick = GetTickCount() + 60000; // not due while the test runs
+    poller.HandCommand(dropped);
+    poller.DropCommand();
+    QThread::msleep(20);
+    poller.Stop();
+    EXPECT_EQ(commandsSent(), handed);
+    setPortBackend(nullptr);
+    int answers = 0, commandAnswers = 0;
+    while (std::optional<PolledAnswer> a = poller.Take()) {
+        ++answers;
+        commandAnswers += a->command ? 1 : 0;
+        if (a->command)
+            EXPECT_TRUE(a->final);
+    }
+    EXPECT_EQ(commandAnswers, int(handed.size()));
+    EXPECT_GT(answers, commandAnswers) << "no poll went out between the commands";
 }
 
 #if defined(Q_OS_LINUX) && defined(NMQZ_SIM_PROGRAM)
