@@ -284,9 +284,10 @@ private:
 
 } // namespace
 
-// Commands handed over to a running poll thread, one after the other: the
-// thread sends each once (a single try), between its polls, and never one
-// it was not handed; a command dropped before its turn is not sent.
+// Commands handed over to a running poll thread, one after the other, each
+// once it went out and two polls followed: the thread sends each once (a
+// single try), between its polls, and never one it was not handed; a
+// command dropped before its turn is not sent.
 TEST(GraphPollCommands, EachCommandHandedOverGoesOutOnce)
 {
     auto backend = std::make_unique<RecordingLine>();
@@ -313,11 +314,24 @@ TEST(GraphPollCommands, EachCommandHandedOverGoesOutOnce)
         c.tries = 1;
         poller.HandCommand(c);
         handed.push_back(mark);
+        // Until it went out and two polls followed it: a repeat would have
+        // gone out by then.
+        const auto pollsAfterIt = [line, mark] {
+            const std::vector<std::vector<uint8_t>> frames = line->frames();
+            int polls = -1;
+            for (const std::vector<uint8_t> &f : frames) {
+                if (f.size() > 1 && f[0] == 0xA5 && f[1] == mark)
+                    polls = 0;
+                else if (polls >= 0 && !(f.size() > 1 && f[0] == 0xA5))
+                    ++polls;
+            }
+            return polls;
+        };
         QElapsedTimer t;
         t.start();
-        while (commandsSent().size() < handed.size() && t.elapsed() < 10000)
+        while (pollsAfterIt() < 2 && t.elapsed() < 10000)
             QThread::msleep(1);
-        ASSERT_EQ(commandsSent().size(), handed.size()) << "command " << int(mark) << " never went out";
+        ASSERT_GE(pollsAfterIt(), 2) << "command " << int(mark) << ": not two polls after its last send (never sent, or sent again)";
     }
     GraphPollThread::Command dropped;
     dropped.frame[0] = 0xA5;
