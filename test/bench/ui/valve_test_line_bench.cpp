@@ -43,6 +43,7 @@
 #include "sim/sim_process.h"
 #include "support/sample_account.h"
 #include "support/step_table.h"
+#include "support/test_log.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
 #include "valvetests/ui/frm_valve_signature.h"
@@ -97,18 +98,6 @@ int runsPerCase()
 {
     const int n = qEnvironmentVariableIntValue("NMQZ_VALVE_BENCH_RUNS");
     return n > 0 ? n : 3;
-}
-
-// The test window's log lines without their time stamps ("date time: message").
-QStringList logMessages(const QListWidget &list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i) {
-        const QString line = list.item(i)->text();
-        const int at = line.indexOf(QStringLiteral(": "));
-        out << (at >= 0 ? line.mid(at + 2) : line);
-    }
-    return out;
 }
 
 // Opens the test's window from the main window and returns it.
