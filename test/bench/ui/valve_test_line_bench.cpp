@@ -20,9 +20,11 @@
 // missing from each run's chart by the device's numbers (min, median, max
 // over the runs) and the runs whose verdict gave another count; the load
 // average (1 minute) at the start and the end. Each run's verdict (its
-// causes of loss in its own words) goes to standard error. Arguments: line
+// causes of loss in its own words) and what the message log said of the
+// recording go to standard error. Arguments: line
 // (0..3 the modem at 5, 30, 80, 200 ms; 4 RS232), test (0 step, 1 wave, 2
-// signature), busy (1: busy_load.sh runs beside).
+// signature), busy (1: busy_load.sh runs beside). NMQZ_VALVE_BENCH_ANSWER_LOG
+// names a folder for nmqz-sim's answer log of each case (line<N>_<test>.log).
 //
 //   NMQZ_VALVE_BENCH_RUNS=12 build/test/nmqz_gui_bench --benchmark_filter='ValveTestOnPacedLine/line:1/.*/busy:0'
 #include "common/app_paths.h"
@@ -214,6 +216,9 @@ void BM_ValveTestOnPacedLine(benchmark::State &state)
     simArgs << QStringLiteral("--baud") << (line.modem ? QStringLiteral("1200") : QStringLiteral("57600"));
     if (line.modem)
         simArgs << QStringLiteral("--turnaround") << QString::number(line.turnaroundMs);
+    if (const QString folder = qEnvironmentVariable("NMQZ_VALVE_BENCH_ANSWER_LOG"); !folder.isEmpty())
+        simArgs << QStringLiteral("--answer-log")
+                << QStringLiteral("%1/line%2_%3.log").arg(folder).arg(state.range(0)).arg(kTestNames[test]);
 
     QProcess load;
     if (busy) {
@@ -233,7 +238,8 @@ void BM_ValveTestOnPacedLine(benchmark::State &state)
         gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
         ScriviIniDefault(IniFileName());
         reportHooks().messageLog = [](const QString &) {};
-        reportHooks().eventLog = [](const QString &, int, const QString &) {};
+        QStringList events; // the program's message log
+        reportHooks().eventLog = [&events](const QString &text, int, const QString &) { events << text; };
         ScriptedMsgBox boxes; // every question answered Yes
 
         QProcess sim;
@@ -265,9 +271,13 @@ void BM_ValveTestOnPacedLine(benchmark::State &state)
         for (int k = 0; k < runs; ++k) {
             QElapsedTimer took;
             took.start();
+            events.clear();
             const RunResult r = runOnce(w, test);
             std::fprintf(stderr, "[ %s %s run %d: %.1f s, %ld samples missing: %s ]\n", line.name, kTestNames[test],
                          k + 1, double(took.elapsed()) / 1000.0, r.missing, qPrintable(r.verdict));
+            // What the message log said of the recording meanwhile.
+            for (const QString &e : events.filter(QStringLiteral("Live graph")))
+                std::fprintf(stderr, "    %s\n", qPrintable(e));
             if (!r.started) {
                 ++notStarted;
                 break;
