@@ -8,6 +8,7 @@
 #include "common/util.h"
 #include "device/ui/calib_fixture.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "support/test_log.h"
 #include "valvetests/ui/test_window.h"
 
 #include <QListWidget>
@@ -15,18 +16,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <functional>
-
-// A test window's log lines without their time stamps ("date time: message").
-inline QStringList logMessages(const QListWidget &list)
-{
-    QStringList out;
-    for (int i = 0; i < list.count(); ++i) {
-        const QString line = list.item(i)->text();
-        const int at = line.indexOf(QStringLiteral(": "));
-        out << (at >= 0 ? line.mid(at + 2) : line);
-    }
-    return out;
-}
 
 class TestWindowFixture : public CalibFixture {
 protected:
