@@ -13,6 +13,7 @@
 // average at the start and the end are reported beside the figures.
 // BM_TrendMinuteUnderLoad runs the one-minute trend beside busy_load.sh
 // (short-lived processes and memory traffic); no sample may be lost.
+#include "bench_load.h"
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -141,14 +142,6 @@ void measure(benchmark::State &state, const char *phase, int ms)
 }
 
 constexpr int kPort = 46;
-
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    return f.readLine().split(' ').value(0).toDouble();
-}
 
 // The samples of the live trend against the device's own count: the chart's
 // samples sit on the device's sample grid (time 0 is the first one), so the

@@ -22,6 +22,7 @@
 // run and the median, min and max of every counter over the runs. Arguments: line (0 RS232, 1 HART modem), busy (1:
 // busy_load.sh runs beside; 0: only whatever else runs on the machine).
 // NMQZ_TREND_BENCH_SECONDS sets the length of a run (60 by default).
+#include "bench_load.h"
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -68,14 +69,6 @@ constexpr int kTrendPort = 47;
 constexpr int kControlPort = 48;
 constexpr int kPauseMs = 5; // between an answer and the next poll, as the trend's poll thread
 const std::array<uint8_t, 6> kLongAddress{0x26, 0x51, 0x12, 0x34, 0x56, 0};
-
-double loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    return f.readLine().split(' ').value(0).toDouble();
-}
 
 // The control: polls a device on a pseudo-terminal of its own, one poll
 // after the other from a thread, and counts what the device's counter says

@@ -27,6 +27,7 @@
 // names a folder for nmqz-sim's answer log of each case (line<N>_<test>.log).
 //
 //   NMQZ_VALVE_BENCH_RUNS=12 build/test/nmqz_gui_bench --benchmark_filter='ValveTestOnPacedLine/line:1/.*/busy:0'
+#include "bench_load.h"
 #include "common/app_paths.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
@@ -89,12 +90,6 @@ constexpr Line kLines[] = {
 
 enum ValveTest { Step = 0, Wave = 1, Signature = 2 };
 const char *const kTestNames[] = {"step", "wave", "signature"};
-
-double loadAverage()
-{
-    double load[1] = {-1};
-    return getloadavg(load, 1) == 1 ? load[0] : -1;
-}
 
 int runsPerCase()
 {
