@@ -120,6 +120,7 @@ bool GraphPollThread::Start(const Poll &poll, int pauseMs, std::function<void()>
     answered_ = std::move(answered);
     counter_.store(poll.counter);
     stop_.store(false);
+    ending_.store(false);
     ended_.store(false);
     QThread *thread = QThread::create([this] { run(); });
     thread->setObjectName(QStringLiteral("graph polls"));
@@ -132,18 +133,19 @@ bool GraphPollThread::Start(const Poll &poll, int pauseMs, std::function<void()>
     return true;
 }
 
-void GraphPollThread::Stop()
+void GraphPollThread::Stop(StopKind kind)
 {
     // A Stop from inside this one's wait (something the keep-alive ran)
     // leaves the ending to it.
     if (!thread_ || stopping_)
         return;
     stopping_ = true;
-    stop_.store(true);
-    // The exchange under way ends at the next slice of its wait (the port
-    // library looks at stop_ there), not after a silent device's seconds on
-    // the modem. Meanwhile this thread waits as in an exchange of its own,
-    // keeping the windows alive, and starts none until the port is back.
+    // At once: the exchange under way ends at the next slice of its wait
+    // (the port library looks at stop_ there), not after a silent device's
+    // seconds on the modem. After the exchange: no new one starts (ending_).
+    // Meanwhile this thread waits as in an exchange of its own, keeping the
+    // windows alive, and starts none until the port is back.
+    (kind == StopKind::AtOnce ? stop_ : ending_).store(true);
     QThread *thread = thread_;
     portWaitUntil([thread] { return thread->wait(QDeadlineTimer(kPortKeepAliveMs)); });
     delete thread_;
@@ -236,7 +238,8 @@ void GraphPollThread::run()
     // A stop ends the exchange under way at its next slice (the answer of a
     // poll that went out is then owed, as after any time-out).
     setPortStopRequest(&stop_);
-    while (!stop_.load()) {
+    const auto ending = [this] { return stop_.load() || ending_.load(); };
+    while (!ending()) {
         if (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire) >= uint64_t(slotCount_)) {
             // The application's thread has not taken half a minute of
             // answers: no poll goes out until there is room for its answer.
@@ -262,7 +265,7 @@ void GraphPollThread::run()
             if (!result || *result == PortLost || *result == PortNotOpen)
                 break; // stopped before it went out, or the port failed
             // The poll after it goes at once when waiting would make it late.
-            if (pauseMs_ > 0 && !stop_.load() && !command_.turns.pollAtOnceAfterCommand(double(ElapsedMs(pollTick_))))
+            if (pauseMs_ > 0 && !ending() && !command_.turns.pollAtOnceAfterCommand(double(ElapsedMs(pollTick_))))
                 QThread::msleep(static_cast<unsigned long>(pauseMs_));
             continue;
         }
@@ -283,7 +286,7 @@ void GraphPollThread::run()
             wake();
         if (a.result == PortLost || a.result == PortNotOpen)
             break;
-        if (pauseMs_ > 0 && !stop_.load())
+        if (pauseMs_ > 0 && !ending())
             QThread::msleep(static_cast<unsigned long>(pauseMs_));
     }
     setPortStopRequest(nullptr);

@@ -105,16 +105,21 @@ public:
     // thread that wants the port back and must call Stop. False, with
     // nothing started, when the port cannot be lent.
     bool Start(const Poll &poll, int pauseMs, std::function<void()> answered, std::function<void()> reclaim);
-    // Ends the thread; the port is back with the calling thread. Its
-    // exchange under way, waiting on a silent line, ends at the next slice
-    // of its wait: a poll that went out is queued unanswered (result 2),
-    // its answer owed to the next exchange's wait as after any time-out;
-    // one still waiting for an earlier answer is not sent. An answer
-    // under way is still taken. The answers queued stay for Take. The wait
-    // for that exchange is one of the calling thread's own
-    // (portWaitUntil): the windows stay alive through it, and nothing they
-    // run reaches the port; a Stop called from there returns at once.
-    void Stop();
+    // Ends the thread; the port is back with the calling thread.
+    // AtOnce (the recording stopped): its exchange under way, waiting on a
+    // silent line, ends at the next slice of its wait: a poll that went
+    // out is queued unanswered (result 2), its answer owed to the next
+    // exchange's wait as after any time-out; one still waiting for an
+    // earlier answer is not sent. An answer under way is still taken.
+    // AfterExchange (the port wanted for another exchange while the
+    // recording goes on): the exchange under way is finished, so that the
+    // answer the device is about to send is taken rather than waited out
+    // and dropped by the next exchange. The answers queued stay for Take.
+    // The wait is one of the calling thread's own (portWaitUntil): the
+    // windows stay alive through it, and nothing they run reaches the
+    // port; a Stop called from there returns at once.
+    enum class StopKind { AtOnce, AfterExchange };
+    void Stop(StopKind kind = StopKind::AtOnce);
     // Started and not stopped (it may have ended by itself meanwhile).
     bool Running() const { return thread_ != nullptr; }
     // It ended by itself: the port failed.
@@ -169,7 +174,8 @@ private:
     int pauseMs_ = 0;
     std::function<void()> answered_;
     std::atomic<uint8_t> counter_{0};
-    std::atomic<bool> stop_{false};
+    std::atomic<bool> stop_{false};   // the port library's stop request too
+    std::atomic<bool> ending_{false}; // no new exchange
     std::atomic<bool> ended_{false};
     bool stopping_ = false; // Stop waits for the thread
     // The hand-over: the application's thread writes handed_ and counts

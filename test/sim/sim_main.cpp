@@ -33,7 +33,9 @@
 // the firmware answers (by default the one of its family and version).
 // --numbered-samples makes every live-graph sample carry its own number and
 // its sampling tick in place of its two actuator pressures (sim_graph.h);
-// --tell-polls prints "graph poll N" once the device has answered its Nth
+// --tell-polls prints "heard poll N" as soon as the device has the whole
+// of its Nth live-graph poll (before the turnaround and its answer), and
+// "graph poll N" once the device has answered its Nth
 // live-graph poll: a test sees what the device did and when.
 // Like a real device just started, it raises the cold-start flag in its
 // first answer to each master; --no-cold-start starts it without.
@@ -164,7 +166,7 @@ const char kDeviceOptionsHelp[] =
     "--numbered-samples      each live-graph sample carries its number (low 16 bits) as its\n"
     "                        first pressure and its sampling tick (time / 15.6 ms, low 16\n"
     "                        bits) as its second\n"
-    "--tell-polls            print \"graph poll N\" after answering the Nth live-graph poll\n"
+    "--tell-polls            print \"heard poll N\" on the Nth live-graph poll, \"graph poll N\" after answering it\n"
     "--no-cold-start         no cold-start flag in the first answer to each master (a device\n"
     "                        that did not just start)\n";
 
@@ -481,6 +483,10 @@ int main(int argc, char **argv)
         const int pollsBefore = device.graph->polls;
         const std::vector<uint8_t> answer = device.feed(buf, int(n));
         logAnswers();
+        if (tellPolls && device.graph->polls != pollsBefore) {
+            std::printf("heard poll %d\n", device.graph->polls);
+            std::fflush(stdout);
+        }
         if (!answer.empty())
             writePaced(master, answer.data(), answer.size(), pace,
                        requestEnd + std::chrono::milliseconds(pace.paced() ? pace.turnaroundMs : 0),

@@ -396,12 +396,12 @@ bool FrmGrafMng::StartPollThread()
     return true;
 }
 
-void FrmGrafMng::StopPollThread()
+void FrmGrafMng::StopPollThread(GraphPollThread::StopKind kind)
 {
     GraphPollThread &poller = m_Session.Poller();
     if (!poller.Running())
         return;
-    poller.Stop();
+    poller.Stop(kind);
     // What it polled is decoded before anything else goes out; inside the
     // decoding (the manual move's exchange) the loop there goes on with it.
     if (!m_TakingAnswers)
@@ -661,7 +661,7 @@ void FrmGrafMng::RichiediMovimento()
 
 void FrmGrafMng::StopGrafico()
 {
-    StopPollThread();
+    StopPollThread(GraphPollThread::StopKind::AtOnce);
     TimerProc->stop();
     m_AnnouncedBytes = -1;
     // Nothing of a run's commands outlives its recording.

@@ -267,7 +267,10 @@ private:
     // the session, take over until the line is the recording's alone again.
     bool PollsAlone() const;
     bool StartPollThread();
-    void StopPollThread();
+    // The recording's stop ends the thread's exchange at once; anything
+    // else that wants the line finishes the exchange under way first, so
+    // that no answer the device sends is dropped.
+    void StopPollThread(GraphPollThread::StopKind kind = GraphPollThread::StopKind::AfterExchange);
     // Decodes the thread's answers in order; stops the thread when the
     // polls are no longer alone on the line or it ended by itself.
     void TakePolledAnswers();

@@ -191,6 +191,33 @@ protected:
         }
         return devicePolls;
     }
+    // Waits (without running any event) until the device tells it has a
+    // live-graph poll whole beyond those told so far, before it answers it
+    // (at most capMs); its number, 0 when none came.
+    int waitForHeardPoll(int capMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        // What it printed before is not news.
+        int seen = 0;
+        simOutput += sim.readAllStandardOutput();
+        for (const QByteArray &line : simOutput.split('\n'))
+            if (line.trimmed().startsWith("heard poll "))
+                seen = std::max(seen, line.trimmed().mid(11).toInt());
+        while (t.elapsed() < capMs) {
+            sim.waitForReadyRead(5);
+            simOutput += sim.readAllStandardOutput();
+            for (int eol = simOutput.indexOf('\n'); eol >= 0; eol = simOutput.indexOf('\n')) {
+                const QByteArray line = simOutput.left(eol).trimmed();
+                simOutput.remove(0, eol + 1);
+                if (line.startsWith("graph poll "))
+                    devicePolls = line.mid(11).toInt();
+                else if (line.startsWith("heard poll ") && line.mid(11).toInt() > seen)
+                    return line.mid(11).toInt();
+            }
+        }
+        return 0;
+    }
     // Holds the window's thread (no event runs) until the device has
     // answered `more` live-graph polls beyond those it has told so far, at
     // most capMs. Whether it did.
@@ -304,6 +331,64 @@ TEST_F(GrafPtyTest, PollsGoOnWhileTheWindowThreadIsHeld)
         expectEverySampleAccountedFor(c.family);
         closeTrend();
     }
+}
+
+// Another window's exchange during the trend on the paced modem, asked just
+// as the device has a poll whole and waits its turnaround (300 ms) before
+// answering: the trend's poll is finished first, and its answer taken and
+// decoded, not left owed to the other exchange, which would wait it out and
+// drop it. Judged on the simulator's answer log: the poll after that one
+// carries the counter the device answered to it (else the counter before,
+// and the samples between are lost), and the other exchange has its own
+// answer.
+TEST_F(GrafPtyTest, AnotherExchangeDuringAPollLeavesThePollItsAnswer)
+{
+    const Family &family = kFamilies[0];
+    const QString log = tempPath(QStringLiteral("answers.log"));
+    ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--turnaround"),
+                                     QStringLiteral("300"), QStringLiteral("--answer-log"), log} +
+                         familyArgs(family)));
+    ASSERT_TRUE(openTrend(QString::fromLatin1(family.version), true));
+    gDeviceSWVersion.SubKind = 2;
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.TRate->setText(QStringLiteral("20"));
+    m.StartGrafico(true);
+    ASSERT_TRUE(runEventsUntil(portLent)) << "the polls did not go to their own thread";
+    const int heard = waitForHeardPoll();
+    ASSERT_GT(heard, 0) << "the device heard no poll";
+    ASSERT_TRUE(portLent());
+    std::array<uint8_t, 18> frame{};
+    const int len = GraphAcquisition::BuildPollFrame(frame, m.m_Acq.m_LongAddr, uint8_t(family.command), 0, 1);
+    std::array<uint8_t, 201> rx{};
+    int32_t count = 0;
+    EXPECT_EQ(SendReceiveCom(frame, len, rx, count, 200), PortOk);
+    EXPECT_EQ(misread(log, frame.data(), len, rx.data(), count), "");
+    ASSERT_TRUE(runEventsUntil(portLent)) << "the polls did not go back to their own thread";
+    EXPECT_TRUE(holdUntilDeviceAnswers(2));
+    m.StopGrafico();
+
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    std::vector<sim::SimSentAnswer> polls;
+    for (sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
+        if (a.command == family.command)
+            polls.push_back(std::move(a));
+    // The heard poll is the device's heard-th; the other window's frame is
+    // the one after it.
+    ASSERT_GT(polls.size(), size_t(heard + 1));
+    const sim::SimSentAnswer &answered = polls[size_t(heard - 1)];
+    const sim::SimSentAnswer &next = polls[size_t(heard + 1)];
+    const auto answeredCounter = [](const std::vector<uint8_t> &bytes) {
+        size_t d = 0;
+        while (d < bytes.size() && bytes[d] == 0xFF)
+            ++d;
+        const size_t at = d + 1 + 5 + 1 + 1 + 2; // delimiter, address, command, byte count, code, status
+        return at < bytes.size() ? int(bytes[at]) : -1;
+    };
+    ASSERT_EQ(next.requestData.size(), size_t(2));
+    EXPECT_EQ(int(next.requestData[0]), answeredCounter(answered.bytes))
+        << "the answer to the poll under way was not taken";
+    EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
 }
 
 // A valve test's command planned on the recording's clock, on the paced

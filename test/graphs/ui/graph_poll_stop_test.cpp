@@ -373,7 +373,7 @@ protected:
         QApplication::processEvents();
         NmqzTest::TearDown();
     }
-    // The polls the device has told it took, waiting (without running any
+    // The polls the device has told it heard, waiting (without running any
     // event) until there are at least `atLeast`, at most 20 s: a limit only
     // a program that sends nothing reaches. What it told.
     int devicePolls(int atLeast)
@@ -385,7 +385,7 @@ protected:
             for (int eol = output.indexOf('\n'); eol >= 0; eol = output.indexOf('\n')) {
                 const QByteArray line = output.left(eol).trimmed();
                 output.remove(0, eol + 1);
-                if (line.startsWith("graph poll "))
+                if (line.startsWith("heard poll "))
                     told = line.mid(11).toInt();
             }
             if (told >= atLeast || t.elapsed() > 20000)
