@@ -76,14 +76,20 @@ void RecordingSession::Begin()
 void RecordingSession::End()
 {
     // A command not acknowledged by now is never sent again (a later live
-    // graph would move a valve nobody expects to move).
+    // graph would move a valve nobody expects to move); a refusal stays
+    // for the run to read.
+    dropCommand();
+    commandsHeld_ = false;
+}
+
+void RecordingSession::dropCommand()
+{
     poller_.DropCommand();
     commandHanded_ = false;
     acquisition_.m_bTestCmdReq = false;
     commandAtMs_.reset();
     commandSentTick_.reset();
     commandTries_ = 0;
-    commandsHeld_ = false;
 }
 
 double RecordingSession::TimeMs() const
@@ -208,12 +214,7 @@ bool RecordingSession::Planned() const { return running_ && commandAtMs_ && acqu
 
 void RecordingSession::Cancel()
 {
-    poller_.DropCommand();
-    commandHanded_ = false;
-    acquisition_.m_bTestCmdReq = false;
-    commandAtMs_.reset();
-    commandSentTick_.reset();
-    commandTries_ = 0;
+    dropCommand();
     acquisition_.m_TestCmdRefusal = 0;
 }
 

@@ -144,6 +144,8 @@ public:
     const std::vector<LossRecord> &Losses() const { return losses_; }
 
 private:
+    // The command waiting is forgotten, here and on the thread.
+    void dropCommand();
     bool repeatDue() const;
     LineTurn plannedTurn() const;
 

@@ -120,7 +120,7 @@ protected:
     {
         args << QStringLiteral("--numbered-samples") << QStringLiteral("--tell-polls");
         simOutput.clear();
-        devicePolls = 0;
+        devicePolls = heardPolls = 0;
         if (startSimOnPort(sim, args, kPort).isEmpty()) {
             ADD_FAILURE() << qPrintable(sim.errorString());
             return false;
@@ -177,9 +177,10 @@ protected:
         unloadAllForms();
         events.clear();
     }
-    // The live-graph polls the device has answered so far, as it tells
-    // them; waits up to waitMs for news (without running any event).
-    int readDevicePolls(int waitMs = 0)
+    // Reads what the simulator told of the live-graph polls: the last one
+    // it heard whole and the last one it answered; waits up to waitMs for
+    // news (without running any event).
+    void readSimOutput(int waitMs)
     {
         sim.waitForReadyRead(waitMs);
         simOutput += sim.readAllStandardOutput();
@@ -188,7 +189,15 @@ protected:
             simOutput.remove(0, eol + 1);
             if (line.startsWith("graph poll "))
                 devicePolls = line.mid(11).toInt();
+            else if (line.startsWith("heard poll "))
+                heardPolls = line.mid(11).toInt();
         }
+    }
+    // The live-graph polls the device has answered so far, as it tells
+    // them; waits up to waitMs for news (without running any event).
+    int readDevicePolls(int waitMs = 0)
+    {
+        readSimOutput(waitMs);
         return devicePolls;
     }
     // Waits (without running any event) until the device tells it has a
@@ -198,23 +207,12 @@ protected:
     {
         QElapsedTimer t;
         t.start();
-        // What it printed before is not news.
-        int seen = 0;
-        simOutput += sim.readAllStandardOutput();
-        for (const QByteArray &line : simOutput.split('\n'))
-            if (line.trimmed().startsWith("heard poll "))
-                seen = std::max(seen, line.trimmed().mid(11).toInt());
+        readSimOutput(0); // what it told before is not news
+        const int seen = heardPolls;
         while (t.elapsed() < capMs) {
-            sim.waitForReadyRead(5);
-            simOutput += sim.readAllStandardOutput();
-            for (int eol = simOutput.indexOf('\n'); eol >= 0; eol = simOutput.indexOf('\n')) {
-                const QByteArray line = simOutput.left(eol).trimmed();
-                simOutput.remove(0, eol + 1);
-                if (line.startsWith("graph poll "))
-                    devicePolls = line.mid(11).toInt();
-                else if (line.startsWith("heard poll ") && line.mid(11).toInt() > seen)
-                    return line.mid(11).toInt();
-            }
+            readSimOutput(5);
+            if (heardPolls > seen)
+                return heardPolls;
         }
         return 0;
     }
@@ -254,6 +252,7 @@ protected:
     QProcess sim;
     QByteArray simOutput; // what the simulator printed, not yet read as lines
     int devicePolls = 0;  // the live-graph polls it told it answered
+    int heardPolls = 0;   // and heard
     QStringList events;   // the event log's lines
     int rateAsked = 1;    // the rate the trend started at
 };
