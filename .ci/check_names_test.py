@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Tests of .ci/check_names: with the system's word lists and the terms file
-CI uses, Italian names a change adds are caught, English ones pass, and the
-program's own names at the base commit keep their spelling.
+CI uses, Italian names a change adds are caught, English ones pass, the
+program's own listed names keep their spelling, and the list only shrinks.
 
   python3 .ci/check_names_test.py
 """
@@ -64,20 +64,17 @@ class NamesOfAChange(unittest.TestCase):
                 self.assertEqual(check_names.words_of(name), words)
 
 
-class NamesAgainstTheBaseCommit(unittest.TestCase):
-    """A repository whose base commit holds the program's own names, and a
-    change that adds names."""
+class NamesAgainstTheProgramsList(unittest.TestCase):
+    """A work tree whose listed names are the program's own, and a change
+    that adds names. No git history is needed."""
 
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.root = os.path.join(self.dir.name, 'repo')
         os.makedirs(self.root)
-        git(self.root, 'init', '-q')
+        self.names = os.path.join(self.root, 'names.txt')
+        write(self.root, 'names.txt', '# the program\'s own\nSegnalaErrore\ngManualeDaTest\n')
         write(self.root, 'src/common/report.h', 'void SegnalaErrore(int gManualeDaTest);\n')
-        git(self.root, 'add', '.')
-        git(self.root, 'commit', '-q', '-m', 'base')
-        self.base = subprocess.run(['git', 'rev-parse', 'HEAD'], cwd=self.root, check=True, capture_output=True,
-                                   text=True).stdout.strip()
         write(self.root, 'src/valvetests/step.h', '\n'.join([
             '// Italian in a comment: campioni mancanti; and in a text:',
             'const char *kCaption = "Conteggio dei campioni";',
@@ -90,14 +87,16 @@ class NamesAgainstTheBaseCommit(unittest.TestCase):
             '',
         ]))
         write(self.root, 'test/valvetests/conteggio_test.cpp', '#include <QString>\nint sampleCount = 0;\n')
-        git(self.root, 'add', '.')
-        git(self.root, 'commit', '-q', '-m', 'change')
 
     def tearDown(self):
         self.dir.cleanup()
 
+    def run_script(self):
+        return subprocess.run([sys.executable, os.path.join(HERE, 'check_names'), '--root', self.root,
+                               '--names', self.names], capture_output=True, text=True)
+
     def test_added_italian_names_are_caught_with_where_they_are(self):
-        found, _ = check_names.check(self.root, self.base, VOCABULARY)
+        found, stale, _ = check_names.check(self.root, check_names.read_program_names(self.names), VOCABULARY)
         where = {name: place for name, place, _ in found}
         self.assertEqual(where, {
             'MotivoMancanza': 'src/valvetests/step.h:3',
@@ -107,27 +106,41 @@ class NamesAgainstTheBaseCommit(unittest.TestCase):
             'campionimancanti': 'src/valvetests/step.h:6',
             'conteggio_test': 'test/valvetests/conteggio_test.cpp (file name)',
         })
-
-    def test_the_check_fails_where_the_base_commit_is_missing(self):
-        shallow = os.path.join(self.dir.name, 'shallow')
-        git(self.dir.name, 'clone', '-q', '--depth', '1', 'file://' + self.root, shallow)
-        for root, base in ((shallow, self.base), (self.root, '0' * 40)):
-            with self.subTest(root=root, base=base):
-                run = subprocess.run([sys.executable, os.path.join(HERE, 'check_names'), '--root', root,
-                                      '--base', base], capture_output=True, text=True)
-                self.assertEqual(run.returncode, 2, run.stdout)
-                self.assertIn('is not in this clone', run.stdout)
+        self.assertEqual(stale, [])
 
     def test_the_script_fails_on_a_change_and_passes_without_it(self):
-        script = os.path.join(HERE, 'check_names')
-        run = subprocess.run([sys.executable, script, '--root', self.root, '--base', self.base],
-                             capture_output=True, text=True)
+        run = self.run_script()
         self.assertEqual(run.returncode, 1, run.stdout)
         self.assertIn('MotivoMancanza  (src/valvetests/step.h:3; not English: motivo, mancanza)', run.stdout)
-        git(self.root, 'rm', '-q', 'src/valvetests/step.h', 'test/valvetests/conteggio_test.cpp')
-        run = subprocess.run([sys.executable, script, '--root', self.root, '--base', self.base],
-                             capture_output=True, text=True)
+        os.remove(os.path.join(self.root, 'src/valvetests/step.h'))
+        os.remove(os.path.join(self.root, 'test/valvetests/conteggio_test.cpp'))
+        run = self.run_script()
         self.assertEqual(run.returncode, 0, run.stdout)
+
+    def test_a_listed_name_no_longer_in_the_code_fails_until_deleted_from_the_list(self):
+        os.remove(os.path.join(self.root, 'src/valvetests/step.h'))
+        os.remove(os.path.join(self.root, 'test/valvetests/conteggio_test.cpp'))
+        # gManualeDaTest renamed to English: the listed name is stale, so it
+        # could come back in Italian unless the list drops it.
+        write(self.root, 'src/common/report.h', 'void SegnalaErrore(int gManualFromTest);\n')
+        run = self.run_script()
+        self.assertEqual(run.returncode, 1, run.stdout)
+        self.assertIn('no longer hold', run.stdout)
+        self.assertIn('  gManualeDaTest', run.stdout)
+        write(self.root, 'names.txt', 'SegnalaErrore\n')
+        run = self.run_script()
+        self.assertEqual(run.returncode, 0, run.stdout)
+        # Once deleted, the Italian name is caught if it comes back.
+        write(self.root, 'src/common/report.h', 'void SegnalaErrore(int gManualeDaTest);\n')
+        run = self.run_script()
+        self.assertEqual(run.returncode, 1, run.stdout)
+        self.assertIn('gManualeDaTest  (src/common/report.h:1; not English: manuale)', run.stdout)
+
+    def test_the_committed_list_is_what_the_check_reads_and_holds_no_english_name(self):
+        listed = check_names.read_program_names()
+        self.assertTrue(listed)
+        english = sorted(n for n in listed if not check_names.not_english(n, VOCABULARY))
+        self.assertEqual(english, [])
 
 
 if __name__ == '__main__':
