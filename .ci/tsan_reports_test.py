@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Tests of .ci/tsan_reports: a report counts when any frame of any of its
+stacks is the program's source, whatever library its top frame is in, and
+only an entry naming the exact top of one of its stacks lets it through.
+
+  python3 .ci/tsan_reports_test.py
+"""
+import importlib.machinery
+import importlib.util
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+_loader = importlib.machinery.SourceFileLoader('tsan_reports', os.path.join(HERE, 'tsan_reports'))
+_spec = importlib.util.spec_from_loader('tsan_reports', _loader)
+tsan = importlib.util.module_from_spec(_spec)
+_loader.exec_module(tsan)
+
+ROOT = '/tree'
+
+
+def report(first, second, kind='data race'):
+    """A report with two stacks of (function, file) frames, as the
+    sanitizer prints it."""
+    def frames(stack):
+        return [f'    #{i} {fn} {path} (prog+0x{i:x})' for i, (fn, path) in enumerate(stack)]
+    return '\n'.join(['==================', f'WARNING: ThreadSanitizer: {kind} (pid=1)',
+                      '  Write of size 8 at 0x7b04 by thread T2:', *frames(first), '',
+                      '  Previous read of size 8 at 0x7b04 by main thread:', *frames(second), '',
+                      f'SUMMARY: ThreadSanitizer: {kind} {first[0][1]} in {first[0][0]}',
+                      '=================='])
+
+
+QT = ('QSerialPort::write(char const*, long long)', '<null>')
+QT2 = ('QIODevice::read(char*, long long)', '<null>')
+GLIB = ('g_main_context_iteration', '<null>')
+POLL = ('GraphPollThread::run()', '/tree/src/graphs/graph_poll_thread.cpp:219')
+LEND = ('LendPort(QSerialPort*)', '/tree/src/platform/port_library.cpp:88')
+SANITIZER = ('memcpy', '../../../../src/libsanitizer/tsan/tsan_interceptors.cpp:827')
+TEST = ('GraphPollCommands_Test::TestBody()', '/tree/test/graphs/ui/graph_poll_stop_test.cpp:40')
+
+
+class WhichReportsCount(unittest.TestCase):
+    def test_a_table_of_reports(self):
+        cases = [
+            ('Qt on top, the program below in both stacks', [QT, POLL], [QT2, LEND], 1),
+            ('Qt on top, the program below in one stack', [QT, QT2], [QT2, LEND], 1),
+            ('the program on top', [POLL], [LEND], 1),
+            ('Qt and glib alone', [QT, GLIB], [QT2, GLIB], 0),
+            ('the sanitizer\'s own sources are not the program\'s', [SANITIZER, QT], [QT2], 0),
+            ('a test\'s frame alone is not the program\'s code', [QT, TEST], [QT2], 0),
+        ]
+        for name, first, second, count in cases:
+            with self.subTest(name):
+                self.assertEqual(len(tsan.counted(report(first, second), [], ROOT)), count)
+
+    def test_every_report_of_a_log_is_judged(self):
+        log = '\n'.join(['some test output', report([QT, GLIB], [QT2]), 'more output',
+                         report([QT, POLL], [QT2]), report([POLL], [LEND], 'lock-order-inversion (potential deadlock)')])
+        self.assertEqual(len(tsan.reports(log)), 3)
+        self.assertEqual(len(tsan.counted(log, [], ROOT)), 2)
+
+
+class Suppressions(unittest.TestCase):
+    def test_only_the_exact_top_of_a_stack_is_let_through(self):
+        log = report([QT, POLL], [QT2, LEND])
+        cases = [
+            ('the exact top of the first stack', [QT[0], POLL[0]], 0),
+            ('the exact top of the second stack', [QT2[0]], 0),
+            ('a frame below the top', [POLL[0]], 1),
+            ('the right frames in another order', [POLL[0], QT[0]], 1),
+            ('more frames than the stack has', [QT[0], POLL[0], 'main'], 1),
+        ]
+        for name, frames, count in cases:
+            with self.subTest(name):
+                self.assertEqual(len(tsan.counted(log, [('a reason', frames)], ROOT)), count)
+
+    def test_the_file_needs_a_reason_and_an_end_for_each_entry(self):
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, 's.supp')
+            with open(path, 'w') as f:
+                f.write('# comment\nreason: Qt deletes it by a posted event\nstack: QObject::deleteLater()\n'
+                        'stack: QCoreApplication::sendPostedEvents(QObject*, int)\nend\n')
+            self.assertEqual(tsan.read_suppressions(path),
+                             [('Qt deletes it by a posted event',
+                               ['QObject::deleteLater()', 'QCoreApplication::sendPostedEvents(QObject*, int)'])])
+            for bad in ('stack: f\nend\n', 'reason: r\nstack: f\n', 'reason: r\nframe: f\nend\n'):
+                with self.subTest(bad=bad):
+                    with open(path, 'w') as f:
+                        f.write(bad)
+                    with self.assertRaises(ValueError):
+                        tsan.read_suppressions(path)
+
+    def test_the_committed_file_reads(self):
+        tsan.read_suppressions(tsan.SUPPRESSIONS)
+
+
+class TheScript(unittest.TestCase):
+    def test_exit_code_and_the_report_printed_whole(self):
+        with tempfile.TemporaryDirectory() as d:
+            log = os.path.join(d, 'log')
+            own = [QT, (POLL[0], os.path.join(tsan.ROOT, 'src/graphs/graph_poll_thread.cpp:219'))]
+            with open(log, 'w') as f:
+                f.write(report([QT, GLIB], [QT2]) + '\n' + report(own, [QT2]))
+            run = subprocess.run([sys.executable, os.path.join(HERE, 'tsan_reports'), log], capture_output=True,
+                                 text=True)
+            self.assertEqual(run.returncode, 1, run.stdout)
+            self.assertIn('1 of 2 reports', run.stdout)
+            self.assertIn('GraphPollThread::run()', run.stdout)
+            with open(log, 'w') as f:
+                f.write(report([QT, GLIB], [QT2]))
+            run = subprocess.run([sys.executable, os.path.join(HERE, 'tsan_reports'), log], capture_output=True,
+                                 text=True)
+            self.assertEqual(run.returncode, 0, run.stdout)
+
+
+if __name__ == '__main__':
+    unittest.main()
