@@ -14,37 +14,21 @@
 // BM_TrendMinuteUnderLoad runs the one-minute trend beside busy_load.sh
 // (short-lived processes and memory traffic); no sample may be lost.
 #include "bench_load.h"
-#include "common/app_paths.h"
+#include "bench_program.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
-#include "common/ui/frm_download.h"
 #include "graphs/graph_acq.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
-#include "link/cls_packet.h"
-#include "link/serial_wrapper.h"
-#include "mainwin/run_state.h"
-#include "mainwin/startup.h"
-#include "mainwin/ui/activities.h"
 #include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/frm_selezione.h"
-#include "mainwin/ui/startup.h"
 #include "platform/port_library.h"
-#include "sim/sim_process.h"
 #include "support/chained_wait.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QLineEdit>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QTimer>
-#include <benchmark/benchmark.h>
-
-#include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
@@ -122,9 +106,7 @@ void measure(benchmark::State &state, const char *phase, int ms)
     const Usage before = usageNow();
     QElapsedTimer t;
     t.start();
-    QEventLoop idle;
-    QTimer::singleShot(ms, &idle, &QEventLoop::quit);
-    idle.exec();
+    runEventsFor(ms);
     const Usage after = usageNow();
     const int64_t polls = trendPolls() - pollsBefore;
     const double n = double(std::max<int64_t>({1, count.exchanges, polls}));
@@ -167,50 +149,29 @@ void reportSamples(benchmark::State &state)
 void runOnRs232(benchmark::State &state, int trendMs, bool busy = false)
 {
     const bool qzm = state.range(0) != 0;
-    QTemporaryDir dir;
+    BenchProgram program;
     state.SetLabel(QGuiApplication::platformName().toStdString());
     state.counters["load_at_start"] = loadAverage();
-    QProcess load;
-    if (busy) {
-        load.start(QStringLiteral("bash"), {QStringLiteral(NMQZ_BUSY_LOAD)});
-        if (!load.waitForStarted(5000)) {
-            state.SkipWithError("the load did not start");
-            return;
-        }
-        QThread::sleep(5); // the load settles before the run
+    BusyLoad load;
+    if (!load.start(busy)) {
+        state.SkipWithError("the load did not start");
+        return;
     }
     for (auto _ : state) {
-        resetRunStateForTest();
-        setProgramFolderForTest(dir.path());
-        setSettingsFolderForTest(dir.path());
-        gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
-        ScriviIniDefault(IniFileName());
-        reportHooks().messageLog = [](const QString &) {};
-        reportHooks().eventLog = [](const QString &, int, const QString &) {};
+        program.freshStart();
         ScriptedMsgBox boxes;
 
-        QProcess sim;
-        if (startSimOnPort(sim,
-                           {QStringLiteral("--family"), qzm ? QStringLiteral("QZM") : QStringLiteral("QZ"),
-                            QStringLiteral("--baud"), QStringLiteral("57600")},
-                           kPort)
-                .isEmpty()) {
+        BenchSim sim;
+        if (!sim.start(QStringList{QStringLiteral("--family"), qzm ? QStringLiteral("QZM") : QStringLiteral("QZ")} +
+                           pacedLineArgs(false, 0),
+                       kPort)) {
             state.SkipWithError("nmqz-sim did not start");
             break;
         }
-        state.counters["sim_nice"] = simNiceness(sim);
-        state.counters["sim_realtime"] = simRealTime(sim) ? 1 : 0;
+        state.counters["sim_nice"] = sim.niceness();
+        state.counters["sim_realtime"] = sim.realTime() ? 1 : 0;
 
-        StartupDialogHooks &d = startupDialogHooks();
-        d.selezione = [](FrmSelezione &s) {
-            s.CmbModalita->setCurrentIndex(0); // RS232
-            s.CmbPorta->setCurrentIndex(s.CmbPorta->findData(kPort));
-            s.CmdConferma_Click();
-        };
-        d.download = [] { form<FrmDownload>().exec(); };
-        activityHooks().endProgram = [] {};
-
-        if (!Main() || gPortCom != kPort) {
+        if (!startProgram(false, kPort)) {
             state.SkipWithError("start-up failed");
             break;
         }
@@ -235,23 +196,9 @@ void runOnRs232(benchmark::State &state, int trendMs, bool busy = false)
         form<FrmGrafMng>().StopGrafico();
         reportSamples(state);
         chart.hide();
-
-        form<frmMain>().TimerRefresh->stop();
-        form<frmMain>().ReleaseRefreshList();
-        unloadAllForms();
-        ClosePort();
-        gPacket.reset();
-        sim.kill();
-        sim.waitForFinished(2000);
+        closeProgram();
     }
     state.counters["load_at_end"] = loadAverage();
-    if (busy) {
-        load.terminate();
-        load.waitForFinished(5000);
-    }
-    resetRunStateForTest();
-    setProgramFolderForTest(QString());
-    setSettingsFolderForTest(QString());
 }
 
 void BM_CpuPerExchangeOnRs232(benchmark::State &state) { runOnRs232(state, 10000); }

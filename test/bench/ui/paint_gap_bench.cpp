@@ -10,23 +10,17 @@
 // "npgraph_1M" with "#npgraph=1000000" in NMQZ.ini (1) or the default (0).
 // The start-up also reports the longest time from an answer to the next
 // request, and after which request it came.
-#include "common/app_paths.h"
+#include "bench_program.h"
 #include "common/msg_box_mng.h"
 #include "common/ui/forms.h"
-#include "common/ui/frm_download.h"
 #include "graphs/graph_data_file.h"
 #include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_file.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "graphs/ui/graph_file_dialog.h"
-#include "link/cls_packet.h"
 #include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/startup.h"
-#include "mainwin/ui/activities.h"
-#include "mainwin/ui/frm_main.h"
-#include "mainwin/ui/frm_selezione.h"
-#include "mainwin/ui/startup.h"
 #include "platform/port_library.h"
 #include "sim/sim_port_backend.h"
 #include "timed_sim_port.h"
@@ -40,7 +34,6 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -160,19 +153,14 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
     const bool withWait = state.range(0) != 0;
     // "#npgraph=1000000" in NMQZ.ini: every chart rings a million samples.
     const bool millionRing = state.range(1) != 0;
-    QTemporaryDir dir;
+    BenchProgram program;
     for (auto _ : state) {
-        resetRunStateForTest();
-        setProgramFolderForTest(dir.path());
-        setSettingsFolderForTest(dir.path());
-        gFileLog = dir.filePath(QStringLiteral("NMQZ.log"));
         // An installed program has its NMQZ.ini: only the very first start
         // writes it, before any window of the program shows.
+        program.freshStart(nullptr, false);
         if (millionRing)
             gNpGraph = 1000000;
         ScriviIniDefault(IniFileName());
-        reportHooks().messageLog = [](const QString &) {};
-        reportHooks().eventLog = [](const QString &, int, const QString &) {};
         ScriptedMsgBox boxes;
 
         auto device = std::make_shared<sim::SimDevice>(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"));
@@ -180,18 +168,6 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
         backend->pace = {1200, 30};
         TimedSimPort &port = *backend;
         setPortBackend(std::move(backend));
-
-        StartupDialogHooks &d = startupDialogHooks();
-        d.selezione = [](FrmSelezione &s) {
-            s.CmbModalita->setCurrentIndex(1); // HART modem
-            s.CmbPorta->setCurrentIndex(s.CmbPorta->findData(1));
-            s.CmdConferma_Click();
-        };
-        d.download = [] {
-            FrmDownload &dl = form<FrmDownload>();
-            dl.exec();
-        };
-        activityHooks().endProgram = [] {};
 
         GapProbe probe;
         probe.show();
@@ -202,19 +178,19 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
         port.startPhase();
         // Without the wait's keep-alive every wait blocks, as it used to.
         setExchangeWaitKeepsAlive(withWait);
-        const bool started = Main();
+        const bool started = startProgram(true, 1); // the HART modem on the in-process port
         probe.endPhase();
         report(state, "download", probe);
         state.counters["download_answer_to_request_max_ms"] = double(port.maxGap);
         state.counters["download_answer_to_request_max_after"] = port.maxGapAfter;
         state.counters["download_answer_to_request_max_own_ms"] = port.maxOwnGap;
         state.counters["download_answer_to_request_max_own_after"] = port.maxOwnGapAfter;
-        if (!started || gNpGraph != (millionRing ? 1000000 : 30000)) {
-            state.SkipWithError("NMQZ.ini not read");
+        if (!started) {
+            state.SkipWithError("start-up failed");
             break;
         }
-        if (!started || gPortCom != 1) {
-            state.SkipWithError("start-up failed");
+        if (gNpGraph != (millionRing ? 1000000 : 30000)) {
+            state.SkipWithError("NMQZ.ini not read");
             break;
         }
 
@@ -241,16 +217,10 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
         report(state, "silent", probe);
         device->clearFaults();
 
-        form<frmMain>().TimerRefresh->stop();
-        form<frmMain>().ReleaseRefreshList();
-        unloadAllForms();
-        gPacket.reset();
+        closeProgram();
         setPortBackend(nullptr);
     }
     setExchangeWaitKeepsAlive(true);
-    resetRunStateForTest();
-    setProgramFolderForTest(QString());
-    setSettingsFolderForTest(QString());
 }
 
 // The two long jobs on the user-interface thread: the step response report
@@ -258,10 +228,8 @@ void BM_PaintGapsOnHartModem(benchmark::State &state)
 void BM_PaintGapsInLongJobs(benchmark::State &state)
 {
     const bool withWait = state.range(0) != 0;
-    QTemporaryDir dir;
-    resetRunStateForTest();
-    setProgramFolderForTest(dir.path());
-    setSettingsFolderForTest(dir.path());
+    BenchProgram program;
+    program.freshStart(nullptr, false);
     ScriptedMsgBox boxes;
     setExchangeWaitKeepsAlive(withWait);
 
@@ -303,7 +271,7 @@ void BM_PaintGapsInLongJobs(benchmark::State &state)
         v[4] = 6000;
         v[5] = 5000;
     }
-    const QString bigFile = dir.filePath(QStringLiteral("long.grf"));
+    const QString bigFile = program.filePath(QStringLiteral("long.grf"));
     if (!saveGraphFile(bigFile, big, 0).ok) {
         state.SkipWithError("graph file not written");
         return;
@@ -317,7 +285,7 @@ void BM_PaintGapsInLongJobs(benchmark::State &state)
     for (auto _ : state) {
         probe.startPhase();
         QApplication::processEvents();
-        if (!SaveTestReportStep(dir.filePath(QStringLiteral("report.rtf")), src))
+        if (!SaveTestReportStep(program.filePath(QStringLiteral("report.rtf")), src))
             state.SkipWithError("report not written");
         probe.endPhase();
         report(state, "report", probe);
@@ -331,9 +299,6 @@ void BM_PaintGapsInLongJobs(benchmark::State &state)
     }
     setExchangeWaitKeepsAlive(true);
     unloadAllForms();
-    resetRunStateForTest();
-    setProgramFolderForTest(QString());
-    setSettingsFolderForTest(QString());
 }
 
 } // namespace
