@@ -1,6 +1,8 @@
 // Shared fixtures of the test programs.
 #pragma once
 
+#include "support/qstring_printer.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #ifdef Q_OS_LINUX

@@ -26,17 +26,24 @@
 // device never waits for the PC).
 constexpr int kSimNice = -10;
 
+// Raises the started simulator's priority from this process as soon as it
+// has started (a thread it starts later inherits it). Nothing of this program
+// runs in the child between the fork and the simulator's start: Qt starts it
+// from a child that shares this process's memory, where code of ours (a
+// child process modifier) would run on this thread's state, and under
+// ThreadSanitizer that state (the locks this thread holds) is then lost.
 inline void raiseSimPriority(QProcess &sim)
 {
 #ifdef Q_OS_UNIX
-    sim.setChildProcessModifier([] {
-        (void)setpriority(PRIO_PROCESS, 0, kSimNice);
+    const pid_t pid = pid_t(sim.processId());
+    if (pid <= 0)
+        return;
+    (void)setpriority(PRIO_PROCESS, id_t(pid), kSimNice);
 #ifdef Q_OS_LINUX
-        sched_param param{};
-        param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
-        (void)sched_setscheduler(0, SCHED_FIFO, &param);
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_FIFO) + 1;
+    (void)sched_setscheduler(pid, SCHED_FIFO, &param);
 #endif
-    });
 #else
     (void)sim;
 #endif
@@ -67,12 +74,17 @@ inline bool simRealTime(const QProcess &sim)
 
 // Returns the terminal's path, or an empty text when the program did not
 // start or printed no path within five seconds.
+//
+// Its standard error goes straight to the test's own: nothing here reads it,
+// and a pipe that nobody drains fills up (a sanitized simulator printing a
+// report) until the simulator stops answering.
 inline QString startSimOnPort(QProcess &sim, const QStringList &args, int port)
 {
-    raiseSimPriority(sim);
+    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(QStringLiteral(NMQZ_SIM_PROGRAM), args);
     if (!sim.waitForStarted(5000))
         return QString();
+    raiseSimPriority(sim);
     QByteArray line;
     QElapsedTimer t;
     t.start();

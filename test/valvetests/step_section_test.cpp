@@ -11,8 +11,6 @@
 #include <QLocale>
 #include <gtest/gtest.h>
 
-[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 void PrintTo(const StepSectionRow &r, std::ostream *os)
 {
     *os << "{" << r.target.toStdString() << " " << r.ramp.toStdString() << " " << r.wait.toStdString()

@@ -19,8 +19,6 @@
 #include <QPalette>
 #include <QTimer>
 
-[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 using step_table::formatTable;

@@ -17,8 +17,6 @@
 #include <QWindow>
 
 // Readable texts in failure messages.
-[[maybe_unused]] static void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 class UcGridTest : public NmqzTest {
