@@ -198,11 +198,43 @@ TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
         for (int c = 0; c < w.ucGrid2->Cols(); ++c)
             EXPECT_FALSE(w.ucGrid2->data(i, c).trimmed().startsWith(QStringLiteral("--"))) << "column " << c;
     }
-    EXPECT_TRUE(log.filter(QStringLiteral("no figures")).isEmpty()) << qPrintable(log.join('|'));
+    EXPECT_TRUE(log.filter(QStringLiteral("figures")).isEmpty()) << qPrintable(log.join('|'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PacedStep, ::testing::ValuesIn(kStepTimings),
                          [](const auto &info) { return std::string(info.param.line.name); });
+
+// The wait the step window names on the modem holds for every run there:
+// a table set to it is not questioned and has every step's figures, run
+// after run, with a device that answers at once and with one so slow to
+// turn the line round that the plan takes its longest period.
+TEST_F(PacedLine, AModemTableAtTheWaitNamedKeepsItsFiguresInEveryRun)
+{
+    openOn(true);
+    for (int turnaroundMs : {30, 200, 30}) {
+        SCOPED_TRACE(turnaroundMs);
+        port->pace = sim::WirePace{1200, turnaroundMs};
+        boxes = std::make_unique<ScriptedMsgBox>();
+        boxes->setDefaultAnswer(vbYes);
+        FrmStepResponse &w =
+            startStep({{"50", "", "3"}, {"20", "0", "8.6"}, {"40", "0", "8.6"}, {"60", "0", "8.6"}, {"80", "0", "8.6"}});
+        ASSERT_EQ(w.TestStatus(), Running);
+        for (const auto &call : boxes->calls())
+            EXPECT_FALSE(call.text.contains(QStringLiteral("needs a wait"))) << qPrintable(call.text);
+        ASSERT_TRUE(runToEnd(w));
+        ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
+        const QStringList log = logMessages(*w.ListEvents);
+        EXPECT_TRUE(log.filter(QStringLiteral("figures")).isEmpty()) << qPrintable(log.join('|'));
+        ASSERT_EQ(w.ucGrid2->Rows(), 4);
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(w.RisultatiStep[size_t(i)].RStepFound);
+            for (int c = 0; c < w.ucGrid2->Cols(); ++c)
+                EXPECT_FALSE(w.ucGrid2->data(i, c).trimmed().startsWith(QStringLiteral("--"))) << "column " << c;
+        }
+        std::printf("[ turnaround %d ms: sample period %.1f ms ]\n", turnaroundMs, form<FrmGrafMng>().m_TimeInterval);
+    }
+}
 
 // ------------------------------------------------ a live device is never lost
 
