@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -211,16 +212,28 @@ INSTANTIATE_TEST_SUITE_P(Lines, PacedStep, ::testing::ValuesIn(kStepTimings),
 TEST_F(PacedLine, AModemTableAtTheWaitNamedKeepsItsFiguresInEveryRun)
 {
     openOn(true);
+    // The wait named for a table of 5 s waits, answered No.
+    boxes->setDefaultAnswer(vbNo);
+    FrmStepResponse &first = startStep({{"50", "", "3"}, {"20", "0", "5"}, {"40", "0", "5"}});
+    ASSERT_EQ(first.TestStatus(), Notstarted);
+    ASSERT_EQ(boxes->calls().size(), 1u);
+    const QRegularExpression named(QStringLiteral("needs a wait of at least ([0-9.]+) s"));
+    const QRegularExpressionMatch m = named.match(boxes->calls()[0].text);
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(boxes->calls()[0].text);
+    const QByteArray waitText = m.captured(1).toLatin1();
+    const char *wait = waitText.constData();
+    EXPECT_EQ(waitText, QByteArray("8.6"));
+    boxes->setDefaultAnswer(vbYes);
     for (int turnaroundMs : {30, 200, 30}) {
         SCOPED_TRACE(turnaroundMs);
         port->pace = sim::WirePace{1200, turnaroundMs};
-        boxes = std::make_unique<ScriptedMsgBox>();
-        boxes->setDefaultAnswer(vbYes);
+        const size_t asked = boxes->calls().size();
         FrmStepResponse &w =
-            startStep({{"50", "", "3"}, {"20", "0", "8.6"}, {"40", "0", "8.6"}, {"60", "0", "8.6"}, {"80", "0", "8.6"}});
+            startStep({{"50", "", "3"}, {"20", "0", wait}, {"40", "0", wait}, {"60", "0", wait}, {"80", "0", wait}});
         ASSERT_EQ(w.TestStatus(), Running);
-        for (const auto &call : boxes->calls())
-            EXPECT_FALSE(call.text.contains(QStringLiteral("needs a wait"))) << qPrintable(call.text);
+        for (size_t k = asked; k < boxes->calls().size(); ++k)
+            EXPECT_FALSE(boxes->calls()[k].text.contains(QStringLiteral("needs a wait")))
+                << qPrintable(boxes->calls()[k].text);
         ASSERT_TRUE(runToEnd(w));
         ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
         const QStringList log = logMessages(*w.ListEvents);
