@@ -53,21 +53,20 @@ double LinePlan::holdMs(double periodMs, double pollMs, double commandMs) const
     return std::max(0.0, spanMs(periodMs) - neededMs(pollMs, commandMs));
 }
 
-double LinePlan::shortestStepWaitMs(double periodMs)
-{
-    // The plateau's first sample is the one after the step's arrival: the
-    // wait holds one more period than the samples it needs; and the settle
-    // measure looks at the plateau's last second with samples before it.
-    const double ms = std::max((kPlateauSamples + 1) * periodMs, kSettleWindowMs + 2 * periodMs);
-    return std::ceil(ms / 100.0 - 1e-9) * 100.0;
-}
-
 double LinePlan::shortestStepWaitMs(double periodMs, double commandMs)
 {
     const double plateau = std::max((kPlateauSamples + kPlateauUncounted + 1) * periodMs,
                                     kSettleWindowMs + (kPlateauUncounted + 2) * periodMs);
     const double ms = plateau + std::max(0.0, commandMs);
     return std::ceil(ms / 100.0 - 1e-9) * 100.0;
+}
+
+double LinePlan::largestTurnMs(double periodMs, int pollBytes, int exchangeBytes) const
+{
+    // neededMs of the two exchanges, (poll + exchange) x (1 + share) + the
+    // pause, within the span; each exchange counts the turn once.
+    const double line = (spanMs(periodMs) - kLoadPauseMs) / (1 + kMarginShare);
+    return std::max(0.0, (line - wireMs(pollBytes) - wireMs(exchangeBytes)) / 2);
 }
 
 double CommandTurns::latestPollMs(bool commandFirst, bool commandSincePoll) const

@@ -20,8 +20,8 @@
 
 #include <cstdint>
 
-// What the line measured: the turn (ms beyond the bytes' wire time) of
-// of its recent good exchanges; none yet when no exchange was measured.
+// What the line measured: the turn (ms beyond the bytes' wire time) of its
+// recent good exchanges; none yet when no exchange was measured.
 struct LineTurns {
     bool modem = false;         // HART modem at 1200 baud, else RS232 at 57600
     double turnMs = -1;         // measured turn; negative: none measured
@@ -91,9 +91,6 @@ public:
     // period (a poll and the command, with the margin, must still fit);
     // never negative.
     double holdMs(double periodMs, double pollMs, double commandMs) const;
-    // The shortest step wait (ms) whose plateau holds the samples the step
-    // analysis needs at that period, rounded up to a tenth of a second.
-    static double shortestStepWaitMs(double periodMs);
     // Samples at a plateau's start the settle measure does not count: it
     // starts on the plateau's third sample.
     static constexpr int kPlateauUncounted = 2;
@@ -104,6 +101,18 @@ public:
     // command's own time, by which a step may reach the device later than
     // the next one; rounded up to a tenth of a second.
     static double shortestStepWaitMs(double periodMs, double commandMs);
+    // The longest turn at which a poll and an exchange of exchangeBytes
+    // (each its bytes' wire time and that turn) still fit, with the
+    // margin, in what the device's records span at that period: a line
+    // slower to answer makes the plan take a longer period. 0 when not
+    // even their bytes fit.
+    double largestTurnMs(double periodMs, int pollBytes, int exchangeBytes) const;
+    // The longest a command of commandBytes takes on the line (with the
+    // timer's tick) in a recording at that period: at the largest turn.
+    double longestCommandMs(double periodMs, int pollBytes, int commandBytes) const
+    {
+        return wireMs(commandBytes) + largestTurnMs(periodMs, pollBytes, commandBytes) + kTimerMs;
+    }
 
 private:
     LineTurns turns_;

@@ -4,6 +4,10 @@
 #include "common/msg_box_mng.h"
 #include "common/vb.h"
 #include "valvetests/recording_holes.h"
+#include "valvetests/step_results.h"
+#include "valvetests/step_sequencer.h"
+
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -247,13 +251,35 @@ void StepAnalysis::MisuraAssestamento(int32_t target, std::vector<int32_t> &Valo
     found = true;
 }
 
+bool StepAnalysis::KeepsResponseTimes(Shortfall kind)
+{
+    switch (kind) {
+    case Shortfall::ShortPlateau:
+    case Shortfall::ShortWindow:
+    case Shortfall::NotSettled:
+    case Shortfall::SamplesMissing: return true;
+    case Shortfall::Nothing:
+    case Shortfall::NotFound:
+    case Shortfall::RiseMissing: break;
+    }
+    return false;
+}
+
 QString StepAnalysis::ShortfallText(int32_t row, const ShortfallCause &m)
 {
     const auto samples = [](int32_t n) {
         return QString::number(n) + (n == 1 ? QStringLiteral(" sample") : QStringLiteral(" samples"));
     };
     const QString missing = QStringLiteral(" missing");
-    QString text = QStringLiteral("Step ") + QString::number(row) + QStringLiteral(": no figures: ");
+    QString text = QStringLiteral("Step ") + QString::number(row);
+    if (KeepsResponseTimes(m.kind) && m.missingInRise == 0) {
+        QStringList withheld;
+        for (int c = kFirstSettledColumn; c <= kResultColumns; ++c)
+            withheld << ResultColumnName(c);
+        text += QStringLiteral(": no settled figures (") + withheld.join(QStringLiteral(", ")) + QStringLiteral("): ");
+    } else {
+        text += QStringLiteral(": no figures: ");
+    }
     switch (m.kind) {
     case Shortfall::NotFound: text += QStringLiteral("no sample at its position follows the step before"); break;
     case Shortfall::ShortPlateau:
@@ -275,7 +301,10 @@ QString StepAnalysis::ShortfallText(int32_t row, const ShortfallCause &m)
         return text;
     }
     if (m.missing > 0)
-        text += QStringLiteral(" (") + samples(m.missing) + missing + QStringLiteral(" on it)");
+        text += QStringLiteral(" (") + samples(m.missing) + missing + QStringLiteral(" on it") +
+                (m.missingInRise > 0 && KeepsResponseTimes(m.kind) ? QStringLiteral(", ") + QString::number(m.missingInRise) +
+                                           QStringLiteral(" in its rise)")
+                                     : QStringLiteral(")"));
     return text;
 }
 
@@ -382,42 +411,77 @@ void StepAnalysis::AnalizzaStep(int32_t n, std::vector<int32_t> &Valori)
     }
 }
 
+double StepAnalysis::CommandInstantMs(int32_t n) const
+{
+    if (n >= 0 && size_t(n) < CommandMs.size() && std::isfinite(CommandMs[size_t(n)]))
+        return CommandMs[size_t(n)];
+    return InizioStepMs(steps_, n);
+}
+
 void StepAnalysis::CountMissing(int32_t n, const std::vector<int32_t> &times)
 {
-    RisultatoStep &r = results_[size_t(n)];
+    const size_t rows = size_t(std::max<int32_t>(numSteps_, n + 1));
+    if (missing_.size() < rows) {
+        missing_.resize(rows, 0);
+        missingInRise_.resize(rows, 0);
+        riseEndMs_.resize(rows, std::numeric_limits<double>::infinity());
+    }
+    const RisultatoStep &r = results_[size_t(n)];
     // The rise: from the command instant (in the step between the previous
     // plateau's last sample and this one's first) to the sample that
     // entered the dead band around the target; all the plateau when none did.
-    const double riseEnd = r.TStep >= 0 ? double(times.front()) + r.TStep : std::numeric_limits<double>::infinity();
-    int32_t total = 0, rise = 0;
-    const auto gap = [&](int32_t from, int32_t to) {
-        const int32_t m = samplesMissingIn(double(to) - from, period_);
-        total += m;
-        if (from < riseEnd)
-            rise += m;
+    riseEndMs_[size_t(n)] =
+        r.TStep >= 0 ? double(times.front()) + r.TStep : std::numeric_limits<double>::infinity();
+    const auto add = [&](int32_t row, int32_t from, int32_t m) {
+        // Row 0, the start point, has no figures to lose.
+        if (row < 1 || m <= 0)
+            return;
+        missing_[size_t(row)] += m;
+        if (from < riseEndMs_[size_t(row)])
+            missingInRise_[size_t(row)] += m;
     };
-    if (hasBefore_)
-        gap(beforeStep_, times.front());
+    if (hasBefore_) {
+        // The step from the sample before this step's first one spans its
+        // command: the samples missing there are taken as evenly spread
+        // over it, those before the command the previous step's.
+        const int32_t from = beforeStep_, to = times.front();
+        const int32_t m = samplesMissingIn(double(to) - from, period_);
+        if (m > 0) {
+            const double at = std::clamp(CommandInstantMs(n), double(from), double(to));
+            const int32_t before =
+                std::clamp(int32_t(std::ceil((at - from) * (m + 1) / (double(to) - from) - 1e-9)) - 1, 0, m);
+            add(n - 1, from, before);
+            add(n, from, m - before);
+        }
+    }
     for (size_t k = 1; k < times.size(); ++k)
-        gap(times[k - 1], times[k]);
+        add(n, times[k - 1], samplesMissingIn(double(times[k]) - times[k - 1], period_));
     hasBefore_ = true;
     beforeStep_ = times.back();
+}
 
-    if (rise > 0) {
-        r.DeadT = r.T63 = r.T86 = r.TStep = -1;
-        r.OverSh = 0;
+void StepAnalysis::WithholdMissing()
+{
+    for (size_t n = 1; n < missing_.size() && n < size_t(kMaxStepRows); ++n) {
+        const int32_t total = missing_[n];
+        const int32_t rise = missingInRise_[n];
+        RisultatoStep &r = results_[n];
+        if (rise > 0) {
+            r.DeadT = r.T63 = r.T86 = r.TStep = -1;
+            r.OverSh = 0;
+        }
+        if (total > 0)
+            r.RStepFound = false;
+        if (n >= Shortfalls.size())
+            continue;
+        ShortfallCause &s = Shortfalls[n];
+        s.missing = std::max(s.missing, total);
+        s.missingInRise = rise;
+        if (rise > 0 && (s.kind == Shortfall::Nothing || s.kind == Shortfall::SamplesMissing))
+            s.kind = Shortfall::RiseMissing;
+        else if (total > 0 && s.kind == Shortfall::Nothing)
+            s.kind = Shortfall::SamplesMissing;
     }
-    if (total > 0)
-        r.RStepFound = false;
-    if (size_t(n) >= Shortfalls.size())
-        return;
-    ShortfallCause &s = Shortfalls[size_t(n)];
-    s.missing = std::max(s.missing, total);
-    s.missingInRise = rise;
-    if (rise > 0 && (s.kind == Shortfall::Nothing || s.kind == Shortfall::SamplesMissing))
-        s.kind = Shortfall::RiseMissing;
-    else if (total > 0 && s.kind == Shortfall::Nothing)
-        s.kind = Shortfall::SamplesMissing;
 }
 
 void StepAnalysis::LogShortfalls()
@@ -479,8 +543,12 @@ StepAnalysisOutcome StepAnalysis::EseguiAnalisi()
             return StepAnalysisOutcome::NoRow;
         CalcolaAssestamenti(Valori);
         results_[0].ReqPos = steps_[0].Target * 100.0f;
+        missing_.assign(size_t(numSteps_), 0);
+        missingInRise_.assign(size_t(numSteps_), 0);
+        riseEndMs_.assign(size_t(numSteps_), std::numeric_limits<double>::infinity());
         for (int32_t n = 1; n < numSteps_; ++n)
             AnalizzaStep(n, Valori);
+        WithholdMissing();
         LogShortfalls();
         CalcolaGuadagni();
         return StepAnalysisOutcome::Done;

@@ -80,11 +80,14 @@ public:
     // The settle measure of the plateau that follows the iterator's
     // position at requested position target.
     void MisuraAssestamento(int32_t target, std::vector<int32_t> &Valori, float &time, int32_t &value, bool &found);
-    // Why the last settle measure found nothing (its row's figures show
-    // "--"), with the samples its plateau held and the samples missing
-    // from it (steps between samples beyond one and a half periods).
-    // A plateau with samples missing gets no figures either: what the hole
-    // hid may be where the valve moved or settled.
+    // Why the last settle measure found nothing, with the samples its
+    // plateau held and the samples missing from it (steps between samples
+    // beyond one and a half periods). Such a row has no settled figures:
+    // the results grid shows "--" in the columns that need the reached
+    // position (SettledColumns), while the dead time, T63 and T86, timed on
+    // a rise the recording holds whole, are shown. A plateau with samples
+    // missing gets no settled figures either: what the hole hid may be
+    // where the valve settled.
     // A step whose command instant or rise (up to where the position
     // enters the dead band around its target, or its whole plateau when it
     // never does) lies in a hole gets no figures at all, response times
@@ -101,9 +104,21 @@ public:
     // pass and the per-step walk found it; the driver logs them in row
     // order once both are done.
     std::vector<ShortfallCause> Shortfalls;
-    // The log line of a row without figures: its name, why, and the
-    // samples missing on it.
+    // The log line of a row without all its figures: its name, what it
+    // lacks (all its figures, or the settled ones, named by their columns),
+    // why, and the samples missing on it.
     static QString ShortfallText(int32_t row, const ShortfallCause &m);
+    // Whether a row without figures for that cause keeps its dead time,
+    // T63 and T86 (only its settled figures are withheld), unless samples
+    // are missing in its rise.
+    static bool KeepsResponseTimes(Shortfall kind);
+    // The recording time (ms) of each step's command (index: the row), as
+    // the run knew it: its planned time and the lateness of the commands
+    // once it was acknowledged. A row without one (a loaded recording) is
+    // taken at its time in the step table. A hole across a step's command
+    // is split there: the samples missing before it are the previous
+    // step's, those after it this step's.
+    std::vector<double> CommandMs;
     // The sample period the holes are counted at, ms: set by the caller, or
     // left 0 for the commonest step between the recording's samples.
     double m_PeriodMs = 0;
@@ -116,10 +131,16 @@ public:
     // command instant) to this plateau's end are counted; where some are
     // in the rise the step loses its figures (see Shortfall::RiseMissing).
     void AnalizzaStep(int32_t n, std::vector<int32_t> &Valori);
-    // Counts the samples missing on step n from its command instant over
-    // its samples' times (from its first) and takes its figures where
-    // they are not all there.
+    // Counts the samples missing on step n over its samples' times (from
+    // its first): in the step before them, those after the step's command
+    // (the rest go to the step before), and those between them.
     void CountMissing(int32_t n, const std::vector<int32_t> &times);
+    // The recording time of step n's command: CommandMs, else the table's.
+    double CommandInstantMs(int32_t n) const;
+    // Takes the figures of every step with samples missing: all of them
+    // where some are in its rise, else its settled ones; and says so in
+    // its Shortfalls entry.
+    void WithholdMissing();
     // Logs every row without figures, in row order.
     void LogShortfalls();
     // Gz of rows 1 to N - 1.
@@ -135,6 +156,11 @@ private:
     // the previous plateau); none before the recording's first sample.
     bool hasBefore_ = false;
     int32_t beforeStep_ = 0;
+    // Per row: the samples missing on the step, those in its rise, and
+    // where its rise ended (infinity: it never did, or it was not walked).
+    std::vector<int32_t> missing_;
+    std::vector<int32_t> missingInRise_;
+    std::vector<double> riseEndMs_;
 
     clsGraph &grafico_;
     StepTable &steps_;

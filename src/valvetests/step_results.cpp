@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kResultCols = 9;
+constexpr int kResultCols = kResultColumns;
 const QString kNotMeasured = QStringLiteral("-- ");
 
 QString num(double v) { return Format(v, QStringLiteral("0.00")); }
@@ -56,6 +56,14 @@ const QString kResultHeaderTail = QStringLiteral(
 
 } // namespace
 
+QString ResultColumnName(int column)
+{
+    if (column < 1 || column > kResultCols)
+        throw VbError(vb::ErrSubscript);
+    const QString header = QString::fromLatin1(kColumns[column].header);
+    return header.left(header.indexOf(QLatin1Char('['))).trimmed();
+}
+
 void MostraRisultati(GridStore &ucGrid2, const StepResults &results, int32_t numSteps)
 {
     if (numSteps > kMaxStepRows)
@@ -89,6 +97,8 @@ void MostraRisultati(GridStore &ucGrid2, const StepResults &results, int32_t num
             ucGrid2.setData(i, 3, cellNum(r.T63 / 1000.0));
         if (r.T86 >= 0)
             ucGrid2.setData(i, 4, cellNum(r.T86 / 1000.0));
+        // The settled figures, from kFirstSettledColumn on.
+        static_assert(kFirstSettledColumn == 5);
         if (r.RStepFound) {
             if (r.TStep >= 0)
                 ucGrid2.setData(i, 5, cellNum(r.TStep / 1000.0));

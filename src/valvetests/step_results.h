@@ -17,6 +17,14 @@
 class GridStore;
 class clsGraph;
 
+// The results grid's columns 1 to 9; from column 5 on (TStep, OverSh.,
+// Error, R.Step, Gz) they need the step's reached position, and show "-- "
+// unless the settle measure found it: the step's settled figures.
+inline constexpr int kResultColumns = 9;
+inline constexpr int kFirstSettledColumn = 5;
+// A column's name as its header gives it, without its unit ("OverSh.").
+QString ResultColumnName(int column);
+
 // Rebuilds the results grid from the records of rows 1 to N - 1: ten
 // columns, numbers "0.00" followed by one blank, "-- " where a value was not
 // measured. A gain that could not be computed (NaN) shows "-- ".

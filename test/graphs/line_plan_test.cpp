@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 // A poll of command 200 on a QZ (18 bytes) and its full answer (90 bytes).
@@ -86,17 +88,6 @@ TEST(LinePlan, HoldLeavesTheMarginFree)
     EXPECT_EQ(p.holdMs(11 * LinePlan::kTickMs, poll, p.exchangeMs(kCommandBytes)), 0.0);
 }
 
-// The shortest step wait with figures: 21 periods (20 samples after the
-// step's arrival), and never less than the settle measure's last second
-// with a sample before it; rounded up to a tenth of a second.
-TEST(LinePlan, ShortestStepWait)
-{
-    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(17 * LinePlan::kTickMs), 5600.0); // 5569.2
-    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(14 * LinePlan::kTickMs), 4600.0); // 4586.4
-    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(2 * LinePlan::kTickMs), 1100.0);  // 1062.4, not 655.2
-    EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(1000.0 / 21), 1100.0);
-}
-
 // The wait named before a run keeps room for what a plateau loses: the
 // sample the step arrives in and the two the settle measure does not count
 // (23 periods, or the last second and 4 periods), and the step command's
@@ -124,6 +115,52 @@ TEST(LinePlan, ShortestStepWaitKeepsRoomForTheUncountedSamplesAndTheCommand)
         EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(c.periodMs, c.commandMs), c.waitMs);
         // A wait of the 20 samples and one period, as named before, is short.
         EXPECT_GT(c.waitMs, 21 * c.periodMs);
+    }
+}
+
+// The wait named before a step run holds for every run on that line: it
+// is taken at the longest period the plan may take (the rate cap) and the
+// slowest turn at which a poll and the step command still fit there, so no
+// turn the line measures later, at whatever rate the plan then takes, needs
+// a longer one, and the figure does not move with the turn measured now.
+TEST(LinePlan, TheStepWaitNamedHoldsForEveryTurnThePlanTakes)
+{
+    struct Case {
+        bool modem;
+        int cap; // the rate cap: 2 x 11 on the modem, 3 x 2 on RS232
+        double waitMs;
+    };
+    const Case cases[] = {
+        // 23 periods of 343.2 ms, and 339.2 + 268.4 + 5 ms for the command.
+        {true, 22, 8600.0},
+        // 23 periods of 93.6 ms, and 7.1 + 220.2 + 5 ms.
+        {false, 6, 2400.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.modem ? "modem" : "RS232");
+        const double longest = c.cap * LinePlan::kTickMs;
+        for (double measured : {-1.0, 0.0, 30.0, 200.0}) {
+            const LinePlan now = plan(c.modem, measured);
+            EXPECT_DOUBLE_EQ(LinePlan::shortestStepWaitMs(
+                                 longest, now.longestCommandMs(longest, kPollBytes, kCommandBytes)),
+                             c.waitMs)
+                << "named with a turn of " << measured << " ms measured";
+        }
+        // The slowest turn still fits at the cap; a slower one does not.
+        const double slowest = plan(c.modem, 0).largestTurnMs(longest, kPollBytes, kCommandBytes);
+        for (const auto &[turn, rate] : {std::pair{slowest, c.cap}, std::pair{slowest + 1, 0}}) {
+            const LinePlan p = plan(c.modem, turn);
+            EXPECT_EQ(p.rateFor(p.exchangeMs(kPollBytes), p.exchangeMs(kCommandBytes), 1, c.cap), rate) << turn;
+        }
+        for (double turn = 0; turn <= slowest; turn += 1) {
+            const LinePlan p = plan(c.modem, turn);
+            const int rate = p.rateFor(p.exchangeMs(kPollBytes), p.exchangeMs(kCommandBytes), 1, c.cap);
+            ASSERT_GT(rate, 0) << turn;
+            EXPECT_LE(LinePlan::shortestStepWaitMs(rate * LinePlan::kTickMs,
+                                                   p.exchangeMs(kCommandBytes) + LinePlan::kTimerMs),
+                      c.waitMs)
+                << "a turn of " << turn << " ms, rate " << rate;
+        }
     }
 }
 

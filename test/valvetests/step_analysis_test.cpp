@@ -4,6 +4,8 @@
 #include "common/msg_box_mng.h"
 #include "step_recording.h"
 #include "test_support.h"
+#include "valvetests/grid_store.h"
+#include "valvetests/step_results.h"
 
 #include <gtest/gtest.h>
 
@@ -148,11 +150,14 @@ TEST_F(StepAnalysisTest, SettleMeasureNeedsTwentySamplesAndOneSettledSecond)
         EXPECT_EQ(b.a.LastShortfall.missing, c.missingAt >= 0 ? 1 : 0);
     }
     EXPECT_EQ(StepAnalysis::ShortfallText(2, {M::ShortPlateau, 19, 1}),
-              QStringLiteral("Step 2: no figures: its plateau holds 19 samples, 20 needed (1 sample missing on it)"));
+              QStringLiteral("Step 2: no settled figures (TStep, OverSh., Error, R.Step, Gz): its plateau holds 19 samples, "
+                             "20 needed (1 sample missing on it)"));
     EXPECT_EQ(StepAnalysis::ShortfallText(3, {M::SamplesMissing, 30, 2}),
-              QStringLiteral("Step 3: no figures: its plateau has 2 samples missing"));
+              QStringLiteral("Step 3: no settled figures (TStep, OverSh., Error, R.Step, Gz): its plateau has 2 samples "
+                             "missing"));
     EXPECT_EQ(StepAnalysis::ShortfallText(1, {M::NotSettled, 40, 0}),
-              QStringLiteral("Step 1: no figures: the position was still moving in its plateau's last second"));
+              QStringLiteral("Step 1: no settled figures (TStep, OverSh., Error, R.Step, Gz): the position was still "
+                             "moving in its plateau's last second"));
 }
 
 TEST_F(StepAnalysisTest, SettleMeasureOfAShortPlateauLeavesTheIteratorWhereItWas)
@@ -624,13 +629,14 @@ TEST_F(StepAnalysisTest, AStepInAHoleHasNoFigures)
         // Step 3's plateau loses its first two samples to the command's time
         // on the line, and is then too short as well.
         {"modem, a short plateau with samples missing", 280.8, {2000, 10000, 18000}, 18000 + 22 * 280.8, 65, 66,
-         3, "Step 3: no figures: its plateau holds 18 samples, 20 needed (2 samples missing on it)"},
+         3, "Step 3: no figures: its plateau holds 18 samples, 20 needed (2 samples missing on it, 2 in its rise)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Bench b;
         b.rows({20, 40, 60, 80});
         b.a.m_BandaMorta = 50;
+        b.a.CommandMs = {std::nan(""), c.stepAt[0], c.stepAt[1], c.stepAt[2]};
         b.record(recordingWithHole(c.periodMs, {20, 40, 60, 80}, c.stepAt, c.endMs, c.firstMissing, c.lastMissing));
         ASSERT_EQ(b.a.EseguiAnalisi(), StepAnalysisOutcome::Done);
         EXPECT_EQ(b.log, (QStringList{QStringLiteral("Analizing results"), QString::fromUtf8(c.line)}));
@@ -650,5 +656,136 @@ TEST_F(StepAnalysisTest, AStepInAHoleHasNoFigures)
             EXPECT_GT(r.T63, 0);
             EXPECT_GT(r.TStep, r.T63);
         }
+    }
+}
+
+namespace {
+
+// The step table of the hole tests: 20, 40, 60 and 80 %, each step 8 s
+// after the one before (the commands at 2, 10 and 18 s of the recording).
+void eightSecondSteps(Bench &b)
+{
+    b.rows({20, 40, 60, 80});
+    for (int i = 1; i <= 3; ++i)
+        b.steps[size_t(i)].StepTime = 8;
+    b.a.m_BandaMorta = 50;
+}
+
+// The log line of step i, empty when it has none.
+QString lineOf(const QStringList &log, int i)
+{
+    const QStringList l = log.filter(QStringLiteral("Step ") + QString::number(i) + QStringLiteral(":"));
+    return l.isEmpty() ? QString() : l[0];
+}
+
+} // namespace
+
+// One rule for a step's figures, which the log line and the results grid
+// (and the report, which prints the grid's cells and the line) share: a
+// step without its settled figures names their columns, and the grid shows
+// "--" there and its dead time, T63 and T86; a step whose rise fell into a
+// hole says "no figures" and the grid shows none; a step without a line
+// shows all of them.
+TEST_F(StepAnalysisTest, TheLineNamesWhatTheResultsGridWithholds)
+{
+    struct Case {
+        const char *name;
+        double endMs;
+        int firstMissing, lastMissing;
+        const char *line; // of step 3, or of step 2 for the hole in its plateau
+    };
+    const Case cases[] = {
+        // Step 3's plateau: 21 samples at 280.8 ms, the first two uncounted.
+        {"a short plateau", 18000 + 21 * 280.8, -1, -2,
+         "Step 3: no settled figures (TStep, OverSh., Error, R.Step, Gz): its plateau holds 19 samples, 20 needed"},
+        // Two samples of step 2's plateau lost 2.5 s after its rise.
+        {"a hole in a plateau", 26000, 45, 46,
+         "Step 2: no settled figures (TStep, OverSh., Error, R.Step, Gz): its plateau has 2 samples missing"},
+        // Step 3's rise lost.
+        {"a hole in a rise", 26000, 66, 67, "Step 3: no figures: its rise has 2 samples missing"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        eightSecondSteps(b);
+        b.record(recordingWithHole(280.8, {20, 40, 60, 80}, {2000, 10000, 18000}, c.endMs, c.firstMissing,
+                                   c.lastMissing));
+        ASSERT_EQ(b.a.EseguiAnalisi(), StepAnalysisOutcome::Done);
+        EXPECT_TRUE(b.log.contains(QString::fromUtf8(c.line))) << qPrintable(b.log.join('|'));
+        GridStore grid;
+        MostraRisultati(grid, b.res, b.n);
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            const QString line = lineOf(b.log, i);
+            const auto shown = [&](int col) { return !grid.data(i, col).startsWith(QStringLiteral("--")); };
+            const QString settled = QStringLiteral("no settled figures (");
+            if (line.isEmpty()) {
+                for (int col = 2; col <= kResultColumns; ++col)
+                    EXPECT_TRUE(shown(col)) << ResultColumnName(col).toStdString();
+            } else if (line.contains(settled)) {
+                const int from = line.indexOf(settled) + settled.size();
+                const QStringList named =
+                    line.mid(from, line.indexOf(QLatin1Char(')'), from) - from).split(QStringLiteral(", "));
+                for (int col = 2; col <= kResultColumns; ++col)
+                    EXPECT_EQ(shown(col), !named.contains(ResultColumnName(col)))
+                        << ResultColumnName(col).toStdString() << " in " << line.toStdString();
+            } else {
+                ASSERT_TRUE(line.contains(QStringLiteral(": no figures: "))) << line.toStdString();
+                for (int col = 2; col <= kResultColumns; ++col)
+                    EXPECT_FALSE(shown(col)) << ResultColumnName(col).toStdString();
+            }
+        }
+    }
+}
+
+// A hole across a step's command is split at the command's instant: the
+// samples missing before it are lost from the end of the previous step's
+// plateau, those after it from this step's rise, and each step's line names
+// its own. The instant is the run's, known once the command was
+// acknowledged; a loaded recording has the step table's.
+TEST_F(StepAnalysisTest, AHoleAcrossTwoStepsIsSplitAtTheCommand)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char *name;
+        int firstMissing, lastMissing; // at 265.2 ms: sample 31 at 8.22 s, 38 at 10.08 s
+        float tableStepTime;           // s; 8 puts step 2's command at 10 s
+        std::vector<double> commandMs;
+        QStringList lines;
+    };
+    const QString settled = QStringLiteral("no settled figures (TStep, OverSh., Error, R.Step, Gz): ");
+    const Case cases[] = {
+        // From 8.22 s to 10.61 s: 6 samples before step 2's command, 2 after.
+        {"the end of a plateau and a rise, the table's instant", 32, 39, 8, {},
+         {QStringLiteral("Step 1: ") + settled + QStringLiteral("its plateau has 6 samples missing"),
+          QStringLiteral("Step 2: no figures: its rise has 2 samples missing")}},
+        // The run's instants, where the table says otherwise (step 2 at 9 s).
+        {"the run's instant", 32, 39, 7, {nan, 2000, 10000, 18000},
+         {QStringLiteral("Step 1: ") + settled + QStringLiteral("its plateau has 6 samples missing"),
+          QStringLiteral("Step 2: no figures: its rise has 2 samples missing")}},
+        // From 7.16 s: step 1's plateau is short as well.
+        {"a short plateau before", 28, 39, 8, {},
+         {QStringLiteral("Step 1: ") + settled +
+              QStringLiteral("its plateau holds 18 samples, 20 needed (10 samples missing on it)"),
+          QStringLiteral("Step 2: no figures: its rise has 2 samples missing")}},
+        // Up to the command: all of it step 1's; step 2 keeps its figures.
+        {"a hole that ends at the command", 32, 37, 8, {},
+         {QStringLiteral("Step 1: ") + settled + QStringLiteral("its plateau has 6 samples missing")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        eightSecondSteps(b);
+        for (int i = 1; i <= 3; ++i)
+            b.steps[size_t(i)].StepTime = c.tableStepTime;
+        b.a.CommandMs = c.commandMs;
+        b.record(recordingWithHole(265.2, {20, 40, 60, 80}, {2000, 10000, 18000}, 26000, c.firstMissing,
+                                   c.lastMissing));
+        ASSERT_EQ(b.a.EseguiAnalisi(), StepAnalysisOutcome::Done);
+        EXPECT_EQ(b.log, QStringList{QStringLiteral("Analizing results")} + c.lines);
+        EXPECT_FALSE(b.res[1].RStepFound);
+        EXPECT_GT(b.res[1].T63, 0) << "step 1's rise is whole";
+        EXPECT_EQ(b.res[2].RStepFound, c.lines.size() == 1);
+        EXPECT_EQ(b.res[2].T63 > 0, c.lines.size() == 1);
     }
 }

@@ -482,6 +482,13 @@ uint8_t FrmGrafMng::RateForExchanges(uint8_t boxRate)
 
 double FrmGrafMng::PlannedPeriodMs(int32_t bytes) const { return PlanCover(RateFromBoxText(), bytes).periodMs; }
 
+double FrmGrafMng::LargestPlannedPeriodMs() const
+{
+    // PlanCover takes no rate above the cap (the box's when higher), nor
+    // does the rate adaptation after losses.
+    return std::max(RateCap(), int(RateFromBoxText())) * LinePlan::kTickMs;
+}
+
 FrmGrafMng::Coverage FrmGrafMng::PlanCover(uint8_t boxRate, int32_t announced) const
 {
     Coverage c;

@@ -180,6 +180,10 @@ public:
     Coverage PlanCover(uint8_t boxRate, int32_t announcedBytes) const;
     // The sample period such a start would record at, ms.
     double PlannedPeriodMs(int32_t announcedBytes) const;
+    // The longest sample period a valve test's recording may take on this
+    // line, whatever turns the line measures: RateCap's, or the rate box's
+    // when above it (ms).
+    double LargestPlannedPeriodMs() const;
     const Coverage &ExchangeCoverage() const { return m_Coverage; }
     // Bytes of a test command's exchange: its frame and the bare
     // acknowledgement.

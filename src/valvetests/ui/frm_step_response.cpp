@@ -32,6 +32,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -369,6 +370,7 @@ void FrmStepResponse::CaricaDatiTest(const QStringList &lines)
 
 void FrmStepResponse::CaricaSezione(const StepSection &s)
 {
+    m_StepCommandMs.clear();
     ucGrid1->setAutoRedraw(false);
     DeleteResults();
     InizializzaTabellaSteps();
@@ -513,10 +515,16 @@ QString FrmStepResponse::StepsTooShortForLine() const
 {
     const FrmGrafMng &mng = form<FrmGrafMng>();
     const int32_t commandBytes = FrmGrafMng::TestCommandBytes(kStepFrameLen);
-    const double period = mng.PlannedPeriodMs(commandBytes);
-    // The step command's time on the line: a step may reach the device
-    // that much later than the next one, shortening its plateau.
-    const double commandMs = mng.Plan().exchangeMs(commandBytes) + LinePlan::kTimerMs;
+    // The figure named holds for every run on this line, whatever turns it
+    // measures meanwhile: the longest period the plan may take for the
+    // recording, and the step command's time on the line at the slowest
+    // turn that still fits between two polls at that period (a slower line
+    // would make the plan take a longer period still).
+    const LinePlan plan = mng.Plan();
+    const double period = mng.LargestPlannedPeriodMs();
+    // A step may reach the device the command's time later than the next
+    // one, shortening its plateau.
+    const double commandMs = plan.longestCommandMs(period, FrmGrafMng::PollBytes(), commandBytes);
     const double shortest = LinePlan::shortestStepWaitMs(period, commandMs);
     QStringList rows;
     float wait = 0;
@@ -537,22 +545,17 @@ QString FrmStepResponse::StepsTooShortForLine() const
     return which + (rows.size() == 1 ? QStringLiteral(" waits ") : QStringLiteral(" wait ")) + sec(wait * 1000.0) +
            QStringLiteral(": the step analysis needs a wait of at least ") + sec(shortest) + QStringLiteral(" on ") +
            (FrmGrafMng::ModemLine() ? QStringLiteral("the HART modem") : QStringLiteral("the RS232 line")) +
-           QStringLiteral(" (") + QString::number(LinePlan::kPlateauSamples) + QStringLiteral(" samples at ") +
+           QStringLiteral(" (") + QString::number(LinePlan::kPlateauSamples) + QStringLiteral(" samples at up to ") +
            Format(period, QStringLiteral("0.0")) + QStringLiteral(" ms after the ") +
            QString::number(LinePlan::kPlateauUncounted + 1) +
-           QStringLiteral(" the step's start takes, a settled last second and ") +
+           QStringLiteral(" the step's start takes, a settled last second and up to ") +
            Format(commandMs, QStringLiteral("0")) +
-           QStringLiteral(" ms for the step command on the line); without it the step shows no figures.");
+           QStringLiteral(" ms for the step command on the line); without it the step shows no settled figures.");
 }
 
 bool FrmStepResponse::ConfirmStepWaitsForLine()
 {
-    const QString shortSteps = StepsTooShortForLine();
-    if (shortSteps.isEmpty())
-        return true;
-    AggiungiEventoTest(shortSteps);
-    return MsgBoxMessage(shortSteps + gCrLf + QStringLiteral("Run the test anyway?"), vbYesNo | vbDefaultButton2,
-                         QString()) == vbYes;
+    return ConfirmRunDespite(StepsTooShortForLine());
 }
 
 bool FrmStepResponse::CurvaLineare()
@@ -679,6 +682,11 @@ void FrmStepResponse::SequenzaStep()
         // command is handed to the acquisition shortly before, which sends
         // it at that time; the recording ends the last step's time after it.
         FrmGrafMng &m = form<FrmGrafMng>();
+        // Once the step's command is acknowledged, the lateness it went
+        // out with is known: its instant on the recording's clock.
+        if (m_Stato == Stepping && m.TestCommandOk() && m_StepCorrente > 0 &&
+            size_t(m_StepCorrente) < m_StepCommandMs.size() && std::isnan(m_StepCommandMs[size_t(m_StepCorrente)]))
+            m_StepCommandMs[size_t(m_StepCorrente)] = InizioStepMs(DatiSteps, m_StepCorrente) + m.CommandLatenessMs();
         int16_t next = m_Stato == GraphStarted ? 1 : int16_t(m_StepCorrente + 1);
         const double at = InizioStepMs(DatiSteps, next) + m.CommandLatenessMs();
         m.FineRegistrazione(InizioStepMs(DatiSteps, NumSteps) + m.CommandLatenessMs());
@@ -719,6 +727,7 @@ void FrmStepResponse::AvviaRegistrazione()
     // Each step waits for the one before to be acknowledged: a command left
     // unanswered by an aborted run would hold this run at its start point.
     form<FrmGrafMng>().AnnullaComandoTest();
+    m_StepCommandMs.assign(size_t(kMaxStepRows), std::numeric_limits<double>::quiet_NaN());
     // The step commands go between the recording's polls.
     AnnounceRecordingExchanges(FrmGrafMng::TestCommandBytes(kStepFrameLen));
     form<FrmGrafMng>().StartGrafico(false);
@@ -830,7 +839,8 @@ void FrmStepResponse::EseguiAnalisi()
                          m_BandaMorta,
                          [this] { return LeggiStepsOK(); },
                          [this](bool msg) { PulisciAnalisi(msg); },
-                         &m_NoFigures};
+                         &m_NoFigures,
+                         m_StepCommandMs};
     EseguiAnalisiStep(w);
 }
 

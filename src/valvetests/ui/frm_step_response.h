@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <vector>
 #include <QPushButton>
 
 class FrmStepResponse : public TestWindow {
@@ -155,6 +156,10 @@ private:
     // The last analysis's words for each step without figures, by row; the
     // report says them under the step's results.
     QStringList m_NoFigures;
+    // The recording time of each step's command in the run recorded (by
+    // row; NaN: not known), for the analysis to split a hole across it.
+    // Empty for a loaded recording: the step table's times are taken.
+    std::vector<double> m_StepCommandMs;
 
     SequencerState m_Stato = Idle;
     int16_t m_StepCorrente = 0;

@@ -229,12 +229,7 @@ QString FrmTestFreq::FrequencyTooHighForLine() const
 
 bool FrmTestFreq::ConfirmWaveFrequencyForLine()
 {
-    const QString words = FrequencyTooHighForLine();
-    if (words.isEmpty())
-        return true;
-    AggiungiEventoTest(words);
-    return MsgBoxMessage(words + gCrLf + QStringLiteral("Run the test anyway?"), vbYesNo | vbDefaultButton2,
-                         QString()) == vbYes;
+    return ConfirmRunDespite(FrequencyTooHighForLine());
 }
 
 bool FrmTestFreq::InviaPosizioneIniziale()

@@ -14,6 +14,7 @@ StepAnalysisOutcome EseguiAnalisiStep(StepAnalysisWindow &w)
     a.Limits = {graf.m_LimInf, graf.m_LimSup, graf.m_optionInf, graf.m_optionSup, graf.m_TransferCurve};
     a.m_BandaMorta = w.m_BandaMorta;
     a.LeggiStepsOK = w.LeggiStepsOK;
+    a.CommandMs = w.commandMs;
     a.AggiungiEventoTest = [](const QString &s) { AggiungiEventoTest(s); };
     const StepAnalysisOutcome outcome = a.EseguiAnalisi();
     if (w.noFigures) {

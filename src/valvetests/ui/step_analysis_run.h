@@ -7,6 +7,7 @@
 
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class GridStore;
 
@@ -22,6 +23,9 @@ struct StepAnalysisWindow {
     // Receives, row by row, the words of a row without figures (empty for
     // a row with them and for the start row); null: not kept.
     QStringList *noFigures = nullptr;
+    // The recording time of each step's command, by row (see
+    // StepAnalysis::CommandMs); empty: the step table's.
+    std::vector<double> commandMs = {};
 };
 
 // Runs the analysis on FrmGraf's chart (curve set 0) with FrmGraf's recorded

@@ -695,6 +695,15 @@ bool TestWindow::ChiediCancellazione()
     return Chiedi(QStringLiteral("This will delete actual test results, continue?"), vbYesNo | vbDefaultButton2);
 }
 
+bool TestWindow::ConfirmRunDespite(const QString &words)
+{
+    if (words.isEmpty())
+        return true;
+    AggiungiEventoTest(words);
+    return MsgBoxMessage(words + gCrLf + QStringLiteral("Run the test anyway?"), vbYesNo | vbDefaultButton2,
+                         QString()) == vbYes;
+}
+
 void TestWindow::CreaReportTest(const QString &namePrefix, const std::function<void()> &prepareView)
 {
     QString name;

@@ -340,6 +340,10 @@ protected:
     // Chiedi("This will delete actual test results, continue?"), No the
     // default button.
     bool ChiediCancellazione();
+    // Before a run: what the run will lack on this line (empty: nothing)
+    // goes to the tests log and is asked about, "Run the test anyway?",
+    // No the default. True when nothing was to be said or the user ran it.
+    bool ConfirmRunDespite(const QString &words);
 
     // The report flow behind "Create Test Report": the save dialog (filter
     // "Formato RTF (*.rtf) |*.rtf", default extension "Rtf", proposed name

@@ -16,6 +16,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <algorithm>
 #include <climits>
 #include <functional>
@@ -198,11 +199,55 @@ TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
         for (int c = 0; c < w.ucGrid2->Cols(); ++c)
             EXPECT_FALSE(w.ucGrid2->data(i, c).trimmed().startsWith(QStringLiteral("--"))) << "column " << c;
     }
-    EXPECT_TRUE(log.filter(QStringLiteral("no figures")).isEmpty()) << qPrintable(log.join('|'));
+    EXPECT_TRUE(log.filter(QStringLiteral("figures")).isEmpty()) << qPrintable(log.join('|'));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PacedStep, ::testing::ValuesIn(kStepTimings),
                          [](const auto &info) { return std::string(info.param.line.name); });
+
+// The wait the step window names on the modem holds for every run there:
+// a table set to it is not questioned and has every step's figures, run
+// after run, with a device that answers at once and with one so slow to
+// turn the line round that the plan takes its longest period.
+TEST_F(PacedLine, AModemTableAtTheWaitNamedKeepsItsFiguresInEveryRun)
+{
+    openOn(true);
+    // The wait named for a table of 5 s waits, answered No.
+    boxes->setDefaultAnswer(vbNo);
+    FrmStepResponse &first = startStep({{"50", "", "3"}, {"20", "0", "5"}, {"40", "0", "5"}});
+    ASSERT_EQ(first.TestStatus(), Notstarted);
+    ASSERT_EQ(boxes->calls().size(), 1u);
+    const QRegularExpression named(QStringLiteral("needs a wait of at least ([0-9.]+) s"));
+    const QRegularExpressionMatch m = named.match(boxes->calls()[0].text);
+    ASSERT_TRUE(m.hasMatch()) << qPrintable(boxes->calls()[0].text);
+    const QByteArray waitText = m.captured(1).toLatin1();
+    const char *wait = waitText.constData();
+    EXPECT_EQ(waitText, QByteArray("8.6"));
+    boxes->setDefaultAnswer(vbYes);
+    for (int turnaroundMs : {30, 200, 30}) {
+        SCOPED_TRACE(turnaroundMs);
+        port->pace = sim::WirePace{1200, turnaroundMs};
+        const size_t asked = boxes->calls().size();
+        FrmStepResponse &w =
+            startStep({{"50", "", "3"}, {"20", "0", wait}, {"40", "0", wait}, {"60", "0", wait}, {"80", "0", wait}});
+        ASSERT_EQ(w.TestStatus(), Running);
+        for (size_t k = asked; k < boxes->calls().size(); ++k)
+            EXPECT_FALSE(boxes->calls()[k].text.contains(QStringLiteral("needs a wait")))
+                << qPrintable(boxes->calls()[k].text);
+        ASSERT_TRUE(runToEnd(w));
+        ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
+        const QStringList log = logMessages(*w.ListEvents);
+        EXPECT_TRUE(log.filter(QStringLiteral("figures")).isEmpty()) << qPrintable(log.join('|'));
+        ASSERT_EQ(w.ucGrid2->Rows(), 4);
+        for (int i = 1; i <= 4; ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_TRUE(w.RisultatiStep[size_t(i)].RStepFound);
+            for (int c = 0; c < w.ucGrid2->Cols(); ++c)
+                EXPECT_FALSE(w.ucGrid2->data(i, c).trimmed().startsWith(QStringLiteral("--"))) << "column " << c;
+        }
+        std::printf("[ turnaround %d ms: sample period %.1f ms ]\n", turnaroundMs, form<FrmGrafMng>().m_TimeInterval);
+    }
+}
 
 // ------------------------------------------------ a live device is never lost
 

@@ -903,9 +903,10 @@ TEST_F(StepRun, AModemWaitTooShortForFiguresIsQuestionedNamingWhatItAssumes)
     FrmStepResponse &w = open(sixSeconds);
     paceLine(true);
     const QString question =
-        QStringLiteral("Steps 1 and 2 wait 6.0 s: the step analysis needs a wait of at least 6.1 s on the HART "
-                       "modem (20 samples at 249.6 ms after the 3 the step's start takes, a settled last second "
-                       "and 344 ms for the step command on the line); without it the step shows no figures.") +
+        QStringLiteral("Steps 1 and 2 wait 6.0 s: the step analysis needs a wait of at least 8.6 s on the HART "
+                       "modem (20 samples at up to 343.2 ms after the 3 the step's start takes, a settled last "
+                       "second and up to 613 ms for the step command on the line); without it the step shows no "
+                       "settled figures.") +
         gCrLf + QStringLiteral("Run the test anyway?");
     {
         ScriptedMsgBox boxes;
@@ -918,8 +919,9 @@ TEST_F(StepRun, AModemWaitTooShortForFiguresIsQuestionedNamingWhatItAssumes)
         EXPECT_TRUE(stepCommands().empty());
         EXPECT_EQ(device->serviceMode(), 3);
     }
-    // 23 periods of 249.6 ms and 344.2 ms: 6.1 s.
-    fillTable(w, {{"20", "", "3"}, {"40", "0", "6.1"}, {"60", "0", "6.1"}});
+    // 23 periods of 343.2 ms, the longest the plan may take on the modem,
+    // and 612.5 ms: 8.6 s, whatever the line measured.
+    fillTable(w, {{"20", "", "3"}, {"40", "0", "8.6"}, {"60", "0", "8.6"}});
     ScriptedMsgBox boxes;
     boxes.setDefaultAnswer(vbNo);
     w.CmdStart->click();
