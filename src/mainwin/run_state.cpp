@@ -26,6 +26,9 @@ bool gDebugMode = false;
 
 uint8_t gServiceMode = 255;
 uint32_t gColdStartsSeen = 0;
+bool gConfigStale = false;
+bool gConfigReadDue = false;
+bool gColdStartFlagKept = false;
 uint32_t gLinkSilences = 0;
 std::array<float, 8> gDevVar{};
 int16_t gFailPosition = -1;
@@ -82,6 +85,7 @@ static const RunStateReset resetMainState([] {
     gDebugMode = false;
     gServiceMode = 255;
     gColdStartsSeen = gLinkSilences = 0;
+    gConfigStale = gConfigReadDue = gColdStartFlagKept = false;
     gDevVar.fill(0);
     gFailPosition = -1;
     g4mAPosition = -1;

@@ -86,6 +86,9 @@ extern double gBandaMorta;                // device dead band as last decoded
 extern int32_t gStatoConfigurazione;      // 1 while the values shown come from a loaded file
 extern QString gSendParText;              // last text of the value entry dialog's field
 extern uint32_t gColdStartsSeen;          // answers that reported a cold start (the device restarted)
+extern bool gConfigStale;                 // the device restarted after the configuration shown was read from it
+extern bool gConfigReadDue;               // the polling cycle reads the configuration again for that restart
+extern bool gColdStartFlagKept;           // the last download's last answer still had the cold-start flag
 extern uint32_t gLinkSilences;            // polls of the main window that the device left unanswered
 extern int16_t gMeasUnits;                // 0 metric (bar, C), 1 imperial (PSI, F)
 

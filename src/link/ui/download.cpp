@@ -17,6 +17,7 @@
 #include "link/ui/frm_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/ui_state.h"
 #include "params/features.h"
@@ -29,6 +30,7 @@
 
 #include <QCoreApplication>
 #include <QTime>
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -416,21 +418,57 @@ void writeCalibration(UploadWrites &out)
         out.write(CmdWriteByte, 207, QString::number(board), QStringLiteral("Board type"));
 }
 
+// The index of a main window's parameter field, -1 for another field.
+int16_t parameterFieldIndex(frmMain &w, const QWidget *field)
+{
+    for (int16_t i = 0; i <= 95; ++i)
+        if (w.TCfg_Param.exists(i) && w.TCfg_Param(i) == field)
+            return i;
+    return -1;
+}
+
+// A value entered with no device connected that the upload did not write:
+// the field, what it is called, and its tip.
+struct OfflineEditLeft {
+    QWidget *field;
+    QString name;
+    QString tip;
+};
+
 // A stored upload: the panels say "from the device", except the fields
-// from a file that the upload did not write, which stay marked and are
-// named in the result.
+// from a file and the values entered with no device connected that the
+// upload did not write, which stay marked and are named in the result; the
+// values entered offline that it left out head the result.
 QString finishStoredUpload(frmMain &w, bool calibData)
 {
     QList<UnwrittenField> stillFromFile;
     for (const UnwrittenField &f : unwrittenFields(w))
         if (gStatoConfigurazione == 1 || w.IsMarkedNotInDevice(f.field))
             stillFromFile << f;
+    QList<OfflineEditLeft> offlineLeft;
+    for (QWidget *field : w.EnteredOfflineFields()) {
+        auto unwritten = std::find_if(stillFromFile.cbegin(), stillFromFile.cend(),
+                                      [field](const UnwrittenField &f) { return f.field == field; });
+        if (unwritten != stillFromFile.cend())
+            offlineLeft.append({field, unwritten->name, field->toolTip()});
+        else if (!UploadWritesField(field))
+            offlineLeft.append({field, captionedName(parameterFieldIndex(w, field)), field->toolTip()});
+    }
     setStatoConfigurazione(calibData);
     for (const UnwrittenField &f : stillFromFile)
         w.MarkNotInDevice(f.field, true);
+    QStringList offlineNames;
+    for (const OfflineEditLeft &e : offlineLeft) {
+        w.MarkEnteredOffline(e.field, e.tip);
+        offlineNames << e.name;
+    }
     showColdStart(false);
     setStatoInterfaccia();
-    return QStringLiteral("Upload ok") + unwrittenLoadedText(stillFromFile);
+    QString headline = QStringLiteral("Upload ok");
+    if (!offlineNames.isEmpty())
+        headline += QStringLiteral(", but these values entered with no device connected were not written: ") +
+                    joinedOnce(offlineNames);
+    return headline + unwrittenLoadedText(stillFromFile);
 }
 
 // The result of an upload that did not store: aborted or failed, what was
@@ -526,6 +564,18 @@ struct DownloadReads {
 
 } // namespace
 
+bool UploadWritesField(const QWidget *field)
+{
+    if (!field || !formLoaded<frmMain>())
+        return true;
+    frmMain &w = form<frmMain>();
+    if (field == w.TDeadBand || field == w.T4mAPosition)
+        return false;
+    const int16_t index = parameterFieldIndex(w, field);
+    // The command register is the upload's own last write (the store).
+    return index < 0 || index == 50 || uploadRangeOf(index) != nullptr;
+}
+
 DownloadOutcome DownloadConfigurazione(int16_t showFlag)
 {
     traceTime();
@@ -541,12 +591,16 @@ DownloadOutcome DownloadConfigurazione(int16_t showFlag)
     int step = 0;
     bool failed = false;
     bool identified = false; // the device answered the identity reads
+    // Restarts seen once the device answered the first read: one during
+    // the reads leaves those before it stale.
+    uint32_t coldStartsAfterFirstRead = 0;
     try {
         auto stepDone = [&] {
             ++step;
             dl.ProgressBarWait->setValue(progressOf(step));
         };
         failed = !send(12, 0) || !gAttDownload;
+        coldStartsAfterFirstRead = gColdStartsSeen;
         if (!failed) {
             stepDone();
             identified = send(13, 0);
@@ -596,6 +650,11 @@ DownloadOutcome DownloadConfigurazione(int16_t showFlag)
         showColdStart(false);
         setStatoInterfaccia();
         gConfigLetta = true;
+        // A device that still raises the cold-start flag in the last answer
+        // of a whole download keeps it raised: its later answers tell no
+        // new restart.
+        gColdStartFlagKept = gPacket && (gPacket->GetDeviceStatus() & 0x20) != 0;
+        ShowConfigStale(gColdStartsSeen != coldStartsAfterFirstRead && !gColdStartFlagKept);
     } else {
         outcome.end = gAttDownload ? DownloadOutcome::End::Failed : DownloadOutcome::End::Aborted;
         const bool lost = multi.portLost();

@@ -9,6 +9,7 @@
 #include "link/download_outcome.h"
 
 #include <QString>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 
@@ -39,6 +40,12 @@ bool LastDownloadSucceeded();
 // configuration state is kept as it was. A calibration field that is empty
 // or not a number is not written and counts as a failed write.
 bool UploadConfigurazione(int16_t completo);
+
+// Whether the upload writes what the field shows (on a device that has the
+// parameter): never the dead band, the 4 mA position, nor a main window's
+// parameter field outside the upload's ranges (the set-point, the
+// pressure); any other field it does.
+bool UploadWritesField(const QWidget *field);
 
 // The download window runs DownloadConfigurazione(1) when it is shown.
 void InstallDownload();

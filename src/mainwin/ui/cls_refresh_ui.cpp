@@ -74,6 +74,10 @@ void frmMain::RefreshStdVariabili()
     const bool ok = m_Refresh->SendRefreshCmd();
     if (ok) {
         m_ErroriRefresh = 0;
+        // An answer without the cold-start flag: the next one that has it
+        // tells a restart.
+        if (gPacket && (gPacket->GetDeviceStatus() & 0x20) == 0)
+            gColdStartFlagKept = false;
         const bool lost = m_CommPersa;
         m_CommPersa = false;
         if (gAutoComm && lost) {
@@ -82,6 +86,12 @@ void frmMain::RefreshStdVariabili()
             // the device lost: the next answer starts it again.
             if (!LastDownloadSucceeded())
                 m_CommPersa = true;
+        } else if (gConfigReadDue && !anyActivityBut({})) {
+            // The device restarted since its configuration was read: what it
+            // holds now is read, once; a read that fails leaves the values
+            // marked until a download by hand.
+            gConfigReadDue = false;
+            DownloadAgain();
         }
         setRefreshPeriod(*this);
     } else {

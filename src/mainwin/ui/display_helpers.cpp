@@ -186,6 +186,19 @@ void ShowColdStart(bool show)
     frmMain &w = form<frmMain>();
     w.LbColdStart->setVisible(show);
     w.PictureColdStart->setVisible(show);
+    // The configuration shown is the device's from before the restart. A
+    // device that keeps the flag raised in every answer (the last download
+    // ended with it) has not restarted again; a download under way decides
+    // for itself.
+    if (show && gConfigLetta && gStatoConfigurazione == 0 && !gColdStartFlagKept && !activityFlag(ActDownload))
+        ShowConfigStale(true);
+}
+
+void ShowConfigStale(bool stale)
+{
+    gConfigStale = gConfigReadDue = stale;
+    if (formLoaded<frmMain>())
+        form<frmMain>().LbConfigStale->setVisible(stale);
 }
 
 void StartSetupTune()

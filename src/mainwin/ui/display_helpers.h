@@ -37,8 +37,13 @@ void SetLimitPosADC(QWidget &form, int16_t index, double value);
 // the right edge; other indexes change nothing. Errors ignored.
 void SetValidLimitPosADC(QWidget &form, int16_t index, double value);
 
-// The cold-start indicator of frmMain (LbColdStart and PictureColdStart).
+// The cold-start indicator of frmMain (LbColdStart and PictureColdStart);
+// shown, it marks the configuration shown as read before the restart.
 void ShowColdStart(bool show);
+// The configuration shown read before the device's last restart (stale),
+// or read since: the main window says so, File > Save waits for the read,
+// and the polling cycle reads it again once (gConfigReadDue).
+void ShowConfigStale(bool stale);
 
 // Starts and ends a self-tune run (activity 5) and sets the wizard's buttons.
 void StartSetupTune();

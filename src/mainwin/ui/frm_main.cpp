@@ -63,6 +63,8 @@ namespace {
 
 // Design colour of the configuration panels.
 const QColor kPanelGrey(247, 247, 247);
+const QString kConfigStaleText =
+    QStringLiteral("values read before the device restarted: File > Save waits until they are read again");
 
 QLabel *caption(const QString &text, QWidget *parent = nullptr)
 {
@@ -401,6 +403,9 @@ QWidget *frmMain::buildStatusPage()
         LbColdStart->hide();
         led->addWidget(PictureColdStart);
         led->addWidget(LbColdStart);
+        LbConfigStale = named(new QLabel(kConfigStaleText), QStringLiteral("LbConfigStale"));
+        LbConfigStale->hide();
+        led->addWidget(LbConfigStale);
         led->addStretch();
         g->addLayout(led, 4, 1, 1, 2);
         g->setColumnStretch(2, 1);

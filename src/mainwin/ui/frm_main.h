@@ -116,6 +116,9 @@ public:
     QLabel *LbConfigFromFile = nullptr;
     QLabel *LbColdStart = nullptr;
     QLabel *PictureColdStart = nullptr;
+    // Beside the cold-start indicator while the values shown were read
+    // before the device restarted (ShowConfigStale).
+    QLabel *LbConfigStale = nullptr;
     QLabel *ImagePage0_QZ = nullptr;
     QLabel *ImagePage0_MZ = nullptr;
     QLabel *LbTag = nullptr;
@@ -324,6 +327,14 @@ public:
     // file when not given).
     void MarkNotInDevice(QWidget *field, bool on, const QString &tip = QString());
     bool IsMarkedNotInDevice(const QWidget *field) const;
+    // A value confirmed in its entry dialog with no device connected:
+    // marked as not in the device, tip saying what an upload does with it,
+    // until the mark is taken off (MarkNotInDevice with on false, or the
+    // configuration state set again).
+    void MarkEnteredOffline(QWidget *field, const QString &tip);
+    bool IsEnteredOffline(const QWidget *field) const;
+    // The fields marked so now, in the order they were first marked.
+    QList<QWidget *> EnteredOfflineFields() const;
     // Quick-exit conditions and serial number entry.
     void LabelQuickExit0_DblClick();
     void LabelQuickExit100_DblClick();

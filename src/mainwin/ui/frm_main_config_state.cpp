@@ -12,6 +12,7 @@
 #include "link/ui/download.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/curve_check.h"
+#include "mainwin/ui/display_helpers.h"
 #include "mainwin/ui/frm_main.h"
 #include "mainwin/ui/param_editing.h"
 #include "params/option_texts.h"
@@ -174,6 +175,7 @@ QList<QPointer<QWidget>> &singleMarks()
 }
 const char *const kNotInDevice = "notInDevice";
 const char *const kToolTipBeforeMark = "toolTipBeforeMark";
+const char *const kEnteredOffline = "enteredOffline";
 // What the yellow marks mean, shown as the marked field's or panel's tip.
 const QString kNotInDeviceTip =
     QStringLiteral("Not in device: the value comes from a file and was not written to the device");
@@ -207,6 +209,7 @@ void frmMain::MarkNotInDevice(QWidget *field, bool on, const QString &tip)
         field->setPalette(QPalette());
         field->setAutoFillBackground(false);
         field->setToolTip(field->property(kToolTipBeforeMark).toString());
+        field->setProperty(kEnteredOffline, false);
         singleMarks().removeAll(field);
     }
 }
@@ -214,6 +217,28 @@ void frmMain::MarkNotInDevice(QWidget *field, bool on, const QString &tip)
 bool frmMain::IsMarkedNotInDevice(const QWidget *field) const
 {
     return field && field->property(kNotInDevice).toBool();
+}
+
+void frmMain::MarkEnteredOffline(QWidget *field, const QString &tip)
+{
+    if (!field)
+        return;
+    MarkNotInDevice(field, true, tip);
+    field->setProperty(kEnteredOffline, true);
+}
+
+bool frmMain::IsEnteredOffline(const QWidget *field) const
+{
+    return IsMarkedNotInDevice(field) && field->property(kEnteredOffline).toBool();
+}
+
+QList<QWidget *> frmMain::EnteredOfflineFields() const
+{
+    QList<QWidget *> out;
+    for (const QPointer<QWidget> &w : singleMarks())
+        if (w && IsEnteredOffline(w))
+            out << w.data();
+    return out;
 }
 
 void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
@@ -226,6 +251,9 @@ void frmMain::SetStatoConfigurazione(int16_t stato, bool flg_calibdata)
         singleMarks().clear();
         gStatoConfigurazione = stato;
         LbConfigFromFile->setVisible(stato == 1);
+        // Values from a file are not the device's: nothing of it is stale.
+        if (stato == 1)
+            ShowConfigStale(false);
         const QColor colour = stato == 1 ? kFileYellow : kPanelGrey;
         if (stato == 1) {
             InitDevVarDisplay();

@@ -145,6 +145,14 @@ void frmMain::MnuSave_Click()
 {
     if (gAttFileDialog)
         return;
+    // The device's values from before its restart would be saved as its
+    // configuration.
+    if (gConfigStale && gStatoConfigurazione == 0) {
+        MsgBoxMessage(QStringLiteral("The device restarted after its configuration was read: the values shown may "
+                                     "no longer be its own. Save them once they are read again (Download)."),
+                      vbExclamation, QString());
+        return;
+    }
     StartActivity(kActFileDialog);
     try {
         const QString name = ShowFileDialog(kConfigFilter, true);

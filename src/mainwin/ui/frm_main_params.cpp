@@ -149,9 +149,13 @@ bool entryRow(int16_t index, EntryRow &r)
 }
 
 // What a field is marked with while it holds a value confirmed with no
-// device connected.
+// device connected: an upload writes it, or never does (then only its own
+// entry dialog sends it).
 const QString kNotSentTip =
     QStringLiteral("Not sent: entered with no device connected; File > Save keeps it, an upload writes it");
+const QString kNotSentNeverUploadedTip =
+    QStringLiteral("Not sent: entered with no device connected; File > Save keeps it, the upload never writes it: "
+                   "send it from its own field once connected");
 
 // Offline, a value confirmed in the entry dialog goes into its field as the
 // device's echo of the write would show it (so that File > Save carries
@@ -169,7 +173,7 @@ void takeOfflineValue(const QPointer<QLineEdit> &field, int32_t code, double fat
     else
         text = Format(fatMolt != 0 ? deviceValue / fatMolt : deviceValue, QStringLiteral("0.00"));
     field->setText(text);
-    form<frmMain>().MarkNotInDevice(field, true, kNotSentTip);
+    form<frmMain>().MarkEnteredOffline(field, UploadWritesField(field) ? kNotSentTip : kNotSentNeverUploadedTip);
 }
 
 // Sets up FrmSendPar for a field and shows it next to the field, just

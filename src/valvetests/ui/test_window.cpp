@@ -367,7 +367,7 @@ void TestWindow::AggiornaStatoPrincipale() { SetStatoInterfaccia(GetCmbCfgParamV
 QString lossWords(LossCause cause)
 {
     switch (cause) {
-    case LossCause::Restarted: return QStringLiteral("Device not in Manual Mode");
+    case LossCause::NotInManualMode: return QStringLiteral("Device not in Manual Mode");
     case LossCause::DeviceRestarted: return QStringLiteral("Device restarted");
     case LossCause::NotAnswering: return QStringLiteral("Device not answering");
     case LossCause::NoSamples: return QStringLiteral("No samples from the device");
@@ -451,13 +451,17 @@ QString TestWindow::CounterRestartWords() const
     return AbandonWords(LossCause::DeviceRestarted, -1, QStringLiteral("its sample counter started again"));
 }
 
+namespace {
+// What the cold-start flag tells, as a run's words say it.
+const QString kColdStartSeen = QStringLiteral("it answered with the cold-start flag");
+const QString kColdStartAfterSilence = QStringLiteral("it answered again after a silence with the cold-start flag");
+} // namespace
+
 QString TestWindow::CheckDeviceAfterLoss()
 {
-    const QString restarted =
-        AbandonWords(LossCause::Restarted, -1, QStringLiteral("the device answered again after a silence"));
     if (RestartSeenByAcquisition()) {
         const QString counter = CounterRestartWords();
-        return counter.isEmpty() ? restarted : counter;
+        return counter.isEmpty() ? AbandonWords(LossCause::DeviceRestarted, -1, kColdStartAfterSilence) : counter;
     }
     // The service mode read anew between the recording's polls (the main
     // window's polling cycle pauses while it records): the answer's status
@@ -466,26 +470,29 @@ QString TestWindow::CheckDeviceAfterLoss()
     if (!SendCommand(kCmdReadByte, GetParCode(kParModo), QString(), 1) || !gPacket || gPacket->GetError() != 0)
         return QString(); // no answer yet: the silence watch decides
     m_UltimaRisposta = GetTickCount();
-    if (DispositivoRiavviato())
-        return restarted;
+    if (const std::optional<LossCause> changed = DispositivoRiavviato())
+        return *changed == LossCause::DeviceRestarted
+                   ? AbandonWords(LossCause::DeviceRestarted, -1, kColdStartAfterSilence)
+                   : AbandonWords(LossCause::NotInManualMode, -1,
+                                  QStringLiteral("the device answered again after a silence"));
     form<FrmGrafMng>().ReleaseTestCommands();
     return QString();
 }
 
-bool TestWindow::DispositivoRiavviato()
+std::optional<LossCause> TestWindow::DispositivoRiavviato()
 {
     const int16_t modo = GetCmbCfgParamValue(kParModo);
     NotaModoDispositivo(modo);
     if (modo >= 0 && modo != kModoManuale)
-        return true;
+        return LossCause::NotInManualMode;
     const std::optional<bool> freddo = avvioFreddo();
     if (!freddo)
-        return false;
+        return std::nullopt;
     // A flag already seen is not a new restart; once an answer comes
     // without it, the next one that carries it is.
     const bool nuovo = *freddo && !m_AvvioFreddoNoto;
     m_AvvioFreddoNoto = *freddo;
-    return nuovo;
+    return nuovo ? std::optional<LossCause>(LossCause::DeviceRestarted) : std::nullopt;
 }
 
 QString TestWindow::VerificaDispositivo(Watched watched)
@@ -494,11 +501,12 @@ QString TestWindow::VerificaDispositivo(Watched watched)
         return QString();
     if (watched == Watched::PollCycle)
         CicloPolling();
-    if (DispositivoRiavviato())
-        return AbandonWords(LossCause::Restarted);
+    if (const std::optional<LossCause> changed = DispositivoRiavviato())
+        return *changed == LossCause::DeviceRestarted ? AbandonWords(LossCause::DeviceRestarted, -1, kColdStartSeen)
+                                                      : AbandonWords(LossCause::NotInManualMode);
     if (RestartSeenByAcquisition()) {
         const QString counter = CounterRestartWords();
-        return counter.isEmpty() ? AbandonWords(LossCause::Restarted) : counter;
+        return counter.isEmpty() ? AbandonWords(LossCause::DeviceRestarted, -1, kColdStartSeen) : counter;
     }
     switch (watched) {
     case Watched::PollCycle:

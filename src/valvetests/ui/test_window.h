@@ -41,6 +41,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class FrmRtf;
 
@@ -69,8 +70,8 @@ TestWindowHooks &testWindowHooks();
 
 // Why a run lost its device; the words of each are in lossWords.
 enum class LossCause {
-    Restarted,                 // the device left manual mode, or answered with the cold-start flag
-    DeviceRestarted,           // the device restarted: its sample counter started again
+    NotInManualMode,           // the device answers in another mode than manual
+    DeviceRestarted,           // the device restarted: the cold-start flag, or its sample counter started again
     NotAnswering,              // polling cycles or a set-point write unanswered
     NoSamples,                 // samples stopped arriving
     TestCommandUnacknowledged, // the test command was not acknowledged
@@ -310,11 +311,12 @@ protected:
     // which period the run records, or that samples will be lost at each
     // exchange.
     static void LogSamplePeriod();
-    // True when the device is no longer the one the run set: the mode the
-    // main window shows (read by its polling cycle) is another than manual
-    // mode, or a good answer carries the cold-start flag (the device
-    // restarted) where the last one did not.
-    bool DispositivoRiavviato();
+    // What shows that the device is no longer the one the run set, nullopt
+    // while nothing does: the mode the main window shows (read by its
+    // polling cycle) is another than manual mode (NotInManualMode), or a
+    // good answer carries the cold-start flag where the last one did not
+    // (DeviceRestarted).
+    std::optional<LossCause> DispositivoRiavviato();
     // The words of a lost device for what is watched, or an empty text
     // while all is well (the acknowledgement is not looked at here).
     QString VerificaDispositivo(Watched watched);

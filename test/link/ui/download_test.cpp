@@ -18,6 +18,7 @@
 #include "params/par_table.h"
 #include "params/sw_version.h"
 #include "params/ui/config_file.h"
+#include "params/ui/frm_send_par.h"
 #include "params/ui/setup_accessors.h"
 #include "params/ui/value_stores.h"
 #include "sim/sim_calibration.h"
@@ -483,6 +484,59 @@ TEST_F(DownloadTest, UploadNamesTheLoadedValuesItDoesNotWrite)
     ASSERT_TRUE(link.device->calibration->userCopy.has_value());
     EXPECT_FLOAT_EQ(link.device->calibration->userCopy->at(GetParCode(0)).single, 3.75f);
     EXPECT_EQ(link.device->longValue(GetParCode(6)).value_or(-1), deadBand);
+}
+
+// Values entered with no device connected (Kp, the dead band, the
+// set-point), then a device connected and the configuration uploaded: Kp
+// reaches the device; the dead band and the set-point, which the upload
+// never writes, do not, and the result's first line names them. They stay
+// marked with their tips; Kp no longer is.
+TEST_F(DownloadTest, UploadHeadlineNamesTheOfflineEditsItDidNotWrite)
+{
+    ScriptedMsgBox box;
+    frmMain &w = form<frmMain>();
+    fillFields(w);
+    ASSERT_LT(gPortCom, 1);
+    const struct {
+        std::function<void()> open;
+        QLineEdit *field;
+        const char *typed;
+    } edits[] = {
+        {[&w] { w.TCfg_Param_MouseUp(0); }, w.TCfg_Param(0), "2.5"},
+        {[&w] { w.TDeadBand_MouseUp(); }, w.TDeadBand, "1.25"},
+        {[&w] { w.TCfg_Param_MouseUp(38); }, w.TCfg_Param(38), "40"},
+    };
+    for (const auto &e : edits) {
+        e.open();
+        ASSERT_TRUE(formLoaded<FrmSendPar>()) << e.typed;
+        form<FrmSendPar>().TParGen->setText(QString::fromLatin1(e.typed));
+        form<FrmSendPar>().CmdInvia_Click();
+        ASSERT_TRUE(w.IsEnteredOffline(e.field)) << e.typed;
+    }
+    const QString deadBandTip = w.TDeadBand->toolTip();
+    const QString setPointTip = w.TCfg_Param(38)->toolTip();
+
+    SimLink link(sim::Family::QZ, QStringLiteral("QZN_2.4.000 H"), false, true);
+    link.device->setLong(GetParCode(6), 75);
+    InstallActivities(w);
+    installVersionDecoder();
+    ASSERT_TRUE(IdentificaDispositivo());
+    link.device->requests.clear();
+
+    EXPECT_TRUE(UploadConfigurazione(0));
+    const QStringList lines = form<frmOK>().LblStato->text().split(QStringLiteral("\r\n"));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_EQ(lines[0], QStringLiteral("Upload ok, but these values entered with no device connected were not "
+                                       "written: Dead band, Setpoint [38]"));
+    EXPECT_FLOAT_EQ(link.device->single(GetParCode(0)).value_or(-1), 2.5f);
+    EXPECT_EQ(link.device->longValue(GetParCode(6)).value_or(-1), 75);
+    for (const auto &[cmd, code] : link.seen())
+        EXPECT_FALSE(cmd == 130 && (code == GetParCode(6) || code == GetParCode(38))) << code;
+    EXPECT_FALSE(w.IsMarkedNotInDevice(w.TCfg_Param(0)));
+    EXPECT_TRUE(w.IsEnteredOffline(w.TDeadBand));
+    EXPECT_EQ(w.TDeadBand->toolTip(), deadBandTip);
+    EXPECT_TRUE(w.IsEnteredOffline(w.TCfg_Param(38)));
+    EXPECT_EQ(w.TCfg_Param(38)->toolTip(), setPointTip);
 }
 
 // Abort through the wait window ends the upload with "Upload aborted".

@@ -266,8 +266,10 @@ TEST_F(ConfigFileTest, MenusUseTheDialogAndTheFileActivity)
 // entry dialogs of fields of each write kind (a single-precision gain, a
 // scaled whole number, a byte, the stability factor's OFF), a list and a
 // check box changed. Each confirmed field shows its value, marked as not
-// sent to any device; File > Save writes them where the loaded file had its
-// own, every other byte as loaded; and loading the saved file shows them.
+// sent to any device, its tip saying whether an upload writes it or it has
+// to be sent from its own field (the dead band); File > Save writes them
+// where the loaded file had its own, every other byte as loaded; and
+// loading the saved file shows them.
 TEST_F(ConfigFileTest, OfflineEditsOfALoadedFileGoIntoTheSavedFile)
 {
     ScriptedMsgBox box;
@@ -291,12 +293,17 @@ TEST_F(ConfigFileTest, OfflineEditsOfALoadedFileGoIntoTheSavedFile)
         const char *shown;   // the field afterwards
         const char *oldLine; // its line in the loaded file
         const char *newLine; // and in the saved one
+        bool uploaded;       // an upload writes it
     };
     const Entry entries[] = {
-        {[&m] { m.TCfg_Param_MouseUp(0); }, m.TCfg_Param(0), "2.5", "2.5", "Cfg_Param-0 = 0.3", "Cfg_Param-0 = 2.5"},
-        {[&m] { m.TDeadBand_MouseUp(); }, m.TDeadBand, "1.25", "1.25", "Cfg_Param-6 = 0.50", "Cfg_Param-6 = 1.25"},
-        {[&m] { m.TCfg_Param_MouseUp(42); }, m.TCfg_Param(42), "7", "7", "Cfg_Param-42 = 63", "Cfg_Param-42 = 7"},
-        {[&m] { m.TCfg_Param_MouseUp(94); }, m.TCfg_Param(94), "OFF", "OFF", "Cfg_Param-94 = 25", "Cfg_Param-94 = "},
+        {[&m] { m.TCfg_Param_MouseUp(0); }, m.TCfg_Param(0), "2.5", "2.5", "Cfg_Param-0 = 0.3", "Cfg_Param-0 = 2.5",
+         true},
+        {[&m] { m.TDeadBand_MouseUp(); }, m.TDeadBand, "1.25", "1.25", "Cfg_Param-6 = 0.50", "Cfg_Param-6 = 1.25",
+         false},
+        {[&m] { m.TCfg_Param_MouseUp(42); }, m.TCfg_Param(42), "7", "7", "Cfg_Param-42 = 63", "Cfg_Param-42 = 7",
+         true},
+        {[&m] { m.TCfg_Param_MouseUp(94); }, m.TCfg_Param(94), "OFF", "OFF", "Cfg_Param-94 = 25", "Cfg_Param-94 = ",
+         true},
     };
     for (const Entry &e : entries) {
         SCOPED_TRACE(e.typed);
@@ -313,8 +320,11 @@ TEST_F(ConfigFileTest, OfflineEditsOfALoadedFileGoIntoTheSavedFile)
         EXPECT_FALSE(formLoaded<FrmSendPar>()) << "the dialog closes";
         EXPECT_EQ(e.field->text(), QString::fromLatin1(e.shown));
         EXPECT_TRUE(m.IsMarkedNotInDevice(e.field));
-        EXPECT_TRUE(e.field->toolTip().startsWith(QStringLiteral("Not sent: entered with no device connected")))
-            << e.field->toolTip().toStdString();
+        EXPECT_EQ(e.field->toolTip(),
+                  e.uploaded ? QStringLiteral("Not sent: entered with no device connected; File > Save keeps it, an "
+                                              "upload writes it")
+                             : QStringLiteral("Not sent: entered with no device connected; File > Save keeps it, the "
+                                              "upload never writes it: send it from its own field once connected"));
     }
     // A value beyond its limits is refused as online, and the field keeps its own.
     m.TCfg_Param_MouseUp(1);

@@ -151,4 +151,58 @@ TEST_F(PacedStepRun, RestartInManualModeIsSaidByTheCounter)
     EXPECT_EQ(moving, 0);
 }
 
+// The device restarted in manual mode and says so with the cold-start flag
+// in its first answer, as a real one does: after a silence of the line, or
+// between two sample polls with no silence at all. The run ends saying the
+// device restarted, by what was seen, not that it left manual mode, and no
+// test command that moves the valve goes to it.
+struct FlagCase {
+    const char *name;
+    bool silentFirst;
+    QString words;
+};
+
+class PacedColdStart : public PacedStepRun, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(PacedColdStart, RestartInManualModeIsSaidByTheFlag)
+{
+    const FlagCase c = GetParam();
+    FrmStepResponse &w = startStep();
+    ASSERT_EQ(w.TestStatus(), Running);
+    ASSERT_TRUE(recordingUnderWay(w));
+    ASSERT_EQ(w.TestStatus(), Running);
+    FrmGrafMng &m = form<FrmGrafMng>();
+    if (c.silentFirst) {
+        device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+        ASSERT_TRUE(runTimers(
+            w, [&] { return m.m_Acq.m_bLinkLost || w.TestStatus() != Running; }, 30000));
+        ASSERT_EQ(w.TestStatus(), Running);
+        device->clearFaults();
+    }
+    device->setColdStart(true); // as just started: its next answer to each master carries the flag
+    ASSERT_EQ(device->serviceMode(), kModoManuale);
+    const size_t mark = device->requests.size();
+    ASSERT_TRUE(runTimers(
+        w, [&w] { return w.TestStatus() != Running; }, 60000));
+
+    const QStringList log = logMessages(*w.ListEvents);
+    EXPECT_TRUE(log.contains(c.words)) << qPrintable(log.join('|'));
+    EXPECT_TRUE(log.filter(QStringLiteral("Device not in Manual Mode")).isEmpty()) << qPrintable(log.join('|'));
+    int moving = 0;
+    for (size_t i = mark; i < device->requests.size(); ++i) {
+        const sim::SimRequest &r = device->requests[i];
+        moving += r.command == 152 && !(r.data.size() >= 2 && r.data[0] == 1 && r.data[1] == 0);
+    }
+    EXPECT_EQ(moving, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restarts, PacedColdStart,
+    ::testing::Values(
+        FlagCase{"AfterASilence", true,
+                 QStringLiteral("Device restarted: it answered with the cold-start flag: Test Aborted")},
+        FlagCase{"BetweenTwoPolls", false,
+                 QStringLiteral("Device restarted: it answered with the cold-start flag: Test Aborted")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace

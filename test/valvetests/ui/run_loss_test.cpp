@@ -56,7 +56,7 @@ struct Prova {
 // A phase of a run: where the loss happens (the state reached, then ms
 // more), whether only the test command (152) is hit by a silent or
 // refusing device, and the words the run ends with for each of those two
-// faults (a restarted device is always "Device not in Manual Mode").
+// faults (a restarted device: its mode or its cold-start flag, whichever was seen first).
 struct Phase {
     const char *test;
     const char *name;
@@ -222,8 +222,10 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             for (const QString &l : log)
                 if (words.isEmpty() && l.endsWith(QStringLiteral(": Test Aborted")))
                     words = l;
-            if (f == Fault::Restarted)
-                EXPECT_EQ(words, QStringLiteral("Device not in Manual Mode: Test Aborted"));
+            if (f == Fault::Restarted) // what the phase saw first: the mode its polling cycle read, or the flag
+                EXPECT_TRUE(words == QStringLiteral("Device not in Manual Mode: Test Aborted") ||
+                            words == QStringLiteral("Device restarted: it answered with the cold-start flag: Test Aborted"))
+                    << words.toStdString();
             else
                 EXPECT_TRUE(words.startsWith(QLatin1String(f == Fault::Silent ? p.silent : p.refusing)))
                     << words.toStdString();
