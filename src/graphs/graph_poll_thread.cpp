@@ -22,6 +22,14 @@ namespace {
 constexpr int32_t kReplyLimit = 200; // as the application's own polls
 } // namespace
 
+GraphPollThread::Pauses &GraphPollThread::pauses()
+{
+    static Pauses installed;
+    return installed;
+}
+
+void GraphPollThread::SetPausesForTest(Pauses pauses) { GraphPollThread::pauses() = std::move(pauses); }
+
 bool TestCommandSettled(const PolledAnswer &a)
 {
     if (a.result != PortOk)
@@ -239,12 +247,19 @@ void GraphPollThread::run()
     // poll that went out is then owed, as after any time-out).
     setPortStopRequest(&stop_);
     const auto ending = [this] { return stop_.load() || ending_.load(); };
+    const auto pause = [&ending](int ms) {
+        if (pauses())
+            pauses()(ms, ending);
+        else if (ms > 0)
+            QThread::msleep(static_cast<unsigned long>(ms));
+    };
+    pause(0);
     while (!ending()) {
         if (head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire) >= uint64_t(slotCount_)) {
             // The application's thread has not taken half a minute of
             // answers: no poll goes out until there is room for its answer.
             wake();
-            QThread::msleep(static_cast<unsigned long>(std::max(pauseMs_, 1)));
+            pause(std::max(pauseMs_, 1));
             continue;
         }
         LineTurn turn = LineTurn::Poll;
@@ -257,7 +272,7 @@ void GraphPollThread::run()
             // else: the thread's first poll gives the turns their start
         }
         if (turn == LineTurn::Hold) {
-            QThread::msleep(static_cast<unsigned long>(LinePlan::kTimerMs));
+            pause(int(LinePlan::kTimerMs));
             continue;
         }
         if (turn == LineTurn::Command) {
@@ -265,8 +280,9 @@ void GraphPollThread::run()
             if (!result || *result == PortLost || *result == PortNotOpen)
                 break; // stopped before it went out, or the port failed
             // The poll after it goes at once when waiting would make it late.
-            if (pauseMs_ > 0 && !ending() && !command_.turns.pollAtOnceAfterCommand(double(ElapsedMs(pollTick_))))
-                QThread::msleep(static_cast<unsigned long>(pauseMs_));
+            const bool wait =
+                pauseMs_ > 0 && !ending() && !command_.turns.pollAtOnceAfterCommand(double(ElapsedMs(pollTick_)));
+            pause(wait ? pauseMs_ : 0);
             continue;
         }
         PolledAnswer a;
@@ -286,8 +302,7 @@ void GraphPollThread::run()
             wake();
         if (a.result == PortLost || a.result == PortNotOpen)
             break;
-        if (pauseMs_ > 0 && !ending())
-            QThread::msleep(static_cast<unsigned long>(pauseMs_));
+        pause(pauseMs_ > 0 && !ending() ? pauseMs_ : 0);
     }
     setPortStopRequest(nullptr);
     givePortBack();

@@ -152,7 +152,17 @@ public:
     // Application's thread only.
     void Discard();
 
+    // How the thread spends its pauses: ms between an exchange and the
+    // next turn (0 when the next follows at once, and before its first
+    // turn), asleep on the real clock. A test on a simulated clock puts
+    // its own in place (empty: the real clock again), which advances that
+    // clock and returns at the latest once ending() holds. Set while no
+    // thread runs.
+    using Pauses = std::function<void(int ms, const std::function<bool()> &ending)>;
+    static void SetPausesForTest(Pauses pauses);
+
 private:
+    static Pauses &pauses();
     void run();
     // The thread's look at the command handed over: true, with it in
     // command_, while one waits to be sent. Never waits on the

@@ -164,4 +164,100 @@ TEST(LinePlan, TheStepWaitNamedHoldsForEveryTurnThePlanTakes)
     }
 }
 
+// The turns around a planned command, one row for each of its rules, on
+// round figures: a 100 ms period, a poll turn of 200 ms and a command turn
+// of 100 ms. What the device's 7 samples span is 700 - 2 x 5 = 690 ms; the
+// margin on L ms of the line is L / 4 + 60. So the next poll may start
+//   580 ms after the last one (690 - 200 / 4 - 60) with no command between,
+//   555 ms (690 - 300 / 4 - 60) when a command went since that poll,
+//   455 ms (555 - 100) less the command when it is to go first.
+CommandTurns roundTurns() { return CommandTurns{100, 200, 100}; }
+
+TEST(CommandTurns, LatestPollCountsTheCommandBetweenAndFirst)
+{
+    struct Case {
+        bool commandFirst;
+        bool commandSincePoll;
+        double latestMs;
+    };
+    const Case cases[] = {
+        {false, false, 580}, // a poll alone
+        {false, true, 555},  // the command already went: its time in the margin
+        {true, false, 455},  // it goes first: in the margin, and its own time off
+        {true, true, 455},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.commandFirst << c.commandSincePoll);
+        EXPECT_DOUBLE_EQ(roundTurns().latestPollMs(c.commandFirst, c.commandSincePoll), c.latestMs);
+    }
+}
+
+TEST(CommandTurns, EachRuleDecidesItsTurn)
+{
+    struct Case {
+        const char *rule;
+        CommandTurns turns;
+        double remainingMs;
+        double sincePollMs;
+        bool commandSincePoll;
+        LineTurn turn;
+    };
+    const CommandTurns t = roundTurns();
+    const Case cases[] = {
+        // Due, or overdue: it goes now, whatever the line did.
+        {"due", t, 0, 0, false, LineTurn::Command},
+        {"overdue", t, -250, 600, true, LineTurn::Command},
+        // 450 ms to go: two polls end before it (2 x 200) and 50 ms are
+        // over, more than a tick. Just after a poll (0 + 5 <= 580) the
+        // line pauses.
+        {"pause after a poll", t, 450, 0, false, LineTurn::Hold},
+        // 576 ms after the poll, a pause of a tick ends at 581 > 580: the
+        // next poll goes now.
+        {"no pause past the poll gap", t, 450, 576, false, LineTurn::Poll},
+        // 560 ms after the poll: 565 <= 580 with no command since it, but
+        // a command went since it (latest 555): a pause would make the next
+        // poll late.
+        {"pause with no command since the poll", t, 450, 560, false, LineTurn::Hold},
+        {"command since the poll", t, 450, 560, true, LineTurn::Poll},
+        // 403 ms to go: two polls and 3 ms over, within a tick: no pause
+        // for so little, the polls go.
+        {"over by less than a tick", t, 403, 0, false, LineTurn::Poll},
+        // 150 ms to go: no poll ends before it, so the command goes first
+        // and the next poll may start 455 ms after the last one. At 400,
+        // 405 <= 455: the line pauses.
+        {"pause before the command", t, 150, 400, false, LineTurn::Hold},
+        // At 460, 465 > 455 (it would pause with the command counted only
+        // in the margin, 480, or only off the gap, 555): no pause, and the
+        // command's time is 150 ms away, nearer after one more poll of 200
+        // (50 ms past it) than now: a poll.
+        {"command first: nearer after a poll", t, 150, 460, false, LineTurn::Poll},
+        // 80 ms to go at 500 (505 > 455): nearer now (80) than after a
+        // poll (120): the command.
+        {"command first: nearer now", t, 80, 500, false, LineTurn::Command},
+        // A poll turn of nothing counts as 1 ms: 50 polls end before the
+        // command, nothing is over: a poll.
+        {"no poll turn", CommandTurns{100, 0, 100}, 50, 0, false, LineTurn::Poll},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(int(c.turns.plannedTurn(c.remainingMs, c.sincePollMs, c.commandSincePoll)), int(c.turn));
+    }
+}
+
+TEST(CommandTurns, PollAtOnceAfterACommandWhenATickAndALoadPauseWouldMakeItLate)
+{
+    struct Case {
+        double sincePollMs;
+        bool atOnce;
+    };
+    // After the command the next poll may start 555 ms after the last one;
+    // waiting for a tick (5) and a busy PC's pause (60) from 491 ends at
+    // 556, late; from 490 at 555, in time.
+    const Case cases[] = {{491, true}, {490, false}, {0, false}, {600, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sincePollMs);
+        EXPECT_EQ(roundTurns().pollAtOnceAfterCommand(c.sincePollMs), c.atOnce);
+    }
+}
+
 } // namespace

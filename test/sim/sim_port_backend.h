@@ -44,6 +44,15 @@ public:
     // What the device has sent by now (its due stream frames), without
     // waiting even when paced.
     int32_t inputWaiting(int32_t *bytes, int32_t *frames) override;
+    // The line may be lent to the live trend's poll thread when lendable
+    // is set: the in-process line belongs to no thread, and the port
+    // library hands it from one thread to the other, so that only one
+    // uses it at a time. A test that lends it runs that thread on its own
+    // clock (GraphPollThread::SetPausesForTest); the others keep the
+    // recording on the window's timer.
+    bool lendable = false;
+    bool canMove() const override { return lendable; }
+    bool moveTo(QThread *) override { return lendable; }
 
     // Paced to a baud rate, an exchange lasts as long as on the line (the
     // request's bytes, the turnaround, the answer's bytes; a silent device

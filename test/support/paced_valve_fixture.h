@@ -1,4 +1,5 @@
-// The three valve tests run on the simulated positioner over a paced line:
+// The three valve tests run on the simulated positioner over a paced line,
+// the recordings on the poll thread as users' recordings are:
 // a QZ in service with its valve at 50 % (dead time 150 ms, a lag of
 // 400 ms), every message box answered Yes, the test windows' sequencers
 // stopped after each test.
@@ -29,7 +30,10 @@ protected:
             w->Timer1->stop();
         TestWindowFixture::TearDown();
     }
-    // The main window on the device, the line paced as the HART modem or RS232.
+    // The main window on the device, the line paced as the HART modem or
+    // RS232 and lent to the poll thread as a serial port is: the
+    // recordings' polls and commands go out from that thread, on the test
+    // clock.
     void openOn(bool modem)
     {
         now = 1000;
@@ -40,6 +44,7 @@ protected:
         device->valve.deadTimeMs = 150;
         device->valve.tauMs = 400;
         paceLine(modem);
+        lendLineToPollThread();
     }
     // Starts the step test on its table (rows of target, ramp and wait).
     FrmStepResponse &startStep(const QList<QStringList> &rows)

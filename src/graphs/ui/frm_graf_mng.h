@@ -137,6 +137,9 @@ public:
     // from its first block on. A caller that times each command after the
     // one before adds it to its plan. Zero at the start.
     double CommandLatenessMs() const { return m_Session.LatenessMs(); }
+    // The recording's poll thread (running while its polls and commands
+    // go out from it).
+    const GraphPollThread &PollThread() const { return m_Session.Poller(); }
     // Drops a test command still waiting for its acknowledgement: a run
     // aborted on an unanswered command leaves it, and the next run's
     // commands are its own.

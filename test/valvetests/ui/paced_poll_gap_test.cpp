@@ -3,8 +3,12 @@
 // whatever goes on the line between two polls (a step command, the wave's
 // command, a set-point write) and whatever pause brings a command to its
 // time, each poll reaches the device within what its records span after
-// the one before, less the plan's margin. Judged by when the simulated
-// device saw the polls.
+// the one before, less the plan's margin, and each planned command's first
+// try goes within half a poll turn of its time. Judged by when the
+// simulated device saw the polls. The recordings run as users' do, on the
+// poll thread; also on the window's timer, which takes the turns when the
+// thread cannot run; and on a busy PC: the thread woken late from its
+// pauses, the window's thread held after a command's answer.
 #include "graphs/ui/frm_graf_mng.h"
 #include "support/paced_valve_fixture.h"
 #include "support/step_table.h"
@@ -15,6 +19,7 @@
 
 #include <QLineEdit>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <vector>
@@ -23,9 +28,14 @@ namespace {
 
 enum class ValveTest { Step, Wave, Signature };
 
+enum class Path { Thread, Timer };
+
 struct GapCase {
     ValveTest test;
     int turnaroundMs;
+    Path path = Path::Thread;
+    double threadWakesLateMs = 0;   // each pause of the poll thread ends that much late
+    double windowHeldMs = 0;        // the window's thread held that long after a command's answer
 };
 
 class PacedPollGap : public PacedValveFixture, public ::testing::WithParamInterface<GapCase> {
@@ -49,9 +59,15 @@ protected:
         throw std::logic_error("test");
     }
     // Notes when the device is asked for its samples while a recording
-    // runs; a recording's first poll starts a new series.
+    // runs (a recording's first poll starts a new series), and when it
+    // hears a test command.
     void notePolls()
     {
+        sim::SimDevice::Handler command = device->handler(152);
+        device->setHandler(152, [this, command](sim::SimDevice &d, const sim::SimRequest &r) {
+            commands.push_back(d.nowMs());
+            return command(d, r);
+        });
         for (const uint8_t cmd : {uint8_t(151), uint8_t(200), uint8_t(202)}) {
             sim::SimDevice::Handler inner = device->handler(cmd);
             if (!inner)
@@ -68,6 +84,7 @@ protected:
         }
     }
     std::vector<std::vector<double>> series;
+    std::vector<double> commands;
 };
 
 TEST_P(PacedPollGap, EveryPollWithinTheSpanLessTheMargin)
@@ -75,6 +92,10 @@ TEST_P(PacedPollGap, EveryPollWithinTheSpanLessTheMargin)
     const GapCase c = GetParam();
     openOn(true);
     port->pace.turnaroundMs = c.turnaroundMs;
+    if (c.path == Path::Timer)
+        port->lendable = false;
+    pollThread->wakeLateMs = c.threadWakesLateMs;
+    windowHeldAfterCommandMs = c.windowHeldMs;
     notePolls();
     TestWindow &w = startTest(c.test);
     ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
@@ -83,37 +104,75 @@ TEST_P(PacedPollGap, EveryPollWithinTheSpanLessTheMargin)
     ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
 
     const double period = form<FrmGrafMng>().m_TimeInterval;
-    // What the device's 7 records span, less a quarter of a poll's time on
-    // this line (18 bytes asked, 90 answered, and the device's turn) and
-    // 60 ms for a busy PC.
+    // What the device's 7 records span, less the margin on what goes on
+    // the line between the two polls' arrivals: a quarter of a poll's time
+    // on this line (18 bytes asked, 90 answered, and the device's turn) and
+    // 60 ms for a busy PC. With a command between them, the span less the
+    // exchange timer's two ticks, and the margin on the command too (21
+    // bytes and a 16-byte acknowledgement, and its turn). What a busy PC
+    // made the thread wait beyond its pauses uses that much of the margin.
     const double pollMs = port->pace.bytesMs(18 + 90) + c.turnaroundMs;
-    const double bound = 7 * period - (0.25 * pollMs + 60);
-    double longest = 0;
+    const double commandMs = port->pace.bytesMs(21 + 16) + c.turnaroundMs;
+    const double bound = 7 * period - (0.25 * pollMs + 60) + c.threadWakesLateMs;
+    const double boundWithCommand =
+        7 * period - 2 * LinePlan::kTimerMs - (0.25 * (pollMs + commandMs) + 60) + c.threadWakesLateMs;
+    double longest = 0, longestWithCommand = 0;
     size_t polls = 0;
     for (const auto &s : series) {
         polls += s.size();
-        for (size_t k = 1; k < s.size(); ++k)
-            longest = std::max(longest, s[k] - s[k - 1]);
+        for (size_t k = 1; k < s.size(); ++k) {
+            const bool between = std::any_of(commands.begin(), commands.end(),
+                                             [&](double t) { return t > s[k - 1] && t < s[k]; });
+            (between ? longestWithCommand : longest) = std::max(between ? longestWithCommand : longest, s[k] - s[k - 1]);
+        }
     }
     EXPECT_GT(polls, 10u);
     EXPECT_LT(longest, bound) << "period " << period << " ms";
-    std::printf("[ turnaround %d ms: period %.1f ms, longest poll to poll %.1f ms of %.1f ]\n", c.turnaroundMs, period,
-                longest, bound);
+    EXPECT_LT(longestWithCommand, boundWithCommand) << "period " << period << " ms";
+    std::printf("[ turnaround %d ms: period %.1f ms, longest poll to poll %.1f ms of %.1f, with a command %.1f of "
+                "%.1f ]\n",
+                c.turnaroundMs, period, longest, bound, longestWithCommand, boundWithCommand);
+
+    // Each planned command goes now or after one more poll, whichever is
+    // nearer its time: within half a poll turn (and the exchange timer's
+    // tick after it), later by what the thread overslept.
+    if (c.test == ValveTest::Step)
+        ASSERT_FALSE(firstTryLateMs.empty()) << "the step commands are planned";
+    const double halfTurn = (pollMs + LinePlan::kTimerMs) / 2 + LinePlan::kTimerMs + c.threadWakesLateMs;
+    for (size_t k = 0; k < firstTryLateMs.size(); ++k)
+        EXPECT_LE(std::fabs(firstTryLateMs[k]), halfTurn) << "command " << k;
 }
 
 std::vector<GapCase> gapCases()
 {
     std::vector<GapCase> out;
-    for (const ValveTest t : {ValveTest::Step, ValveTest::Wave, ValveTest::Signature})
+    for (const ValveTest t : {ValveTest::Step, ValveTest::Wave, ValveTest::Signature}) {
         for (const int turn : {0, 30, 80, 200})
-            out.push_back(GapCase{t, turn});
+            out.push_back(GapCase{.test = t, .turnaroundMs = turn});
+        // The window's timer, as when the thread cannot run.
+        out.push_back(GapCase{.test = t, .turnaroundMs = 30, .path = Path::Timer});
+        // A busy PC: the window's thread held after each command's answer
+        // for the load pause the plan allows, on either path; the thread
+        // woken that late from each of its pauses.
+        out.push_back(GapCase{.test = t, .turnaroundMs = 30, .windowHeldMs = 60});
+        out.push_back(GapCase{.test = t, .turnaroundMs = 30, .path = Path::Timer, .windowHeldMs = 60});
+        out.push_back(GapCase{.test = t, .turnaroundMs = 30, .threadWakesLateMs = 60});
+    }
     return out;
 }
 
 std::string gapName(const ::testing::TestParamInfo<GapCase> &info)
 {
     const char *names[] = {"Step", "Wave", "Signature"};
-    return std::string(names[int(info.param.test)]) + std::to_string(info.param.turnaroundMs) + "ms";
+    const GapCase &c = info.param;
+    std::string name = std::string(names[int(c.test)]) + std::to_string(c.turnaroundMs) + "ms";
+    if (c.path == Path::Timer)
+        name += "OnTheTimer";
+    if (c.threadWakesLateMs > 0)
+        name += "ThreadWakesLate";
+    if (c.windowHeldMs > 0)
+        name += "WindowHeldAfterCommand";
+    return name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Turnarounds, PacedPollGap, ::testing::ValuesIn(gapCases()), gapName);
