@@ -176,6 +176,8 @@ void GraphAcquisition::superviseLink(int64_t atMs)
     // What the device says after the loss is compared with nothing: its
     // first answer with the cold-start flag is a restart.
     m_ColdStartAfterLoss = true;
+    m_PortFailedInLoss = m_bPortFailed;
+    m_PortCause.clear();
     ++m_LinkLosses;
     m_NextTryMs = NowMs() + kGraphRetryMs;
     if (m_Sink)
@@ -192,12 +194,29 @@ void GraphAcquisition::tryWhileLost()
         // The library closed the port when its device went away: set it up
         // again (the path may be back), quietly, once a try.
         ++m_PortSetups;
-        if (!ReopenPortQuietly())
+        if (!ReopenPortQuietly()) {
+            notePortCause();
             return;
+        }
         m_bPortFailed = false;
     }
     m_bEmptyBlock = false;
     pollOnce();
+}
+
+void GraphAcquisition::notePortCause()
+{
+    // A port number with no device at all gives no cause: it is said as a
+    // failed port only.
+    const PortOpenFailure why = EPortOpenFailure();
+    if (why == PortOpenFailure::None)
+        return;
+    const QString cause = PortNotOpenedWords(gPortCom, why);
+    if (cause == m_PortCause)
+        return;
+    m_PortCause = cause;
+    if (m_Sink)
+        m_Sink->PortStillClosed();
 }
 
 void GraphAcquisition::pollOnce()
@@ -252,6 +271,8 @@ void GraphAcquisition::takeAnswer(std::span<const uint8_t> frame, int len, int32
     // A port that failed once and has been opened again since (by the
     // main window's polling) is working: the flag follows the last exchange.
     m_bPortFailed = m_LastResult == PortLost || m_LastResult == PortNotOpen;
+    if (m_bPortFailed && m_bLinkLost)
+        m_PortFailedInLoss = true;
     m_Rx.RxCount = count;
     if (m_Sink)
         m_Sink->ShowTxFrame(frame, len);

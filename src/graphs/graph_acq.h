@@ -93,6 +93,9 @@ public:
     // The link went silent or its port failed; the device answers again.
     virtual void LinkLost() {}
     virtual void LinkRestored() {}
+    // While lost, the port that failed cannot be opened again, for the cause
+    // in m_PortCause: told when the cause is first known and when it changes.
+    virtual void PortStillClosed() {}
 };
 
 class GraphAcquisition {
@@ -156,6 +159,8 @@ public:
     std::function<int64_t()> m_Clock;
     bool m_bLinkLost = false;     // no answer for kGraphLinkLostMs, or the port failed
     bool m_bPortFailed = false;   // the port library closed the port (device or adapter gone)
+    bool m_PortFailedInLoss = false; // the port failed in the last loss (true until the next loss starts)
+    QString m_PortCause;          // why it could not be opened again in that loss, as the link says it; empty while not known
     int64_t m_LastReplyMs = -1;   // clock of the last decoded block; -1 none since the start
     int64_t m_LastAnswerMs = -1;  // clock of the device's last answer (a block, or a refusal with a response code)
     int64_t m_NextTryMs = 0;      // while lost: clock of the next try
@@ -203,6 +208,9 @@ private:
     bool m_ColdStartKnown = false;     // m_LastColdStart holds an answer since the start
     bool m_ColdStartAfterLoss = false; // the link was lost: the next answer's flag is a restart
     void tryWhileLost();
+    // After a failed reopening while lost: notes why, and tells the sink a
+    // cause not told yet.
+    void notePortCause();
     // When the answer being handled arrived: a polled answer's own time
     // (it may be taken well after it came), else now.
     int64_t answerMs() const { return m_AnswerAtMs ? *m_AnswerAtMs : NowMs(); }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <cmath>
 #include <memory>
 
 TransactionHooks &transactionHooks()
@@ -49,10 +50,80 @@ std::unique_ptr<QFile> &logDownloadFile()
 const RunStateReset resetLog([] { logDownloadFile().reset(); });
 
 // Reports one failed try: to the message log always, to the event log as
-// asked, never to the log file or a message box.
-void report(const QString &text, bool toEventLog)
+// asked (with the style that files it there), never to the log file or a
+// message box.
+void report(const QString &text, bool toEventLog, int32_t style = 0)
 {
-    SegnalaErrore(text, 0, QString(), false, toEventLog, false);
+    SegnalaErrore(text, style, QString(), false, toEventLog, false);
+}
+
+// Port Error lines that repeat. A port gone while the polling runs is met
+// at every cycle, each try of each cycle in the same words. The tries of
+// the first transaction that meets it are said; then each later
+// transaction that fails with the same words is only counted, and the
+// count is said once kPortErrorFoldMs have passed since the last line
+// ("Port Error: ... again, 15 times in 30 s"), and so on. Another report, or
+// an exchange that works, says the count held so far first.
+constexpr int32_t kPortErrorFoldMs = 30000;
+
+struct PortErrorFold {
+    QString words;          // "Port Error: " and the cause, without the try's number
+    bool settled = false;   // the last try of the first transaction was said
+    uint32_t saidAt = 0;    // when the last line was said
+    uint32_t lastAt = 0;    // when the last transaction counted failed
+    int repeats = 0;        // transactions counted, not said yet
+};
+
+PortErrorFold &portErrorFold()
+{
+    static PortErrorFold fold;
+    return fold;
+}
+
+const RunStateReset resetPortErrorFold([] { portErrorFold() = {}; });
+
+void sayRepeats(PortErrorFold &f, uint32_t until)
+{
+    const int seconds = int(std::lround(ElapsedMsBetween(f.saidAt, until) / 1000.0));
+    report(f.words + QStringLiteral(" again, ") + QString::number(f.repeats) +
+               (f.repeats == 1 ? QStringLiteral(" time in ") : QStringLiteral(" times in ")) +
+               QString::number(seconds) + QStringLiteral(" s"),
+           true, vbCritical);
+    f.saidAt = until;
+    f.repeats = 0;
+}
+
+// Says the repeats counted and not said yet, and forgets the words: the
+// next Port Error is said at once.
+void endPortErrorFold()
+{
+    PortErrorFold &f = portErrorFold();
+    if (f.repeats > 0)
+        sayRepeats(f, f.lastAt);
+    f = {};
+}
+
+// A try's Port Error line (number, the words), filed as an error; the
+// repeats folded as above. last: the transaction's last try.
+void reportPortError(const QString &number, const QString &words, bool last)
+{
+    PortErrorFold &f = portErrorFold();
+    const uint32_t now = GetTickCount();
+    if (f.words != words)
+        endPortErrorFold();
+    if (f.words.isEmpty() || !f.settled) {
+        report(number + words, last, vbCritical);
+        f.words = words;
+        f.settled = last;
+        f.saidAt = now;
+        return;
+    }
+    if (!last)
+        return;
+    ++f.repeats;
+    f.lastAt = now;
+    if (ElapsedMsBetween(f.saidAt, now) >= kPortErrorFoldMs)
+        sayRepeats(f, now);
 }
 
 // Why a try found the port closed: what its last opening said (a port
@@ -87,6 +158,8 @@ void reportTry(const TryReport &t, clsPacket &pk, const QString &x)
                          QString::number(t.param) + QStringLiteral(")");
     const QString n = QString::number(t.tryNo) + QStringLiteral(") ");
     const int code = pk.GetErrorCode();
+    if (e != 11)
+        endPortErrorFold();
     switch (e) {
     case 1:
         if (pk.GetResponseCode() == 136) {
@@ -115,7 +188,7 @@ void reportTry(const TryReport &t, clsPacket &pk, const QString &x)
         else
             report(n + QStringLiteral("DLL Error ") + QString::number(code) + QStringLiteral(" for ") + what, t.last);
         break;
-    case 11: report(n + QStringLiteral("Port Error: ") + closedPortCause(), t.last); break;
+    case 11: reportPortError(n, QStringLiteral("Port Error: ") + closedPortCause(), t.last); break;
     default:
         report(n + QStringLiteral("INVALID Response for ") + what + QStringLiteral(" (") + QString::number(e) +
                    QStringLiteral(")"),
@@ -313,6 +386,7 @@ bool EseguiTransazione(int16_t cmd, int32_t param, const QString &data, int16_t 
 
         const bool last = t >= retries;
         if (e == 0) {
+            endPortErrorFold();
             callHook(linkHooks().setDebugBuf, QString());
             result = true;
         } else {

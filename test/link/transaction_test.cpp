@@ -1,4 +1,5 @@
 #include "common/msg_box_mng.h"
+#include "common/util.h"
 #include "link/cls_packet.h"
 #include "link/transaction.h"
 #include "mainwin/run_state.h"
@@ -213,7 +214,78 @@ TEST_F(TransactionTest, PortErrorLinesOfAPulledAdapterSayTheCause)
         }
     }
     EXPECT_EQ(named, 1);
-    EXPECT_EQ(portErrors, 3) << "one for each cycle after the loss";
+    EXPECT_EQ(portErrors, 1) << "the first cycle after the loss; the others are the same line, folded";
+}
+
+// A port gone while the polling runs: each cycle's three tries meet it in
+// the same words, every 2 s. The first cycle's lines are said; each later
+// cycle is counted, and the count is said when 30 s have passed since the
+// last line, then counting starts anew. The event log files them as
+// errors. The count held is said before anything else: the port back
+// (an exchange that works), or another report.
+TEST_F(TransactionTest, RepeatedPortErrorsAreFoldedAndFiledAsErrors)
+{
+    const QString words = QStringLiteral("Port Error: port COM1 is gone from the PC (its adapter or cable was removed)");
+    const struct {
+        const char *name;
+        bool portBack; // else the device refuses the next command
+        QString last;  // the last Port Error line
+    } cases[] = {
+        {"port back", true, words + QStringLiteral(" again, 2 times in 4 s")},
+        {"another report", false, words + QStringLiteral(" again, 1 time in 2 s")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint32_t tick = 5000;
+        setTickSourceForTest([&tick] { return tick; });
+        SimLink link;
+        link.longAddress = QStringLiteral("2651123456");
+        ASSERT_TRUE(SendCommand(12, 0, QString(), 1));
+        link.port->gone = true;
+        auto cycle = [&] {
+            gRefreshInCorso = true;
+            EseguiTransazione(3, 0, QString(), 3, 1);
+            gRefreshInCorso = false;
+            tick += 2000;
+        };
+        for (int k = 0; k < 17; ++k) // the loss and 16 cycles after it
+            cycle();
+        if (c.portBack) {
+            // The cycle that finds the port back opens it after its tries;
+            // the next one is answered.
+            link.port->gone = false;
+            cycle();
+            cycle();
+            EXPECT_EQ(gPortHandle, 0);
+        } else {
+            ChiudiPorta();
+            link.port->gone = false;
+            ApriPorta(false);
+            ASSERT_EQ(gPortHandle, 0);
+            link.device->injectFault(response(64));
+            EXPECT_FALSE(SendCommand(133, 192, QString(), 1));
+        }
+        QStringList portErrors;
+        for (const QString &m : link.messages)
+            if (m.contains(QStringLiteral("Port Error")))
+                portErrors << m.mid(m.indexOf(QStringLiteral("Port Error")) - (m.contains(QStringLiteral(") Port")) ? 3 : 0));
+        EXPECT_EQ(portErrors, (QStringList{QStringLiteral("2) ") + words, QStringLiteral("3) ") + words,
+                                           words + QStringLiteral(" again, 15 times in 30 s"), c.last}))
+            << qPrintable(link.messages.join('\n'));
+        QStringList eventErrors;
+        for (size_t i = 0; i < link.eventStyles.size(); ++i)
+            if (link.events[qsizetype(i)].contains(QStringLiteral("Port Error"))) {
+                eventErrors << link.events[qsizetype(i)];
+                EXPECT_EQ(link.eventStyles[i], int(vbCritical)) << link.events[qsizetype(i)].toStdString();
+            }
+        EXPECT_EQ(eventErrors, (QStringList{QStringLiteral("3) ") + words,
+                                            words + QStringLiteral(" again, 15 times in 30 s"), c.last}))
+            << qPrintable(eventErrors.join('\n'));
+        if (!c.portBack)
+            EXPECT_TRUE(link.messages.last().endsWith(QStringLiteral("Error 0x40 = Command Not Implemented")))
+                << "the count before the refusal";
+        setTickSourceForTest(nullptr);
+    }
 }
 
 // After the last time-out of a user command on the modem link with a

@@ -35,6 +35,7 @@ struct SimLink {
     // Reports as they arrived (text only, without the time stamp).
     QStringList messages;
     QStringList events;
+    std::vector<int> eventStyles; // the style each event was filed with
 
     explicit SimLink(Family family = Family::QZ, const QString &firmware = QStringLiteral("QZN_2.4.000 H"),
                      bool modem = false, bool windowHooks = false)
@@ -53,7 +54,10 @@ struct SimLink {
             // width).
             messages << line;
         };
-        reportHooks().eventLog = [this](const QString &text, int, const QString &) { events << text; };
+        reportHooks().eventLog = [this](const QString &text, int style, const QString &) {
+            events << text;
+            eventStyles.push_back(style);
+        };
         if (windowHooks)
             return;
         LinkHooks &lh = linkHooks();

@@ -23,6 +23,12 @@ FrmLog::FrmLog(QWidget *parent) : QDialog(parent)
     bold.setBold(true);
     LbListEvents->setFont(bold);
     ListEvents = named(new QListWidget(this), QStringLiteral("ListEvents"));
+    // A line longer than the list is wrapped at its words, as in the tests
+    // log, so that a port's cause is read whole without scrolling sideways.
+    ListEvents->setWordWrap(true);
+    ListEvents->setTextElideMode(Qt::ElideNone);
+    ListEvents->setResizeMode(QListView::Adjust);
+    ListEvents->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto makeButton = [this](const QString &caption, const char *icon, const char *name) {
         auto *b = named(new QPushButton(LoadResIcon(QString::fromLatin1(icon)), QString(), this), QString::fromLatin1(name));

@@ -1,6 +1,7 @@
 // The event log: one line per event-logged report, newest last, written by
-// ScriviLog. The main window's event-log button shows it modal; its
-// "Close" button also puts that button's normal picture back.
+// ScriviLog. The main window's event-log button shows it beside the other
+// windows, which stay usable; its "Close" button also puts that button's
+// normal picture back.
 #pragma once
 
 #include <QDialog>

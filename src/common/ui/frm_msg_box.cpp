@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHideEvent>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -23,6 +24,36 @@ QLabel *makeIcon(QWidget *parent, QStyle::StandardPixmap which, const char *name
     l->setAlignment(Qt::AlignCenter);
     l->setPixmap(parent->style()->standardIcon(which).pixmap(32, 32));
     return l;
+}
+// Drops the key presses already waiting when a box that waits for an
+// answer comes up: they were pressed before it was there, for the window
+// under it (a second Escape pressed while the first one waited behind a
+// slow exchange), and must not answer it. One pass of the event loop
+// delivers what waits, timers and sockets left for later. A key from the
+// window system is spontaneous and carries the time it was pressed; a key
+// that a handler run in this pass sends itself is neither, and goes on.
+class QueuedKeysDrop final : public QObject {
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride: {
+            const auto *k = static_cast<const QKeyEvent *>(e);
+            return k->spontaneous() || k->timestamp() != 0;
+        }
+        default: return false;
+        }
+    }
+};
+
+void dropQueuedKeys()
+{
+    QueuedKeysDrop drop;
+    qApp->installEventFilter(&drop);
+    QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
+    qApp->removeEventFilter(&drop);
 }
 } // namespace
 
@@ -201,9 +232,11 @@ bool FrmMsgBox::runModal()
     raise();
     activateWindow();
     focusDefaultButton();
+    dropQueuedKeys();
     QEventLoop loop;
     loops_.push_back(&loop);
-    if (isVisible())
+    // Answered, or replaced by another message, while the keys were dropped.
+    if (isVisible() && showing_ == mine && answered_ != mine)
         loop.exec(QEventLoop::DialogExec);
     std::erase(loops_, &loop);
     return answered_ == mine;

@@ -276,6 +276,23 @@ void FrmGrafMng::LinkLost()
 
 void FrmGrafMng::PollStarting() { m_Session.PollStarting(); }
 
+void FrmGrafMng::PortStillClosed()
+{
+    // The loss said above named no cause: the port's is said once known,
+    // in the words of the main window's Port Error lines.
+    SegnalaErrore(QStringLiteral("Live graph: ") + kGraphCommLost + QStringLiteral(": ") + m_Acq.m_PortCause,
+                  vbCritical, gTitolo, false, true, false);
+}
+
+QString FrmGrafMng::SilenceWords() const
+{
+    if (!m_Acq.m_PortFailedInLoss)
+        return LossWords(LossReason::LinkLost);
+    if (m_Acq.m_PortCause.isEmpty())
+        return QStringLiteral("port COM") + QString::number(gPortCom) + QStringLiteral(" failed and was closed");
+    return QStringLiteral("the port failed: ") + m_Acq.m_PortCause;
+}
+
 QString FrmGrafMng::LossWords(LossReason reason) { return RecordingSession::LossWords(reason); }
 
 void FrmGrafMng::SamplesMissedWhileLost(int32_t samples, double atMs)
@@ -287,7 +304,7 @@ void FrmGrafMng::SamplesMissedWhileLost(int32_t samples, double atMs)
                       .arg(samples)
                       .arg(atMs / 1000.0, 0, 'f', 2)
                       .arg((atMs + (samples - 1) * m_Acq.m_TimeInterval) / 1000.0, 0, 'f', 2)
-                      .arg(LossWords(LossReason::LinkLost)),
+                      .arg(SilenceWords()),
                   vbExclamation, gTitolo, false, true, false);
 }
 

@@ -253,6 +253,10 @@ private:
     bool PollAgain() override { return m_bGrafRunning; }
     void LinkLost() override;
     void LinkRestored() override;
+    void PortStillClosed() override;
+    // Why the samples of the last loss were missed: the port that failed
+    // in it, with its cause once known, else the device's silence.
+    QString SilenceWords() const;
     void SamplesLost(int32_t lost, double atMs) override;
     void SamplesMissedWhileLost(int32_t samples, double atMs) override;
     // Says the samples lost since the last time it said them, in one line.

@@ -162,11 +162,10 @@ void frmMain::CmdSendDate_Click() { InviaDataOra(); }
 
 void frmMain::CmdDiag_Click()
 {
-    // Modal to the application, without a nested event loop: the window's
-    // OK button hides it and resets this button's picture.
-    auto &w = form<FrmLog>();
-    w.setWindowModality(Qt::ApplicationModal);
-    showModeless(w);
+    // Not modal: the log can stay open beside the trend and the other
+    // windows while they are used. Its OK button hides it and resets this
+    // button's picture.
+    showModeless(form<FrmLog>());
 }
 
 void frmMain::CmdShowLog_Click() { showModeless(form<FrmNMLog>()); }

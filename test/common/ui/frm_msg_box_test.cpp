@@ -200,3 +200,33 @@ TEST_F(MsgBoxWindow, SecondButtonDefaultMakesReturnAnswerNo)
         EXPECT_TRUE(question);
     }
 }
+
+// Keys pressed before a question is up were meant for the window under it
+// (a second Escape pressed while the first one waited behind a slow
+// exchange): they wait in the queue, stamped by the window system, and do
+// not answer the question, which waits for its own answer.
+TEST_F(MsgBoxWindow, KeysPressedBeforeTheQuestionIsUpDoNotAnswerIt)
+{
+    const struct {
+        const char *name;
+        int key;
+        QPushButton *FrmMsgBox::*answer; // the answer given once the box is up
+        int16_t expected;
+    } cases[] = {
+        {"Escape (closes without an answer: No)", Qt::Key_Escape, &FrmMsgBox::CmdOK, vbYes},
+        {"Return (the default button: Yes)", Qt::Key_Return, &FrmMsgBox::CmdNo, vbNo},
+    };
+    FrmMsgBox &b = form<FrmMsgBox>();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QEvent::Type t : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            auto *k = new QKeyEvent(t, c.key, Qt::NoModifier);
+            k->setTimestamp(4242);
+            QCoreApplication::postEvent(&b, k);
+        }
+        pressLater(c.answer);
+        QTimer::singleShot(2000, [] { form<FrmMsgBox>().hide(); });
+        EXPECT_EQ(MsgBoxMessage(QStringLiteral("Stop Step Response Test ?"), vbYesNo, QString()), c.expected);
+        EXPECT_EQ(b.response, c.expected) << "answered, not closed";
+    }
+}

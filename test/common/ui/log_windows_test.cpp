@@ -12,7 +12,10 @@
 #include "mainwin/ui/frm_main.h"
 #include "test_support.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QScrollBar>
 #include <QDateTime>
 #include <QKeyEvent>
 #include <QRegularExpression>
@@ -230,6 +233,41 @@ TEST_F(LogWindows, EventLogCloseBoxKeepsTheAlertPicture)
     f.close();
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(showsPicture(m.CmdDiag, m.ImgCmdDiag(1)));
+}
+
+// The event log opened from the main window leaves the other windows
+// usable (the Graph button among them), and a line longer than the list
+// is wide wraps at its words inside it, also once the window is narrower.
+TEST_F(LogWindows, EventLogIsNotModalAndWrapsLongLines)
+{
+    const QString longLine = QStringLiteral(
+        "Port Error: port COM1 is gone from the PC (its adapter or cable was removed) again, "
+        "15 times in 30 s");
+    ScriviLog(QStringLiteral("short"), vbCritical, QString());
+    ScriviLog(longLine, vbCritical, QString());
+    frmMain &m = form<frmMain>();
+    m.CmdDiag_Click();
+    FrmLog &f = form<FrmLog>();
+    ASSERT_TRUE(f.isVisible());
+    EXPECT_EQ(f.windowModality(), Qt::NonModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no window is blocked while the log is open";
+    for (const int width : {f.width(), 360}) {
+        SCOPED_TRACE(width);
+        f.resize(width, f.height());
+        QCoreApplication::processEvents();
+        QListWidget &l = *f.ListEvents;
+        const QRect shortRow = l.visualItemRect(l.item(0));
+        const QRect longRow = l.visualItemRect(l.item(1));
+        const QFontMetrics fm(l.font());
+        ASSERT_GT(fm.horizontalAdvance(l.item(1)->text()), l.viewport()->width()) << "the line is longer than the list";
+        EXPECT_EQ(l.horizontalScrollBar()->maximum(), 0);
+        EXPECT_LE(longRow.right(), l.viewport()->rect().right());
+        EXPECT_GE(longRow.height(), 2 * shortRow.height()) << "the line is on more than one row";
+        const QRect needed =
+            fm.boundingRect(QRect(0, 0, longRow.width() - 8, 10000), Qt::TextWordWrap, l.item(1)->text());
+        EXPECT_LE(needed.height(), longRow.height()) << "every word is shown";
+    }
+    f.CmdOK->click();
 }
 
 TEST_F(LogWindows, ReportReachesEveryWindowAsAsked)

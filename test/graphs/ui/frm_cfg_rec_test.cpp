@@ -445,7 +445,10 @@ TEST_F(FrmCfgRecTest, AfterARestoreTheRecordingSaysSoAndNoLossFollows)
     w().StopRec();
     m.m_Acq.m_Clock = nullptr;
     EXPECT_EQ(said, (QStringList{"Live graph: Communication Lost", "Data Record: Communication Lost",
-                                 "Live graph: communication restored", "Data Record: communication restored"}));
+                                 "Live graph: Communication Lost: port COM1 is gone from the PC (its adapter or "
+                                 "cable was removed)",
+                                 "Live graph: communication restored", "Data Record: communication restored"}))
+        << qPrintable(said.join('|'));
     std::vector<double> gaps;
     double last = -1;
     for (const QString &l : fileLines(path)) {

@@ -666,6 +666,64 @@ TEST_F(GrafMngTest, LinkLostIsShownThrottledAndResumedIntoTheSameChart)
     }
 }
 
+// The adapter pulled while the trend runs: the trend's lines name the
+// port's cause once it is known (once, for all the reopenings that meet
+// it), in the words of the main window's Port Error lines, and the
+// samples missed in the outage are put down to the port, not to a device
+// that did not answer. A device silent on a port that works is still.
+TEST_F(GrafMngTest, TrendLinesNameThePortThatFailed)
+{
+    const QString gone = QStringLiteral("port COM1 is gone from the PC (its adapter or cable was removed)");
+    const struct {
+        const char *name;
+        bool portGone;
+        QStringList causes; // the lines that say why, beside the loss itself
+        QString missedCause;
+    } cases[] = {
+        {"adapter pulled", true, {QStringLiteral("Live graph: Communication Lost: ") + gone},
+         QStringLiteral("(the port failed: ") + gone + QStringLiteral(")")},
+        {"device silent", false, {}, QStringLiteral("(the device did not answer)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FrmGrafMng &m = connect(sim::Family::QZ, "QZN_2.4.000 H");
+        m.TRate->setText(QStringLiteral("1"));
+        m.StartGrafico();
+        tick(20, 2000);
+        link->events.clear();
+        link->eventStyles.clear();
+        if (c.portGone)
+            link->port->gone = true;
+        else
+            link->device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, -1, -1});
+        tick(20, 6000);
+        ASSERT_TRUE(m.m_Acq.m_bLinkLost);
+        link->port->gone = false;
+        link->device->clearFaults();
+        for (int k = 0; k < 200 && m.m_Acq.m_bLinkLost; ++k)
+            tick(20, 20);
+        ASSERT_FALSE(m.m_Acq.m_bLinkLost);
+        tick(20, 500);
+        m.StopGrafico();
+        SCOPED_TRACE(qPrintable(link->events.join('|')));
+        QStringList causes;
+        QStringList missed;
+        for (qsizetype i = 0; i < link->events.size(); ++i) {
+            const QString &e = link->events[i];
+            if (e.startsWith(QStringLiteral("Live graph: Communication Lost: "))) {
+                causes << e;
+                EXPECT_EQ(link->eventStyles[size_t(i)], int(vbCritical)) << "filed as an error";
+            }
+            if (e.contains(QStringLiteral(" samples missed ")))
+                missed << e;
+        }
+        EXPECT_EQ(causes, c.causes);
+        EXPECT_EQ(link->events.count(QStringLiteral("Live graph: Communication Lost")), 1);
+        ASSERT_EQ(missed.size(), 1);
+        EXPECT_TRUE(missed[0].endsWith(c.missedCause)) << missed[0].toStdString();
+    }
+}
+
 // Starting the live trend logs "Communication Lost" only when the device
 // gives no answer: not while its first answers refuse the poll with a
 // response code (busy, not ready yet) for longer than the silence limit,
