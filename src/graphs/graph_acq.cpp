@@ -226,18 +226,24 @@ void GraphAcquisition::pollOnce()
     const int16_t cmd = GraphPollCommand();
     m_TxLen = uint8_t(BuildPollFrame(m_TxFrame, m_LongAddr, uint8_t(cmd), m_CounterByte, m_Rate));
     ++m_Polls;
-    if (m_Sink)
-        m_Sink->PollStarting();
-    SendFrame(m_TxFrame, m_TxLen, cmd);
+    exchange(m_TxFrame, m_TxLen, cmd, true);
 }
 
 void GraphAcquisition::SendFrame(std::span<const uint8_t> frame, int len, int16_t expectedCmd)
+{
+    exchange(frame, len, expectedCmd, false);
+}
+
+void GraphAcquisition::exchange(std::span<const uint8_t> frame, int len, int16_t expectedCmd, bool poll)
 {
     BusyScope busy(m_bBusy);
     m_ExpectedCmd = expectedCmd;
     resetRxFrame(m_Rx);
     int32_t count = 0;
+    const uint32_t called = GetTickCount();
     const int32_t r = SendReceiveCom(frame, std::clamp<int>(len, 0, int(frame.size())), m_Rx.RxBuf, count, kReplyLimit);
+    if (m_Sink)
+        m_Sink->RequestOnLine(RequestTickSince(called), poll);
     takeAnswer(frame, len, r, count);
 }
 
@@ -470,6 +476,19 @@ void GraphAcquisition::decodeBlock(int cmd)
 
         if (n < kGraphNpBoxes)
             ++m_Np[size_t(n)];
+
+        if (m_LastCounter == 0 && m_FirstBlockBeforePeriod) {
+            // Its records were taken at the period before: timed at this
+            // one they would be placed too early. The recording starts
+            // with the sample after its newest.
+            m_FirstBlockBeforePeriod = false;
+            m_TimeOffset = CLng(double(c) * m_TimeInterval);
+            m_LastCounter = c;
+            m_bEmptyBlock = true;
+            if (m_Sink)
+                m_Sink->BlockDecoded(false);
+            return;
+        }
 
         // New samples and the ones the device overwrote before this poll.
         int32_t d = placed - m_LastCounter;

@@ -78,9 +78,11 @@ public:
     virtual void EseguiMovimento() = 0;
     // A frame was sent (poll or test command), for the frame debugger.
     virtual void ShowTxFrame(std::span<const uint8_t> frame, int len) = 0;
-    // A poll is about to go out (its records are the device's newest when
-    // it arrives).
-    virtual void PollStarting() {}
+    // The request of an exchange went on the line at tick (after any wait
+    // for an earlier answer), told before its answer is decoded: poll,
+    // a poll (its records are the device's newest when it arrives), else
+    // another frame (a test command).
+    virtual void RequestOnLine(uint32_t tick, bool poll) { (void)tick, (void)poll; }
     // Whether a block without new samples may be polled again at once
     // (False once the acquisition was stopped meanwhile).
     virtual bool PollAgain() { return true; }
@@ -114,6 +116,11 @@ public:
     uint8_t m_Rate = 2;                       // rate multiplier sent in every poll
     int32_t m_LastCounter = 0;                // extended counter of the last block; 0 none since the start
     int32_t m_TimeOffset = 0;                 // ms subtracted from every sample time
+    // The first block of the recording holds samples taken at the period
+    // before its start (the start's poll, whose rate the device takes from
+    // its next sample on, was not answered with a block): it gives the
+    // counter alone, and the recording starts with the sample after it.
+    bool m_FirstBlockBeforePeriod = false;
     int32_t m_LostMax = 0;                    // most samples lost in one block
     int32_t m_LostEvents = 0;                 // blocks that lost more than 10 samples
     bool m_bTestCmdReq = false;               // a valve-test command waits for its acknowledgement
@@ -198,6 +205,8 @@ public:
 
 private:
     void pollOnce();
+    // SendFrame's exchange; poll: the frame is a poll.
+    void exchange(std::span<const uint8_t> frame, int len, int16_t expectedCmd, bool poll);
     void takeAnswer(std::span<const uint8_t> frame, int len, int32_t result, int32_t count);
     void decodeBlock(int cmd);
     int32_t placeAfterLoss(int32_t &c, int32_t n);

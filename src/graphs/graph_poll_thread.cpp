@@ -187,13 +187,13 @@ bool GraphPollThread::push(const PolledAnswer &a)
     return tail_.load(std::memory_order_seq_cst) == head;
 }
 
-void GraphPollThread::HandCommand(const Command &command)
+uint32_t GraphPollThread::HandCommand(const Command &command)
 {
     const std::lock_guard<std::mutex> lock(handMutex_);
     handed_ = command;
     handed_.len = std::clamp(handed_.len, 0, int(handed_.frame.size()));
     handedValid_ = true;
-    handCount_.fetch_add(1, std::memory_order_relaxed);
+    return handCount_.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void GraphPollThread::DropCommand()
@@ -206,9 +206,14 @@ void GraphPollThread::DropCommand()
 bool GraphPollThread::commandWaiting()
 {
     // The application's thread holds the lock only for the copy of one
-    // command.
+    // command, but it may be preempted meanwhile on a busy machine: the
+    // thread never waits for it. A hand-over under way replaces the
+    // command this thread holds, which is not sent meanwhile; the new
+    // one is copied at the next turn.
     if (handCount_.load(std::memory_order_relaxed) != copiedCount_) {
-        const std::lock_guard<std::mutex> lock(handMutex_);
+        const std::unique_lock<std::mutex> lock(handMutex_, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
         command_ = handed_;
         commandValid_ = handedValid_;
         copiedCount_ = commandCount_ = handCount_.load(std::memory_order_relaxed);
@@ -217,16 +222,28 @@ bool GraphPollThread::commandWaiting()
     return commandValid_ && commandCount_ != sentCount_;
 }
 
+int32_t GraphPollThread::exchange(PolledAnswer &a)
+{
+    // Timed from when the request went on the line: after the wait for an
+    // answer an earlier exchange still owes, which on the modem can take
+    // seconds, the device's newest sample is the one of this request's
+    // arrival, and the turns count from there.
+    const uint32_t called = GetTickCount();
+    const int32_t result = ExchangeOnLine(a.frame, a.frameLen, a.rx, a.count, kReplyLimit);
+    a.sentTick = RequestTickSince(called);
+    a.endTick = GetTickCount();
+    return result;
+}
+
 std::optional<int32_t> GraphPollThread::sendCommand()
 {
     PolledAnswer a;
     a.command = true;
+    a.handOver = commandCount_;
     a.cmd = poll_.cmd;
     a.frameLen = command_.len;
     std::copy_n(command_.frame.begin(), command_.len, a.frame.begin());
-    a.sentTick = GetTickCount();
-    a.result = ExchangeOnLine(a.frame, a.frameLen, a.rx, a.count, kReplyLimit);
-    a.endTick = GetTickCount();
+    a.result = exchange(a);
     if (a.result == PortStopped)
         return std::nullopt; // stopped before it went out: not sent
     // A repeat goes after the next poll, not at a time of its own.
@@ -289,9 +306,7 @@ void GraphPollThread::run()
         a.cmd = poll_.cmd;
         a.frameLen = GraphAcquisition::BuildPollFrame(a.frame, poll_.longAddr, uint8_t(poll_.cmd), counter_.load(),
                                                       poll_.rate);
-        a.sentTick = GetTickCount();
-        a.result = ExchangeOnLine(a.frame, a.frameLen, a.rx, a.count, kReplyLimit);
-        a.endTick = GetTickCount();
+        a.result = exchange(a);
         if (a.result == PortStopped)
             break; // stopped before the poll went out: nothing to queue
         pollTick_ = a.sentTick;

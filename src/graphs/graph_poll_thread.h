@@ -69,10 +69,11 @@ struct alignas(64) PolledAnswer {
     int16_t cmd = 0;                 // the poll's command (a test command's answer is checked against it too)
     bool command = false;            // a test command handed over, not a poll
     bool final = false;              // its last try: acknowledged, refused, or no try left
+    uint32_t handOver = 0;           // a test command's hand-over (the count HandCommand gave it)
     std::array<uint8_t, 201> rx{};   // the answer as delivered
     int32_t count = 0;               // bytes in rx
     int32_t result = 0;              // the port library's result (ExchangeOnLine)
-    uint32_t sentTick = 0;           // tick count when the poll went out
+    uint32_t sentTick = 0;           // tick count when its request went on the line
     uint32_t endTick = 0;            // and when its exchange ended
 };
 
@@ -141,9 +142,10 @@ public:
         int tries = 1; // sends at most, the first included
     };
     // Hands over a command, in place of one handed over and not sent yet;
-    // the thread sends each command handed over once. Application's
-    // thread only.
-    void HandCommand(const Command &command);
+    // the thread sends each command handed over once. Its hand-over
+    // count, which its answers carry (PolledAnswer::handOver): the counts
+    // rise with each hand-over and drop. Application's thread only.
+    uint32_t HandCommand(const Command &command);
     // The command handed over and not sent yet is not sent.
     void DropCommand();
     // The oldest answer not taken yet. Application's thread only.
@@ -172,6 +174,9 @@ private:
     // Sends the command waiting and queues its answer; its port result,
     // none when a stop came before it went out.
     std::optional<int32_t> sendCommand();
+    // Exchanges a's frame into a, timed on the line (sentTick, endTick);
+    // the port library's result.
+    int32_t exchange(PolledAnswer &a);
     // Queues a (room was seen before its poll), true when the ring was
     // empty before (the reader may be idle and must be woken).
     bool push(const PolledAnswer &a);
@@ -190,7 +195,8 @@ private:
     bool stopping_ = false; // Stop waits for the thread
     // The hand-over: the application's thread writes handed_ and counts
     // handCount_ up holding handMutex_; the thread copies it when the
-    // count moved. sentCount_ is the count of the one it sent last.
+    // count moved, if it gets the lock at once (else at its next turn).
+    // sentCount_ is the count of the one it sent last.
     std::mutex handMutex_;
     Command handed_;
     bool handedValid_ = false;

@@ -86,10 +86,12 @@ void RecordingSession::dropCommand()
 {
     poller_.DropCommand();
     commandHanded_ = false;
+    firstHandOver_.reset();
     acquisition_.m_bTestCmdReq = false;
     commandAtMs_.reset();
     commandSentTick_.reset();
     commandTries_ = 0;
+    whenGoesOut_ = nullptr;
 }
 
 double RecordingSession::TimeMs() const
@@ -102,18 +104,22 @@ double RecordingSession::TimeMs() const
 void RecordingSession::BlockDecoded(bool newSamples, double newestMs)
 {
     noAnswerSinceBlock_ = false;
-    if (newSamples && newestMs >= 0) {
-        const uint32_t zero = pollTick_ - uint32_t(std::lround(newestMs));
-        if (!zeroTick_ || int32_t(zero - *zeroTick_) < 0)
-            zeroTick_ = zero;
-    }
+    if (!newSamples || newestMs < 0)
+        return;
+    const uint32_t zero = pollTick_ - uint32_t(std::lround(newestMs));
+    if (!earliestZero_ || int32_t(zero - *earliestZero_) < 0)
+        earliestZero_ = zero;
+    if (!latestZero_ || int32_t(zero - *latestZero_) > 0)
+        latestZero_ = zero;
+    const uint32_t floor = *latestZero_ - uint32_t(std::lround(std::max(0.0, acquisition_.m_TimeInterval)));
+    zeroTick_ = int32_t(*earliestZero_ - floor) < 0 ? floor : *earliestZero_;
 }
 
 // ---- the exchanges --------------------------------------------------------------------
 
-void RecordingSession::PollStarting()
+void RecordingSession::PollWentOut(uint32_t tick)
 {
-    pollTick_ = GetTickCount();
+    pollTick_ = tick;
     commandSincePoll_ = false;
 }
 
@@ -140,6 +146,11 @@ void RecordingSession::CommandGoesOut(uint32_t tick)
         commandSentTick_ = tick;
     ++commandTries_;
     acquisition_.m_TestCmdRefusal = 0;
+    if (whenGoesOut_) {
+        const std::function<void()> f = std::move(whenGoesOut_);
+        whenGoesOut_ = nullptr;
+        f();
+    }
 }
 
 void RecordingSession::CommandEnded(uint32_t started, uint32_t ended)
@@ -201,12 +212,14 @@ std::optional<LineTurn> RecordingSession::ContinueTurn() const
 
 void RecordingSession::Request()
 {
+    whenGoesOut_ = nullptr;
     acquisition_.m_bTestCmdReq = true;
     commandSentTick_.reset();
     commandTries_ = 0;
     acquisition_.m_TestCmdRefusal = 0;
     // A new command: it replaces one handed over to the poll thread.
     commandHanded_ = false;
+    firstHandOver_.reset();
     HandCommand();
 }
 
@@ -261,6 +274,19 @@ bool RecordingSession::StartPolls(int pauseMs, std::function<void()> answered, s
 
 void RecordingSession::TakeAnswer(const PolledAnswer &a)
 {
+    if (a.command && (!firstHandOver_ || int32_t(a.handOver - *firstHandOver_) < 0)) {
+        // A replaced command's answer: the device answered (the link's
+        // supervision), and what it says of that command is no news of
+        // the one waiting now.
+        const bool waiting = acquisition_.m_bTestCmdReq;
+        const uint8_t refusal = acquisition_.m_TestCmdRefusal;
+        acquisition_.TakePolledAnswer(a);
+        acquisition_.m_bTestCmdReq = waiting;
+        acquisition_.m_TestCmdRefusal = refusal;
+        if (!Answered())
+            noAnswerSinceBlock_ = true;
+        return;
+    }
     if (a.command) {
         // After the thread's last try of the command a try still due is
         // handed over again.
@@ -294,7 +320,9 @@ void RecordingSession::HandCommand()
     std::copy_n(gTestFrame.begin(), c.len, c.frame.begin());
     c.turns = Turns();
     c.tries = kCommandTries - commandTries_;
-    poller_.HandCommand(c);
+    const uint32_t handOver = poller_.HandCommand(c);
+    if (!firstHandOver_)
+        firstHandOver_ = handOver;
     commandHanded_ = true;
 }
 

@@ -50,21 +50,34 @@ public:
     // the hold forgotten.
     void Begin();
     // The time base is fixed by the next block, and with it the clock.
-    void ClockFromNextBlock() { zeroTick_.reset(); }
+    void ClockFromNextBlock()
+    {
+        zeroTick_.reset();
+        earliestZero_.reset();
+        latestZero_.reset();
+    }
     // A stop: nothing of a run's commands outlives its recording.
     void End();
     // The recording's time now on the samples' scale (ms); -1 before the
     // first block. Each block's newest record is the device's newest sample
-    // when the poll arrived, so the earliest (poll tick - record time) over
-    // the blocks is the tick of time zero.
+    // when the poll arrived: (the tick its poll went on the line - record
+    // time) is the tick of time zero, or up to a sample period later (the
+    // sample was taken up to a period before the poll came). So the
+    // earliest of them is the zero, unless it lies more than a period
+    // before the latest one: a block timed early (a poll stamped before a
+    // wait, records timed at a period they were not taken at) then cannot
+    // move the clock; the latest less a period is taken.
     double TimeMs() const;
     // A block was decoded (newestMs: the newest sample's time, -1 none).
     void BlockDecoded(bool newSamples, double newestMs);
 
     // ---- the exchanges
-    // A poll of the window's timer starts now / a poll ended (either path).
-    void PollStarting();
+    // A poll of the window's timer went on the line at tick / a poll
+    // ended (either path), timed from when it went on the line.
+    void PollWentOut(uint32_t tick);
     void PollEnded(uint32_t started, uint32_t ended);
+    // When the last poll went on the line.
+    uint32_t PollTick() const { return pollTick_; }
     // Ms since the last poll went out.
     double SincePollMs() const;
     // A test command goes out at tick / its exchange ended (either path).
@@ -84,6 +97,9 @@ public:
     void Request();
     // It goes out when the recording's time reaches atMs.
     void PlanAt(double atMs) { commandAtMs_ = atMs; }
+    // What runs when the command waiting goes on the line (its first try),
+    // once; a command dropped before it went out never runs it.
+    void WhenGoesOut(std::function<void()> f) { whenGoesOut_ = std::move(f); }
     // A command planned, waiting for its time.
     bool Planned() const;
     // The command waiting for its acknowledgement is dropped.
@@ -114,7 +130,9 @@ public:
     // The thread stopped: a command handed over and not sent goes by the
     // timer's turns.
     void PollsStopped() { commandHanded_ = false; }
-    // Decodes one answer the thread queued, with its account.
+    // Decodes one answer the thread queued, with its account. The answer
+    // of a command that a newer one replaced since it was handed over is
+    // decoded for the link alone: it is not the newer one's.
     void TakeAnswer(const PolledAnswer &a);
     // Hands the thread the command waiting, once a try: it sends it at its
     // time between its polls, with its tries.
@@ -153,6 +171,10 @@ private:
     const bool &running_;
     GraphPollThread poller_;
     bool commandHanded_ = false;                // handed over, its last try not taken yet
+    // The thread's hand-over count of the command waiting's first
+    // hand-over; none while it has not been handed over. Answers of
+    // earlier hand-overs are a replaced command's.
+    std::optional<uint32_t> firstHandOver_;
     std::optional<double> commandAtMs_;         // recording time of the planned command
     std::optional<uint32_t> commandSentTick_;   // tick when the command waiting went out first
     int32_t commandTries_ = 0;                  // sends of the command waiting
@@ -162,8 +184,11 @@ private:
     int32_t pollMaxMs_ = 0;                     // longest answered poll turn
     uint32_t pollTick_ = 0;                     // tick when the last poll went out
     std::optional<uint32_t> zeroTick_;          // tick of the recording's time zero
+    std::optional<uint32_t> earliestZero_;      // the blocks' zero ticks: the earliest
+    std::optional<uint32_t> latestZero_;        // and the latest
     bool commandSincePoll_ = false;
     bool lastWasCommand_ = false;
     bool noAnswerSinceBlock_ = false;
     std::vector<LossRecord> losses_;
+    std::function<void()> whenGoesOut_;
 };

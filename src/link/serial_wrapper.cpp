@@ -155,6 +155,12 @@ int32_t ExchangeOnLine(std::span<const uint8_t> tx, int32_t txLen, std::span<uin
     return exchange(tx, txLen, rx, rxCount, limit);
 }
 
+uint32_t RequestTickSince(uint32_t called)
+{
+    const uint32_t tick = portRequestTick();
+    return int32_t(tick - called) > 0 ? tick : called;
+}
+
 int32_t SendReceiveComResult(int32_t result, int32_t rxCount)
 {
     // A port that failed or is closed is not a silent device: its result

@@ -30,6 +30,11 @@ int32_t SendReceiveCom(std::span<const uint8_t> tx, int32_t txLen, std::span<uin
 int32_t ExchangeOnLine(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,
                        int32_t limit);
 int32_t SendReceiveComResult(int32_t result, int32_t rxCount);
+// When the request of the exchange this thread asked for at tick `called`
+// went on the line (portRequestTick): after any wait for an earlier
+// answer, and never before the call (an exchange refused before it
+// reached the port).
+uint32_t RequestTickSince(uint32_t called);
 // HART-modem exchange; the mode number has no effect. gCommOk is False
 // afterwards. Returns the library's result unchanged.
 int32_t SendReceiveComHart(std::span<const uint8_t> tx, int32_t txLen, std::span<uint8_t> rx, int32_t &rxCount,

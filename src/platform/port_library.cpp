@@ -2,6 +2,7 @@
 
 #include "common/app_paths.h"
 #include "common/run_state_reset.h"
+#include "common/util.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -38,6 +39,8 @@ OwedAnswerWaits gOwedWaits;
 // The stop request a thread's exchanges look at in every slice of their
 // waits (setPortStopRequest).
 thread_local const std::atomic<bool> *gStopRequest = nullptr;
+// When this thread's last request went on the line (portRequestTick).
+thread_local uint32_t gRequestTick = 0;
 
 bool stopRequested() { return gStopRequest && gStopRequest->load(); }
 
@@ -206,6 +209,7 @@ public:
             // stop request meanwhile ends the exchange before it starts.
             if (!waitOutOwedAnswer(timing) || stopRequested())
                 return PortStopped;
+            portRequestGoesOut();
             // Stale bytes of an earlier answer would be taken for this one.
             leftover_.clear();
             port_->waitForReadyRead(0);
@@ -668,6 +672,10 @@ void setPortStopRequest(const std::atomic<bool> *stop) { gStopRequest = stop; }
 
 OwedAnswerWaits owedAnswerWaits() { return gOwedWaits; }
 
+uint32_t portRequestTick() { return gRequestTick; }
+
+void portRequestGoesOut() { gRequestTick = GetTickCount(); }
+
 QString portDevicePath(int32_t portNumber)
 {
     if (portNumber < 1 || portNumber > 255)
@@ -792,6 +800,7 @@ int32_t ESendReceiveCom(const uint8_t *tx, int32_t txLen, uint8_t *rx, int32_t *
     if (!rxCount)
         return PortBadArgument;
     *rxCount = 0;
+    gRequestTick = GetTickCount();
     if (!tx || !rx || txLen < 0 || txLen > 255 || limit < 0 || limit > 200)
         return PortBadArgument;
     // A second exchange must never reach the port while one waits (nor

@@ -217,6 +217,17 @@ bool portExchangeInProgress();
 // thread's exchanges" above); nullptr: none. Not owned.
 void setPortStopRequest(const std::atomic<bool> *stop);
 
+// When the calling thread's last exchange put its request on the line, on
+// the tick count (GetTickCount): after the wait for an answer still owed
+// (see above), which can last seconds on the modem. A recording times its
+// exchanges from this, not from the call. Set when the exchange is asked
+// for, and again by a backend that tells the library (portRequestGoesOut)
+// as the request goes out; one that does not leaves the call's tick.
+uint32_t portRequestTick();
+// Backends call this as a request goes on the line, after any wait for an
+// earlier answer.
+void portRequestGoesOut();
+
 // How the waits for an answer still owed (see above) have ended since the
 // program started: the owed answer came whole and the line went quiet, or
 // the exchange's overall bound passed first.

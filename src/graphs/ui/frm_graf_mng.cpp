@@ -274,7 +274,15 @@ void FrmGrafMng::LinkLost()
     TimerProc->setInterval(kLostIntervalMs);
 }
 
-void FrmGrafMng::PollStarting() { m_Session.PollStarting(); }
+void FrmGrafMng::RequestOnLine(uint32_t tick, bool poll)
+{
+    if (poll) {
+        m_Session.PollWentOut(tick);
+    } else if (m_SendingCommand && !m_CommandTick) {
+        m_CommandTick = tick;
+        m_Session.CommandGoesOut(tick);
+    }
+}
 
 void FrmGrafMng::PortStillClosed()
 {
@@ -461,12 +469,11 @@ void FrmGrafMng::TakePolledAnswers()
 
 void FrmGrafMng::RichiediDatiGrafico()
 {
-    const uint32_t started = GetTickCount();
     const int64_t polls = m_Acq.m_Polls;
     m_Acq.RichiediDatiGrafico();
     if (m_Acq.m_Polls == polls)
         return; // nothing went out (a lost link between its tries)
-    m_Session.PollEnded(started, GetTickCount());
+    m_Session.PollEnded(m_Session.PollTick(), GetTickCount());
 }
 
 double FrmGrafMng::TempoRegistrazione() const { return m_Session.TimeMs(); }
@@ -749,7 +756,12 @@ void FrmGrafMng::StartGrafico(bool bStartTime)
     m_Acq.RestartSupervision();
     ShowLinkWorking();
     m_Session.Begin();
+    m_Acq.m_FirstBlockBeforePeriod = false;
     RichiediDatiGrafico();
+    // Not answered with a block (the device's graph command not known yet:
+    // the start's poll asked it in one it refused), the start's poll left
+    // the device at its period before: the first block gives the counter.
+    m_Acq.m_FirstBlockBeforePeriod = m_Coverage.periodMs != m_Coverage.boxPeriodMs && m_Acq.m_LastCounter == 0;
     if (m_Coverage.periodMs != m_Coverage.boxPeriodMs && m_Acq.m_LastCounter > 0) {
         // The device takes the longer period from its next sample on, and
         // the next block's older records were taken at the one before: the
@@ -833,11 +845,17 @@ void FrmGrafMng::SendFrameTestCommand()
     if (!m_Session.MaySend())
         return;
     StopPollThread();
-    const uint32_t started = GetTickCount();
-    m_Session.CommandGoesOut(started);
+    // The command is timed from when its request goes on the line, told
+    // before its answer is decoded (RequestOnLine).
     const int len = std::clamp<int>(gTestFrameLen, 0, int(gTestFrame.size()));
-    m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
-    m_Session.CommandEnded(started, GetTickCount());
+    m_CommandTick.reset();
+    {
+        const ReentryGuard sending(m_SendingCommand);
+        m_Acq.SendFrame(gTestFrame, len, m_Acq.m_ExpectedCmd);
+    }
+    if (!m_CommandTick)
+        return; // nothing went out (another exchange under way)
+    m_Session.CommandEnded(*m_CommandTick, GetTickCount());
     // A poll that would fall late after the one before, were it to wait
     // for the exchange timer (a tick, and a loaded PC's pause), goes out
     // now that the command's answer is in.

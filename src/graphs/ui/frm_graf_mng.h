@@ -96,6 +96,9 @@ public:
     // it set (ReleaseTestCommands), or has ended the run.
     bool TestCommandsHeld() const { return m_Session.Held(); }
     void ReleaseTestCommands() { m_Session.Release(); }
+    // What runs when the test command requested last goes on the line
+    // (its first try); nothing when it is dropped before.
+    void WhenTestCommandGoesOut(std::function<void()> f) { m_Session.WhenGoesOut(std::move(f)); }
 
     // ---- what the recording lost, and why
     using LossReason = RecordingSession::LossReason;
@@ -261,7 +264,7 @@ private:
     void SamplesMissedWhileLost(int32_t samples, double atMs) override;
     // Says the samples lost since the last time it said them, in one line.
     void SayLostSamples();
-    void PollStarting() override;
+    void RequestOnLine(uint32_t tick, bool poll) override;
     // The live window's caption and read-outs back to a working link.
     void ShowLinkWorking();
     // The chart cannot place the next sample's time: the trend stops and
@@ -287,6 +290,10 @@ private:
     void TakePolledAnswers();
     RecordingSession m_Session;
     bool m_TakingAnswers = false;
+    // A test command of the timer's path is under way, and when its request
+    // went on the line.
+    bool m_SendingCommand = false;
+    std::optional<uint32_t> m_CommandTick;
     void ResetContatori();
     void PassTimesToWrapper();
     uint8_t RateFromBox();

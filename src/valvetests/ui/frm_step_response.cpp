@@ -702,7 +702,10 @@ void FrmStepResponse::SequenzaStep()
             break;
         m.PianificaComandoTest(at);
         if (CostruisciFrameStep(next)) {
-            AggiungiEventoTest(QStringLiteral("Moving to step ") + QString::number(next));
+            // Said when the command goes on the line, not at the hand-over:
+            // a stop before its time leaves it unsent and unsaid.
+            m.WhenTestCommandGoesOut(
+                [this, next] { AggiungiEventoTest(QStringLiteral("Moving to step ") + QString::number(next)); });
             m.ContinuaGrafico();
         } else if (m_Stato == GraphStarted) {
             break; // the next tick tries again

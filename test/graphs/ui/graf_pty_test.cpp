@@ -470,6 +470,56 @@ TEST_F(GrafPtyTest, TestCommandsGoOutFromThePollThreadWhileTheWindowThreadIsHeld
     }
 }
 
+// A test command replaced by a newer one after the thread sent it and
+// before the window's thread took its answer (held meanwhile): that answer
+// is the old command's. The newer one, planned a minute on, is neither
+// acknowledged nor counted tried by it, and the device has heard only the
+// old one (the answer log).
+TEST_F(GrafPtyTest, AReplacedCommandsAnswerIsNotTheNewOnes)
+{
+    const Family &family = kFamilies[0];
+    const QString log = tempPath(QStringLiteral("answers.log"));
+    ASSERT_TRUE(startAtRateOne(family, {QStringLiteral("--baud"), QStringLiteral("57600"),
+                                        QStringLiteral("--answer-log"), log}));
+    FrmGrafMng &m = form<FrmGrafMng>();
+    ASSERT_TRUE(runEventsUntil([&m] { return m.TempoRegistrazione() >= 0 && portLent(); }))
+        << "the recording's polls did not go to their own thread";
+    const auto commandsHeard = [&log] {
+        QFile f(log);
+        std::vector<std::vector<uint8_t>> out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
+                if (a.command == 152)
+                    out.push_back(a.requestData);
+        return out;
+    };
+
+    const uint8_t first[] = {0x17, 0x70, 0, 0}; // to 60 % at once
+    ASSERT_TRUE(ComponiComandoTest(3, first));
+    m.SetTestCommandReq();
+    m.ContinuaGrafico();
+    // Held until the device has answered it.
+    QElapsedTimer held;
+    held.start();
+    while (commandsHeard().empty() && held.elapsed() < 20000)
+        QThread::msleep(5);
+    ASSERT_EQ(commandsHeard().size(), size_t(1)) << "the first command did not go out";
+
+    const uint8_t second[] = {0x0F, 0xA0, 0, 0}; // to 40 % at once
+    ASSERT_TRUE(ComponiComandoTest(3, second));
+    m.PianificaComandoTest(m.TempoRegistrazione() + 60000);
+    m.SetTestCommandReq();
+    m.ContinuaGrafico();
+    EXPECT_TRUE(holdUntilDeviceAnswers(3));
+    const int polls = readDevicePolls();
+    EXPECT_TRUE(runEventsUntil([&] { return readDevicePolls() >= polls + 5; }));
+
+    EXPECT_FALSE(m.TestCommandOk()) << "the first command's answer was taken for the second";
+    EXPECT_EQ(commandsHeard().size(), size_t(1)) << "the second command went before its time";
+    m.StopGrafico();
+    EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
+}
+
 // The poll thread's ring when the window's thread takes nothing for a
 // while: once the ring is full the thread sends no poll, drops no answer
 // and polls on as soon as there is room; the window's thread is woken once

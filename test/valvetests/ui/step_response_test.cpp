@@ -674,6 +674,41 @@ TEST_F(StepRun, FailedStartPointWriteInACyclicPassEndsTheRunAsAborted)
               (QStringList{QStringLiteral("Test Aborted"), QStringLiteral("Step Response Aborted")}));
 }
 
+// A step command is handed to the acquisition shortly before its time;
+// the log says the step when the command goes on the line. Stopped in
+// between, the command is never sent and never named; run on, it is named
+// once it has reached the device.
+TEST_F(StepRun, MovingToAStepIsLoggedWhenItsCommandGoesOut)
+{
+    ScriptedMsgBox boxes;
+    FrmStepResponse &w = open(kFourRows);
+    // Stopped after the hand-over, then started again and run on.
+    for (const bool stop : {true, false}) {
+        SCOPED_TRACE(stop ? "stopped after the hand-over" : "run on");
+        mark = device->requests.size();
+        w.ListEvents->clear();
+        w.CmdStart->click();
+        ASSERT_EQ(w.TestStatus(), Running);
+        ASSERT_TRUE(run(
+            w, [&w] { return w.StepCorrente() == 1; }, 60000));
+        ASSERT_TRUE(stepCommands().empty()) << "handed over before its time";
+        EXPECT_FALSE(logMessages(*w.ListEvents).contains(QStringLiteral("Moving to step 1")));
+        if (stop) {
+            w.CmdReset->click();
+            run(
+                w, [] { return false; }, 5000);
+        } else {
+            ASSERT_TRUE(run(
+                w, [this] { return !stepCommands().empty(); }, 10000));
+            run(
+                w, [] { return false; }, 100);
+        }
+        EXPECT_EQ(stepCommands().size(), stop ? 0u : 1u);
+        EXPECT_EQ(logMessages(*w.ListEvents).count(QStringLiteral("Moving to step 1")), stop ? 0 : 1);
+    }
+    w.CmdReset->click();
+}
+
 TEST_F(StepRun, StopTestMidRunAndTheExitQuestion)
 {
     ScriptedMsgBox boxes;
