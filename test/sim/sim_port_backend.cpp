@@ -154,6 +154,12 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
     // then is spent first, so that a device on the test's clock takes its
     // samples and moves its valve by the time the request reaches it.
     double spentTo = began;
+    if (txLen > 0) {
+        // The request goes on the line once the owed answer is waited out:
+        // the exchange is timed from there, as on the serial port.
+        spendUntil(spentTo, now);
+        portRequestGoesOut();
+    }
     spendUntil(spentTo, sentAt);
     if (device_) {
         const std::vector<uint8_t> answer = txLen > 0 ? device_->feed(tx, txLen) : device_->takeOutput();
