@@ -1,7 +1,7 @@
 // Shared fixtures of the test programs.
 #pragma once
 
-#include "support/qstring_printer.h"
+#include "support/string_printer.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -5,7 +5,7 @@
 #include "common/msg_box_mng.h"
 #include "graphs/ui/frm_graf_mng.h"
 #include "support/paced_valve_fixture.h"
-#include "support/qstring_printer.h"
+#include "support/string_printer.h"
 #include "support/step_table.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/test_commands.h"
