@@ -403,11 +403,14 @@ QWidget *frmMain::buildStatusPage()
         LbColdStart->hide();
         led->addWidget(PictureColdStart);
         led->addWidget(LbColdStart);
-        LbConfigStale = named(new QLabel(kConfigStaleText), QStringLiteral("LbConfigStale"));
-        LbConfigStale->hide();
-        led->addWidget(LbConfigStale);
         led->addStretch();
         g->addLayout(led, 4, 1, 1, 2);
+        // On a row of its own and wrapped: the long words would otherwise
+        // widen the panel, and the main window past the screen, for good.
+        LbConfigStale = named(new QLabel(kConfigStaleText), QStringLiteral("LbConfigStale"));
+        LbConfigStale->setWordWrap(true);
+        LbConfigStale->hide();
+        g->addWidget(LbConfigStale, 5, 1, 1, 2);
         g->setColumnStretch(2, 1);
     }
     top->addWidget(identity, 0, 0);
