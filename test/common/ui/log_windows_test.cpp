@@ -10,6 +10,7 @@
 #include "common/ui/scrivi_log.h"
 #include "common/util.h"
 #include "mainwin/ui/frm_main.h"
+#include "support/wrapped_list.h"
 #include "test_support.h"
 
 #include <QApplication>
@@ -251,22 +252,7 @@ TEST_F(LogWindows, EventLogIsNotModalAndWrapsLongLines)
     ASSERT_TRUE(f.isVisible());
     EXPECT_EQ(f.windowModality(), Qt::NonModal);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "no window is blocked while the log is open";
-    for (const int width : {f.width(), 360}) {
-        SCOPED_TRACE(width);
-        f.resize(width, f.height());
-        QCoreApplication::processEvents();
-        QListWidget &l = *f.ListEvents;
-        const QRect shortRow = l.visualItemRect(l.item(0));
-        const QRect longRow = l.visualItemRect(l.item(1));
-        const QFontMetrics fm(l.font());
-        ASSERT_GT(fm.horizontalAdvance(l.item(1)->text()), l.viewport()->width()) << "the line is longer than the list";
-        EXPECT_EQ(l.horizontalScrollBar()->maximum(), 0);
-        EXPECT_LE(longRow.right(), l.viewport()->rect().right());
-        EXPECT_GE(longRow.height(), 2 * shortRow.height()) << "the line is on more than one row";
-        const QRect needed =
-            fm.boundingRect(QRect(0, 0, longRow.width() - 8, 10000), Qt::TextWordWrap, l.item(1)->text());
-        EXPECT_LE(needed.height(), longRow.height()) << "every word is shown";
-    }
+    expectSecondRowWrapped(f, *f.ListEvents);
     f.CmdOK->click();
 }
 

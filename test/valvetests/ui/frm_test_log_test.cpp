@@ -2,6 +2,7 @@
 // the window's controls, layout, hiding and its place beside a test window.
 #include "common/ui/forms.h"
 #include "support/control_table.h"
+#include "support/wrapped_list.h"
 #include "test_support.h"
 #include "valvetests/ui/frm_step_response.h"
 #include "valvetests/ui/frm_test_freq.h"
@@ -104,24 +105,7 @@ TEST_F(TestLogTest, LongVerdictWrapsInsideTheLog)
     AggiungiEventoTest(verdict);
     FrmTestLog &log = form<FrmTestLog>();
     log.show();
-    for (const int width : {log.width(), 360}) {
-        SCOPED_TRACE(width);
-        log.resize(width, log.height());
-        QCoreApplication::processEvents();
-        QListWidget &l = *log.ListEvents;
-        const QRect shortRow = l.visualItemRect(l.item(0));
-        const QRect longRow = l.visualItemRect(l.item(1));
-        const QFontMetrics fm(l.font());
-        ASSERT_GT(fm.horizontalAdvance(l.item(1)->text()), l.viewport()->width()) << "the line is longer than the list";
-        EXPECT_EQ(l.horizontalScrollBar()->maximum(), 0);
-        EXPECT_LE(longRow.right(), l.viewport()->rect().right());
-        EXPECT_GE(longRow.height(), 2 * shortRow.height()) << "the verdict is on more than one line";
-        // The wrapped text takes all the words: laid out in the row's width
-        // it needs no more height than the row has.
-        const QRect needed = fm.boundingRect(QRect(0, 0, longRow.width() - 8, 10000), Qt::TextWordWrap,
-                                             l.item(1)->text());
-        EXPECT_LE(needed.height(), longRow.height());
-    }
+    expectSecondRowWrapped(log, *log.ListEvents);
 }
 
 TEST_F(TestLogTest, WindowControlsLayoutClearAndHiding)
