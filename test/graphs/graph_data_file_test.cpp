@@ -14,10 +14,10 @@ namespace {
 
 class GraphDataFile : public NmqzTest {};
 
-struct CommaLocale {
+struct DataCommaLocale {
     QLocale saved;
-    CommaLocale() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
-    ~CommaLocale() { QLocale::setDefault(saved); }
+    DataCommaLocale() { QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy)); }
+    ~DataCommaLocale() { QLocale::setDefault(saved); }
 };
 
 GraphFileData sample(int16_t family, bool di)
@@ -60,7 +60,7 @@ GraphFileData sample(int16_t family, bool di)
 
 TEST_F(GraphDataFile, QzHeaderAndSamplesUnderACommaLocale)
 {
-    CommaLocale comma;
+    DataCommaLocale comma;
     GraphFileData d;
     d.nmVersion = "NMQZ 1.0.0";
     d.family = FamilyQZ;

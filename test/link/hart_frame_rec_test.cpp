@@ -8,13 +8,13 @@
 namespace {
 
 // An answer frame, long (device type 0x26) or short (address 0).
-std::vector<uint8_t> answer(uint8_t cmd, std::vector<uint8_t> data, bool longFrame = true, int preambles = 5)
+std::vector<uint8_t> frameAnswer(uint8_t cmd, std::vector<uint8_t> data, bool longFrame = true, int preambles = 5)
 {
     return longFrame ? hart_frames::frame(0x86, {0x26, 0x50, 0x12, 0x34, 0x56}, cmd, data, preambles)
                      : hart_frames::frame(0x06, {0x80}, cmd, data, preambles);
 }
 
-HartFrameRec received(const std::vector<uint8_t> &bytes)
+HartFrameRec frameReceived(const std::vector<uint8_t> &bytes)
 {
     HartFrameRec rec;
     for (size_t i = 0; i < bytes.size() && i < rec.RxBuf.size(); ++i)
@@ -43,7 +43,7 @@ struct CounterFixture : NmqzTest {
 
 TEST_F(CounterFixture, GoodLongAnswerCountsAsGood)
 {
-    auto rec = received(answer(151, {0, 0, 1, 2, 3}));
+    auto rec = frameReceived(frameAnswer(151, {0, 0, 1, 2, 3}));
     ParseFrameRx(rec, 151);
     EXPECT_EQ(rec.ErrCode, 0);
     EXPECT_EQ(rec.Cmd, 151);
@@ -60,7 +60,7 @@ TEST_F(CounterFixture, GoodLongAnswerCountsAsGood)
 TEST_F(CounterFixture, SimulatedChecksumFailureIsOneShot)
 {
     simulateCrcFail = true;
-    auto rec = received(answer(151, {0, 0}));
+    auto rec = frameReceived(frameAnswer(151, {0, 0}));
     ParseFrameRx(rec, 151);
     EXPECT_EQ(rec.ErrCode, 7);
     EXPECT_EQ(crcErr, 1);
@@ -78,34 +78,34 @@ TEST_F(CounterFixture, OutcomesOfReceivedSequences)
         int16_t requested;
         int16_t err;
     };
-    auto bad = answer(151, {0, 0, 9});
+    auto bad = frameAnswer(151, {0, 0, 9});
     bad.back() ^= 0x01;
-    auto cut = answer(151, {0, 0, 9});
+    auto cut = frameAnswer(151, {0, 0, 9});
     cut.pop_back();
     std::vector<uint8_t> bigCount = {0xFF, 0xFF, 0x86, 1, 2, 3, 4, 5, 151, 201};
     std::vector<uint8_t> badDelim = {0xFF, 0xFF, 0x02, 0x80, 0, 0};
-    std::vector<uint8_t> onePreamble = answer(151, {0, 0}, true, 1);
-    std::vector<uint8_t> noisyStart = answer(151, {0, 0}, true, 2);
+    std::vector<uint8_t> onePreamble = frameAnswer(151, {0, 0}, true, 1);
+    std::vector<uint8_t> noisyStart = frameAnswer(151, {0, 0}, true, 2);
     noisyStart.insert(noisyStart.begin(), {0x00, 0x13});
     const std::vector<Case> cases = {
-        {"good", answer(151, {0, 0}), 151, 0},
-        {"device error", answer(151, {64, 0}), 151, 1},
-        {"warning 8 is good", answer(151, {8, 0}), 151, 0},
-        {"short frame parsed to the end", answer(151, {0, 0}, false), 151, 0},
+        {"good", frameAnswer(151, {0, 0}), 151, 0},
+        {"device error", frameAnswer(151, {64, 0}), 151, 1},
+        {"warning 8 is good", frameAnswer(151, {8, 0}), 151, 0},
+        {"short frame parsed to the end", frameAnswer(151, {0, 0}, false), 151, 0},
         {"bad delimiter", badDelim, 151, 4},
-        {"other command", answer(152, {0, 0, 1}), 151, 5},
-        {"other command bare error answer", answer(152, {32, 0}), 151, 1},
-        {"other command bare good answer", answer(152, {0, 0}), 151, 0},
+        {"other command", frameAnswer(152, {0, 0, 1}), 151, 5},
+        {"other command bare error answer", frameAnswer(152, {32, 0}), 151, 1},
+        {"other command bare good answer", frameAnswer(152, {0, 0}), 151, 0},
         {"byte count above 200", bigCount, 151, 6},
         {"checksum", bad, 151, 7},
         {"cut before checksum", cut, 151, -1},
         {"nothing received", {}, 151, -1},
         {"single preamble: delimiter is noise", onePreamble, 151, -1},
         {"noise before two preambles", noisyStart, 151, 0},
-        {"byte count 0", answer(151, {}), 151, 0},
+        {"byte count 0", frameAnswer(151, {}), 151, 0},
     };
     for (const auto &c : cases) {
-        auto rec = received(c.bytes);
+        auto rec = frameReceived(c.bytes);
         ParseFrameRx(rec, c.requested);
         EXPECT_EQ(rec.ErrCode, c.err) << c.name;
     }
@@ -113,7 +113,7 @@ TEST_F(CounterFixture, OutcomesOfReceivedSequences)
 
 TEST_F(CounterFixture, ColdStartBitShownEvenOnDeviceError)
 {
-    auto rec = received(answer(151, {64, 0x20}));
+    auto rec = frameReceived(frameAnswer(151, {64, 0x20}));
     ParseFrameRx(rec, 151);
     EXPECT_EQ(rec.ErrCode, 1);
     EXPECT_EQ(coldStart, 1);
@@ -148,7 +148,7 @@ TEST_F(CounterFixture, CommandByteLastInBufferIsAnotherCommand)
 
 TEST_F(CounterFixture, FrameToDebugReachesTheInstalledDebugger)
 {
-    auto rec = received(answer(151, {0, 0}));
+    auto rec = frameReceived(frameAnswer(151, {0, 0}));
     ParseFrameRx(rec, 151);
     FrameToDebug(rec); // nothing installed: nothing happens
     int seen = 0;

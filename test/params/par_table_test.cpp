@@ -55,7 +55,7 @@ const Row kRows[] = {
 int readCmdOf(K k) { return k == K::Single ? 129 : k == K::Long ? 131 : k == K::Byte ? 133 : 135; }
 int writeCmdOf(K k) { return k == K::Single ? 128 : k == K::Long ? 130 : k == K::Byte ? 132 : -1; }
 
-void setDevice(int family, int major, int minor, int build, int verType)
+void setTableDevice(int family, int major, int minor, int build, int verType)
 {
     gDeviceSWVersion.Family = family;
     gDeviceSWVersion.Major = int16_t(major);
@@ -173,7 +173,7 @@ TEST_F(ParTableGates, TheDownloadReadsEachIndexFromItsFirmware)
         {FamilyQZ, 3, 0, 0, VerTypeRelease, 1001, false}, // never downloaded
     };
     for (const Case &c : cases) {
-        setDevice(c.family, c.major, c.minor, c.build, c.verType);
+        setTableDevice(c.family, c.major, c.minor, c.build, c.verType);
         EXPECT_EQ(IsParTransferred(int16_t(c.index)), c.read)
             << "family " << c.family << " " << c.major << "." << c.minor << " kind " << c.verType << " index " << c.index;
     }

@@ -14,7 +14,7 @@
 namespace {
 
 // The item operations of a list control, as ListaPorte uses them.
-struct FakeList {
+struct FakePortList {
     struct Item {
         QString text;
         QVariant data;
@@ -118,7 +118,7 @@ TEST(FrameComplete, CountsTheWholeFramesInARow)
 
 TEST_F(PortLibraryTest, ListaPorteWithoutPorts)
 {
-    FakeList list;
+    FakePortList list;
     ListaPorte(list, -1);
     EXPECT_EQ(list.texts(), QStringList{QStringLiteral("NOPORT")});
     EXPECT_EQ(list.itemData(0).toInt(), -1);
@@ -128,7 +128,7 @@ TEST_F(PortLibraryTest, ListaPorteWithoutPorts)
 TEST_F(PortLibraryTest, ListaPorteWithPortsKeepsAnUnchangedList)
 {
     backend->ports = {5, 1, 3};
-    FakeList list;
+    FakePortList list;
     ListaPorte(list, 3);
     EXPECT_EQ(list.texts(), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3"), QStringLiteral("COM5"),
                                          QStringLiteral("NOPORT")}));
@@ -156,7 +156,7 @@ TEST_F(PortLibraryTest, ListaPorteKeepsAMappedPortWhoseDeviceIsMissing)
 {
     backend->ports = {1, 3};
     appSettings()->setValue(QStringLiteral("Ports/COM7"), tempPath(QStringLiteral("no-such-device")));
-    FakeList list;
+    FakePortList list;
     ListaPorte(list, 7);
     EXPECT_EQ(list.texts(), (QStringList{QStringLiteral("COM1"), QStringLiteral("COM3"),
                                          QStringLiteral("COM7 (not found)"), QStringLiteral("NOPORT")}));

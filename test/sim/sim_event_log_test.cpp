@@ -10,7 +10,7 @@ using Bytes = std::vector<uint8_t>;
 
 // Sends one long-frame request and returns the answer's data bytes
 // (response code, status, payload), or nothing without an answer.
-Bytes ask(sim::SimDevice &d, uint8_t cmd, Bytes data = {})
+Bytes askLog(sim::SimDevice &d, uint8_t cmd, Bytes data = {})
 {
     Bytes f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x26, 0x51, 0x12, 0x34, 0x56, cmd, uint8_t(data.size())};
     for (uint8_t b : data)
@@ -32,14 +32,14 @@ TEST(SimEventLog, RingOfThirtyTwoSlotsAnsweredByCommands210To213)
     d.setColdStart(false); // the answers' bytes compared whole
     sim::SimEventLog &log = *d.eventLog;
     log.preload(30, sim::sampleEvents(3));
-    EXPECT_EQ(ask(d, 210), (Bytes{0, 0, 0, 3}));
-    EXPECT_EQ(ask(d, 211), (Bytes{0, 0, 0, 30}));
+    EXPECT_EQ(askLog(d, 210), (Bytes{0, 0, 0, 3}));
+    EXPECT_EQ(askLog(d, 211), (Bytes{0, 0, 0, 30}));
     // Slot 0 holds the third event: code 3, 03-03-2026 10:14:26.
-    EXPECT_EQ(ask(d, 212, {0, 0}), (Bytes{0, 0, 3, 26, 14, 10, 3, 3, 0x07, 0xEA}));
-    EXPECT_EQ(ask(d, 212, {0, 31}).at(2), 0x82) << "second event, reset flag";
-    EXPECT_EQ(ask(d, 212, {0, 1}).at(0), 2) << "an empty slot";
+    EXPECT_EQ(askLog(d, 212, {0, 0}), (Bytes{0, 0, 3, 26, 14, 10, 3, 3, 0x07, 0xEA}));
+    EXPECT_EQ(askLog(d, 212, {0, 31}).at(2), 0x82) << "second event, reset flag";
+    EXPECT_EQ(askLog(d, 212, {0, 1}).at(0), 2) << "an empty slot";
     log.shortEventAnswers = 1;
-    EXPECT_EQ(ask(d, 212, {0, 30}), (Bytes{0, 0}));
+    EXPECT_EQ(askLog(d, 212, {0, 30}), (Bytes{0, 0}));
 
     // A full log loses its oldest.
     log.preload(5, sim::sampleEvents(33));
@@ -47,8 +47,8 @@ TEST(SimEventLog, RingOfThirtyTwoSlotsAnsweredByCommands210To213)
     EXPECT_EQ(log.oldest(), 6);
     EXPECT_EQ(log.slot(5)->code, sim::sampleEvents(33)[32].code);
 
-    EXPECT_EQ(ask(d, 213), (Bytes{0, 0}));
-    EXPECT_EQ(ask(d, 210), (Bytes{0, 0, 0, 0}));
+    EXPECT_EQ(askLog(d, 213), (Bytes{0, 0}));
+    EXPECT_EQ(askLog(d, 210), (Bytes{0, 0, 0, 0}));
 }
 
 TEST(SimEventLog, SupplyEventsAndOutputsInCommand48)
@@ -58,15 +58,15 @@ TEST(SimEventLog, SupplyEventsAndOutputsInCommand48)
     d.setServiceMode(3);
     d.setLong(143, 0x0001); // OUT1: not In Service
     d.setLong(144, 0x0008); // OUT2: supply below minimum
-    EXPECT_EQ(ask(d, 48).at(6) & 0x0C, 0);
+    EXPECT_EQ(askLog(d, 48).at(6) & 0x0C, 0);
 
     d.setServiceMode(1);
-    EXPECT_EQ(ask(d, 48).at(6) & 0x0C, 0x04);
+    EXPECT_EQ(askLog(d, 48).at(6) & 0x0C, 0x04);
     d.supplyPressure = 2.0f;
-    EXPECT_EQ(ask(d, 48).at(6) & 0x0C, 0x0C);
+    EXPECT_EQ(askLog(d, 48).at(6) & 0x0C, 0x0C);
     d.supplyPressure = 5.0f;
     d.setServiceMode(3);
-    EXPECT_EQ(ask(d, 48).at(6) & 0x0C, 0);
+    EXPECT_EQ(askLog(d, 48).at(6) & 0x0C, 0);
 
     // One event when the supply dropped, one with the reset flag when it
     // came back; none while it stays.
@@ -79,11 +79,11 @@ TEST(SimEventLog, SupplyEventsAndOutputsInCommand48)
     // Position limits: 10 % and 90 %, the valve at 50 %.
     d.setLong(143, 0x0006);
     d.setLong(134, 6000);
-    EXPECT_EQ(ask(d, 48).at(6) & 0x04, 0x04) << "below limit 1";
+    EXPECT_EQ(askLog(d, 48).at(6) & 0x04, 0x04) << "below limit 1";
     d.setLong(134, 1000);
-    EXPECT_EQ(ask(d, 48).at(6) & 0x04, 0);
+    EXPECT_EQ(askLog(d, 48).at(6) & 0x04, 0);
     d.setLong(135, 4000);
-    EXPECT_EQ(ask(d, 48).at(6) & 0x04, 0x04) << "above limit 2";
+    EXPECT_EQ(askLog(d, 48).at(6) & 0x04, 0x04) << "above limit 2";
 }
 
 } // namespace

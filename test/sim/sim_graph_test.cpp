@@ -9,7 +9,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // Sends one long-frame request; returns the answer's byte count and data.
-Bytes ask(sim::SimDevice &d, uint8_t cmd, Bytes data)
+Bytes askGraph(sim::SimDevice &d, uint8_t cmd, Bytes data)
 {
     Bytes f{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x26, 0x51, 0x12, 0x34, 0x56, cmd, uint8_t(data.size())};
     f.insert(f.end(), data.begin(), data.end());
@@ -37,16 +37,16 @@ TEST(SimGraph, SamplesByRateAndAnswersTheNewestRecords)
     // poll's rate counts from the next sample. The counter is the number of
     // the next sample.
     now = 0.5;
-    Bytes a = ask(d, 202, {0, 1});
+    Bytes a = askGraph(d, 202, {0, 1});
     ASSERT_EQ(a.size(), 1u + 2 + 2 + 2 + 1 * 12);
     EXPECT_EQ(a[0], 2 + 2 + 2 + 1 * 12) << "byte count";
     EXPECT_EQ(a[3], 1) << "counter";
     now = 15.6 * 10 + 0.5;
-    a = ask(d, 202, {1, 2});
+    a = askGraph(d, 202, {1, 2});
     EXPECT_EQ(a[3], 11);
     EXPECT_EQ(a[4], 7) << "the 7 newest";
     now += 31.2 * 10;
-    a = ask(d, 202, {11, 2});
+    a = askGraph(d, 202, {11, 2});
     EXPECT_EQ(a[3], 21);
     EXPECT_EQ((a[5] << 8 | a[6]), 6000) << "supply";
     // A QZM 202 record: positions, pressures, spool, PWM and check byte.
@@ -65,13 +65,13 @@ TEST(SimGraph, SamplesByRateAndAnswersTheNewestRecords)
     // The 8-bit counter wraps; the records settable; a stalled counter stays.
     d.graph->recordsPerBlock = 3;
     now += 31.2 * 250;
-    a = ask(d, 200, {0, 2});
+    a = askGraph(d, 200, {0, 2});
     EXPECT_EQ(a[3], uint8_t(271));
     EXPECT_EQ(a[4], 3);
     EXPECT_EQ(a.size(), 1u + 2 + 2 + 2 + 3 * 11);
     d.graph->stalled = true;
     now += 1000;
-    EXPECT_EQ(ask(d, 151, {0, 2})[3], uint8_t(271));
+    EXPECT_EQ(askGraph(d, 151, {0, 2})[3], uint8_t(271));
 }
 
 // Numbered samples carry their number and their sampling tick in place of
@@ -92,19 +92,19 @@ TEST(SimGraph, NumberedSamplesAndTheOnesNoAnswerCarried)
         return out;
     };
     // At rate 2 a sample every second tick, from time 0.
-    EXPECT_EQ(records(ask(d, 200, {0, 2})), (std::vector<std::pair<int, int>>{{0, 0}}));
+    EXPECT_EQ(records(askGraph(d, 200, {0, 2})), (std::vector<std::pair<int, int>>{{0, 0}}));
     now += 31.2 * 3;
-    EXPECT_EQ(records(ask(d, 200, {1, 2})), (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {2, 4}, {3, 6}}));
+    EXPECT_EQ(records(askGraph(d, 200, {1, 2})), (std::vector<std::pair<int, int>>{{0, 0}, {1, 2}, {2, 4}, {3, 6}}));
     EXPECT_EQ(d.graph->unsent, 0);
     // Ten more: the answer carries the newest 7, three were overwritten.
     now += 31.2 * 10;
-    const auto newest = records(ask(d, 200, {4, 2}));
+    const auto newest = records(askGraph(d, 200, {4, 2}));
     ASSERT_EQ(newest.size(), 7u);
     EXPECT_EQ(newest.front(), std::make_pair(7, 14));
     EXPECT_EQ(newest.back(), std::make_pair(13, 26));
     EXPECT_EQ(d.graph->unsent, 3);
     // An answer with nothing new overwrites nothing.
-    EXPECT_EQ(ask(d, 200, {14, 2})[4], 7);
+    EXPECT_EQ(askGraph(d, 200, {14, 2})[4], 7);
     EXPECT_EQ(d.graph->unsent, 3);
 }
 
@@ -115,20 +115,20 @@ TEST(SimGraph, QZTripBitsCommandsByFirmwareAndTestAcknowledge)
     d.setColdStart(false); // the answers' bytes compared whole
     d.setClock([&] { return now; });
     d.graph->tripBits = 0x03;
-    EXPECT_EQ(ask(d, 202, {0, 2}), (Bytes{2, 64, 0}));
-    Bytes a = ask(d, 200, {0, 2});
+    EXPECT_EQ(askGraph(d, 202, {0, 2}), (Bytes{2, 64, 0}));
+    Bytes a = askGraph(d, 200, {0, 2});
     ASSERT_GE(a.size(), 1u + 2 + 2 + 2 + 10);
     EXPECT_EQ(a[7 + 8], 0x03) << "QZ status byte";
     d.graph->highestCommand = 151;
-    EXPECT_EQ(ask(d, 200, {0, 2}), (Bytes{2, 64, 0}));
-    a = ask(d, 151, {0, 2});
+    EXPECT_EQ(askGraph(d, 200, {0, 2}), (Bytes{2, 64, 0}));
+    a = askGraph(d, 151, {0, 2});
     EXPECT_EQ((a[7 + 8 - 2] << 8 | a[7 + 9 - 2]), 6000) << "151 records carry the supply";
     d.graph->highestCommand = 202;
-    a = ask(d, 202, {0, 2});
+    a = askGraph(d, 202, {0, 2});
     EXPECT_EQ((a[7 + 8] << 8 | a[7 + 9]), 0x03) << "QZ 202 value";
 
-    EXPECT_EQ(ask(d, 152, {2, 1, 2}), (Bytes{2, 0, 0}));
-    EXPECT_EQ(ask(d, 152, {7, 1, 2}), (Bytes{2, 2, 0})) << "unknown test code";
+    EXPECT_EQ(askGraph(d, 152, {2, 1, 2}), (Bytes{2, 0, 0}));
+    EXPECT_EQ(askGraph(d, 152, {7, 1, 2}), (Bytes{2, 2, 0})) << "unknown test code";
     ASSERT_EQ(d.graph->testCommands.size(), 2u);
     EXPECT_EQ(d.graph->testCommands[1], (Bytes{7, 1, 2}));
 }

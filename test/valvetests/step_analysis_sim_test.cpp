@@ -19,7 +19,7 @@ constexpr int kDt = 50;
 constexpr int kHoldMs = 6000;
 
 // Records the valve through the targets (one plateau of kHoldMs each).
-std::vector<steprec::Sample> record(sim::SimValve &v, const std::vector<double> &targets)
+std::vector<steprec::Sample> stepRecord(sim::SimValve &v, const std::vector<double> &targets)
 {
     std::vector<steprec::Sample> out;
     v.reset(targets.front(), 0);
@@ -59,7 +59,7 @@ TEST_F(StepAnalysisSimTest, FirstOrderValveMeasuresMatchItsLag)
     v.tauMs = 400;
     const std::vector<double> targets{20, 60, 30, 80};
     const double db = 50; // 0.50 % x 100
-    Analysed an(targets, record(v, targets), float(db));
+    Analysed an(targets, stepRecord(v, targets), float(db));
     for (int i = 1; i < 4; ++i) {
         SCOPED_TRACE(i);
         const RisultatoStep &r = an.res[size_t(i)];
@@ -87,7 +87,7 @@ TEST_F(StepAnalysisSimTest, UnderdampedValveOvershootIsTheSampledPeak)
     v.omegaN = 12;
     const std::vector<double> targets{20, 70, 30};
     const double db = 50;
-    const auto samples = record(v, targets);
+    const auto samples = stepRecord(v, targets);
     Analysed an(targets, samples, float(db));
     for (int i = 1; i < 3; ++i) {
         SCOPED_TRACE(i);

@@ -19,10 +19,10 @@ void PrintTo(const StepSectionRow &r, std::ostream *os)
 
 namespace {
 
-class LocaleScope {
+class SectionLocaleScope {
 public:
-    explicit LocaleScope(const QLocale &l) { QLocale::setDefault(l); }
-    ~LocaleScope() { QLocale::setDefault(saved_); }
+    explicit SectionLocaleScope(const QLocale &l) { QLocale::setDefault(l); }
+    ~SectionLocaleScope() { QLocale::setDefault(saved_); }
 
 private:
     QLocale saved_;
@@ -65,7 +65,7 @@ TEST(StepSection, WriterGivesTheLinesOfTheTable)
 TEST(StepSection, RoundTripUnderPointAndCommaLocales)
 {
     for (const QLocale &l : {QLocale::c(), QLocale(QLocale::Italian, QLocale::Italy)}) {
-        LocaleScope scope(l);
+        SectionLocaleScope scope(l);
         const QString sep = l.decimalPoint();
         auto f = [](double v) { return Format(v, "0.00"); };
         StepSection s;

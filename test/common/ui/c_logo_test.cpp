@@ -22,7 +22,7 @@ int expected(int start, int end, int distance, int length)
     return int(roundHalfEven(start + double(distance) * (end - start) / length));
 }
 
-QRgb pixel(const QWidget &w, int x, int y) { return cLogo::surfaceImage(&w).pixel(x, y); }
+QRgb logoPixel(const QWidget &w, int x, int y) { return cLogo::surfaceImage(&w).pixel(x, y); }
 
 std::unique_ptr<QWidget> surface(int w, int h)
 {
@@ -47,13 +47,13 @@ TEST_F(CLogoTest, HorizontalStripsFollowTheBandWidth)
         const int strip = std::max(1, width / 255);
         for (int x = 0; x < width; ++x) {
             const int a = x - x % strip;
-            const QColor c(pixel(*s, x, 2));
+            const QColor c(logoPixel(*s, x, 2));
             ASSERT_EQ(c.red(), expected(0, end.red(), a, width)) << width << " x=" << x;
             ASSERT_EQ(c.blue(), expected(0, end.blue(), a, width)) << width << " x=" << x;
             // The strip covers the whole height.
-            ASSERT_EQ(QColor(pixel(*s, x, 29 - 20)).green(), expected(0, end.green(), a, width));
+            ASSERT_EQ(QColor(logoPixel(*s, x, 29 - 20)).green(), expected(0, end.green(), a, width));
         }
-        EXPECT_EQ(QColor(pixel(*s, 0, 0)), QColor(Qt::black));
+        EXPECT_EQ(QColor(logoPixel(*s, 0, 0)), QColor(Qt::black));
     }
 }
 
@@ -69,7 +69,7 @@ TEST_F(CLogoTest, VerticalBandRunsUpwardsWithTwoStartStrips)
     // Row h-1-i holds the colour at distance max(0, i-1): the two lowest
     // rows have the start colour, the top row the colour one strip short.
     for (int i = 0; i < 300; ++i) {
-        const QColor c(pixel(*s, 39, 299 - i));
+        const QColor c(logoPixel(*s, 39, 299 - i));
         const int d = std::max(0, i - 1);
         ASSERT_EQ(c.red(), expected(0, 200, d, 300)) << i;
         ASSERT_EQ(c.green(), expected(0, 100, d, 300)) << i;
@@ -78,9 +78,9 @@ TEST_F(CLogoTest, VerticalBandRunsUpwardsWithTwoStartStrips)
     // A tall band uses strips of h / 255 pixels.
     s->resize(40, 600);
     logo.Draw();
-    EXPECT_EQ(QColor(pixel(*s, 39, 599)), QColor(pixel(*s, 39, 596))) << "two start strips of 2 pixels";
-    EXPECT_EQ(QColor(pixel(*s, 39, 595)), QColor(pixel(*s, 39, 594)));
-    EXPECT_NE(QColor(pixel(*s, 39, 595)), QColor(pixel(*s, 39, 593)));
+    EXPECT_EQ(QColor(logoPixel(*s, 39, 599)), QColor(logoPixel(*s, 39, 596))) << "two start strips of 2 pixels";
+    EXPECT_EQ(QColor(logoPixel(*s, 39, 595)), QColor(logoPixel(*s, 39, 594)));
+    EXPECT_NE(QColor(logoPixel(*s, 39, 595)), QColor(logoPixel(*s, 39, 593)));
 }
 
 TEST_F(CLogoTest, CaptionIsWrittenFromTheLeftEdgeSixteenPixelsAboveTheBottom)
@@ -140,9 +140,9 @@ TEST_F(CLogoTest, ColourSettersRepaintOnlyOnAChange)
     EXPECT_TRUE(cLogo::surfaceImage(s.get()).isNull()) << "the same colour again does not paint";
     logo.StartColor(RGB(0, 0, 255));
     ASSERT_FALSE(cLogo::surfaceImage(s.get()).isNull()) << "a new colour paints at once";
-    EXPECT_EQ(QColor(pixel(*s, 0, 0)), QColor(0, 0, 255));
+    EXPECT_EQ(QColor(logoPixel(*s, 0, 0)), QColor(0, 0, 255));
     logo.EndColor(RGB(0, 255, 0));
-    EXPECT_EQ(QColor(pixel(*s, 99, 0)).green(), expected(0, 255, 99, 100));
+    EXPECT_EQ(QColor(logoPixel(*s, 99, 0)).green(), expected(0, 255, 99, 100));
 }
 
 TEST_F(CLogoTest, ColoursAreTranslatedOnceWhenSet)
@@ -203,7 +203,7 @@ TEST_F(CLogoTest, ScaleModeAndDirection)
     logo.SetDirHor();
     logo.EndColor(RGB(240, 240, 240));
     logo.Draw();
-    EXPECT_EQ(QColor(pixel(*s, 119, 0)).red(), expected(0, 240, 119, 120));
+    EXPECT_EQ(QColor(logoPixel(*s, 119, 0)).red(), expected(0, 240, 119, 120));
 }
 
 TEST_F(CLogoTest, EmptyBandsAndMissingSurface)

@@ -31,7 +31,7 @@ namespace {
 
 // What a read-out of the acquisition panel shows once the panel is looked
 // at: the panel writes its fields only while it is shown.
-QString readOut(QLineEdit *field)
+QString managerReadOut(QLineEdit *field)
 {
     form<FrmGrafMng>().WriteReadOuts();
     return field->text();
@@ -172,7 +172,7 @@ TEST_F(GrafMngTest, StartPollsOnceArmsTimersAndStopEndsEveryRequest)
     // A new start 10 s later: the samples of the pause are no loss.
     now += 10000;
     m.StartGrafico();
-    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
+    EXPECT_EQ(managerReadOut(m.TPersi), QStringLiteral("0"));
     EXPECT_EQ(m.m_Acq.m_LostEvents, 0);
     EXPECT_EQ(m.m_Acq.m_LastCounter, 0);
 }
@@ -224,10 +224,10 @@ TEST_F(GrafMngTest, TwentySecondsAtRatesOneAndTwoWithoutLoss)
         tick(25, 20000);
         m.StopGrafico();
         EXPECT_EQ(link->commands().back(), c.command);
-        EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
-        EXPECT_EQ(readOut(m.TPersiMax), QStringLiteral("0"));
+        EXPECT_EQ(managerReadOut(m.TPersi), QStringLiteral("0"));
+        EXPECT_EQ(managerReadOut(m.TPersiMax), QStringLiteral("0"));
         // QZ refused 202 once, an error answer for the parser.
-        EXPECT_EQ(readOut(m.Terr), c.command == 200 ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(managerReadOut(m.Terr), c.command == 200 ? QStringLiteral("1") : QStringLiteral("0"));
         const auto samples = chartSamples();
         const double period = c.rate * 15.6;
         ASSERT_GE(samples.size(), size_t(20000 / period) - 10);
@@ -236,7 +236,7 @@ TEST_F(GrafMngTest, TwentySecondsAtRatesOneAndTwoWithoutLoss)
         EXPECT_EQ(samples.back()[2], 6250);
         EXPECT_EQ(samples.back()[3], 6000);
         EXPECT_EQ(form<FrmGraf>().LbReqPosition->text(), QStringLiteral("62.50"));
-        EXPECT_EQ(readOut(m.TCRCOk).toInt(), int(requests()));
+        EXPECT_EQ(managerReadOut(m.TCRCOk).toInt(), int(requests()));
     }
 }
 
@@ -292,7 +292,7 @@ TEST_F(GrafMngTest, LostSamplesRaiseTheRateAtTheNextTick)
     m.TRate->setText(QStringLiteral("1"));
     m.StartGrafico();
     tick(400, 400 * 11); // 25 samples a poll: 10 blocks lose about 18 each
-    EXPECT_GE(readOut(m.TPersiLast).toInt(), 17);
+    EXPECT_GE(managerReadOut(m.TPersiLast).toInt(), 17);
     EXPECT_EQ(m.m_Acq.m_LostEvents, 10);
     const int64_t lost = m.m_Acq.m_LostTotal;
     link->events.clear();
@@ -313,7 +313,7 @@ TEST_F(GrafMngTest, LostSamplesRaiseTheRateAtTheNextTick)
     EXPECT_EQ(m.TRate->text(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(m.m_TimeInterval, 31.2);
     EXPECT_EQ(m.m_Acq.m_LostEvents, 0);
-    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0")) << "counters cleared by the resume";
+    EXPECT_EQ(managerReadOut(m.TPersi), QStringLiteral("0")) << "counters cleared by the resume";
     EXPECT_EQ(requests(), before + 1) << "the resume polls once with the new rate";
     EXPECT_EQ(link->device->graph->rate(), 2);
     EXPECT_TRUE(m.TmrGraphTest->isActive());
@@ -586,7 +586,7 @@ TEST_F(GrafMngTest, RateRaiseResumesWithoutRepeatingSamples)
         ASSERT_NEAR(samples[k][0] - samples[k - 1][0], 3 * 15.6, 1.0) << k;
     // The samples after the resume are the device's new ones, each once.
     EXPECT_EQ(long(samples.size() - before), link->device->graph->samplesTaken() - takenBefore);
-    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
+    EXPECT_EQ(managerReadOut(m.TPersi), QStringLiteral("0"));
 }
 
 // The link lost during the live trend: a port that failed (the device
@@ -660,7 +660,7 @@ TEST_F(GrafMngTest, LinkLostIsShownThrottledAndResumedIntoTheSameChart)
         EXPECT_EQ(gaps, 1u);
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
         EXPECT_GT(m.m_Acq.m_GapSamples, 500);
-        EXPECT_EQ(readOut(m.TPersi), QStringLiteral("0"));
+        EXPECT_EQ(managerReadOut(m.TPersi), QStringLiteral("0"));
         m.StopGrafico();
         link->events.clear();
     }
@@ -874,14 +874,14 @@ TEST_F(GrafMngTest, PanelShowsCounterNewSamplesAndLosses)
         records = c.records;
         const int points = form<FrmGraf>().Grafico.NumPunti();
         m.ContinuaGrafico();
-        EXPECT_EQ(readOut(m.Text1), QString::fromLatin1(c.text1));
-        EXPECT_EQ(readOut(m.TPersiLast), QString::fromLatin1(c.lostLast));
+        EXPECT_EQ(managerReadOut(m.Text1), QString::fromLatin1(c.text1));
+        EXPECT_EQ(managerReadOut(m.TPersiLast), QString::fromLatin1(c.lostLast));
         EXPECT_EQ(form<FrmGraf>().Grafico.NumPunti() - points, c.text1[4] - '0');
     }
-    EXPECT_EQ(readOut(m.TPersi), QStringLiteral("16"));
-    EXPECT_EQ(readOut(m.TPersiMax), QStringLiteral("16"));
-    EXPECT_EQ(readOut(m.TNp(3)), QStringLiteral("1"));
-    EXPECT_EQ(readOut(m.TNp(4)), QStringLiteral("1"));
+    EXPECT_EQ(managerReadOut(m.TPersi), QStringLiteral("16"));
+    EXPECT_EQ(managerReadOut(m.TPersiMax), QStringLiteral("16"));
+    EXPECT_EQ(managerReadOut(m.TNp(3)), QStringLiteral("1"));
+    EXPECT_EQ(managerReadOut(m.TNp(4)), QStringLiteral("1"));
     EXPECT_EQ(m.m_Acq.m_LostEvents, 1);
 }
 
@@ -910,27 +910,27 @@ TEST_F(GrafMngTest, PanelInitCloseAndCounters)
     ASSERT_FALSE(m.isVisible());
     EXPECT_EQ(m.TCRCOk->text(), QStringLiteral("0"));
     EXPECT_GT(m.m_CrcOkCount, 3);
-    const int ok = readOut(m.TCRCOk).toInt();
+    const int ok = managerReadOut(m.TCRCOk).toInt();
     EXPECT_GT(ok, 3);
     m.CmdCrcSimulate->click();
     tick(20, 20);
-    EXPECT_EQ(readOut(m.TCrcErr), QStringLiteral("1"));
-    EXPECT_EQ(readOut(m.Terr), QStringLiteral("1"));
+    EXPECT_EQ(managerReadOut(m.TCrcErr), QStringLiteral("1"));
+    EXPECT_EQ(managerReadOut(m.Terr), QStringLiteral("1"));
     EXPECT_FALSE(m.m_bSimulateCrcFail);
     int npTotal = 0;
     for (int i = 0; i <= 7; ++i)
-        npTotal += readOut(m.TNp(i)).toInt();
+        npTotal += managerReadOut(m.TNp(i)).toInt();
     EXPECT_GT(npTotal, 3);
-    EXPECT_FALSE(readOut(m.Text1).isEmpty());
+    EXPECT_FALSE(managerReadOut(m.Text1).isEmpty());
     EXPECT_TRUE(pendingWindowHooks().grafRunning());
 
     // A new start clears the counters but TNp(6) and TNp(7).
-    const QString np7 = readOut(m.TNp(7));
+    const QString np7 = managerReadOut(m.TNp(7));
     m.StopGrafico();
     m.StartGrafico();
-    EXPECT_GE(readOut(m.TNp(7)).toInt(), np7.toInt());
+    EXPECT_GE(managerReadOut(m.TNp(7)).toInt(), np7.toInt());
     for (int i = 0; i <= 5; ++i)
-        EXPECT_EQ(readOut(m.TNp(i)), QStringLiteral("0")) << i;
+        EXPECT_EQ(managerReadOut(m.TNp(i)), QStringLiteral("0")) << i;
 
     // While the frame debugger captures it shows the poll as the sent frame.
     FrmDebugFrame &dbg = form<FrmDebugFrame>();

@@ -62,7 +62,7 @@ protected:
     std::unique_ptr<sim::SimLink> link;
 };
 
-const GraphCurveRec &curve(FrmGrafSlow &g, int n) { return g.GraficoSlow.CurveSet(0)->Curve(n); }
+const GraphCurveRec &slowCurve(FrmGrafSlow &g, int n) { return g.GraficoSlow.CurveSet(0)->Curve(n); }
 
 TEST_F(HistoricGraph, CurvesFollowTheFamily)
 {
@@ -71,11 +71,11 @@ TEST_F(HistoricGraph, CurvesFollowTheFamily)
         EXPECT_EQ(g.GraficoSlow.CurveSet(0)->NumCurve(), 7);
         const char *names[] = {"ActPosition", "ReqPosition", "PI", "PA", "DP", "Err", "status"};
         for (int n = 1; n <= 7; ++n)
-            EXPECT_EQ(curve(g, n).Name, QString::fromLatin1(names[n - 1])) << n;
-        EXPECT_EQ(curve(g, 5).Offset, 5000);
-        EXPECT_EQ(curve(g, 6).CurveType, CurveDifference);
-        EXPECT_FALSE(curve(g, 6).Enabled);
-        EXPECT_EQ(curve(g, 7).CurveType, CurveStatusBits);
+            EXPECT_EQ(slowCurve(g, n).Name, QString::fromLatin1(names[n - 1])) << n;
+        EXPECT_EQ(slowCurve(g, 5).Offset, 5000);
+        EXPECT_EQ(slowCurve(g, 6).CurveType, CurveDifference);
+        EXPECT_FALSE(slowCurve(g, 6).Enabled);
+        EXPECT_EQ(slowCurve(g, 7).CurveType, CurveStatusBits);
         EXPECT_EQ(g.GraficoSlow.UnitX(0).NameExt, QStringLiteral("Time (s)"));
         EXPECT_EQ(g.GraficoSlow.UnitL(8).Name, QStringLiteral("Error"));
         EXPECT_EQ(g.GraficoSlow.IdxL(), 0);
@@ -85,14 +85,14 @@ TEST_F(HistoricGraph, CurvesFollowTheFamily)
     {
         FrmGrafSlow &g = form<FrmGrafSlow>();
         EXPECT_EQ(g.GraficoSlow.CurveSet(0)->NumCurve(), 9);
-        EXPECT_TRUE(curve(g, 5).Name.isEmpty());
-        EXPECT_EQ(curve(g, 7).Name, QStringLiteral("Spool position"));
-        EXPECT_DOUBLE_EQ(curve(g, 7).Scale, 10000.0 / 255);
-        EXPECT_EQ(curve(g, 8).CurveType, CurveDifference);
-        EXPECT_EQ(curve(g, 8).Idx1, 4);
-        EXPECT_EQ(curve(g, 8).Idx2, 5);
-        EXPECT_EQ(curve(g, 9).Name, QStringLiteral("PWM position"));
-        EXPECT_EQ(curve(g, 9).Offset, -14900);
+        EXPECT_TRUE(slowCurve(g, 5).Name.isEmpty());
+        EXPECT_EQ(slowCurve(g, 7).Name, QStringLiteral("Spool position"));
+        EXPECT_DOUBLE_EQ(slowCurve(g, 7).Scale, 10000.0 / 255);
+        EXPECT_EQ(slowCurve(g, 8).CurveType, CurveDifference);
+        EXPECT_EQ(slowCurve(g, 8).Idx1, 4);
+        EXPECT_EQ(slowCurve(g, 8).Idx2, 5);
+        EXPECT_EQ(slowCurve(g, 9).Name, QStringLiteral("PWM position"));
+        EXPECT_EQ(slowCurve(g, 9).Offset, -14900);
     }
     unloadForm<FrmGrafSlow>();
     gDeviceSWVersion.Family = FamilyUnset;
@@ -161,7 +161,7 @@ TEST_F(HistoricGraph, DecoderFeedsItOnlyWithTheSwitchOn)
     g.GraficoSlow.SetCurveDeadBand(2, 0, 0);
     ASSERT_TRUE(SendCommand(131, GetParCode(6), QString(), 1));
     EXPECT_GT(gBandaMorta, 0);
-    EXPECT_EQ(curve(g, 2).DeadBand, gBandaMorta);
+    EXPECT_EQ(slowCurve(g, 2).DeadBand, gBandaMorta);
 
     // The dialog's OK re-colours it, the background redraw draws it.
     FrmCfgGraf &cfg = form<FrmCfgGraf>();
@@ -171,8 +171,8 @@ TEST_F(HistoricGraph, DecoderFeedsItOnlyWithTheSwitchOn)
     cfg.PicColor(3)->setPalette(pal);
     cfg.DatiModificati = true;
     cfg.CmdOK_Click();
-    EXPECT_TRUE(curve(g, 3).Enabled);
-    EXPECT_EQ(curve(g, 3).Color, RGB(0, 128, 0));
+    EXPECT_TRUE(slowCurve(g, 3).Enabled);
+    EXPECT_EQ(slowCurve(g, 3).Color, RGB(0, 128, 0));
     pendingWindowHooks().redrawHistory();
 }
 

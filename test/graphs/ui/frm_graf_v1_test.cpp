@@ -82,7 +82,7 @@ protected:
     double now = 0;
 };
 
-const GraphCurveRec &curve(FrmGrafV1 &g, int n, int set = 0) { return g.Grafico.CurveSet(set)->Curve(n); }
+const GraphCurveRec &firstCurve(FrmGrafV1 &g, int n, int set = 0) { return g.Grafico.CurveSet(set)->Curve(n); }
 
 TEST_F(PositionTrend, CurvesFollowTheFamily)
 {
@@ -91,13 +91,13 @@ TEST_F(PositionTrend, CurvesFollowTheFamily)
         EXPECT_EQ(g.Grafico.CurveSet(0)->NumCurve(), 7);
         const char *names[] = {"ActPosition", "ReqPosition", "PI", "PA", "DP", "Err", "status"};
         for (int n = 1; n <= 7; ++n)
-            EXPECT_EQ(curve(g, n).Name, QString::fromLatin1(names[n - 1])) << n;
-        EXPECT_EQ(curve(g, 5).Offset, 5000);
-        EXPECT_EQ(curve(g, 6).CurveType, CurveDifference);
-        EXPECT_FALSE(curve(g, 6).Enabled);
-        EXPECT_EQ(curve(g, 7).CurveType, CurveStatusBits);
-        EXPECT_EQ(curve(g, 7, 1).CurveType, CurveStatusBits);
-        EXPECT_TRUE(curve(g, 7).Enabled);
+            EXPECT_EQ(firstCurve(g, n).Name, QString::fromLatin1(names[n - 1])) << n;
+        EXPECT_EQ(firstCurve(g, 5).Offset, 5000);
+        EXPECT_EQ(firstCurve(g, 6).CurveType, CurveDifference);
+        EXPECT_FALSE(firstCurve(g, 6).Enabled);
+        EXPECT_EQ(firstCurve(g, 7).CurveType, CurveStatusBits);
+        EXPECT_EQ(firstCurve(g, 7, 1).CurveType, CurveStatusBits);
+        EXPECT_TRUE(firstCurve(g, 7).Enabled);
         EXPECT_EQ(g.Grafico.UnitL(0).Scale, 0.01);
         EXPECT_EQ(g.Grafico.UnitL(5).Scale, -0.01);
         EXPECT_EQ(g.Grafico.UnitL(5).Offset, 100);
@@ -109,16 +109,16 @@ TEST_F(PositionTrend, CurvesFollowTheFamily)
     {
         FrmGrafV1 &g = window(FamilyQZM);
         EXPECT_EQ(g.Grafico.CurveSet(0)->NumCurve(), 9);
-        EXPECT_TRUE(curve(g, 5).Name.isEmpty()); // no DP of its own
-        EXPECT_EQ(curve(g, 7).Name, QStringLiteral("Spool position"));
-        EXPECT_DOUBLE_EQ(curve(g, 7).Scale, 10000.0 / 255);
-        EXPECT_EQ(curve(g, 8).Name, QStringLiteral("DP"));
-        EXPECT_EQ(curve(g, 8).CurveType, CurveDifference);
-        EXPECT_EQ(curve(g, 8).Idx1, 4);
-        EXPECT_EQ(curve(g, 8).Idx2, 5);
-        EXPECT_EQ(curve(g, 8).Offset, 5000);
-        EXPECT_EQ(curve(g, 9).Offset, -14900);
-        EXPECT_EQ(curve(g, 9).Scale, 100.0);
+        EXPECT_TRUE(firstCurve(g, 5).Name.isEmpty()); // no DP of its own
+        EXPECT_EQ(firstCurve(g, 7).Name, QStringLiteral("Spool position"));
+        EXPECT_DOUBLE_EQ(firstCurve(g, 7).Scale, 10000.0 / 255);
+        EXPECT_EQ(firstCurve(g, 8).Name, QStringLiteral("DP"));
+        EXPECT_EQ(firstCurve(g, 8).CurveType, CurveDifference);
+        EXPECT_EQ(firstCurve(g, 8).Idx1, 4);
+        EXPECT_EQ(firstCurve(g, 8).Idx2, 5);
+        EXPECT_EQ(firstCurve(g, 8).Offset, 5000);
+        EXPECT_EQ(firstCurve(g, 9).Offset, -14900);
+        EXPECT_EQ(firstCurve(g, 9).Scale, 100.0);
     }
     unloadForm<FrmGrafV1>();
     EXPECT_EQ(window(FamilyUnset).Grafico.CurveSet(0)->NumCurve(), 7);
@@ -155,7 +155,7 @@ TEST_F(PositionTrend, PressureUnitsOnActivation)
         EXPECT_EQ(g.Grafico.UnitR(0).Offset, 0);
         EXPECT_EQ(g.Grafico.UnitR(1).Offset, c.offset);
         for (int n = 3; n <= 5; ++n)
-            EXPECT_NEAR(curve(g, n).Scale, c.curveScale, 1e-14) << n;
+            EXPECT_NEAR(firstCurve(g, n).Scale, c.curveScale, 1e-14) << n;
         // 1000 data units read 1 bar or 15 PSI; a DP of 0 drawn at 5000.
         EXPECT_NEAR(1000 * g.Grafico.UnitR(0).Scale, c.units ? 15.0 : 1.0, 1e-12);
         EXPECT_NEAR(5000 * g.Grafico.UnitR(1).Scale + g.Grafico.UnitR(1).Offset, 0.0, 1e-9);
@@ -186,13 +186,13 @@ TEST_F(PositionTrend, LimitLinesAndInvertedAxis)
     EXPECT_EQ(g.Grafico.LimHor(2).Value, 450);
     for (int s = 0; s <= 1; ++s)
         for (int n = 1; n <= 2; ++n) {
-            EXPECT_EQ(curve(g, n, s).Scale, -1.0);
-            EXPECT_EQ(curve(g, n, s).Offset, 10000);
+            EXPECT_EQ(firstCurve(g, n, s).Scale, -1.0);
+            EXPECT_EQ(firstCurve(g, n, s).Offset, 10000);
         }
     EXPECT_EQ(g.Grafico.IdxL(), 5);
     g.CkInverted->click();
     EXPECT_EQ(g.Grafico.LimHor(0).Value, 2000);
-    EXPECT_EQ(curve(g, 1).Scale, 1.0);
+    EXPECT_EQ(firstCurve(g, 1).Scale, 1.0);
     EXPECT_EQ(g.Grafico.IdxL(), 0);
 
     // Option 3 reads "CutOff" too; 0 hides the line.
@@ -245,9 +245,9 @@ TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
     EXPECT_EQ(g.PicColor(7)->palette().color(QPalette::Window), QColor(255, 128, 128));
     // Ticking a box enables its curve in both sets.
     g.CkDraw(3)->click();
-    EXPECT_TRUE(curve(g, 3).Enabled);
-    EXPECT_TRUE(curve(g, 3, 1).Enabled);
-    EXPECT_EQ(curve(g, 3).Color, RGB(255, 255, 128));
+    EXPECT_TRUE(firstCurve(g, 3).Enabled);
+    EXPECT_TRUE(firstCurve(g, 3, 1).Enabled);
+    EXPECT_EQ(firstCurve(g, 3).Color, RGB(255, 255, 128));
 
     // Switches 6 and 7 are not the window's to change.
     g.CkDraw(6)->setCheckState(Qt::Checked);
@@ -265,14 +265,14 @@ TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
     }
     EXPECT_TRUE(g.CkDraw(5)->isVisibleTo(&g));
     // ... and are never applied to the chart: curve 6 stays off, 7 on.
-    EXPECT_FALSE(curve(g, 6).Enabled);
-    EXPECT_TRUE(curve(g, 7).Enabled);
+    EXPECT_FALSE(firstCurve(g, 6).Enabled);
+    EXPECT_TRUE(firstCurve(g, 7).Enabled);
 
     // A withdrawn curve: grey box, hidden, curve off; CheckCkDraw clears it.
     g.SetCkDraw(3, false);
     EXPECT_EQ(CheckValue(g.CkDraw(3)), 2);
     EXPECT_TRUE(g.CkDraw(3)->isHidden());
-    EXPECT_FALSE(curve(g, 3).Enabled);
+    EXPECT_FALSE(firstCurve(g, 3).Enabled);
     g.CheckCkDraw();
     EXPECT_EQ(CheckValue(g.CkDraw(3)), 0);
     EXPECT_FALSE(g.PicColor(3)->isEnabled());
@@ -286,11 +286,11 @@ TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
     QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
                     Qt::NoModifier);
     QApplication::sendEvent(g.PicColor(1), &dbl);
-    EXPECT_EQ(curve(g, 1).Color, RGB(10, 20, 30));
-    EXPECT_EQ(curve(g, 1, 1).Color, RGB(10, 20, 30));
+    EXPECT_EQ(firstCurve(g, 1).Color, RGB(10, 20, 30));
+    EXPECT_EQ(firstCurve(g, 1, 1).Color, RGB(10, 20, 30));
     curveColourChooser() = [](const QColor &) -> std::optional<QColor> { return std::nullopt; };
     g.PicColor_DblClick(1);
-    EXPECT_EQ(curve(g, 1).Color, RGB(10, 20, 30));
+    EXPECT_EQ(firstCurve(g, 1).Color, RGB(10, 20, 30));
 
     // The graph configuration dialog's OK reaches the window.
     InstallFrmGrafV1();
@@ -299,7 +299,7 @@ TEST_F(PositionTrend, CurvePanelSwitchesAndColours)
     FrmCfgGraf &cfg = form<FrmCfgGraf>();
     cfg.DatiModificati = true;
     cfg.CmdOK_Click();
-    EXPECT_TRUE(curve(g, 4).Enabled);
+    EXPECT_TRUE(firstCurve(g, 4).Enabled);
 }
 
 TEST_F(PositionTrend, ValueLabelsFollowTheUnitSystem)

@@ -360,7 +360,7 @@ TEST(GraphPollCommands, EachCommandHandedOverGoesOutOnce)
 
 namespace {
 
-constexpr int kPort = 46;
+constexpr int kStopPort = 46;
 
 class GraphPollStopPtyTest : public NmqzTest {
 protected:
@@ -418,10 +418,10 @@ protected:
 TEST_F(GraphPollStopPtyTest, StopEndsASilentModemExchangeWithinASlice)
 {
     ASSERT_FALSE(
-        startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("no-answer"), QStringLiteral("--tell-polls")}, kPort)
+        startSimOnPort(sim, {QStringLiteral("--fault"), QStringLiteral("no-answer"), QStringLiteral("--tell-polls")}, kStopPort)
             .isEmpty())
         << qPrintable(sim.errorString());
-    ASSERT_EQ(ESetupPortHart(kPort), PortOk);
+    ASSERT_EQ(ESetupPortHart(kStopPort), PortOk);
     installExchangeWait();
     const PortWaits waits = portWaits(PortLinkMode::HartModem);
     // Far fewer than the silent exchange's first-byte wait holds; room for

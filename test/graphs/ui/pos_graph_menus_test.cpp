@@ -19,7 +19,7 @@
 
 namespace {
 
-QByteArray fileBytes(const QString &path)
+QByteArray menuFileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -75,7 +75,7 @@ TEST_F(PosGraphMenus, FixedGraphSavesAndLoadsValuesThroughItsMenu)
     EXPECT_EQ(suffix, QStringLiteral("txt"));
     EXPECT_TRUE(saveDialog);
     EXPECT_FALSE(gAttFileDialog);
-    const QByteArray saved = fileBytes(path);
+    const QByteArray saved = menuFileBytes(path);
     ASSERT_FALSE(saved.isEmpty());
     EXPECT_TRUE(saved.contains(" 62  2062  1062  6062  4062 -3938  3062  7062 \r\n"));
 
@@ -94,7 +94,7 @@ TEST_F(PosGraphMenus, FixedGraphSavesAndLoadsValuesThroughItsMenu)
     boxes.answer(vbNo);
     g.MnuSaveValues->trigger();
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("File Already Exist, OverWrite?")));
-    EXPECT_EQ(fileBytes(path), saved);
+    EXPECT_EQ(menuFileBytes(path), saved);
 
     // Cancelled dialogs do nothing.
     boxes.clear();
@@ -158,7 +158,7 @@ TEST_F(PosGraphMenus, ImagesAreBitmapsAndMenusWaitForAnotherDialog)
         EXPECT_EQ(filters, QStringList{"BMP Format (*.bmp)"});
         EXPECT_EQ(suffix, QStringLiteral("bmp"));
         EXPECT_TRUE(saveDialog);
-        EXPECT_TRUE(fileBytes(path).startsWith("BM"));
+        EXPECT_TRUE(menuFileBytes(path).startsWith("BM"));
 
         // An image that cannot be written is reported.
         boxes.clear();
@@ -245,7 +245,7 @@ TEST_F(PositionTrendMenus, SaveAndLoadBackUnchanged)
     const QString again = tempPath(QStringLiteral("again.txt"));
     offered = again;
     g.MnuSaveValues->trigger();
-    EXPECT_EQ(fileBytes(again), fileBytes(path));
+    EXPECT_EQ(menuFileBytes(again), menuFileBytes(path));
 }
 
 // A QZM chart has nine curves: a file of eight values per sample loads too.
@@ -291,7 +291,7 @@ TEST_F(PositionTrendMenus, DamagedFileIsLoggedAndChangesNothing)
         EXPECT_FALSE(gAttFileDialog);
     }
     // The log file holds the report too.
-    EXPECT_TRUE(fileBytes(gFileLog).contains("in Sub 'CaricaValoriSonda'"));
+    EXPECT_TRUE(menuFileBytes(gFileLog).contains("in Sub 'CaricaValoriSonda'"));
 }
 
 TEST_F(PositionTrendMenus, GraphCompareChangesCurveSetOneOnly)

@@ -39,9 +39,9 @@
 
 namespace {
 
-constexpr int kPort = 46;
+constexpr int kPositionPort = 46;
 
-QByteArray fileBytes(const QString &path)
+QByteArray savedFileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -59,11 +59,11 @@ protected:
                                     {QStringLiteral("--family"), QStringLiteral("QZ"), QStringLiteral("--version"),
                                      QStringLiteral("QZN_1.5.000 H"), QStringLiteral("--dead-time"),
                                      QStringLiteral("1000")},
-                                    kPort)
+                                    kPositionPort)
                          .isEmpty())
             << qPrintable(sim.errorString());
         gModCom = 0;
-        gPortCom = kPort;
+        gPortCom = kPositionPort;
         gPacket = std::make_unique<clsPacket>();
         QString version = QStringLiteral("QZN_1.5.000 H");
         ConvertStringSWVersion(version, gDeviceSWVersion);
@@ -154,7 +154,7 @@ TEST_F(PosGraphPtyTest, StartMoveCapturesTheStepAndTheMenusSaveIt)
     const QString image = tempPath(QStringLiteral("fix_plot.bmp"));
     offered = image;
     g.MnuSaveGraf->trigger();
-    EXPECT_TRUE(fileBytes(image).startsWith("BM"));
+    EXPECT_TRUE(savedFileBytes(image).startsWith("BM"));
     EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
 }
 
@@ -218,7 +218,7 @@ TEST_F(PosGraphPtyTest, PositionTrendDrawsPastTheRestartAndSavesIt)
     const QString values = tempPath(QStringLiteral("v1_values.txt"));
     offered = values;
     g.MnuSaveValues->trigger();
-    const QByteArray saved = fileBytes(values);
+    const QByteArray saved = savedFileBytes(values);
     EXPECT_GE(saved.count('\n'), 461);
     g.CmdClear->click();
     g.MnuLoadValues->trigger();
@@ -226,11 +226,11 @@ TEST_F(PosGraphPtyTest, PositionTrendDrawsPastTheRestartAndSavesIt)
     const QString again = tempPath(QStringLiteral("v1_again.txt"));
     offered = again;
     g.MnuSaveValues->trigger();
-    EXPECT_EQ(fileBytes(again), saved);
+    EXPECT_EQ(savedFileBytes(again), saved);
     const QString image = tempPath(QStringLiteral("v1_plot.bmp"));
     offered = image;
     g.MnuSaveGraf->trigger();
-    EXPECT_TRUE(fileBytes(image).startsWith("BM"));
+    EXPECT_TRUE(savedFileBytes(image).startsWith("BM"));
     EXPECT_TRUE(boxes.calls().empty()) << qPrintable(boxes.calls().empty() ? QString() : boxes.calls()[0].text);
 }
 
@@ -251,8 +251,8 @@ TEST_F(PosGraphPtyTest, PositionTrendResumesAfterTheSimulatorIsKilledAndStartedA
     const QString linkPath = tempPath(QStringLiteral("pos-link"));
     const QStringList args{QStringLiteral("--family"),      QStringLiteral("QZ"),     QStringLiteral("--version"),
                            QStringLiteral("QZN_1.5.000 H"), QStringLiteral("--link"), linkPath};
-    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
-    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+    ASSERT_FALSE(startSimOnPort(sim, args, kPositionPort).isEmpty());
+    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPositionPort), linkPath);
     ApriPorta();
     ASSERT_EQ(gPortHandle, 0);
     ASSERT_TRUE(SendCommand(0, 0, QString(), 3));
@@ -285,8 +285,8 @@ TEST_F(PosGraphPtyTest, PositionTrendResumesAfterTheSimulatorIsKilledAndStartedA
     EXPECT_FALSE(form<frmMain>().TimerGraf->isActive());
     EXPECT_EQ(g.Grafico.NumPunti(), before);
 
-    ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty());
-    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPort), linkPath);
+    ASSERT_FALSE(startSimOnPort(sim, args, kPositionPort).isEmpty());
+    appSettings()->setValue(QStringLiteral("Ports/COM%1").arg(kPositionPort), linkPath);
     QElapsedTimer t;
     t.start();
     ASSERT_TRUE(runUntil([&] { return gAttGrafico && g.Grafico.NumPunti() > before + 20; }, 20000));

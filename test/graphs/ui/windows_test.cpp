@@ -23,7 +23,7 @@ namespace {
 
 // What a read-out of the acquisition panel shows once the panel is looked
 // at: the panel writes its fields only while it is shown.
-QString readOut(QLineEdit *field)
+QString windowReadOut(QLineEdit *field)
 {
     form<FrmGrafMng>().WriteReadOuts();
     return field->text();
@@ -161,17 +161,17 @@ TEST_F(GraphWindows, ParserCountsAnswersInTheManagerFields)
     EXPECT_EQ(parse(), 0);
     EXPECT_EQ(parse(), 0);
     auto &mng = form<FrmGrafMng>();
-    EXPECT_EQ(readOut(mng.TCRCOk), QStringLiteral("2"));
-    EXPECT_EQ(readOut(mng.TCrcErr), QStringLiteral("0"));
+    EXPECT_EQ(windowReadOut(mng.TCRCOk), QStringLiteral("2"));
+    EXPECT_EQ(windowReadOut(mng.TCrcErr), QStringLiteral("0"));
 
     // The one-shot checksum fault: one mismatch, then the flag is spent.
     mng.m_bSimulateCrcFail = true;
     EXPECT_EQ(parse(), 7);
     EXPECT_FALSE(mng.m_bSimulateCrcFail);
     EXPECT_EQ(parse(), 0);
-    EXPECT_EQ(readOut(mng.TCrcErr), QStringLiteral("1"));
-    EXPECT_EQ(readOut(mng.TCRCOk), QStringLiteral("3"));
-    EXPECT_EQ(readOut(mng.Terr), QStringLiteral("1"));
+    EXPECT_EQ(windowReadOut(mng.TCrcErr), QStringLiteral("1"));
+    EXPECT_EQ(windowReadOut(mng.TCRCOk), QStringLiteral("3"));
+    EXPECT_EQ(windowReadOut(mng.Terr), QStringLiteral("1"));
 }
 
 TEST_F(GraphWindows, DebugButtonShowsTheFrameDebugger)

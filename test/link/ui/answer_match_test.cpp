@@ -37,7 +37,7 @@
 
 namespace {
 
-struct Line {
+struct MatchLine {
     const char *name;
     int mode; // 0 RS232, 1 HART modem
     int baud, turnaroundMs;
@@ -54,7 +54,7 @@ struct Outcome {
     bool operator==(const Outcome &o) const { return ok == o.ok && state == o.state; }
 };
 
-class AnswerMatchTest : public StartupFixture, public ::testing::WithParamInterface<Line> {
+class AnswerMatchTest : public StartupFixture, public ::testing::WithParamInterface<MatchLine> {
 protected:
     double lineMs = 0; // the simulated clock
     // Answers the tool decoded for a request that the device's record
@@ -74,7 +74,7 @@ protected:
 
     void start()
     {
-        const Line line = GetParam();
+        const MatchLine line = GetParam();
         QLocale::setDefault(QLocale::c());
         port->pace = sim::WirePace{line.baud, line.turnaroundMs};
         device->setByte(47, 3);    // user curve
@@ -195,7 +195,7 @@ struct Command {
     std::function<Outcome(AnswerMatchTest &)> run;
 };
 
-struct Fault {
+struct MatchFault {
     const char *name;
     sim::SimFault fault;
 };
@@ -282,7 +282,7 @@ TEST_P(AnswerMatchTest, EveryMultiExchangeCommandEndsAsACleanRunWhateverTheLineD
              return Outcome{true, t.configText()};
          }},
     };
-    const Fault faults[] = {
+    const MatchFault faults[] = {
         {"answer in two pieces 1.5 s apart", lineFault(sim::SimFault::Split, 1500)},
         {"answer 1.5 s late", lineFault(sim::SimFault::Late, 1500)},
         // The device answers one request after the other: the retry's
@@ -301,7 +301,7 @@ TEST_P(AnswerMatchTest, EveryMultiExchangeCommandEndsAsACleanRunWhateverTheLineD
         ASSERT_TRUE(clean.ok);
         EXPECT_EQ(misread.join(QLatin1Char('\n')).toStdString(), "");
         const auto cleanRequests = requestsSince(from);
-        for (const Fault &f : faults) {
+        for (const MatchFault &f : faults) {
             SCOPED_TRACE(f.name);
             settle();
             misread.clear();
@@ -330,7 +330,7 @@ TEST_P(AnswerMatchTest, EveryMultiExchangeCommandEndsAsACleanRunWhateverTheLineD
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, AnswerMatchTest,
-                         ::testing::Values(Line{"modem", 1, 1200, 30, 3500}, Line{"RS232", 0, 57600, 0, 750}),
+                         ::testing::Values(MatchLine{"modem", 1, 1200, 30, 3500}, MatchLine{"RS232", 0, 57600, 0, 750}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Line {
+struct DownloadLine {
     const char *name;
     int mode; // 0 RS232, 1 HART modem
     int baud, turnaroundMs;
@@ -31,7 +31,7 @@ struct LastRead {
     const char *name;
 };
 
-struct Device {
+struct DownloadDevice {
     sim::Family family;
     const char *firmware;
     std::vector<LastRead> last; // in the download's order, RS232
@@ -39,7 +39,7 @@ struct Device {
 
 // The reads after the parameters of the two families' newest firmware
 // (the modem link leaves out command 7).
-const Device kDevices[] = {
+const DownloadDevice kDevices[] = {
     {sim::Family::QZ,
      "QZN_2.4.000 H",
      {{7, -1, "Polling address"},
@@ -82,13 +82,13 @@ const Device kDevices[] = {
 
 using Seen = std::vector<std::pair<int, int>>;
 
-class DownloadEveryReadTest : public StartupFixture, public ::testing::WithParamInterface<Line> {
+class DownloadEveryReadTest : public StartupFixture, public ::testing::WithParamInterface<DownloadLine> {
 protected:
     double lineMs = 0; // the simulated clock
 
     // The device of that family on the paced line, the start-up done on
     // the link of the test (with a fault armed before, when given).
-    void start(const Device &d, const std::function<void()> &beforeStartUp = {})
+    void start(const DownloadDevice &d, const std::function<void()> &beforeStartUp = {})
     {
         device = std::make_shared<sim::SimDevice>(d.family, QString::fromLatin1(d.firmware));
         auto backend = std::make_unique<sim::SimPortBackend>(device, std::vector<int>{1});
@@ -124,7 +124,7 @@ protected:
     }
 
     // The reads after the parameters on this link.
-    static std::vector<LastRead> lastReads(const Device &d)
+    static std::vector<LastRead> lastReads(const DownloadDevice &d)
     {
         std::vector<LastRead> out;
         for (const LastRead &r : d.last)
@@ -164,7 +164,7 @@ protected:
 TEST_P(DownloadEveryReadTest, AStalledLastReadFailsTheDownloadAndIsNamed)
 {
     ScriptedMsgBox boxes;
-    for (const Device &d : kDevices) {
+    for (const DownloadDevice &d : kDevices) {
         SCOPED_TRACE(d.firmware);
         resetRunState();
         start(d);
@@ -225,7 +225,7 @@ TEST_P(DownloadEveryReadTest, AStalledLastReadFailsTheDownloadAndIsNamed)
 TEST_P(DownloadEveryReadTest, AStalledReadAtStartUpIsSaidInTheBox)
 {
     const struct {
-        const Device &device;
+        const DownloadDevice &device;
         const char *name;
         size_t after;
         std::function<void(sim::SimDevice &)> fault;
@@ -282,7 +282,7 @@ TEST_P(DownloadEveryReadTest, AStalledReadAtStartUpIsSaidInTheBox)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, DownloadEveryReadTest,
-                         ::testing::Values(Line{"modem", 1, 1200, 30}, Line{"RS232", 0, 57600, 0}),
+                         ::testing::Values(DownloadLine{"modem", 1, 1200, 30}, DownloadLine{"RS232", 0, 57600, 0}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

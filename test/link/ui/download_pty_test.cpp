@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr int kPort = 43;
+constexpr int kDownloadPort = 43;
 
 class DownloadPtyTest : public NmqzTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -52,10 +52,10 @@ protected:
     // Starts nmqz-sim with the arguments and maps its terminal to kPort.
     void startSim(const QStringList &args)
     {
-        ASSERT_FALSE(startSimOnPort(sim, args, kPort).isEmpty()) << qPrintable(sim.errorString());
+        ASSERT_FALSE(startSimOnPort(sim, args, kDownloadPort).isEmpty()) << qPrintable(sim.errorString());
 
         gModCom = int16_t(GetParam());
-        gPortCom = kPort;
+        gPortCom = kDownloadPort;
         gPacket = std::make_unique<clsPacket>();
         InstallSWVersionWindows();
         InstallActivities(form<frmMain>());
@@ -105,7 +105,7 @@ TEST_P(DownloadPtyTest, IdentifyAndDownloadFillTheMainWindow)
     EXPECT_EQ(form<frmOK>().LblStato->text(), QStringLiteral("Download ok"));
     EXPECT_EQ(form<FrmDownload>().ProgressBarWait->value(), 100);
     EXPECT_TRUE(gConfigLetta);
-    EXPECT_EQ(gPortCom, kPort);
+    EXPECT_EQ(gPortCom, kDownloadPort);
     EXPECT_FALSE(gAttDownload);
 
     // Values of the simulated device, in the main window's formats.
@@ -137,7 +137,7 @@ TEST_P(DownloadPtyTest, RefusedIdentificationAndBusyDevice)
     EXPECT_TRUE(DeviceSWVersionText().endsWith(QStringLiteral("_1.5.000 H")));
     EXPECT_TRUE(IsQZMFamily());
     EXPECT_TRUE(IsFw18OrQZM());
-    EXPECT_EQ(gPortCom, kPort);
+    EXPECT_EQ(gPortCom, kDownloadPort);
 
     EXPECT_FALSE(DownloadConfigurazione(0).ok());
     // Named with the reads it left (the modem link has no command 7).

@@ -56,7 +56,7 @@ struct ProbeWait : PortWaitHandler {
 };
 
 // A window that counts its paints, those made inside an exchange apart.
-class PaintCounter : public QWidget {
+class WaitPaintCounter : public QWidget {
 public:
     int paints = 0, paintsInside = 0;
 
@@ -182,7 +182,7 @@ TEST_F(ExchangeWaitTest, TimerDueDuringAnExchangeFiresAfterIt)
 // it, and shows the busy cursor; both end with the exchange.
 TEST_F(ExchangeWaitTest, WindowRepaintsDuringALongExchange)
 {
-    PaintCounter window;
+    WaitPaintCounter window;
     window.resize(200, 100);
     window.show();
     QApplication::processEvents();
@@ -213,7 +213,7 @@ TEST_F(ExchangeWaitTest, WindowRepaintsDuringALongExchange)
 // when there was a slice.
 TEST_F(ExchangeWaitTest, AShortExchangeRepaintsOnlyWindowsLeftUnpaintedForAWhile)
 {
-    PaintCounter window;
+    WaitPaintCounter window;
     window.resize(200, 100);
     window.show();
     QApplication::processEvents();
@@ -247,7 +247,7 @@ TEST_F(ExchangeWaitTest, AShortExchangeRepaintsOnlyWindowsLeftUnpaintedForAWhile
 // the user did meanwhile runs when the job ends.
 TEST_F(ExchangeWaitTest, LongJobKeepsPaintingAndHoldsClicks)
 {
-    PaintCounter window;
+    WaitPaintCounter window;
     auto *button = new QPushButton(QStringLiteral("Go"), &window);
     window.resize(200, 100);
     window.show();

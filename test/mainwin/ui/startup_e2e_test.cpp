@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kPort = 43;
+constexpr int kStartPort = 43;
 
 class StartupEndToEnd : public StartupFixture {
 protected:
@@ -25,7 +25,7 @@ protected:
     {
         StartupFixture::SetUp();
         setPortBackend(nullptr); // the real serial port library
-        ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--tau"), QStringLiteral("300")}, kPort).isEmpty()) << qPrintable(sim.errorString());
+        ASSERT_FALSE(startSimOnPort(sim, {QStringLiteral("--tau"), QStringLiteral("300")}, kStartPort).isEmpty()) << qPrintable(sim.errorString());
     }
     void TearDown() override
     {
@@ -53,10 +53,10 @@ TEST_F(StartupEndToEnd, LinkDialogDownloadAndLivePolling)
     ScriptedMsgBox boxes;
     QString portTip;
     linkSteps = {[&](FrmSelezione &s) {
-        const int i = s.CmbPorta->findData(kPort);
+        const int i = s.CmbPorta->findData(kStartPort);
         ASSERT_GE(i, 0);
         portTip = s.CmbPorta->itemData(i, Qt::ToolTipRole).toString();
-        confirm(kPort)(s);
+        confirm(kStartPort)(s);
     }};
     ASSERT_TRUE(Main());
     EXPECT_TRUE(portTip.startsWith(QStringLiteral("/dev/")));
@@ -64,7 +64,7 @@ TEST_F(StartupEndToEnd, LinkDialogDownloadAndLivePolling)
 
     frmMain &m = form<frmMain>();
     ASSERT_TRUE(m.isVisible());
-    EXPECT_EQ(gPortCom, kPort);
+    EXPECT_EQ(gPortCom, kStartPort);
     EXPECT_TRUE(gConfigLetta);
     EXPECT_EQ(m.LbTag->text().trimmed(), QStringLiteral("VALVE1"));
     EXPECT_EQ(m.txtHARTTag->text().trimmed(), QStringLiteral("VALVE1"));
@@ -103,14 +103,14 @@ TEST_F(StartupEndToEnd, APortAnotherProgramHoldsIsSaidInWords)
 {
     ScriptedMsgBox boxes;
     QSerialPort holder;
-    holder.setPortName(portDevicePath(kPort));
+    holder.setPortName(portDevicePath(kStartPort));
     ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << qPrintable(holder.errorString());
-    linkSteps = {confirm(kPort), [&](FrmSelezione &s) {
+    linkSteps = {confirm(kStartPort), [&](FrmSelezione &s) {
                      holder.close();
-                     confirm(kPort)(s);
+                     confirm(kStartPort)(s);
                  }};
     ASSERT_TRUE(Main());
-    EXPECT_EQ(gPortCom, kPort);
+    EXPECT_EQ(gPortCom, kStartPort);
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("Port COM43 is in use by another program")));
     EXPECT_FALSE(boxes.anyContains(QStringLiteral("WRONG Farlink communication port.")));
 }

@@ -65,7 +65,7 @@ struct Probe {
 bool enabled(QWidget *w) { return !w->testAttribute(Qt::WA_ForceDisabled); }
 // Shown as far as the control itself goes (pages not in front hide their
 // controls without changing this).
-bool shown(QWidget *w) { return !w->isHidden(); }
+bool stateShown(QWidget *w) { return !w->isHidden(); }
 
 TEST_F(UiState, TablesByServiceModeAndLevel)
 {
@@ -99,9 +99,9 @@ TEST_F(UiState, TablesByServiceModeAndLevel)
         rows(L1, {"CmbCfg_Param(18)", 'E', [] { return enabled(m().CmbCfg_Param(18)); }, {}}),
         rows(Never, {"TCfg_Param(49)", 'E', [] { return enabled(m().TCfg_Param(49)); }, {}}),
         rows(Sp, {"TCfg_Param(38)", 'E', [] { return enabled(m().TCfg_Param(38)); }, {}}),
-        rows(SpV, {"TCfg_Param(38) shown", 'V', [] { return shown(m().TCfg_Param(38)); }, {}}),
+        rows(SpV, {"TCfg_Param(38) shown", 'V', [] { return stateShown(m().TCfg_Param(38)); }, {}}),
         rows(Md, {"TCfg_Param(47)", 'E', [] { return enabled(m().TCfg_Param(47)); }, {}}),
-        rows(MdV, {"LCfg_Param(47) shown", 'V', [] { return shown(m().LCfg_Param(47)); }, {}}),
+        rows(MdV, {"LCfg_Param(47) shown", 'V', [] { return stateShown(m().LCfg_Param(47)); }, {}}),
         rows(E1, {"TDeadBand", 'E', [] { return enabled(m().TDeadBand); }, {}}),
         rows(Lv1, {"MnuTest", 'E', [] { return m().MnuTest->menuAction()->isEnabled(); }, {}}),
         rows(Lv1, {"CmdStepTest", 'E', [] { return enabled(m().CmdStepTest); }, {}}),
@@ -111,9 +111,9 @@ TEST_F(UiState, TablesByServiceModeAndLevel)
         rows(Lv2V, {"MnuUploadCompleto shown", 'V', [] { return m().MnuUploadCompleto->isVisible(); }, {}}),
         rows(E1, {"CmdCalib(1)", 'E', [] { return enabled(m().CmdCalib(1)); }, {}}),
         rows(Never, {"CmdCalib(4) (limit not read)", 'E', [] { return enabled(m().CmdCalib(4)); }, {}}),
-        rows(Lv3V, {"CmdCalib(3) shown", 'V', [] { return shown(m().CmdCalib(3)); }, {}}),
-        rows(Lv3V, {"FrameDPCalibData shown", 'V', [] { return shown(m().FrameDPCalibData); }, {}}),
-        rows(Lv3V, {"TCfg_Param(86) shown", 'V', [] { return shown(m().TCfg_Param(86)); }, {}}),
+        rows(Lv3V, {"CmdCalib(3) shown", 'V', [] { return stateShown(m().CmdCalib(3)); }, {}}),
+        rows(Lv3V, {"FrameDPCalibData shown", 'V', [] { return stateShown(m().FrameDPCalibData); }, {}}),
+        rows(Lv3V, {"TCfg_Param(86) shown", 'V', [] { return stateShown(m().TCfg_Param(86)); }, {}}),
         rows(L1, {"txtPollingAddress", 'E', [] { return enabled(m().txtPollingAddress); }, {}}),
         rows(Lv1, {"tab 1", 'E', [] { return m().SSTabMain->isTabEnabled(1); }, {}}),
         rows(Lv2, {"tab 3", 'E', [] { return m().SSTabMain->isTabEnabled(3); }, {}}),
@@ -182,11 +182,11 @@ TEST_F(UiState, TablesByServiceModeAndLevel)
 TEST_F(UiState, BannerAndManualDriveUnit)
 {
     SetStatoInterfaccia(-1, 1);
-    EXPECT_FALSE(shown(m().LbWarning)) << "an unknown mode leaves the banner as it was";
+    EXPECT_FALSE(stateShown(m().LbWarning)) << "an unknown mode leaves the banner as it was";
     SetStatoInterfaccia(3, 1);
     EXPECT_EQ(m().LbWarning->text(), QStringLiteral("To Change Parameters\r\nSystem must be OUT of SERVICE"));
-    EXPECT_TRUE(shown(m().LbWarning));
-    EXPECT_TRUE(shown(m().ImageWarning));
+    EXPECT_TRUE(stateShown(m().LbWarning));
+    EXPECT_TRUE(stateShown(m().ImageWarning));
     SetStatoInterfaccia(0, 1);
     EXPECT_EQ(m().LbWarning->text(), QStringLiteral("Changing Parameters\r\nValve can move !"));
     for (auto [mode, unit] : {std::pair{1, "bits"}, std::pair{5, "bits"}, std::pair{2, "mbar"}}) {
@@ -242,27 +242,27 @@ TEST_F(UiState, OldFirmwareHidesStatusItems)
     gPasswordLevel = 3;
     device(1, 1);
     SetStatoInterfaccia(0, 3);
-    EXPECT_FALSE(shown(m().FrameSystemStatus));
+    EXPECT_FALSE(stateShown(m().FrameSystemStatus));
     // The digital frame is set up after the firmware items: on a QZ its
     // indicators are shown again whatever the firmware.
-    EXPECT_TRUE(shown(m().ShDigIn(1)));
-    EXPECT_TRUE(shown(m().ShDigOut(2)));
-    EXPECT_FALSE(shown(m().TCfg_Param(86)));
+    EXPECT_TRUE(stateShown(m().ShDigIn(1)));
+    EXPECT_TRUE(stateShown(m().ShDigOut(2)));
+    EXPECT_FALSE(stateShown(m().TCfg_Param(86)));
     EXPECT_FALSE(m().CckCfg_Param(91)->isEnabled());
-    EXPECT_FALSE(shown(m().Frame0_100Position));
+    EXPECT_FALSE(stateShown(m().Frame0_100Position));
     EXPECT_FALSE(form<FrmSetupTune>().OptSetupTune(2)->isEnabled());
     device(2, 4);
     SetStatoInterfaccia(0, 3);
-    EXPECT_TRUE(shown(m().FrameSystemStatus));
-    EXPECT_TRUE(shown(m().TCfg_Param(86)));
-    EXPECT_FALSE(shown(m().CmdRefresh_uiStatus03)) << "never shown";
-    EXPECT_TRUE(shown(m().LabelSpoolOscill));
+    EXPECT_TRUE(stateShown(m().FrameSystemStatus));
+    EXPECT_TRUE(stateShown(m().TCfg_Param(86)));
+    EXPECT_FALSE(stateShown(m().CmdRefresh_uiStatus03)) << "never shown";
+    EXPECT_TRUE(stateShown(m().LabelSpoolOscill));
     EXPECT_EQ(m().LbDigital->text(), QStringLiteral("DIGITAL INPUTS / OUTPUTS"));
     // QZM: no quick exit, sensor calibration button shown, the digital frame holds the warning limits.
     device(2, 4, FamilyQZM);
     SetStatoInterfaccia(0, 3);
-    EXPECT_FALSE(shown(m().CkQExit0));
-    EXPECT_TRUE(shown(m().CmdCalibration));
+    EXPECT_FALSE(stateShown(m().CkQExit0));
+    EXPECT_TRUE(stateShown(m().CmdCalibration));
     EXPECT_EQ(m().LbDigital->text(), QStringLiteral("WARNING LIMITS CFG"));
 }
 
@@ -301,10 +301,10 @@ TEST_F(UiState, RefreshButtonAndAnalogOutputButtonsFollowTheirInputs)
 {
     gAutoComm = true;
     SetStatoInterfaccia(0, 1);
-    EXPECT_FALSE(shown(m().CmdRefresh));
+    EXPECT_FALSE(stateShown(m().CmdRefresh));
     gAutoComm = false;
     SetStatoInterfaccia(0, 1);
-    EXPECT_TRUE(shown(m().CmdRefresh));
+    EXPECT_TRUE(stateShown(m().CmdRefresh));
     EXPECT_TRUE(m().CmdRefresh->isEnabled());
 
     SetParamCache(75, -1);

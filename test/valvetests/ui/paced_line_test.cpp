@@ -49,28 +49,28 @@ double longestStep()
     return longest;
 }
 
-enum class ValveTest { Step, Wave, Signature };
+enum class PacedValveTest { Step, Wave, Signature };
 
-struct Line {
+struct LineRow {
     const char *name;
     bool modem;
 };
 
-class PacedLine : public PacedValveFixture {
+class PacedLineCase : public PacedValveFixture {
 protected:
     // Starts the test (manual mode answered Yes) and returns its window.
-    TestWindow &startTest(ValveTest t)
+    TestWindow &startTest(PacedValveTest t)
     {
         switch (t) {
-        case ValveTest::Step:
+        case PacedValveTest::Step:
             // The start point where the valve is (recorded for 2 s), then
             // 20, 40, 60 and 80 %.
             return startStep({{"50", "", "3"}, {"20", "0", "6"}, {"40", "0", "6"}, {"60", "0", "6"}, {"80", "0", "6"}});
-        case ValveTest::Wave: {
+        case PacedValveTest::Wave: {
             FrmTestFreq &w = form<FrmTestFreq>();
             return startWith(w, {{w.TFreq, "1"}, {w.TNrCicli, "5"}, {w.TStartTime, "0"}});
         }
-        case ValveTest::Signature: {
+        case PacedValveTest::Signature: {
             FrmValveSignature &w = form<FrmValveSignature>();
             return startWith(w, {{w.TIStart, "40"}, {w.TIEnd, "60"}, {w.TVelLimit, "4.0"}});
         }
@@ -86,7 +86,7 @@ protected:
 
 // ------------------------------------------------ no sample lost at a command
 
-class PacedRecording : public PacedLine, public ::testing::WithParamInterface<std::tuple<Line, ValveTest>> {};
+class PacedRecording : public PacedLineCase, public ::testing::WithParamInterface<std::tuple<LineRow, PacedValveTest>> {};
 
 TEST_P(PacedRecording, NoSampleLostAtACommand)
 {
@@ -105,16 +105,16 @@ TEST_P(PacedRecording, NoSampleLostAtACommand)
     EXPECT_TRUE(log.filter(QStringLiteral("Samples will be lost")).isEmpty()) << qPrintable(log.join('|'));
 }
 
-const auto kLines = ::testing::Values(Line{"modem", true}, Line{"RS232", false});
+const auto kLineRows = ::testing::Values(LineRow{"modem", true}, LineRow{"RS232", false});
 
-std::string recordingName(const ::testing::TestParamInfo<std::tuple<Line, ValveTest>> &info)
+std::string recordingName(const ::testing::TestParamInfo<std::tuple<LineRow, PacedValveTest>> &info)
 {
     const char *names[] = {"Step", "Wave", "Signature"};
     return std::string(std::get<0>(info.param).name) + names[int(std::get<1>(info.param))];
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, PacedRecording,
-                         ::testing::Combine(kLines, ::testing::Values(ValveTest::Step, ValveTest::Wave, ValveTest::Signature)),
+                         ::testing::Combine(kLineRows, ::testing::Values(PacedValveTest::Step, PacedValveTest::Wave, PacedValveTest::Signature)),
                          recordingName);
 
 // The step run's timing on each line: the acquisition records at a period
@@ -122,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, PacedRecording,
 // line spends them) with room to spare, and the log says which period and
 // why. On the modem that is longer than the rate box's 171.6 ms.
 struct StepTiming {
-    Line line;
+    LineRow line;
     bool longerThanBox; // the period is raised above the rate box's
 };
 
@@ -141,14 +141,14 @@ const StepTiming kStepTimings[] = {
 // recording: the samples the device took after the block last polled
 // before the run's end are not fetched, so it may come short by up to a
 // block (7 samples).
-class PacedStep : public PacedLine, public ::testing::WithParamInterface<StepTiming> {};
+class PacedStep : public PacedLineCase, public ::testing::WithParamInterface<StepTiming> {};
 
 TEST_P(PacedStep, PlateausOnTimeAndFiguresForEveryStep)
 {
     const StepTiming timing = GetParam();
-    const Line line = timing.line;
+    const LineRow line = timing.line;
     openOn(line.modem);
-    FrmStepResponse &w = static_cast<FrmStepResponse &>(startTest(ValveTest::Step));
+    FrmStepResponse &w = static_cast<FrmStepResponse &>(startTest(PacedValveTest::Step));
     ASSERT_EQ(w.TestStatus(), Running);
     ASSERT_TRUE(runToEnd(w));
     ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, PacedStep, ::testing::ValuesIn(kStepTimings),
 // a table set to it is not questioned and has every step's figures, run
 // after run, with a device that answers at once and with one so slow to
 // turn the line round that the plan takes its longest period.
-TEST_F(PacedLine, AModemTableAtTheWaitNamedKeepsItsFiguresInEveryRun)
+TEST_F(PacedLineCase, AModemTableAtTheWaitNamedKeepsItsFiguresInEveryRun)
 {
     openOn(true);
     // The wait named for a table of 5 s waits, answered No.
@@ -255,7 +255,7 @@ TEST_F(PacedLine, AModemTableAtTheWaitNamedKeepsItsFiguresInEveryRun)
 // (a command of the run's own) or once the run reaches a state.
 struct Loss {
     const char *name;
-    ValveTest test;
+    PacedValveTest test;
     int command;                                 // the answers of this command; -1 any
     std::function<bool(TestWindow &)> armWhen;   // empty: before the start
 };
@@ -263,21 +263,21 @@ struct Loss {
 bool stepState(TestWindow &w, SequencerState s) { return static_cast<FrmStepResponse &>(w).StatoSequenza() == s; }
 
 const Loss kLosses[] = {
-    {"StepStartPointWrite", ValveTest::Step, 130, {}},
-    {"StepPollingAtTheStartPoint", ValveTest::Step, -1, [](TestWindow &w) { return stepState(w, Settling); }},
-    {"StepSamplePolls", ValveTest::Step, 200, [](TestWindow &w) { return stepState(w, Stepping); }},
-    {"StepCommand", ValveTest::Step, 152, {}},
-    {"WaveCommand", ValveTest::Wave, 152, {}},
-    {"WaveSamplePolls", ValveTest::Wave, 200,
+    {"StepStartPointWrite", PacedValveTest::Step, 130, {}},
+    {"StepPollingAtTheStartPoint", PacedValveTest::Step, -1, [](TestWindow &w) { return stepState(w, Settling); }},
+    {"StepSamplePolls", PacedValveTest::Step, 200, [](TestWindow &w) { return stepState(w, Stepping); }},
+    {"StepCommand", PacedValveTest::Step, 152, {}},
+    {"WaveCommand", PacedValveTest::Wave, 152, {}},
+    {"WaveSamplePolls", PacedValveTest::Wave, 200,
      [](TestWindow &w) { return static_cast<FrmTestFreq &>(w).m_Stato == 3 && form<FrmGrafMng>().TestCommandOk(); }},
-    {"SignatureCommand", ValveTest::Signature, 152, {}},
-    {"SignatureSetPointWrite", ValveTest::Signature, 130,
+    {"SignatureCommand", PacedValveTest::Signature, 152, {}},
+    {"SignatureSetPointWrite", PacedValveTest::Signature, 130,
      [](TestWindow &w) { return static_cast<FrmValveSignature &>(w).Stato() == 6; }},
-    {"SignatureSamplePolls", ValveTest::Signature, 200,
+    {"SignatureSamplePolls", PacedValveTest::Signature, 200,
      [](TestWindow &w) { return static_cast<FrmValveSignature &>(w).Stato() == 9; }},
 };
 
-class LostAnswers : public PacedLine,
+class LostAnswers : public PacedLineCase,
                     public ::testing::WithParamInterface<std::tuple<Loss, sim::SimFault::Kind, int>> {};
 
 // On the paced modem, one or two answers lost (the device silent, or the

@@ -21,14 +21,14 @@
 
 namespace {
 
-enum class Fault { Silent, Refusing, Restarted };
+enum class LossFault { Silent, Refusing, Restarted };
 
-const char *faultName(Fault f)
+const char *lossFaultName(LossFault f)
 {
     switch (f) {
-    case Fault::Silent: return "silent";
-    case Fault::Refusing: return "refusing";
-    case Fault::Restarted: return "restarted in service";
+    case LossFault::Silent: return "silent";
+    case LossFault::Refusing: return "refusing";
+    case LossFault::Restarted: return "restarted in service";
     }
     return "";
 }
@@ -176,8 +176,8 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
     for (const Phase &p : kPhases) {
         const Prova &t = *std::find_if(std::begin(kTests), std::end(kTests),
                                        [&](const Prova &x) { return QLatin1String(x.name) == QLatin1String(p.test); });
-        for (Fault f : {Fault::Silent, Fault::Refusing, Fault::Restarted}) {
-            SCOPED_TRACE(std::string(t.name) + ", " + p.name + ", " + faultName(f));
+        for (LossFault f : {LossFault::Silent, LossFault::Refusing, LossFault::Restarted}) {
+            SCOPED_TRACE(std::string(t.name) + ", " + p.name + ", " + lossFaultName(f));
             device->valve.reset(50, now);
             ScriptedMsgBox boxes;
             boxes.setDefaultAnswer(vbYes);
@@ -195,13 +195,13 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             ASSERT_EQ(t.stato(), p.stato);
             const size_t mark = device->requests.size();
             switch (f) {
-            case Fault::Silent:
+            case LossFault::Silent:
                 device->injectFault(sim::SimFault{sim::SimFault::NoAnswer, 0, p.onlyTestCommand ? 152 : -1, -1});
                 break;
-            case Fault::Refusing:
+            case LossFault::Refusing:
                 device->injectFault(sim::SimFault{sim::SimFault::Refused, 16, p.onlyTestCommand ? 152 : -1, -1});
                 break;
-            case Fault::Restarted:
+            case LossFault::Restarted:
                 device->setServiceMode(kModoInServizio);
                 device->deviceStatus = 0x20; // cold start
                 break;
@@ -222,18 +222,18 @@ TEST_F(RunLoss, EveryPhaseOfEveryTestEndsAbortedInWordsAndTheNextRunAsksForManua
             for (const QString &l : log)
                 if (words.isEmpty() && l.endsWith(QStringLiteral(": Test Aborted")))
                     words = l;
-            if (f == Fault::Restarted) // what the phase saw first: the mode its polling cycle read, or the flag
+            if (f == LossFault::Restarted) // what the phase saw first: the mode its polling cycle read, or the flag
                 EXPECT_TRUE(words == QStringLiteral("Device not in Manual Mode: Test Aborted") ||
                             words == QStringLiteral("Device restarted: it answered with the cold-start flag: Test Aborted"))
                     << words.toStdString();
             else
-                EXPECT_TRUE(words.startsWith(QLatin1String(f == Fault::Silent ? p.silent : p.refusing)))
+                EXPECT_TRUE(words.startsWith(QLatin1String(f == LossFault::Silent ? p.silent : p.refusing)))
                     << words.toStdString();
             bool boxed = false;
             for (const auto &c : boxes.calls())
                 boxed = boxed || (c.text == words && c.style == vbCritical);
             EXPECT_TRUE(boxed) << words.toStdString();
-            if (f == Fault::Restarted)
+            if (f == LossFault::Restarted)
                 EXPECT_EQ(movesSince(mark), 0) << "no move to a device in another mode";
 
             // The next run asks for manual mode first.

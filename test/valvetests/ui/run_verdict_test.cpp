@@ -41,7 +41,7 @@
 
 namespace {
 
-enum class ValveTest { Step, Wave, Signature };
+enum class VerdictValveTest { Step, Wave, Signature };
 enum class Fault {
     None,
     AwayAndBack, // the device silent for 10 s, then answering as before
@@ -86,7 +86,7 @@ enum class Expect {
 };
 
 struct Row {
-    ValveTest test;
+    VerdictValveTest test;
     Fault fault;
     Expect expect;
 };
@@ -118,17 +118,17 @@ int testCommands(const sim::SimDevice &d, size_t from)
 
 class RunVerdict : public PacedValveFixture, public ::testing::WithParamInterface<std::tuple<Line, Row>> {
 protected:
-    TestWindow &startTest(ValveTest t)
+    TestWindow &startTest(VerdictValveTest t)
     {
         switch (t) {
-        case ValveTest::Step:
+        case VerdictValveTest::Step:
             // Waits the analysis can use on either line.
             return startStep({{"20", "", "4"}, {"60", "0", "8"}, {"30", "0", "8"}, {"32", "0", "8"}});
-        case ValveTest::Wave: {
+        case VerdictValveTest::Wave: {
             FrmTestFreq &w = form<FrmTestFreq>();
             return startWith(w, {{w.TFreq, "0.5"}, {w.TNrCicli, "10"}, {w.TStartTime, "0"}});
         }
-        case ValveTest::Signature: {
+        case VerdictValveTest::Signature: {
             FrmValveSignature &w = form<FrmValveSignature>();
             return startWith(w, {{w.TIStart, "30"}, {w.TIEnd, "70"}, {w.TVelLimit, "20"}});
         }
@@ -137,13 +137,13 @@ protected:
     }
     // When the fault strikes: the recording is under way and the test's
     // command was taken (a refused or unheard command is armed at the start).
-    bool recordingUnderWay(TestWindow &w, ValveTest t)
+    bool recordingUnderWay(TestWindow &w, VerdictValveTest t)
     {
         const QStringList log = logMessages(*w.ListEvents);
         switch (t) {
-        case ValveTest::Step: return !log.filter(QStringLiteral("Moving to step 2")).isEmpty();
-        case ValveTest::Wave: return !log.filter(QStringLiteral("Wave Test Running")).isEmpty();
-        case ValveTest::Signature: return !log.filter(QStringLiteral("Waiting Actuator in Final")).isEmpty();
+        case VerdictValveTest::Step: return !log.filter(QStringLiteral("Moving to step 2")).isEmpty();
+        case VerdictValveTest::Wave: return !log.filter(QStringLiteral("Wave Test Running")).isEmpty();
+        case VerdictValveTest::Signature: return !log.filter(QStringLiteral("Waiting Actuator in Final")).isEmpty();
         }
         return false;
     }
@@ -324,7 +324,7 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
     }
     if (refusedMark != SIZE_MAX) {
         // Refused once: never sent again, and the words name the answer.
-        EXPECT_EQ(testCommands(*device, 0) - (row.test == ValveTest::Wave ? 1 : 0), 1)
+        EXPECT_EQ(testCommands(*device, 0) - (row.test == VerdictValveTest::Wave ? 1 : 0), 1)
             << "the refused command went out again";
         EXPECT_FALSE(log.filter(QStringLiteral("refused by the device: response code 64 (Command Not Implemented)"))
                          .isEmpty());
@@ -344,39 +344,39 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
 const Line kLines[] = {{"Modem", true}, {"RS232", false}};
 
 const Row kRows[] = {
-    {ValveTest::Step, Fault::None, Expect::Ok},
-    {ValveTest::Wave, Fault::None, Expect::Ok},
-    {ValveTest::Signature, Fault::None, Expect::Ok},
-    {ValveTest::Step, Fault::AwayAndBack, Expect::NotOk},
-    {ValveTest::Wave, Fault::AwayAndBack, Expect::NotOk},
-    {ValveTest::Signature, Fault::AwayAndBack, Expect::NotOk},
-    {ValveTest::Step, Fault::Restarted, Expect::Aborted},
-    {ValveTest::Wave, Fault::Restarted, Expect::Aborted},
-    {ValveTest::Signature, Fault::Restarted, Expect::Aborted},
-    {ValveTest::Step, Fault::RestartedQuietly, Expect::Aborted},
-    {ValveTest::Wave, Fault::RestartedQuietly, Expect::Aborted},
-    {ValveTest::Signature, Fault::RestartedQuietly, Expect::Aborted},
-    {ValveTest::Step, Fault::LoopCut, Expect::NotOk},
-    {ValveTest::Wave, Fault::LoopCut, Expect::NotOk},
-    {ValveTest::Signature, Fault::LoopCut, Expect::NotOk},
-    {ValveTest::Step, Fault::OneLost, Expect::Judged},
-    {ValveTest::Wave, Fault::OneLost, Expect::Judged},
-    {ValveTest::Signature, Fault::OneLost, Expect::Judged},
-    {ValveTest::Step, Fault::TwoLost, Expect::Judged},
-    {ValveTest::Wave, Fault::TwoLost, Expect::Judged},
-    {ValveTest::Signature, Fault::TwoLost, Expect::Judged},
-    {ValveTest::Step, Fault::Split, Expect::Judged},
-    {ValveTest::Wave, Fault::Split, Expect::Judged},
-    {ValveTest::Signature, Fault::Split, Expect::Judged},
-    {ValveTest::Step, Fault::Refused, Expect::Aborted},
-    {ValveTest::Wave, Fault::Refused, Expect::Aborted},
-    {ValveTest::Signature, Fault::Refused, Expect::Aborted},
-    {ValveTest::Step, Fault::Unheard, Expect::Judged},
-    {ValveTest::Wave, Fault::Unheard, Expect::Judged},
-    {ValveTest::Signature, Fault::Unheard, Expect::Judged},
-    {ValveTest::Step, Fault::BackAtACommand, Expect::Judged},
-    {ValveTest::Wave, Fault::BackAtACommand, Expect::Judged},
-    {ValveTest::Signature, Fault::BackAtACommand, Expect::Judged},
+    {VerdictValveTest::Step, Fault::None, Expect::Ok},
+    {VerdictValveTest::Wave, Fault::None, Expect::Ok},
+    {VerdictValveTest::Signature, Fault::None, Expect::Ok},
+    {VerdictValveTest::Step, Fault::AwayAndBack, Expect::NotOk},
+    {VerdictValveTest::Wave, Fault::AwayAndBack, Expect::NotOk},
+    {VerdictValveTest::Signature, Fault::AwayAndBack, Expect::NotOk},
+    {VerdictValveTest::Step, Fault::Restarted, Expect::Aborted},
+    {VerdictValveTest::Wave, Fault::Restarted, Expect::Aborted},
+    {VerdictValveTest::Signature, Fault::Restarted, Expect::Aborted},
+    {VerdictValveTest::Step, Fault::RestartedQuietly, Expect::Aborted},
+    {VerdictValveTest::Wave, Fault::RestartedQuietly, Expect::Aborted},
+    {VerdictValveTest::Signature, Fault::RestartedQuietly, Expect::Aborted},
+    {VerdictValveTest::Step, Fault::LoopCut, Expect::NotOk},
+    {VerdictValveTest::Wave, Fault::LoopCut, Expect::NotOk},
+    {VerdictValveTest::Signature, Fault::LoopCut, Expect::NotOk},
+    {VerdictValveTest::Step, Fault::OneLost, Expect::Judged},
+    {VerdictValveTest::Wave, Fault::OneLost, Expect::Judged},
+    {VerdictValveTest::Signature, Fault::OneLost, Expect::Judged},
+    {VerdictValveTest::Step, Fault::TwoLost, Expect::Judged},
+    {VerdictValveTest::Wave, Fault::TwoLost, Expect::Judged},
+    {VerdictValveTest::Signature, Fault::TwoLost, Expect::Judged},
+    {VerdictValveTest::Step, Fault::Split, Expect::Judged},
+    {VerdictValveTest::Wave, Fault::Split, Expect::Judged},
+    {VerdictValveTest::Signature, Fault::Split, Expect::Judged},
+    {VerdictValveTest::Step, Fault::Refused, Expect::Aborted},
+    {VerdictValveTest::Wave, Fault::Refused, Expect::Aborted},
+    {VerdictValveTest::Signature, Fault::Refused, Expect::Aborted},
+    {VerdictValveTest::Step, Fault::Unheard, Expect::Judged},
+    {VerdictValveTest::Wave, Fault::Unheard, Expect::Judged},
+    {VerdictValveTest::Signature, Fault::Unheard, Expect::Judged},
+    {VerdictValveTest::Step, Fault::BackAtACommand, Expect::Judged},
+    {VerdictValveTest::Wave, Fault::BackAtACommand, Expect::Judged},
+    {VerdictValveTest::Signature, Fault::BackAtACommand, Expect::Judged},
 };
 
 std::string rowName(const ::testing::TestParamInfo<std::tuple<Line, Row>> &info)

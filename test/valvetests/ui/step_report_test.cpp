@@ -19,7 +19,7 @@
 
 namespace {
 
-QString readAll(const QString &path)
+QString readReport(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -79,7 +79,7 @@ TEST_F(StepReportTest, ThreeStepReportHasFiveSectionsAndFourPictures)
     const QString path = tempPath(QStringLiteral("steps.rtf"));
     ASSERT_TRUE(SaveTestReportStep(path, src));
     EXPECT_TRUE(boxes.calls().empty());
-    const QString rtf = readAll(path);
+    const QString rtf = readReport(path);
     EXPECT_EQ(rtf.count(QStringLiteral("\\page ")), 5);
     EXPECT_EQ(rtf.count(QStringLiteral("\\pngblip")), 4);
     EXPECT_EQ(form<FrmGraf>().m_Description, QStringLiteral("Notes of the test"));
@@ -154,7 +154,7 @@ TEST_F(StepReportTest, TablesAreNotBold)
     ScriptedMsgBox boxes;
     const QString path = tempPath(QStringLiteral("steps_bold.rtf"));
     ASSERT_TRUE(SaveTestReportStep(path, src));
-    const QString rtf = readAll(path);
+    const QString rtf = readReport(path);
     const QRegularExpression boldSwitch(QStringLiteral("\\\\b(0?)(?![a-z])"));
     int tables = 0;
     for (qsizetype at = rtf.indexOf(QStringLiteral("{\\trgaph")); at >= 0;
@@ -191,7 +191,7 @@ TEST_F(StepReportTest, AStepWithoutFiguresSaysWhyUnderItsResults)
     src.noFigures = noFigures;
     const QString path = tempPath(QStringLiteral("steps_hole.rtf"));
     ASSERT_TRUE(SaveTestReportStep(path, src));
-    const QString rtf = readAll(path);
+    const QString rtf = readReport(path);
     ASSERT_EQ(rtf.count(QStringLiteral("no figures")), 1);
     const qsizetype at = rtf.indexOf(why);
     EXPECT_GT(at, rtf.indexOf(QStringLiteral("Step Nr.  2")));
@@ -203,8 +203,8 @@ TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
     ScriptedMsgBox boxes;
     const QString base = tempPath(QStringLiteral("valve1"));
     EXPECT_TRUE(ScriviReportStep(base, src));
-    EXPECT_TRUE(readAll(base + QStringLiteral(".rtf")).contains(QStringLiteral("Results Table")));
-    EXPECT_TRUE(readAll(base + QStringLiteral("_cfg.rtf")).startsWith(QStringLiteral("{\\rtf1")));
+    EXPECT_TRUE(readReport(base + QStringLiteral(".rtf")).contains(QStringLiteral("Results Table")));
+    EXPECT_TRUE(readReport(base + QStringLiteral("_cfg.rtf")).startsWith(QStringLiteral("{\\rtf1")));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(boxes.calls().empty());
 
@@ -217,7 +217,7 @@ TEST_F(StepReportTest, ReportFlowWritesTheDiagnosticReportBesideIt)
     boxes.answer(vbNo);
     EXPECT_TRUE(ScriviReportStep(base + QStringLiteral(".RTF"), src));
     EXPECT_TRUE(boxes.anyContains(QStringLiteral("File Already Exist, OverWrite?")));
-    EXPECT_EQ(readAll(base + QStringLiteral("_cfg.rtf")), QStringLiteral("keep"));
+    EXPECT_EQ(readReport(base + QStringLiteral("_cfg.rtf")), QStringLiteral("keep"));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // A blank name: nothing written, nothing asked.
@@ -312,7 +312,7 @@ TEST_F(StepReportTest, PictureLabelsStayInsideTheFrameAndApart)
     // Back on the window's plot every value is printed where it falls again.
     EXPECT_FALSE(g.Grafico.LabelsInsideFrame());
 
-    const QString rtf = readAll(path);
+    const QString rtf = readReport(path);
     const QRegularExpression re(QStringLiteral("\\\\pngblip(?:\\\\[a-z]+-?\\d+)*\\s*([0-9a-fA-F\\r\\n]+)"));
     int n = 0;
     for (auto it = re.globalMatch(rtf); it.hasNext();) {

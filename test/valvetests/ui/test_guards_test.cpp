@@ -114,7 +114,7 @@ protected:
 };
 
 // The user closes the window with the close box of its title bar.
-void closeBox(QWidget &w) { closeAsUser(w); }
+void closeGuardBox(QWidget &w) { closeAsUser(w); }
 
 TEST_F(TestGuards, NoTestStartsWhileASelfTuneRuns)
 {
@@ -364,7 +364,7 @@ TEST_F(TestGuards, ProgramExitAndCloseBoxAskBeforeDroppingAnEndedRun)
     };
     const std::pair<const char *, std::function<void()>> routes[] = {
         {"File > Exit", [&m] { m.MnuExit->trigger(); }},
-        {"close box", [&m] { closeBox(m); }},
+        {"close box", [&m] { closeGuardBox(m); }},
     };
     for (const auto &[name, window] : tests) {
         for (const auto &[route, close] : routes) {
