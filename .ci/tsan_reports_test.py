@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Tests of .ci/tsan_reports: a report counts when any frame of any of its
-stacks is the program's source, whatever library its top frame is in, and
+"""Tests of .ci/tsan_reports: a report counts when any frame of either of
+its accesses' stacks is the program's source, whatever library its top frame is in, and
 only an entry naming the exact top of one of its stacks lets it through.
 
   python3 .ci/tsan_reports_test.py
@@ -22,14 +22,16 @@ _loader.exec_module(tsan)
 ROOT = '/tree'
 
 
-def report(first, second, kind='data race'):
+def report(first, second, kind='data race', started=None):
     """A report with two stacks of (function, file) frames, as the
-    sanitizer prints it."""
+    sanitizer prints it, and the stack that started its thread."""
     def frames(stack):
         return [f'    #{i} {fn} {path} (prog+0x{i:x})' for i, (fn, path) in enumerate(stack)]
+    origin = ['  Thread T2 \'Thread (pooled)\' (tid=9, running) created by main thread at:', *frames(started),
+              ''] if started else []
     return '\n'.join(['==================', f'WARNING: ThreadSanitizer: {kind} (pid=1)',
                       '  Write of size 8 at 0x7b04 by thread T2:', *frames(first), '',
-                      '  Previous read of size 8 at 0x7b04 by main thread:', *frames(second), '',
+                      '  Previous read of size 8 at 0x7b04 by main thread:', *frames(second), '', *origin,
                       f'SUMMARY: ThreadSanitizer: {kind} {first[0][1]} in {first[0][0]}',
                       '=================='])
 
@@ -40,6 +42,7 @@ GLIB = ('g_main_context_iteration', '<null>')
 POLL = ('GraphPollThread::run()', '/tree/src/graphs/graph_poll_thread.cpp:219')
 LEND = ('LendPort(QSerialPort*)', '/tree/src/platform/port_library.cpp:88')
 SANITIZER = ('memcpy', '../../../../src/libsanitizer/tsan/tsan_interceptors.cpp:827')
+START = ('pthread_create', '../../../../src/libsanitizer/tsan/tsan_interceptors_posix.cpp:1001')
 TEST = ('GraphPollCommands_Test::TestBody()', '/tree/test/graphs/ui/graph_poll_stop_test.cpp:40')
 
 
@@ -52,10 +55,13 @@ class WhichReportsCount(unittest.TestCase):
             ('Qt and glib alone', [QT, GLIB], [QT2, GLIB], 0),
             ('the sanitizer\'s own sources are not the program\'s', [SANITIZER, QT], [QT2], 0),
             ('a test\'s frame alone is not the program\'s code', [QT, TEST], [QT2], 0),
+            ('Qt alone in both accesses, on a thread the program started', [QT, QT2], [QT2], 0, [START, LEND]),
+            ('the program in an access, on a thread it started', [QT, POLL], [QT2], 1, [START, LEND]),
         ]
-        for name, first, second, count in cases:
+        for name, first, second, count, *started in cases:
             with self.subTest(name):
-                self.assertEqual(len(tsan.counted(report(first, second), [], ROOT)), count)
+                found = tsan.counted(report(first, second, started=started[0] if started else None), [], ROOT)
+                self.assertEqual(len(found), count)
 
     def test_every_report_of_a_log_is_judged(self):
         log = '\n'.join(['some test output', report([QT, GLIB], [QT2]), 'more output',

@@ -8,8 +8,18 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <type_traits>
+
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
+#endif
+#ifdef Q_OS_LINUX
+#include "sim/spawned_process.h"
+// The simulator's process in the tests of the poll thread, which the thread
+// sanitizer checks (see startSimOnPort).
+using SimProcess = SpawnedProcess;
+#else
+using SimProcess = QProcess;
 #endif
 #ifdef Q_OS_LINUX
 #include <sched.h>
@@ -32,7 +42,7 @@ constexpr int kSimNice = -10;
 // from a child that shares this process's memory, where code of ours (a
 // child process modifier) would run on this thread's state, and under
 // ThreadSanitizer that state (the locks this thread holds) is then lost.
-inline void raiseSimPriority(QProcess &sim)
+template <typename Process> void raiseSimPriority(Process &sim)
 {
 #ifdef Q_OS_UNIX
     const pid_t pid = pid_t(sim.processId());
@@ -78,9 +88,15 @@ inline bool simRealTime(const QProcess &sim)
 // Its standard error goes straight to the test's own: nothing here reads it,
 // and a pipe that nobody drains fills up (a sanitized simulator printing a
 // report) until the simulator stops answering.
-inline QString startSimOnPort(QProcess &sim, const QStringList &args, int port)
+//
+// A test whose process runs under ThreadSanitizer starts it as a
+// SpawnedProcess: QProcess's child shares this process's memory and runs
+// intercepted calls on the sanitizer's state of this thread, which then no
+// longer holds the locks it holds.
+template <typename Process> QString startSimOnPort(Process &sim, const QStringList &args, int port)
 {
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if constexpr (std::is_same_v<Process, QProcess>)
+        sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     sim.start(QStringLiteral(NMQZ_SIM_PROGRAM), args);
     if (!sim.waitForStarted(5000))
         return QString();

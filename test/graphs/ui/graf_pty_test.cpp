@@ -249,7 +249,7 @@ protected:
                     family, a.samples.size(), a.mistimedAtStart, a.missing + a.breakMissing,
                     a.places.size() + size_t(a.breaks), said.count, m.m_Acq.m_GapSamples, int(m.m_Acq.m_Rate));
     }
-    QProcess sim;
+    SimProcess sim;
     QByteArray simOutput; // what the simulator printed, not yet read as lines
     int devicePolls = 0;  // the live-graph polls it told it answered
     int heardPolls = 0;   // and heard

@@ -393,7 +393,7 @@ protected:
             sim.waitForReadyRead(20);
         }
     }
-    QProcess sim;
+    SimProcess sim;
     QByteArray output;
     int told = 0;
     int devicePollsSeen = 0;
