@@ -7,6 +7,7 @@
 #include "common/util.h"
 #include "common/vb.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 QLabel *makeIcon(QWidget *parent, QStyle::StandardPixmap which, const char *name)
@@ -52,6 +54,10 @@ void dropQueuedKeys()
 {
     QueuedKeysDrop drop;
     qApp->installEventFilter(&drop);
+    // Keys that an exchange's keep-alive left with the window system wait
+    // in the platform's queue, which the event loop reads only once woken.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     qApp->removeEventFilter(&drop);
 }
@@ -158,8 +164,36 @@ void FrmMsgBox::placePair()
     buttonRow_->setSpacing(CmdOK->width() / 2);
 }
 
+void FrmMsgBox::setQuestion(const QString &text, int16_t style)
+{
+    showIcon(PictureQst);
+    CmdOK->setText(QStringLiteral("Yes"));
+    placePair();
+    if (msgSecondButtonDefault(style))
+        defaultButton_ = CmdNo;
+    TxtMessage->setPlainText(QStringLiteral(" ") + text);
+}
+
+void FrmMsgBox::ShowQuestionAhead(const QString &text, int16_t style, const QString &title)
+{
+    prepare(title);
+    setQuestion(text, style);
+    ahead_ = ++showing_;
+    aheadStyle_ = style;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    focusDefaultButton();
+}
+
 int16_t FrmMsgBox::ShowMessage(const QString &text, int16_t style, const QString &title)
 {
+    // The question already on screen, shown ahead: its wait begins now.
+    const uint64_t ahead = std::exchange(ahead_, 0);
+    if (ahead != 0 && ahead == showing_ && answered_ != ahead && isVisible() && msgStyleKind(style) == vbYesNo &&
+        style == aheadStyle_ && windowTitle() == title && TxtMessage->toPlainText() == QStringLiteral(" ") + text)
+        return runModal() ? response : int16_t(vbNo);
     prepare(title);
     bool question = false;
     switch (msgStyleKind(style)) {
@@ -167,11 +201,7 @@ int16_t FrmMsgBox::ShowMessage(const QString &text, int16_t style, const QString
     case vbExclamation: showIcon(PictureExc); break;
     case vbInformation: showIcon(PictureInf); break;
     case vbYesNo:
-        showIcon(PictureQst);
-        CmdOK->setText(QStringLiteral("Yes"));
-        placePair();
-        if (msgSecondButtonDefault(style))
-            defaultButton_ = CmdNo;
+        setQuestion(text, style);
         question = true;
         break;
     default:
