@@ -13,6 +13,7 @@
 
 class QWindowSystemInterface {
 public:
+    struct SynchronousDelivery {};
     struct AsynchronousDelivery {};
     template <typename Delivery>
     static bool handleKeyEvent(QWindow *window, ulong timestamp, QEvent::Type type, int key,
@@ -20,10 +21,19 @@ public:
 };
 
 // Escape pressed and released on window, as the window system reports it
-// at timestamp (its own milliseconds; never 0).
-inline void queueEscapeFromWindowSystem(QWindow *window, ulong timestamp)
+// at timestamp (its own milliseconds; never 0): queued, or (delivered) at
+// once, whatever the event loop is doing.
+template <typename Delivery> void escapeFromWindowSystem(QWindow *window, ulong timestamp)
 {
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
-        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
-            window, timestamp, type, Qt::Key_Escape, Qt::NoModifier, QString(), false, 1);
+        QWindowSystemInterface::handleKeyEvent<Delivery>(window, timestamp, type, Qt::Key_Escape, Qt::NoModifier,
+                                                         QString(), false, 1);
+}
+inline void queueEscapeFromWindowSystem(QWindow *window, ulong timestamp)
+{
+    escapeFromWindowSystem<QWindowSystemInterface::AsynchronousDelivery>(window, timestamp);
+}
+inline void deliverEscapeFromWindowSystem(QWindow *window, ulong timestamp)
+{
+    escapeFromWindowSystem<QWindowSystemInterface::SynchronousDelivery>(window, timestamp);
 }

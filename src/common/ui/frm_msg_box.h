@@ -56,6 +56,11 @@ public slots:
 
 protected:
     void hideEvent(QHideEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
+    // Keys for the box that were pressed before it was painted, as the
+    // window system timed them, are dropped: they were meant for the window
+    // under it (a second Escape pressed right after the one that asked).
+    bool eventFilter(QObject *watched, QEvent *e) override;
 
 private:
     void prepare(const QString &title);
@@ -75,6 +80,8 @@ private:
     uint64_t showing_ = 0;  // number of the current showing
     uint64_t answered_ = 0; // showing that a button answered
     uint64_t ahead_ = 0;    // showing of a question shown ahead, its wait still to come
+    bool painted_ = false;    // painted since it was last shown
+    int64_t paintedAtMs_ = 0; // when (programMs)
     int16_t aheadStyle_ = 0; // that question's style
     std::vector<QEventLoop *> loops_;
 };
