@@ -40,7 +40,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <optional>
-#include <utility>
 
 TestWindowHooks &testWindowHooks()
 {
@@ -144,31 +143,16 @@ TestWindow::TestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     // Escape anywhere in the window does what "Exit" does, its question
     // while a run goes included.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(escape, &QShortcut::activated, this, [this] {
-        // While a box blocks the window a key for it was pressed before the
-        // box was up (the window system had not yet given the box the
-        // keyboard): Qt drops such a key, and its shortcut goes the same
-        // way. The key that raised the question ahead asks it now.
-        const bool askedAhead = std::exchange(m_StopAskedAhead, false);
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!askedAhead && modal && modal->window() != window())
-            return;
-        InviaEvento(EvExit);
-    });
+    connect(escape, &QShortcut::activated, this, [this] { InviaEvento(EvExit); });
     // A run's exchanges on the window's thread (the polling cycles on the
     // way to the start point, a set-point write) last up to a second each
     // on the HART modem, one after the other: the stop question comes up
     // as soon as the key is pressed during one, and its answer is waited for
-    // once the exchange has ended (the key's event, held by the wait, asks
-    // the question shown then).
+    // once the exchange has ended (the shortcut, activated after the wait,
+    // asks the question shown).
     actDuringExchanges(
         escape, [this] { return TestStatus() == Running && isVisible() && !StopQuestion().isEmpty(); },
-        [this] {
-            if (!MsgBoxQuestionAhead(StopQuestion(), vbYesNo, QString()))
-                return false;
-            m_StopAskedAhead = true;
-            return true;
-        });
+        [this] { return MsgBoxQuestionAhead(StopQuestion(), vbYesNo, QString()); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { DisponiControlli(); });
 
     Timer1 = new QTimer(this);

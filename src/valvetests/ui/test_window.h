@@ -371,7 +371,6 @@ private:
     QWidget *buildGeneralPage();
 
     bool m_TickInCorso = false;
-    bool m_StopAskedAhead = false; // Escape showed the stop question during an exchange; its wait is to come
     int64_t m_ContatoreCampioni = 0; // the acquisition's sample counter at the last change
     uint32_t m_UltimoCampione = 0;   // when the counter last changed (tick count)
     uint32_t m_UltimaRisposta = 0;   // when a polling cycle was last answered (tick count)
