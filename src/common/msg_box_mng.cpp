@@ -10,6 +10,7 @@
 #include <QFile>
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 bool gOnError = false;
 QString gFileLog;
@@ -23,6 +24,20 @@ static const RunStateReset resetReportGlobals([] {
 });
 
 static ScriptedMsgBox *gScripted = nullptr;
+
+namespace {
+// The question shown ahead and not yet waited for (MsgBoxQuestionAhead),
+// with a scripted responder's answer to it.
+struct QuestionAhead {
+    QString text;
+    int style = 0;
+    QString title;
+    int answer = 0;
+    bool same(const QString &t, int s, const QString &c) const { return text == t && style == s && title == c; }
+};
+std::optional<QuestionAhead> gAhead;
+const RunStateReset resetQuestionAhead([] { gAhead.reset(); });
+} // namespace
 
 ReportHooks &reportHooks()
 {
@@ -77,10 +92,34 @@ int32_t MsgBoxApi(const QString &text, int32_t style, const QString &title)
         text, style, title);
 }
 
+bool MsgBoxQuestionAhead(const QString &text, int16_t style, const QString &title)
+{
+    if (gAhead && gAhead->same(text, style, title))
+        return false;
+    gAhead = QuestionAhead{text, style, title, 0};
+    if (gScripted) {
+        gAhead->answer = gScripted->respond({MsgBoxCall::Message, text, style, title});
+        return true;
+    }
+    try {
+        callHook(reportHooks().questionAhead, text, style, title);
+    } catch (...) {
+        // Shown or not, the question is asked again when its answer is
+        // waited for.
+        gAhead.reset();
+    }
+    return true;
+}
+
 int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title)
 {
-    if (gScripted)
+    std::optional<QuestionAhead> ahead;
+    ahead.swap(gAhead);
+    if (gScripted) {
+        if (ahead && ahead->same(text, style, title))
+            return int16_t(ahead->answer);
         return int16_t(gScripted->respond({MsgBoxCall::Message, text, style, title}));
+    }
     int16_t result = 0;
     try {
         result = int16_t(callHookElse(reportHooks().msgBox, MsgBoxApi, text, style, title));
@@ -97,6 +136,7 @@ int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title)
 
 int16_t MsgBoxSkipRetry(const QString &text, const QString &title)
 {
+    gAhead.reset();
     if (gScripted)
         return int16_t(gScripted->respond({MsgBoxCall::SkipRetry, text, vbYesNo, title}));
     int16_t result = 0;

@@ -41,6 +41,13 @@ void SegnalaErrore(const QString &text, int32_t style, const QString &title, boo
 // Style 4 (alone or with vbDefaultButton2) asks Yes/No and returns 6 or 7;
 // every other style shows the text without blocking and returns 1 (OK).
 int16_t MsgBoxMessage(const QString &text, int16_t style, const QString &title);
+// A Yes/No question shown at once whose answer can only be waited for
+// later: asked inside a device exchange, which runs no event loop of its
+// own. The box comes up now; the MsgBoxMessage of the same question that
+// follows waits for its answer instead of showing the question again. Any
+// other message in between replaces it. Asked again while it is up, it
+// does nothing and returns false; true when it showed the question.
+bool MsgBoxQuestionAhead(const QString &text, int16_t style, const QString &title);
 // Returns 6 for "Skip", 7 for "Retry".
 int16_t MsgBoxSkipRetry(const QString &text, const QString &title);
 // The plain system message box, used when the program's own box fails.
@@ -57,6 +64,7 @@ struct ReportHooks {
     std::function<void(const QString &line)> messageLog;                         // FrmNMLog.AppendLine
     std::function<void(const QString &text, int style, const QString &title)> eventLog; // ScriviLog
     std::function<int(const QString &text, int style, const QString &title)> msgBox;    // FrmMsgBox
+    std::function<void(const QString &text, int style, const QString &title)> questionAhead; // FrmMsgBox
     std::function<int(const QString &text, const QString &title)> skipRetry;            // FrmMsgBox
     std::function<int(const QString &text, int style, const QString &title)> apiBox;    // system box
     std::function<void()> restoreCursor;

@@ -1,19 +1,24 @@
 #include "common/ui/frm_msg_box.h"
 
 #include "common/msg_box_mng.h"
+#include "common/run_state_reset.h"
 #include "common/ui/named_widget.h"
 #include "common/ui/res_icons.h"
 #include "common/ui/window_place.h"
 #include "common/util.h"
 #include "common/vb.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <utility>
 
 namespace {
 QLabel *makeIcon(QWidget *parent, QStyle::StandardPixmap which, const char *name)
@@ -48,10 +53,48 @@ protected:
     }
 };
 
+// The program's own milliseconds, from its first use.
+int64_t programMs()
+{
+    static const QElapsedTimer clock = [] {
+        QElapsedTimer c;
+        c.start();
+        return c;
+    }();
+    return clock.elapsed();
+}
+
+// The window system times each input event on its own clock. The smallest
+// difference seen between an event's arrival and its time is the least
+// delay of any: a key's time plus it is when the key was pressed on the
+// program's clock (or a little after).
+int64_t gInputClockOffset = 0;
+bool gInputClockKnown = false;
+const RunStateReset resetInputClock([] { gInputClockKnown = false; });
+
+void noteInputTime(const QInputEvent &e)
+{
+    if (e.timestamp() == 0)
+        return;
+    const int64_t offset = programMs() - int64_t(e.timestamp());
+    if (!gInputClockKnown || offset < gInputClockOffset)
+        gInputClockOffset = offset;
+    gInputClockKnown = true;
+}
+
+bool isKeyEvent(QEvent::Type t)
+{
+    return t == QEvent::KeyPress || t == QEvent::KeyRelease || t == QEvent::ShortcutOverride;
+}
+
 void dropQueuedKeys()
 {
     QueuedKeysDrop drop;
     qApp->installEventFilter(&drop);
+    // Keys that an exchange's keep-alive left with the window system wait
+    // in the platform's queue, which the event loop reads only once woken.
+    if (auto *dispatcher = QAbstractEventDispatcher::instance())
+        dispatcher->wakeUp();
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
     qApp->removeEventFilter(&drop);
 }
@@ -113,8 +156,39 @@ FrmMsgBox::FrmMsgBox(QWidget *parent) : QDialog(parent)
     all->addLayout(buttonRow_);
 
     resize(twipsToPixels(5055) + 40, twipsToPixels(2220) + 40);
+    qApp->installEventFilter(this);
     showIcon(PictureInf);
     CmdNo->hide();
+}
+
+bool FrmMsgBox::eventFilter(QObject *watched, QEvent *e)
+{
+    const QEvent::Type t = e->type();
+    const bool key = isKeyEvent(t);
+    if (!key && t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease)
+        return false;
+    const auto *input = static_cast<const QInputEvent *>(e);
+    if (!e->spontaneous() || input->timestamp() == 0)
+        return false;
+    noteInputTime(*input);
+    if (!key || !isVisible() || CmdNo->isHidden())
+        return false;
+    // Only the box's own keys: those of the windows it blocks Qt drops.
+    const auto *widget = qobject_cast<const QWidget *>(watched);
+    const bool forBox = widget ? widget->window() == this : watched == windowHandle();
+    if (!forBox)
+        return false;
+    const int64_t pressedAt = int64_t(input->timestamp()) + gInputClockOffset;
+    return !painted_ || pressedAt < paintedAtMs_;
+}
+
+void FrmMsgBox::paintEvent(QPaintEvent *e)
+{
+    if (!painted_) {
+        painted_ = true;
+        paintedAtMs_ = programMs();
+    }
+    QDialog::paintEvent(e);
 }
 
 FrmMsgBox::~FrmMsgBox()
@@ -158,8 +232,36 @@ void FrmMsgBox::placePair()
     buttonRow_->setSpacing(CmdOK->width() / 2);
 }
 
+void FrmMsgBox::setQuestion(const QString &text, int16_t style)
+{
+    showIcon(PictureQst);
+    CmdOK->setText(QStringLiteral("Yes"));
+    placePair();
+    if (msgSecondButtonDefault(style))
+        defaultButton_ = CmdNo;
+    TxtMessage->setPlainText(QStringLiteral(" ") + text);
+}
+
+void FrmMsgBox::ShowQuestionAhead(const QString &text, int16_t style, const QString &title)
+{
+    prepare(title);
+    setQuestion(text, style);
+    ahead_ = ++showing_;
+    aheadStyle_ = style;
+    setWindowModality(Qt::ApplicationModal);
+    show();
+    raise();
+    activateWindow();
+    focusDefaultButton();
+}
+
 int16_t FrmMsgBox::ShowMessage(const QString &text, int16_t style, const QString &title)
 {
+    // The question already on screen, shown ahead: its wait begins now.
+    const uint64_t ahead = std::exchange(ahead_, 0);
+    if (ahead != 0 && ahead == showing_ && answered_ != ahead && isVisible() && msgStyleKind(style) == vbYesNo &&
+        style == aheadStyle_ && windowTitle() == title && TxtMessage->toPlainText() == QStringLiteral(" ") + text)
+        return runModal() ? response : int16_t(vbNo);
     prepare(title);
     bool question = false;
     switch (msgStyleKind(style)) {
@@ -167,11 +269,7 @@ int16_t FrmMsgBox::ShowMessage(const QString &text, int16_t style, const QString
     case vbExclamation: showIcon(PictureExc); break;
     case vbInformation: showIcon(PictureInf); break;
     case vbYesNo:
-        showIcon(PictureQst);
-        CmdOK->setText(QStringLiteral("Yes"));
-        placePair();
-        if (msgSecondButtonDefault(style))
-            defaultButton_ = CmdNo;
+        setQuestion(text, style);
         question = true;
         break;
     default:
@@ -249,6 +347,7 @@ void FrmMsgBox::hideEvent(QHideEvent *e)
     if (!e->spontaneous())
         for (QEventLoop *l : loops_)
             l->exit();
+    painted_ = false;
     QDialog::hideEvent(e);
 }
 

@@ -63,6 +63,9 @@ void installReportWindows()
     s.msgBox = [](const QString &text, int style, const QString &title) {
         return int(form<FrmMsgBox>().ShowMessage(text, int16_t(style), title));
     };
+    s.questionAhead = [](const QString &text, int style, const QString &title) {
+        form<FrmMsgBox>().ShowQuestionAhead(text, int16_t(style), title);
+    };
     s.skipRetry = [](const QString &text, const QString &title) {
         return int(form<FrmMsgBox>().ShowSkipRetry(text, title));
     };

@@ -10,8 +10,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QShortcut>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <memory>
@@ -28,8 +30,10 @@ namespace {
 // the window system. A window closed from its title bar, focus and
 // activation changes (a field's edit-finished handler), hovering and
 // timer ticks would, and are held here.
-bool isHeld(QEvent::Type t)
+bool isHeld(QEvent::Type t, QEvent::Type actingKey)
 {
+    if (t == actingKey)
+        return true;
     switch (t) {
     case QEvent::Close:
     case QEvent::FocusIn:
@@ -104,6 +108,7 @@ public:
         if (depth_++ == 0) {
             clock_.start();
             sincePump_.start();
+            pumpsAtBegin_ = pumps_;
         }
     }
 
@@ -123,6 +128,14 @@ public:
         for (Held &h : held)
             if (h.receiver)
                 QCoreApplication::postEvent(h.receiver, h.event.release());
+        // The input a keep-alive left with the window system waits in the
+        // platform's queue, which the event loop (glib's, on X11) reads
+        // only when something wakes it: without a wake, a key pressed during
+        // the exchange would wait there for the next event from the window
+        // system, the next key for one.
+        if (pumps_ != pumpsAtBegin_)
+            if (auto *dispatcher = QAbstractEventDispatcher::instance())
+                dispatcher->wakeUp();
     }
 
     void jobKeepAlive()
@@ -153,8 +166,12 @@ public:
         // Paints, layouts and the window system's own requests (expose,
         // resize, the window manager's ping) run; user input stays queued
         // in the window system, timers and socket notifiers do not fire.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers |
-                                        QEventLoop::X11ExcludeTimers);
+        // While a key must act at once, the input is taken too, and held
+        // by the filter.
+        QEventLoop::ProcessEventsFlags flags = QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers;
+        if (!anyActingKeyArmed())
+            flags |= QEventLoop::ExcludeUserInputEvents;
+        QCoreApplication::processEvents(flags);
         qApp->removeEventFilter(this);
         pumping_ = false;
         ++pumps_;
@@ -162,6 +179,38 @@ public:
     }
 
     int pumps() const { return pumps_; }
+
+    struct ActingKey {
+        QPointer<QShortcut> shortcut;
+        std::function<bool()> armed;
+        std::function<bool()> now;
+    };
+    // Activates an acting key's shortcut once the wait is over.
+    class ActivateLater : public QEvent {
+    public:
+        explicit ActivateLater(QObject *shortcut) : QEvent(type()), shortcut_(shortcut) {}
+        static QEvent::Type type()
+        {
+            static const auto t = QEvent::Type(QEvent::registerEventType());
+            return t;
+        }
+        QEvent *clone() const override { return new ActivateLater(*this); }
+        QPointer<QObject> shortcut_;
+    };
+
+    bool event(QEvent *e) override
+    {
+        if (e->type() != ActivateLater::type())
+            return QObject::event(e);
+        if (auto *s = qobject_cast<QShortcut *>(static_cast<ActivateLater *>(e)->shortcut_.data()); s && s->isEnabled())
+            emit s->activated();
+        return true;
+    }
+    void addActingKey(ActingKey k)
+    {
+        std::erase_if(acting_, [](const ActingKey &a) { return !a.shortcut; });
+        acting_.push_back(std::move(k));
+    }
 
 protected:
     // Notes each time the event loop runs (it wakes to handle events, or
@@ -179,10 +228,30 @@ protected:
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { serviced_.restart(); });
     }
 
+    bool anyActingKeyArmed() const
+    {
+        return std::any_of(acting_.begin(), acting_.end(),
+                           [](const ActingKey &a) { return a.shortcut && a.shortcut->isEnabled() && a.armed(); });
+    }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (!pumping_ || !isHeld(event->type()))
+        if (!pumping_ || !isHeld(event->type(), ActivateLater::type()))
             return false;
+        if (event->type() == QEvent::Shortcut) {
+            std::function<bool()> now;
+            for (const ActingKey &a : acting_)
+                if (a.shortcut == watched && a.armed())
+                    now = a.now;
+            // The key acts now; its shortcut is activated after the wait
+            // through an event of this wait's own, which no later wait takes
+            // for a key pressed again.
+            if (now) {
+                if (now())
+                    held_.push_back({QPointer<QObject>(this), std::make_unique<ActivateLater>(watched)});
+                return true;
+            }
+        }
         held_.push_back({QPointer<QObject>(watched), std::unique_ptr<QEvent>(event->clone())});
         event->ignore(); // a close request leaves the window open for now
         return true;
@@ -208,6 +277,8 @@ private:
     bool pumping_ = false;
     bool cursorSet_ = false;
     int pumps_ = 0;
+    int pumpsAtBegin_ = 0;
+    std::vector<ActingKey> acting_;
 };
 
 ExchangeWait &theWait()
@@ -256,6 +327,11 @@ void runKeepingWindowsAlive(const std::function<void()> &work)
     worker.join();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void actDuringExchanges(QShortcut *shortcut, std::function<bool()> armed, std::function<bool()> now)
+{
+    theWait().addActingKey({shortcut, std::move(armed), std::move(now)});
 }
 
 void setExchangeWaitKeepsAlive(bool on) { theWait().keepsAlive = on; }

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QShortcut;
+
 // Installs the wait handler in the port library (the program does this at
 // start-up). Installing twice does nothing.
 void installExchangeWait();
@@ -46,6 +48,19 @@ void setExchangeWaitKeepsAlive(bool on);
 // setting another replaces it.
 void beforeWindowsServiced(std::function<void()> show);
 void cancelBeforeWindowsServiced();
+
+// A key that must act at once though an exchange waits (a running test's
+// Escape, whose stop question is to come up while the exchange goes on).
+// While armed() holds for one of them, the keep-alive also takes the user's
+// input from the window system: it is held and posted again after the wait
+// as a window close is, so that no handler runs inside the exchange. When
+// the shortcut's own event is among it, now() runs at once, inside the
+// wait; it must not wait for anything (it shows, it does not ask). When it
+// returns true, the shortcut is activated after the wait, in its turn with
+// the rest, and its handler asks what now() showed; false drops the key (it
+// came while what it shows was already up). A shortcut that goes away is
+// forgotten.
+void actDuringExchanges(QShortcut *shortcut, std::function<bool()> armed, std::function<bool()> now);
 
 // How many times the wait let the windows paint and answer the window
 // system (tests).

@@ -468,7 +468,7 @@ void FrmStepResponse::EvOnStatusRunning(int32_t &evento)
     case EvExit: {
         // A run that ended or was aborted while the question was open
         // keeps the state it reached.
-        if (!Chiedi(QStringLiteral("Stop Step Response Test ?")))
+        if (!Chiedi(StopQuestion()))
             break;
         FermaTest();
         AbilitaModificaParametri(true, false);

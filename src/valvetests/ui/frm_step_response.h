@@ -50,6 +50,7 @@ public:
     void CaricaDatiTest(const QStringList &lines) override;
     bool SaveTestReport(const QString &NomeFile) override;
     void ChiudiForm() override;
+    QString StopQuestion() const override { return QStringLiteral("Stop Step Response Test ?"); }
     void EvOnStatusNotstarted(int32_t &evento) override;
     void EvOnStatusRunning(int32_t &evento) override;
     void AggiornaInterfaccia() override;

@@ -423,7 +423,7 @@ void FrmTestFreq::EvOnStatusRunning(int32_t &evento)
     case EvExit: {
         // A run that ended or was aborted while the question was open
         // stays as it is.
-        if (!Chiedi(kStopQuestion))
+        if (!Chiedi(StopQuestion()))
             break;
         FermaTest();
         AbilitaParametri(true, false);
@@ -435,6 +435,8 @@ void FrmTestFreq::EvOnStatusRunning(int32_t &evento)
     default: break;
     }
 }
+
+QString FrmTestFreq::StopQuestion() const { return kStopQuestion; }
 
 void FrmTestFreq::CreaReport()
 {

@@ -66,6 +66,7 @@ public:
     // delete actual test results, continue?", a running test only after
     // its stop question; then the window hides.
     void ChiudiForm() override;
+    QString StopQuestion() const override;
     // The close box of the title bar: the close request, and when it
     // aborted a run, the offer to put the device back in service.
     void ChiudiDaBarraTitolo();

@@ -238,7 +238,7 @@ void FrmValveSignature::EvOnStatusRunning(int32_t &evento)
         m_TestStatus = Ended;
         break;
     case EvExit:
-        if (!Chiedi(QStringLiteral("Stop Valve Signature ?")))
+        if (!Chiedi(StopQuestion()))
             return;
         FermaTest();
         AbilitaParametri(true, false);

@@ -47,6 +47,7 @@ public:
     void CaricaDatiTest(const QStringList &lines) override;
     bool SaveTestReport(const QString &NomeFile) override;
     void ChiudiForm() override;
+    QString StopQuestion() const override { return QStringLiteral("Stop Valve Signature ?"); }
     void EvOnStatusNotstarted(int32_t &evento) override;
     void EvOnStatusRunning(int32_t &evento) override;
     void EvOnStatusLoaded(int32_t &evento) override;

@@ -14,6 +14,7 @@
 #include "chart/cls_graph.h"
 #include "link/link_state.h"
 #include "link/transaction.h"
+#include "link/ui/exchange_wait.h"
 #include "mainwin/run_state.h"
 #include "mainwin/ui/activities.h"
 #include "mainwin/ui/display_helpers.h"
@@ -141,8 +142,17 @@ TestWindow::TestWindow(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(CmdLogTest, &QPushButton::clicked, this, [this] { CmdLogTest_Click(); });
     // Escape anywhere in the window does what "Exit" does, its question
     // while a run goes included.
-    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this,
-            [this] { InviaEvento(EvExit); });
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, [this] { InviaEvento(EvExit); });
+    // A run's exchanges on the window's thread (the polling cycles on the
+    // way to the start point, a set-point write) last up to a second each
+    // on the HART modem, one after the other: the stop question comes up
+    // as soon as the key is pressed during one, and its answer is waited for
+    // once the exchange has ended (the shortcut, activated after the wait,
+    // asks the question shown).
+    actDuringExchanges(
+        escape, [this] { return TestStatus() == Running && isVisible() && !StopQuestion().isEmpty(); },
+        [this] { return MsgBoxQuestionAhead(StopQuestion(), vbYesNo, QString()); });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this] { DisponiControlli(); });
 
     Timer1 = new QTimer(this);

@@ -151,6 +151,8 @@ public:
     virtual void AggiornaInterfaccia();
     // The window's status (m_TestStatus unless a window keeps its own).
     virtual int32_t TestStatus() const { return m_TestStatus; }
+    // The question "Exit" and Escape ask while a run goes (empty: none).
+    virtual QString StopQuestion() const { return QString(); }
 
     // Hands the event to GestisciEventoTest with this window (what the
     // buttons do); a run-time error on the way is reported (ErroreInSub).

@@ -3,11 +3,14 @@
 #include "common/ui/frm_msg_box.h"
 #include "common/ui/report_windows.h"
 #include "support/return_key.h"
+#include "support/window_system_key.h"
 #include "test_support.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -229,4 +232,43 @@ TEST_F(MsgBoxWindow, KeysPressedBeforeTheQuestionIsUpDoNotAnswerIt)
         EXPECT_EQ(MsgBoxMessage(QStringLiteral("Stop Step Response Test ?"), vbYesNo, QString()), c.expected);
         EXPECT_EQ(b.response, c.expected) << "answered, not closed";
     }
+}
+
+// A key that reaches the question once it is up, but was pressed before it
+// was painted (a second Escape pressed right after the one that asked, in
+// flight while the box came up), does not answer it either; a key pressed
+// once it shows does. The window system's times tell them apart: the first
+// key reaches the program with no delay, so the second one's time places
+// it on the program's clock.
+TEST_F(MsgBoxWindow, KeysPressedBeforeTheQuestionIsPaintedDoNotAnswerItLaterOnesDo)
+{
+    FrmMsgBox &b = form<FrmMsgBox>();
+    QWidget under;
+    under.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&under));
+    // The window system's clock, at the program's pace.
+    constexpr ulong kFirstKeyAt = 5000;
+    QElapsedTimer sinceFirstKey;
+    sinceFirstKey.start();
+    deliverEscapeFromWindowSystem(under.windowHandle(), kFirstKeyAt);
+
+    bool upAfterEarlyKey = false, answeredByLateKey = false;
+    // A timer, not a queued call: the box's wait has begun, the keys queued
+    // before it dropped.
+    QTimer::singleShot(1, [&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&b));
+        b.repaint();
+        // Pressed just before the first key reached the program: before
+        // the box was there.
+        deliverEscapeFromWindowSystem(b.windowHandle(), kFirstKeyAt - 1);
+        upAfterEarlyKey = b.isVisible();
+        // Pressed now, the box painted: it answers (No).
+        deliverEscapeFromWindowSystem(b.windowHandle(), kFirstKeyAt + ulong(sinceFirstKey.elapsed()) + 1);
+        answeredByLateKey = !b.isVisible();
+        if (b.isVisible())
+            b.CmdOK->click();
+    });
+    EXPECT_EQ(MsgBoxMessage(QStringLiteral("Stop Step Response Test ?"), vbYesNo, QString()), vbNo);
+    EXPECT_TRUE(upAfterEarlyKey) << "a key pressed before the box was painted answered it";
+    EXPECT_TRUE(answeredByLateKey) << "a key pressed once the box showed was dropped";
 }
