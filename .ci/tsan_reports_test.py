@@ -84,6 +84,23 @@ class Suppressions(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(len(tsan.counted(log, [('a reason', frames)], ROOT)), count)
 
+    def test_an_entry_that_names_a_thread_lets_through_only_that_threads_stack(self):
+        # Qt's pooled thread frees, in a function its library does not
+        # name, what the window's thread allocated through the program.
+        pooled = [('operator delete(void*, unsigned long)', '../../../../src/libsanitizer/tsan/tsan_new_delete.cpp:150'),
+                  ('<null>', '<null>')]
+        log = report(pooled, [QT2, LEND], started=[START, LEND]).replace(
+            '#1 <null> <null> (prog+0x1)', '#1 <null> <null> (libQt6Gui.so.6+0x533fed)')
+        entry = ['operator delete(void*, unsigned long)', '<null> (libQt6Gui.so.6)']
+        cases = [
+            ('the stack on the named thread', 'Thread (pooled)', entry, 0),
+            ('another thread\'s name', 'graph polls', entry, 1),
+            ('another library\'s unnamed function', 'Thread (pooled)', [entry[0], '<null> (libQt6Core.so.6)'], 1),
+        ]
+        for name, thread, frames, count in cases:
+            with self.subTest(name):
+                self.assertEqual(len(tsan.counted(log, [('a reason', frames, thread)], ROOT)), count)
+
     def test_the_file_needs_a_reason_and_an_end_for_each_entry(self):
         with tempfile.TemporaryDirectory() as d:
             path = os.path.join(d, 's.supp')
@@ -92,7 +109,7 @@ class Suppressions(unittest.TestCase):
                         'stack: QCoreApplication::sendPostedEvents(QObject*, int)\nend\n')
             self.assertEqual(tsan.read_suppressions(path),
                              [('Qt deletes it by a posted event',
-                               ['QObject::deleteLater()', 'QCoreApplication::sendPostedEvents(QObject*, int)'])])
+                               ['QObject::deleteLater()', 'QCoreApplication::sendPostedEvents(QObject*, int)'], None)])
             for bad in ('stack: f\nend\n', 'reason: r\nstack: f\n', 'reason: r\nframe: f\nend\n'):
                 with self.subTest(bad=bad):
                     with open(path, 'w') as f:

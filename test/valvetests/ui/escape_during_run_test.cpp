@@ -29,7 +29,7 @@ namespace {
 
 enum class Window { Step, Signature };
 
-struct Phase {
+struct EscapePhase {
     const char *name;
     Window window;
     // Whether the run is in the phase.
@@ -43,7 +43,7 @@ struct Phase {
 bool stepIn(const TestWindow &w, SequencerState s) { return static_cast<const FrmStepResponse &>(w).StatoSequenza() == s; }
 bool signatureIn(const TestWindow &w, int32_t s) { return static_cast<const FrmValveSignature &>(w).Stato() == s; }
 
-const Phase kPhases[] = {
+const EscapePhase kEscapePhases[] = {
     {"StepBeforeTheRecording", Window::Step, [](const TestWindow &w) { return stepIn(w, ToStart); }, true},
     {"StepSettling", Window::Step, [](const TestWindow &w) { return stepIn(w, Settling); }, true},
     {"StepRecording", Window::Step, [](const TestWindow &w) { return stepIn(w, Stepping); }, false},
@@ -57,7 +57,7 @@ const Phase kPhases[] = {
      [](const TestWindow &w) { return signatureIn(w, FrmValveSignature::MoveBack); }, true},
 };
 
-void PrintTo(const Phase &p, std::ostream *os) { *os << p.name; }
+void PrintTo(const EscapePhase &p, std::ostream *os) { *os << p.name; }
 
 // What was true when the stop question came up.
 struct Shown {
@@ -66,7 +66,7 @@ struct Shown {
     size_t requests = 0;         // requests the device had heard by then
 };
 
-class EscapeDuringRun : public PacedValveFixture, public ::testing::WithParamInterface<Phase> {
+class EscapeDuringRun : public PacedValveFixture, public ::testing::WithParamInterface<EscapePhase> {
 protected:
     TestWindow &startRun(Window which)
     {
@@ -138,7 +138,7 @@ protected:
 
 TEST_P(EscapeDuringRun, TheStopQuestionComesUpAtOnceAndTheKeysBeforeItAnswerNothing)
 {
-    const Phase &phase = GetParam();
+    const EscapePhase &phase = GetParam();
     openOn(true);
     spendInSlices();
     run = &startRun(phase.window);
@@ -182,7 +182,7 @@ TEST_P(EscapeDuringRun, TheStopQuestionComesUpAtOnceAndTheKeysBeforeItAnswerNoth
     EXPECT_EQ(stopQuestions() - before, 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(ModemPhases, EscapeDuringRun, ::testing::ValuesIn(kPhases),
-                         [](const ::testing::TestParamInfo<Phase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(ModemPhases, EscapeDuringRun, ::testing::ValuesIn(kEscapePhases),
+                         [](const ::testing::TestParamInfo<EscapePhase> &info) { return std::string(info.param.name); });
 
 } // namespace
