@@ -442,7 +442,7 @@ TEST_F(GrafPtyTest, TestCommandsGoOutFromThePollThreadWhileTheWindowThreadIsHeld
                 return 0;
             int n = 0;
             for (const sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
-                n += a.command == 152 ? 1 : 0;
+                n += a.command == 152 && !a.bytes.empty() ? 1 : 0;
             return n;
         };
         const double at = m.TempoRegistrazione() + 1000;
