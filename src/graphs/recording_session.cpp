@@ -253,6 +253,14 @@ int32_t RecordingSession::LeadMs(int32_t tickMs) const
 void RecordingSession::Release()
 {
     commandsHeld_ = false;
+    // The device answers again and was checked: the command held goes out
+    // at its next turn with its tries, and its acknowledgement is waited
+    // for from now. Its tries before, on a silent line, and the time it
+    // was held say nothing of whether the device takes it.
+    if (acquisition_.m_bTestCmdReq && commandSentTick_) {
+        commandSentTick_ = GetTickCount();
+        commandTries_ = 0;
+    }
     HandCommand();
 }
 

@@ -119,6 +119,8 @@ public:
     // test has checked the device that answers again.
     bool Held() const { return commandsHeld_; }
     void Hold() { commandsHeld_ = true; }
+    // The test checked the device: a command held goes out at the next
+    // turn, its tries and its wait for the acknowledgement counted anew.
     void Release();
 
     // ---- the poll thread

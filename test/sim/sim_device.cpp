@@ -193,11 +193,12 @@ QString answerMismatch(const std::vector<SimSentAnswer> &sent, const uint8_t *tx
 
 QString answerLogLine(const SimSentAnswer &a)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5")
-        .arg(a.request)
-        .arg(a.command)
-        .arg(a.code)
-        .arg(hexText(a.requestData), hexText(a.bytes));
+    const QString line = QStringLiteral("%1 %2 %3 %4 %5")
+                             .arg(a.request)
+                             .arg(a.command)
+                             .arg(a.code)
+                             .arg(hexText(a.requestData), hexText(a.bytes));
+    return a.heardMs < 0 ? line : line + QStringLiteral(" %1").arg(a.heardMs, 0, 'f', 1);
 }
 
 std::vector<SimSentAnswer> readAnswerLog(const QString &text)
@@ -211,7 +212,7 @@ std::vector<SimSentAnswer> readAnswerLog(const QString &text)
     };
     for (const QString &line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char(' '));
-        if (f.size() != 5)
+        if (f.size() != 5 && f.size() != 6)
             continue;
         SimSentAnswer a;
         a.request = f[0].toInt();
@@ -219,6 +220,8 @@ std::vector<SimSentAnswer> readAnswerLog(const QString &text)
         a.code = f[2].toInt();
         a.requestData = bytesOf(f[3]);
         a.bytes = bytesOf(f[4]);
+        if (f.size() == 6)
+            a.heardMs = f[5].toDouble();
         out.push_back(std::move(a));
     }
     return out;
@@ -441,13 +444,14 @@ std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
             break;
         }
         frameDelay_.reset();
+        const size_t heard = requests.size();
         const auto answer = handleFrame(pending_.data(), n);
-        if (!answer.empty()) {
+        if (!answer.empty() || requests.size() > heard) {
             // Every answer follows the request it answers, the last one
-            // recorded.
+            // recorded; a request heard and left unanswered has none.
             const SimRequest &req = requests.back();
             answersSent.push_back(SimSentAnswer{int(requests.size()) - 1, req.command,
-                                                parameterCode(req.command, req.data), req.data, answer});
+                                                parameterCode(req.command, req.data), req.data, answer, nowMs()});
         }
         if (frameDelay_ && !answer.empty() && !lineDelay_)
             lineDelay_ = SimLineDelay{int(out.size()) + std::min(frameDelay_->atByte, int(answer.size())),

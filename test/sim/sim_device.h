@@ -104,13 +104,16 @@ struct SimRequest {
 };
 
 // An answer the device sent and the request it answered, as the device
-// knows it: what a test holds the tool's reading of the line against.
+// knows it: what a test holds the tool's reading of the line against. A
+// request the device heard and left unanswered (a fault, a frozen command)
+// is kept too, with no bytes.
 struct SimSentAnswer {
     int request = -1;     // the request's index in requests; -1: a frame sent by itself (a stream)
     uint8_t command = 0;  // the request's command (a stream frame's own)
     int code = -1;        // the request's device code, for the parameter commands 128 to 135; else -1
     std::vector<uint8_t> requestData; // the request's data
     std::vector<uint8_t> bytes;       // the answer as it left the device, preambles to checksum
+    double heardMs = -1;              // the device's clock when the request was whole (ms); -1 not known
 };
 
 // What a command handler returns: a response code and the payload after
@@ -221,6 +224,12 @@ public:
     // Faults, applied in order to the next answers they match.
     void injectFault(const SimFault &fault) { faults_.push_back(fault); }
     void clearFaults() { faults_.clear(); }
+    // The device frozen until its clock reads untilMs (a processor held,
+    // a process stopped): the line in-process (SimPortBackend) keeps what
+    // comes meanwhile and hands it over once the device is awake, which
+    // answers it then, one answer after the other, in their order.
+    void freezeUntil(double untilMs) { frozenUntilMs_ = untilMs; }
+    bool frozen() const { return nowMs() < frozenUntilMs_; }
 
     // Time in milliseconds; by default the time since the device was made.
     void setClock(std::function<double()> nowMs) { clock_ = std::move(nowMs); }
@@ -272,8 +281,8 @@ public:
 
     // What arrived: every complete request, in order.
     std::vector<SimRequest> requests;
-    // What the device sent: every answer, and every frame it sent by
-    // itself, in order.
+    // What the device sent: every answer (none for a request it heard and
+    // left unanswered), and every frame it sent by itself, in order.
     std::vector<SimSentAnswer> answersSent;
 
 private:
@@ -298,6 +307,7 @@ private:
     std::vector<uint8_t> pending_;
     std::optional<SimLineDelay> lineDelay_;   // of the last feed
     std::optional<SimLineDelay> frameDelay_;  // of the frame being answered
+    double frozenUntilMs_ = -1;               // freezeUntil
     std::vector<uint8_t> outbox_;
     std::array<bool, 2> coldStartOwed_{true, true}; // [0] secondary master, [1] primary
     double captureStart_ = -1; // device time of the start; below 0 not capturing

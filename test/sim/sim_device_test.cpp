@@ -603,6 +603,7 @@ TEST_F(SimTest, RecordOfAnswersJudgesWhichRequestAnAnswerBelongsTo)
     const Bytes read56 = request(131, {0, 56}, true);
     const Bytes read64 = request(131, {0, 64}, true);
     const Bytes answer56 = dev.feed(read56);
+    now = 2500.5; // each answer with the time its request was heard
     const Bytes answer64 = dev.feed(read64);
     dev.send(160, sim::SimAnswer{0, {1, 2}, false});
     ASSERT_EQ(dev.answersSent.size(), 3u);
@@ -613,6 +614,7 @@ TEST_F(SimTest, RecordOfAnswersJudgesWhichRequestAnAnswerBelongsTo)
     EXPECT_EQ(dev.answersSent[1].request, 1);
     EXPECT_EQ(dev.answersSent[1].code, 64);
     EXPECT_EQ(dev.answersSent[1].requestData, (Bytes{0, 64}));
+    EXPECT_EQ(dev.answersSent[1].heardMs, 2500.5);
     EXPECT_EQ(dev.answersSent[2].request, -1);
 
     auto judge = [this](const Bytes &tx, const Bytes &rx) {
@@ -650,6 +652,7 @@ TEST_F(SimTest, RecordOfAnswersJudgesWhichRequestAnAnswerBelongsTo)
         EXPECT_EQ(back[i].code, dev.answersSent[i].code) << i;
         EXPECT_EQ(back[i].requestData, dev.answersSent[i].requestData) << i;
         EXPECT_EQ(back[i].bytes, dev.answersSent[i].bytes) << i;
+        EXPECT_NEAR(back[i].heardMs, dev.answersSent[i].heardMs, 0.05) << i;
     }
     EXPECT_EQ(sim::answerMismatch(back, slot2.data(), int(slot2.size()), event1.data(), int(event1.size())),
               QStringLiteral("the tool read the answer to request 2 (command 212 data 0001) for command 212 data 0002"));

@@ -44,11 +44,13 @@
 // mode the device starts in. --baud paces what the device sends to the
 // line's speed (sim_wire.h), --turnaround adds its reply delay.
 // --answer-log PATH writes a line to PATH for every answer the device
-// sends, before it goes on the line: the request it answers (its index
+// sends, before it goes on the line, and for every request it hears and
+// leaves unanswered: the request it answers (its index
 // among the requests received, 0 first), that request's command, device
-// code (-1 when none) and data, and the answer's bytes, in hexadecimal
-// ("-" for none); a frame the device sends by itself has the index -1
-// (sim::answerLogLine, read back by sim::readAnswerLog).
+// code (-1 when none) and data, the answer's bytes, in hexadecimal
+// ("-" for none), and the device's clock (ms since it started) when the
+// request was whole; a frame the device sends by itself has the index -1
+// and no time (sim::answerLogLine, read back by sim::readAnswerLog).
 #include "sim/sim_calibration.h"
 #include "sim/sim_device.h"
 #include "sim/sim_event_log.h"

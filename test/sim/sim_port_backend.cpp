@@ -161,10 +161,20 @@ int32_t SimPortBackend::sendReceive(const uint8_t *tx, int32_t txLen, uint8_t *r
         portRequestGoesOut();
     }
     spendUntil(spentTo, sentAt);
-    if (device_) {
+    if (device_ && device_->frozen()) {
+        // A frozen device takes what comes once it is awake.
+        heldWhileFrozen_.insert(heldWhileFrozen_.end(), tx, tx + std::max(txLen, 0));
+    } else if (device_) {
+        const double answerFrom = txLen > 0 && pace.paced() ? sentAt + pace.turnaroundMs : sentAt;
+        if (!heldWhileFrozen_.empty()) {
+            // Awake: what came while it was frozen is answered first.
+            std::vector<uint8_t> held;
+            held.swap(heldWhileFrozen_);
+            putOnLine(device_->feed(held), answerFrom, device_->takeLineDelay());
+        }
         const std::vector<uint8_t> answer = txLen > 0 ? device_->feed(tx, txLen) : device_->takeOutput();
         const auto delay = device_->takeLineDelay();
-        putOnLine(answer, txLen > 0 && pace.paced() ? sentAt + pace.turnaroundMs : sentAt, delay);
+        putOnLine(answer, answerFrom, delay);
     }
     const double firstByteBy = sentAt + waits.firstByteMs;
     const double overallBy = sentAt + waits.overallMs;

@@ -75,6 +75,7 @@ public:
     {
         device_ = std::move(fresh);
         leftover_.clear();
+        heldWhileFrozen_.clear();
         line_.clear();
         lineFreeAt_ = 0;
     }
@@ -96,6 +97,7 @@ private:
     int port_ = -1;
     PortLinkMode mode_ = PortLinkMode::Rs232;
     std::vector<uint8_t> leftover_;
+    std::vector<uint8_t> heldWhileFrozen_; // requests that came while the device was frozen
 
     struct LineByte {
         double at; // when it has arrived, line time

@@ -30,16 +30,16 @@ protected:
             w->Timer1->stop();
         TestWindowFixture::TearDown();
     }
-    // The main window on the device, the line paced as the HART modem or
-    // RS232 and lent to the poll thread as a serial port is: the
+    // The main window on the device (a QZ unless said), the line paced as
+    // the HART modem or RS232 and lent to the poll thread as a serial port is: the
     // recordings' polls and commands go out from that thread, on the test
     // clock.
-    void openOn(bool modem)
+    void openOn(bool modem, sim::Family family = sim::Family::QZ)
     {
         now = 1000;
         boxes = std::make_unique<ScriptedMsgBox>();
         boxes->setDefaultAnswer(vbYes);
-        start(sim::Family::QZ, 3);
+        start(family, 3);
         gTestAbilitati = true;
         device->valve.deadTimeMs = 150;
         device->valve.tauMs = 400;

@@ -34,6 +34,7 @@
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -249,6 +250,23 @@ protected:
                     family, a.samples.size(), a.mistimedAtStart, a.missing + a.breakMissing,
                     a.places.size() + size_t(a.breaks), said.count, m.m_Acq.m_GapSamples, int(m.m_Acq.m_Rate));
     }
+    // When the device heard its first request of that command (the answer
+    // log), on the recording's clock: the charted samples carry the
+    // device's tick when each was taken, and the chart's time of each.
+    std::optional<double> firstHeardOnRecordingClock(const QString &log, int command)
+    {
+        const FrmGrafMng &m = form<FrmGrafMng>();
+        const ChartAccount chart = accountChart(form<FrmGraf>().Grafico, m.m_TimeInterval);
+        QFile f(log);
+        if (chart.samples.empty() || !f.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        const ChartAccount::Sample &s = chart.samples.back();
+        const double deviceMsAtChartZero = double(s.tick) * 15.6 - s.timeMs;
+        for (const sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
+            if (a.command == command && a.heardMs >= 0)
+                return a.heardMs - deviceMsAtChartZero;
+        return std::nullopt;
+    }
     SimProcess sim;
     QByteArray simOutput; // what the simulator printed, not yet read as lines
     int devicePolls = 0;  // the live-graph polls it told it answered
@@ -399,8 +417,10 @@ TEST_F(GrafPtyTest, AnotherExchangeDuringAPollLeavesThePollItsAnswer)
 // were they timed by the window's thread, the device would answer none
 // while it is held, and the hold would run to its limit. Afterwards the
 // window's thread takes what came: acknowledged, or refused with the
-// device's code; every sample accounted for. How late the command went
-// against its plan is printed (the real clock: not asserted).
+// device's code; every sample accounted for. The command's first try
+// reaches the device within a sample period of its planned time, judged by
+// the device: when it heard the request (its answer log) against the
+// device's own ticks of the charted samples.
 TEST_F(GrafPtyTest, TestCommandsGoOutFromThePollThreadWhileTheWindowThreadIsHeld)
 {
     const Family &family = kFamilies[0];
@@ -442,10 +462,13 @@ TEST_F(GrafPtyTest, TestCommandsGoOutFromThePollThreadWhileTheWindowThreadIsHeld
                 return 0;
             int n = 0;
             for (const sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
-                n += a.command == 152 ? 1 : 0;
+                n += a.command == 152 && !a.bytes.empty() ? 1 : 0;
             return n;
         };
-        const double at = m.TempoRegistrazione() + 1000;
+        // Handed over as a valve test hands its commands over: the lead
+        // the line needs to be brought to the command's time by pauses
+        // after the polls before it.
+        const double at = m.TempoRegistrazione() + m.CommandLeadMs(int(LinePlan::kTimerMs)) + 1000;
         m.PianificaComandoTest(at);
         m.SetTestCommandReq();
         m.ContinuaGrafico(); // as a test hands its command over
@@ -461,11 +484,24 @@ TEST_F(GrafPtyTest, TestCommandsGoOutFromThePollThreadWhileTheWindowThreadIsHeld
         EXPECT_TRUE(runEventsUntil([&m] { return m.TestCommandOk(); })) << "its answer was not taken";
         EXPECT_EQ(m.TestCommandRefusal(), c.refusal);
         EXPECT_FALSE(m.TestCommandTriesSpent());
-        std::printf("[ %s: the command went %.0f ms after its planned time (rate %d) ]\n", c.name,
-                    m.CommandLatenessMs(), int(m.m_Acq.m_Rate));
         m.StopGrafico();
         EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
         expectEverySampleAccountedFor(family.family);
+
+        // When the command reached the device, on the recording's clock:
+        // the device's clock when it heard the request (its answer log),
+        // less how far the charted samples' times lie from the device's
+        // own ticks. Its first try goes now or after one more poll,
+        // whichever is nearer its time: it reaches the device within half
+        // a poll turn and the exchange timer's tick of it, whatever the
+        // line lost before or after it.
+        const std::optional<double> heard = firstHeardOnRecordingClock(log, 152);
+        ASSERT_TRUE(heard) << "the device logged no test command";
+        const double halfTurn = m.Plan().pollTurnMs(FrmGrafMng::PollBytes()) / 2 + LinePlan::kTimerMs;
+        std::printf("[ %s: the command reached the device %.0f ms after its planned time (period %.1f ms, half a "
+                    "poll turn %.0f ms; by the program's account %.0f ms) ]\n",
+                    c.name, *heard - at, m.m_TimeInterval, halfTurn, m.CommandLatenessMs());
+        EXPECT_LE(std::fabs(*heard - at), halfTurn) << "the command's first try, against its plan";
         closeTrend();
     }
 }

@@ -9,7 +9,10 @@
 // poll thread; also on the window's timer, which takes the turns when the
 // thread cannot run; and on a busy PC: the thread woken late from its
 // pauses, the window's thread held after a command's answer.
+#include "graphs/ui/frm_graf.h"
 #include "graphs/ui/frm_graf_mng.h"
+#include "params/sw_version.h"
+#include "sim/sim_graph.h"
 #include "support/paced_valve_fixture.h"
 #include "support/step_table.h"
 #include "valvetests/ui/frm_step_response.h"
@@ -21,6 +24,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -30,12 +35,34 @@ enum class ValveTest { Step, Wave, Signature };
 
 enum class Path { Thread, Timer };
 
+// A QZM's answer to 202 with numbered samples: the newest record's number;
+// none for another answer.
+std::optional<uint16_t> newestNumbered202(const sim::SimSentAnswer &a)
+{
+    if (a.command != 202 || a.bytes.empty())
+        return std::nullopt;
+    size_t k = 0;
+    while (k < a.bytes.size() && a.bytes[k] == 0xFF)
+        ++k;
+    // Delimiter, long address, command, byte count, response code, status.
+    const size_t data = k + 1 + 5 + 1 + 1 + 2;
+    if (data + 4 > a.bytes.size() || a.bytes[k + 6] != 202 || a.bytes[data - 2] != 0)
+        return std::nullopt;
+    const int n = a.bytes[data + 1];
+    constexpr size_t kRecord = 12; // actual, requested, number, tick, spool, pwm, sum
+    const size_t newest = data + 4 + size_t(std::max(n - 1, 0)) * kRecord;
+    if (n <= 0 || newest + kRecord > a.bytes.size())
+        return std::nullopt;
+    return uint16_t(a.bytes[newest + 4] << 8 | a.bytes[newest + 5]);
+}
+
 struct GapCase {
     ValveTest test;
     int turnaroundMs;
     Path path = Path::Thread;
     double threadWakesLateMs = 0;   // each pause of the poll thread ends that much late
     double windowHeldMs = 0;        // the window's thread held that long after a command's answer
+    bool graphCommandUnknown = false; // the device's graph command not known yet (its first trend)
 };
 
 class PacedPollGap : public PacedValveFixture, public ::testing::WithParamInterface<GapCase> {
@@ -90,13 +117,20 @@ protected:
 TEST_P(PacedPollGap, EveryPollWithinTheSpanLessTheMargin)
 {
     const GapCase c = GetParam();
-    openOn(true);
+    openOn(true, c.graphCommandUnknown ? sim::Family::QZM : sim::Family::QZ);
     port->pace.turnaroundMs = c.turnaroundMs;
     if (c.path == Path::Timer)
         port->lendable = false;
     pollThread->wakeLateMs = c.threadWakesLateMs;
     windowHeldAfterCommandMs = c.windowHeldMs;
     notePolls();
+    if (c.graphCommandUnknown) {
+        // The first trend on a QZM: whether it speaks the graph command
+        // 202 is learnt from the recording's start poll. (A QZ is known
+        // not to from its identification.)
+        ASSERT_EQ(gDeviceSWVersion.SubKind, 0) << "the row does not start with the graph command unknown";
+        device->graph->numberedSamples = true;
+    }
     TestWindow &w = startTest(c.test);
     ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
     ASSERT_TRUE(runTimers(
@@ -104,6 +138,41 @@ TEST_P(PacedPollGap, EveryPollWithinTheSpanLessTheMargin)
     ASSERT_EQ(w.TestStatus(), Ended) << qPrintable(logMessages(*w.ListEvents).join('|'));
 
     const double period = form<FrmGrafMng>().m_TimeInterval;
+    if (c.graphCommandUnknown) {
+        EXPECT_EQ(gDeviceSWVersion.SubKind, 1) << "the device's answer to 202 was not learnt";
+        // The first block after the rate change holds samples taken at
+        // the period before: none of it is charted at the new one, and the
+        // recording's time zero is the device's. Each answer's newest
+        // sample was taken at most a period before the device heard its
+        // poll (the test clock here): with the chart's time of that
+        // sample, each answer bounds the device's clock at the chart's
+        // time zero from both sides, and all of them must agree. The
+        // recording's own zero is the tick its poll went on the line less
+        // the sample's time: the latest bound, less the poll's way.
+        std::map<uint16_t, double> chartMs;
+        std::vector<int32_t> v;
+        uint8_t colour = 0;
+        clsGraph &g = form<FrmGraf>().Grafico;
+        for (bool first = true; g.GetAllCurveNextPoint(first, v, colour, 0); first = false)
+            chartMs[uint16_t(v[4])] = v[0];
+        double lo = -1e300, hi = 1e300;
+        int answers = 0;
+        for (const sim::SimSentAnswer &a : device->answersSent) {
+            const std::optional<uint16_t> newest = newestNumbered202(a);
+            if (!newest || !chartMs.count(*newest))
+                continue;
+            ++answers;
+            const double charted = chartMs[*newest];
+            lo = std::max(lo, a.heardMs - period - charted);
+            hi = std::min(hi, a.heardMs - charted);
+        }
+        ASSERT_GT(answers, 10);
+        EXPECT_LE(lo, hi) << "samples charted at times the device did not take them";
+        const double recordingZero = now - form<FrmGrafMng>().TempoRegistrazione();
+        const double pollWayMs = port->pace.bytesMs(18);
+        EXPECT_LE(std::fabs(recordingZero + pollWayMs - hi), period)
+            << "the recording's time zero against the device's";
+    }
     // What the device's 7 records span, less the margin on what goes on
     // the line between the two polls' arrivals: a quarter of a poll's time
     // on this line (18 bytes asked, 90 answered, and the device's turn) and
@@ -141,6 +210,12 @@ TEST_P(PacedPollGap, EveryPollWithinTheSpanLessTheMargin)
     const double halfTurn = (pollMs + LinePlan::kTimerMs) / 2 + LinePlan::kTimerMs + c.threadWakesLateMs;
     for (size_t k = 0; k < firstTryLateMs.size(); ++k)
         EXPECT_LE(std::fabs(firstTryLateMs[k]), halfTurn) << "command " << k;
+    // With the recording's zero the device's (above), each goes within a
+    // sample period of its time.
+    if (c.graphCommandUnknown) {
+        for (size_t k = 0; k < firstTryLateMs.size(); ++k)
+            EXPECT_LE(std::fabs(firstTryLateMs[k]), period) << "command " << k;
+    }
 }
 
 std::vector<GapCase> gapCases()
@@ -158,6 +233,9 @@ std::vector<GapCase> gapCases()
         out.push_back(GapCase{.test = t, .turnaroundMs = 30, .path = Path::Timer, .windowHeldMs = 60});
         out.push_back(GapCase{.test = t, .turnaroundMs = 30, .threadWakesLateMs = 60});
     }
+    // The first trend on a device: the step test's recording starts with
+    // its graph command unknown.
+    out.push_back(GapCase{.test = ValveTest::Step, .turnaroundMs = 30, .graphCommandUnknown = true});
     return out;
 }
 
@@ -172,6 +250,8 @@ std::string gapName(const ::testing::TestParamInfo<GapCase> &info)
         name += "ThreadWakesLate";
     if (c.windowHeldMs > 0)
         name += "WindowHeldAfterCommand";
+    if (c.graphCommandUnknown)
+        name += "GraphCommandUnknown";
     return name;
 }
 

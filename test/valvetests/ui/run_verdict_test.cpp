@@ -57,6 +57,10 @@ enum class Fault {
     BackAtACommand, // the device goes away as the first test command reaches it
                     // (it neither takes nor answers it) and answers again once the
                     // link is lost, the command still to be sent
+    FrozenAtAStep,  // the device freezes as a step command reaches it (which it
+                    // does not take), for longer than the link's loss and less than
+                    // a run waits for an acknowledgement: what comes meanwhile it
+                    // answers as it wakes, one answer after the other
 };
 
 const char *faultName(Fault f)
@@ -73,6 +77,7 @@ const char *faultName(Fault f)
     case Fault::Refused: return "Refused";
     case Fault::Unheard: return "Unheard";
     case Fault::BackAtACommand: return "BackAtACommand";
+    case Fault::FrozenAtAStep: return "FrozenAtAStep";
     }
     return "";
 }
@@ -83,6 +88,7 @@ enum class Expect {
     NotOk,       // aborted, or completed with samples missing
     Aborted,     // aborted in words
     Judged,      // whatever the recording says: OK when whole, else not
+    Completed,   // not aborted: the run ends with what it recorded
 };
 
 struct Row {
@@ -188,11 +194,45 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
             return sim::SimAnswer{0, {}, true};
         });
     }
+    // Frozen as the second step command reaches it: 6 s on the modem,
+    // where a run waits 15 s for an acknowledgement; 2 s on RS232, where it
+    // waits 3 s. The link is lost after 1.5 s.
+    std::optional<double> frozenAt;
+    bool heldAtBack = false; // the step command still to be acknowledged once the link is back
+    const double frozenMs = line.modem ? 6000 : 2000;
+    if (row.fault == Fault::FrozenAtAStep) {
+        device->setHandler(152, [&frozenAt, frozenMs, testCommand](sim::SimDevice &d, const sim::SimRequest &r) {
+            if (!frozenAt && d.graph->testCommands.size() == 1) {
+                frozenAt = d.nowMs();
+                d.freezeUntil(*frozenAt + frozenMs);
+                return sim::SimAnswer{0, {}, true};
+            }
+            return testCommand(d, r);
+        });
+    }
     TestWindow &w = startTest(row.test);
     ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
 
     // The device answers again: from then on, its answers in order.
     size_t backMark = SIZE_MAX;
+    if (row.fault == Fault::FrozenAtAStep) {
+        FrmGrafMng &m = form<FrmGrafMng>();
+        ASSERT_TRUE(runTimers(
+            w, [&] { return frozenAt || w.TestStatus() != Running; }, 120000));
+        ASSERT_TRUE(frozenAt) << qPrintable(logMessages(*w.ListEvents).join('|'));
+        ASSERT_TRUE(runTimers(
+            w, [&] { return now >= *frozenAt + frozenMs || w.TestStatus() != Running; }, frozenMs + 1000));
+        ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
+        ASSERT_GT(m.m_Acq.m_LinkLosses, 0) << "the device was silent longer than the link's loss";
+        // Until its answers to what came while it was frozen (a try of
+        // the command among them, sent before the loss was known) have
+        // been taken and the link is back.
+        ASSERT_TRUE(runTimers(
+            w, [&] { return !m.m_Acq.m_bLinkLost || w.TestStatus() != Running; }, 10000));
+        ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
+        heldAtBack = m.m_Acq.m_bTestCmdReq;
+        backMark = device->answersSent.size();
+    }
     if (row.fault == Fault::BackAtACommand) {
         FrmGrafMng &m = form<FrmGrafMng>();
         ASSERT_TRUE(runTimers(
@@ -212,7 +252,7 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
     size_t restartMark = SIZE_MAX;
     size_t refusedMark = SIZE_MAX;
     if (row.fault != Fault::None && row.fault != Fault::Refused && row.fault != Fault::Unheard &&
-        row.fault != Fault::BackAtACommand) {
+        row.fault != Fault::BackAtACommand && row.fault != Fault::FrozenAtAStep) {
         ASSERT_TRUE(runTimers(
             w, [&] { return recordingUnderWay(w, row.test) || w.TestStatus() != Running; }, 120000));
         ASSERT_EQ(w.TestStatus(), Running) << qPrintable(logMessages(*w.ListEvents).join('|'));
@@ -303,6 +343,10 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
         EXPECT_NE(w.TestStatus(), Ended);
         break;
     case Expect::Judged: break;
+    case Expect::Completed:
+        EXPECT_EQ(w.TestStatus(), Ended);
+        EXPECT_FALSE(aborted);
+        break;
     }
     if (backMark != SIZE_MAX) {
         // Once back, the device was checked (its service mode read)
@@ -317,6 +361,15 @@ TEST_P(RunVerdict, OkOnlyOverAWholeRecording)
         }
         if (firstCommand != SIZE_MAX)
             EXPECT_LT(firstRead, firstCommand) << "a test command before the device was checked";
+        if (row.fault == Fault::FrozenAtAStep && heldAtBack) {
+            // The command held goes out at its next turn once the device
+            // is checked: after at most one poll.
+            ASSERT_NE(firstCommand, SIZE_MAX) << "the step command held never went out again";
+            int polls = 0;
+            for (size_t i = firstRead; i < firstCommand; ++i)
+                polls += device->answersSent[i].command == GraphAcquisition::GraphPollCommand();
+            EXPECT_LE(polls, 1) << "polls between the check and the command held";
+        }
     }
     if (restartMark != SIZE_MAX) {
         // The fresh device got no test command that moves the valve.
@@ -377,6 +430,7 @@ const Row kRows[] = {
     {VerdictValveTest::Step, Fault::BackAtACommand, Expect::Judged},
     {VerdictValveTest::Wave, Fault::BackAtACommand, Expect::Judged},
     {VerdictValveTest::Signature, Fault::BackAtACommand, Expect::Judged},
+    {VerdictValveTest::Step, Fault::FrozenAtAStep, Expect::Completed},
 };
 
 std::string rowName(const ::testing::TestParamInfo<std::tuple<Line, Row>> &info)
