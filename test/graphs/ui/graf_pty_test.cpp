@@ -442,6 +442,38 @@ TEST_F(GrafPtyTest, AnswerTheLineCarriedInTimeIsTakenWholeWhenThePcDeliversItLat
     }
 }
 
+// The same, but one answer (the fourth) is held back longer than the line
+// could have carried it in time: its exchange ends without it, and the
+// next one reads it whole and drops it before its own request. The samples
+// lost with it are said as this program's, not as the device's or the
+// line's.
+TEST_F(GrafPtyTest, SamplesThisProgramDroppedAreSaidAsItsOwn)
+{
+    const Family &family = kFamilies[0];
+    // The first three answers as they are (response code 0 with the
+    // block), then one held back for 1.5 s after its byte count.
+    ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--turnaround"),
+                                     QStringLiteral("30"), QStringLiteral("--fault"), QStringLiteral("code=0:200:3"),
+                                     QStringLiteral("--fault"), QStringLiteral("held=1500/16:200:1")} +
+                         familyArgs(family)));
+    ASSERT_TRUE(openTrend(QString::fromLatin1(family.version), true));
+    gDeviceSWVersion.SubKind = 2;
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.TRate->setText(QStringLiteral("12"));
+    m.StartGrafico(true);
+    rateAsked = m.m_Acq.m_Rate;
+    EXPECT_TRUE(runEventsUntil([this] { return readDevicePolls() >= 7; }));
+    m.TmrGraphTest_Timer(); // says the losses
+    m.StopGrafico();
+    EXPECT_GT(m.m_Acq.m_LostTotal, 0);
+    const QStringList said = events.filter(QStringLiteral("samples lost"));
+    ASSERT_EQ(said.size(), 1) << qPrintable(events.join(QLatin1Char('\n')));
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral("(an answer came whole after its wait and this program dropped it)")))
+        << qPrintable(said[0]);
+    EXPECT_TRUE(events.filter(QStringLiteral("the device")).isEmpty()) << qPrintable(events.join(QLatin1Char('\n')));
+    expectEverySampleAccountedFor(family.family);
+}
+
 // A valve test's command planned on the recording's clock, on the paced
 // HART modem: the window's thread hands it over and is then held (no event
 // runs) from before the command's time until the device has answered it as
