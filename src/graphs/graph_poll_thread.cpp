@@ -229,7 +229,9 @@ int32_t GraphPollThread::exchange(PolledAnswer &a)
     // seconds, the device's newest sample is the one of this request's
     // arrival, and the turns count from there.
     const uint32_t called = GetTickCount();
+    const int64_t cameWhole = owedAnswerWaits().completed;
     const int32_t result = ExchangeOnLine(a.frame, a.frameLen, a.rx, a.count, kReplyLimit);
+    a.lateAnswerDropped = owedAnswerWaits().completed > cameWhole;
     a.sentTick = RequestTickSince(called);
     a.endTick = GetTickCount();
     return result;

@@ -75,6 +75,8 @@ struct alignas(64) PolledAnswer {
     int32_t result = 0;              // the port library's result (ExchangeOnLine)
     uint32_t sentTick = 0;           // tick count when its request went on the line
     uint32_t endTick = 0;            // and when its exchange ended
+    bool lateAnswerDropped = false;  // before its request, an earlier answer came whole after its
+                                     // exchange had ended, and was read and dropped
 };
 
 class GraphPollThread {

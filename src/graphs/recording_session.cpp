@@ -70,6 +70,7 @@ void RecordingSession::Begin()
     commandAtMs_.reset();
     losses_.clear();
     noAnswerSinceBlock_ = false;
+    lateDroppedSinceBlock_ = false;
     commandsHeld_ = false;
 }
 
@@ -104,6 +105,7 @@ double RecordingSession::TimeMs() const
 void RecordingSession::BlockDecoded(bool newSamples, double newestMs)
 {
     noAnswerSinceBlock_ = false;
+    lateDroppedSinceBlock_ = false;
     if (!newSamples || newestMs < 0)
         return;
     const uint32_t zero = pollTick_ - uint32_t(std::lround(newestMs));
@@ -282,6 +284,8 @@ bool RecordingSession::StartPolls(int pauseMs, std::function<void()> answered, s
 
 void RecordingSession::TakeAnswer(const PolledAnswer &a)
 {
+    if (a.lateAnswerDropped)
+        LateAnswerDropped();
     if (a.command && (!firstHandOver_ || int32_t(a.handOver - *firstHandOver_) < 0)) {
         // A replaced command's answer: the device answered (the link's
         // supervision), and what it says of that command is no news of
@@ -342,6 +346,8 @@ QString RecordingSession::LossWords(LossReason reason)
     case LossReason::Overrun: return QStringLiteral("the device's buffer ran over before it was polled");
     case LossReason::OverrunAfterNoAnswer:
         return QStringLiteral("the device's buffer ran over while an answer was lost");
+    case LossReason::AnswerDroppedLate:
+        return QStringLiteral("an answer came whole after its wait and this program dropped it");
     case LossReason::LinkLost: break;
     }
     return QStringLiteral("the device did not answer");

@@ -145,6 +145,8 @@ public:
         Overrun,              // the device's buffer ran over before it was polled
         OverrunAfterNoAnswer, // ... while an answer was lost (an exchange went unanswered)
         LinkLost,             // the device was silent (the link lost) that long
+        AnswerDroppedLate,    // an answer came whole after its exchange had ended, and this
+                              // program dropped it
     };
     struct LossRecord {
         LossReason reason;
@@ -158,8 +160,13 @@ public:
     // device's counter alone.
     LossReason OverrunCause() const
     {
+        if (lateDroppedSinceBlock_)
+            return LossReason::AnswerDroppedLate;
         return noAnswerSinceBlock_ ? LossReason::OverrunAfterNoAnswer : LossReason::Overrun;
     }
+    // Before an exchange went out, the answer an earlier one still owed came
+    // whole and was dropped.
+    void LateAnswerDropped() { lateDroppedSinceBlock_ = true; }
     void NoteLoss(LossReason reason, int32_t samples, double atMs);
     const std::vector<LossRecord> &Losses() const { return losses_; }
 
@@ -191,6 +198,7 @@ private:
     bool commandSincePoll_ = false;
     bool lastWasCommand_ = false;
     bool noAnswerSinceBlock_ = false;
+    bool lateDroppedSinceBlock_ = false;
     std::vector<LossRecord> losses_;
     std::function<void()> whenGoesOut_;
 };

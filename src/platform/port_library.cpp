@@ -44,6 +44,10 @@ thread_local uint32_t gRequestTick = 0;
 
 bool stopRequested() { return gStopRequest && gStopRequest->load(); }
 
+// The most bytes that can still follow bytes[0..len) to make its frame
+// whole (defined with the frame scan below).
+int frameBytesAtMost(const uint8_t *bytes, int len);
+
 // The thread the port is lent to, and what takes it back from there (run
 // on the thread that wants the port; only that side touches it).
 std::atomic<QThread *> gBorrower{nullptr};
@@ -238,6 +242,12 @@ public:
         clock.start();
         const qint64 sentAt = lineClock().elapsed();
         qint64 lastByteAt = 0;
+        // When the first byte of this request's answer was read (-1: none
+        // yet, or a receive that started with bytes kept from before).
+        qint64 firstByteAt = -1;
+        // What came after a real pause in the middle of the frame: not this
+        // exchange's, the start of what the next one waits out.
+        std::vector<uint8_t> lateTail;
         bool napped = false;
         if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
             return deliver(got, n, rx, rxCount, capacity);
@@ -260,6 +270,8 @@ public:
                 if (port_->bytesAvailable() == 0)
                     port_->waitForReadyRead(0);
                 const QByteArray rest = port_->readAll();
+                if (got.empty() && !rest.isEmpty() && txLen > 0)
+                    firstByteAt = clock.elapsed();
                 got.insert(got.end(), rest.begin(), rest.end());
                 if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
                     return deliver(got, n, rx, rxCount, capacity);
@@ -268,6 +280,24 @@ public:
                 if (!rest.isEmpty() && clock.elapsed() < timing.overallMs) {
                     lastByteAt = clock.elapsed();
                     continue;
+                }
+                // Nothing came for the gap, as far as this program can
+                // see. A frame under way may still be held back on this PC
+                // (a loaded system, a converter, a simulator that runs
+                // late) while the line carried it in time: what is
+                // delivered later shows which.
+                if (rest.isEmpty() && !stopping && firstByteAt >= 0 &&
+                    heldBackCame(got, lateTail, firstByteAt, clock, timing, capacity)) {
+                    lastByteAt = clock.elapsed();
+                    if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
+                        return deliver(got, n, rx, rxCount, capacity);
+                    if (int(got.size()) > capacity)
+                        return deliver(got, int(got.size()), rx, rxCount, capacity);
+                    continue;
+                }
+                if (portFailed()) {
+                    deliver(got, -1, rx, rxCount, capacity);
+                    return lose();
                 }
                 break;
             }
@@ -292,6 +322,8 @@ public:
             if (chunk.isEmpty())
                 continue;
             lastByteAt = clock.elapsed();
+            if (got.empty() && txLen > 0)
+                firstByteAt = lastByteAt;
             got.insert(got.end(), chunk.begin(), chunk.end());
             if (const int n = frameCompleteLength(got.data(), int(got.size())); n > 0)
                 return deliver(got, n, rx, rxCount, capacity);
@@ -318,6 +350,7 @@ public:
         if (txLen > 0) {
             owedUntil_ = sentAt + timing.overallMs;
             owedHead_ = got;
+            owedHead_.insert(owedHead_.end(), lateTail.begin(), lateTail.end());
         }
         return deliver(got, -1, rx, rxCount, capacity);
     }
@@ -407,6 +440,59 @@ private:
         if (n > capacity)
             return PortOverflow;
         return frameLen < 0 ? PortTimeout : PortOk;
+    }
+
+    // After the line looked quiet for the gap in the middle of a frame
+    // (first byte read at firstByteAt on clock): waits for the rest that
+    // this PC may have held back, as long as bytes delivered now could
+    // still have been on the line in time. True, with them appended to
+    // got, when bytes came and the line carried them without a pause of
+    // the gap: a line at its baud rate cannot bring more bytes than fit in
+    // the time since the first, so bytes that arrive together were on it
+    // while none were delivered. The bytes of one delivery are taken
+    // together (those that follow within half a byte's time on the line).
+    // False when nothing came in that time, or what came followed a real
+    // pause (a device that stopped mid-frame, its rest at the line's pace):
+    // the exchange then ends as before, and what came is in late, the
+    // start of what the next exchange waits out.
+    bool heldBackCame(std::vector<uint8_t> &got, std::vector<uint8_t> &late, qint64 firstByteAt,
+                      const QElapsedTimer &clock, const LinkTiming &timing, int32_t capacity)
+    {
+        const int atMost = std::min(frameBytesAtMost(got.data(), int(got.size())), int(capacity) + 1 - int(got.size()));
+        const qint64 until =
+            std::min<qint64>(firstByteAt + timing.gapMs + wireMs(int(got.size()) - 1 + std::max(atMost, 0)),
+                             timing.overallMs);
+        for (;;) {
+            const qint64 now = clock.elapsed();
+            if (now >= until || stopRequested())
+                return false;
+            const int slice = int(std::min<qint64>(until - now, kPortKeepAliveMs));
+            if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
+                if (portFailed())
+                    return false;
+                portKeepAlive();
+                continue;
+            }
+            const QByteArray chunk = port_->readAll();
+            if (chunk.isEmpty())
+                continue;
+            late.insert(late.end(), chunk.begin(), chunk.end());
+            // The line was quiet at most this long before the bytes it
+            // brought last.
+            const int count = int(got.size() + late.size());
+            const qint64 quietUs = (clock.nsecsElapsed() / 1000 - firstByteAt * 1000) - wireUs(count - 1);
+            if (quietUs < qint64(timing.gapMs) * 1000) {
+                got.insert(got.end(), late.begin(), late.end());
+                late.clear();
+                return true;
+            }
+            std::vector<uint8_t> all(got);
+            all.insert(all.end(), late.begin(), late.end());
+            const int followMs = int(std::max<qint64>(1, wireUs(1) / 2000));
+            if (frameCompleteLength(all.data(), count) > 0 || count > capacity ||
+                (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(followMs)))
+                return false;
+        }
     }
 
     bool writeAll(const uint8_t *tx, int32_t txLen, int timeoutMs)
@@ -711,6 +797,7 @@ namespace {
 struct FrameScan {
     int complete = 0;
     int missing = 0;
+    bool countKnown = false; // the byte count is in: missing is exact
 };
 
 FrameScan scanFrame(const uint8_t *bytes, int len)
@@ -735,9 +822,20 @@ FrameScan scanFrame(const uint8_t *bytes, int len)
         if (byteCount > 200)
             return {countAt + 1, 0}; // complete enough to be refused by the parser
         const int total = countAt + 1 + byteCount + 1;
-        return len >= total ? FrameScan{total, 0} : FrameScan{0, total - len};
+        return len >= total ? FrameScan{total, 0, true} : FrameScan{0, total - len, true};
     }
     return {0, std::max(2 - preambles, 0) + kShortestAfterPreambles};
+}
+
+int frameBytesAtMost(const uint8_t *bytes, int len)
+{
+    const FrameScan scan = scanFrame(bytes, len);
+    if (scan.complete > 0)
+        return 0;
+    // Once the byte count is in, the rest is known; before it, the
+    // longest frame the parser takes may still follow: a five-byte
+    // address and 200 data bytes.
+    return scan.countKnown ? scan.missing : scan.missing + 4 + 200;
 }
 
 } // namespace

@@ -42,6 +42,16 @@
 // These waits are the line's: when the program was away longer than a
 // wait (a keep-alive call that paints, a thread woken late) and bytes came
 // meanwhile, the line spoke, and the wait goes on from when they were read.
+// So is the gap in the middle of a frame: this PC may hold back bytes the
+// line carried in time (a loaded system, a converter, a simulator that
+// runs late) and deliver them together later. Once nothing has come for
+// the gap, the exchange waits on while bytes delivered then could still
+// have been on the line in time, and bytes that come are judged by the
+// line's time: when the count of bytes since the answer's first is more
+// than the line could have brought with a pause of the gap among them,
+// the line never paused, and the answer goes on; otherwise (a device that
+// stopped mid-frame) the exchange ends as above, and what came after the
+// pause is part of the answer still owed.
 // Waits: HART modem link 1000 ms first byte, 100 ms gap, 3000 ms overall;
 // direct link 300 ms first byte, 30 ms gap, 600 ms overall.
 // An answer that did not come whole may still be on its way (a device that

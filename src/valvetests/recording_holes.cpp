@@ -49,6 +49,8 @@ QString holeCauseWords(HoleCause c)
     case HoleCause::Overrun: return QStringLiteral("the device's buffer ran over before it was polled");
     case HoleCause::OverrunAfterNoAnswer: return QStringLiteral("the device's buffer ran over while an answer was lost");
     case HoleCause::DeviceSilent: return QStringLiteral("the device did not answer");
+    case HoleCause::AnswerDroppedLate:
+        return QStringLiteral("an answer came whole after its wait and this program dropped it");
     case HoleCause::Unknown: break;
     }
     return QStringLiteral("the samples did not arrive");

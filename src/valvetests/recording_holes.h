@@ -14,6 +14,7 @@ enum class HoleCause {
     Overrun,            // the device's buffer ran over before it was polled
     OverrunAfterNoAnswer, // ... while an answer was lost
     DeviceSilent,       // the device did not answer (the link was lost)
+    AnswerDroppedLate,  // an answer came whole after its wait, and the program dropped it
 };
 
 // A stretch the acquisition noted samples lost in (chart times, ms).

@@ -455,7 +455,7 @@ std::vector<uint8_t> SimDevice::feed(const uint8_t *bytes, int len)
         }
         if (frameDelay_ && !answer.empty() && !lineDelay_)
             lineDelay_ = SimLineDelay{int(out.size()) + std::min(frameDelay_->atByte, int(answer.size())),
-                                      frameDelay_->delayMs};
+                                      frameDelay_->delayMs, frameDelay_->catchUp};
         out.insert(out.end(), answer.begin(), answer.end());
         pending_.erase(pending_.begin(), pending_.begin() + n);
     }
@@ -539,6 +539,9 @@ std::vector<uint8_t> SimDevice::handleFrame(const uint8_t *frame, int len)
             break;
         case SimFault::Late:
             frameDelay_ = SimLineDelay{0, f.delayMs};
+            break;
+        case SimFault::Held:
+            frameDelay_ = SimLineDelay{std::max(f.splitAt, 0), f.delayMs, true};
             break;
         case SimFault::Refused:
         case SimFault::Unheard: break;

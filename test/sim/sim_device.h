@@ -66,21 +66,27 @@ struct SimFault {
         Split,        // the answer reaches the line in two pieces: its first
                       // splitAt bytes, the rest delayMs later
         Late,         // the whole answer reaches the line delayMs late
+        Held,         // the whole answer is on the line in time, but this PC
+                      // delivers it from byte splitAt on delayMs late: the
+                      // bytes due by then all at once, the rest at their pace
     };
     Kind kind = NoAnswer;
     uint8_t responseCode = 0;
     int command = -1; // only answers to this command; -1 any
     int count = 1;    // answers affected; -1 every one
     int code = -1;    // only answers to parameter commands (128 to 135) of this device code; -1 any
-    double delayMs = 0; // Split and Late: how long the line holds the (rest of the) answer
-    int splitAt = 8;    // Split: the bytes of the first piece
+    double delayMs = 0; // Split, Late and Held: how long the (rest of the) answer is held back
+    int splitAt = 8;    // Split and Held: the bytes of the first piece
 };
 
 // Where the line holds back an answer the device sent: from byte atByte of
 // what one feed returned, delayMs longer than the line's own pace.
+// Held back on the PC instead (catchUp): the bytes keep their places on
+// the line, and those due by the end of the delay arrive together then.
 struct SimLineDelay {
     int atByte = 0;
     double delayMs = 0;
+    bool catchUp = false;
 };
 
 struct SimIdentity {

@@ -24,8 +24,10 @@
 // with response code N), refuse=N (refuse with response code N without
 // carrying the request out), unheard (the request lost on the line: not
 // carried out, no answer), split=MS[/BYTES] (the answer's first BYTES, 8
-// when left out, then the rest MS later) or late=MS (the whole answer MS
-// late). A fault applies to every answer (or to those of
+// when left out, then the rest MS later), late=MS (the whole answer MS
+// late) or held=MS[/BYTES] (the answer on the line in time, but its bytes
+// from BYTES on delivered MS late, those due by then at once, as a loaded
+// PC or a converter delivers them). A fault applies to every answer (or to those of
 // COMMAND, and of a parameter command only to those of the device code
 // CODE) COUNT times, every time when COUNT is left out or 0. --events puts
 // N sample events (at most 32) into the device's event log, the oldest in
@@ -152,7 +154,9 @@ const char kDeviceOptionsHelp[] =
     "                        the request not carried out), unheard (the request lost on\n"
     "                        the line: not carried out, no answer), split=MS[/BYTES] (the\n"
     "                        answer's first BYTES, default 8, then the rest MS later, 1 to\n"
-    "                        60000) or late=MS (the whole answer MS late); only for COMMAND (0 to 255),\n"
+    "                        60000), late=MS (the whole answer MS late) or held=MS[/BYTES]\n"
+    "                        (the answer in time on the line, its bytes from BYTES on\n"
+    "                        delivered MS late, those due by then at once); only for COMMAND (0 to 255),\n"
     "                        of a parameter command only for device code CODE; COUNT times\n"
     "                        (every time when 0 or left out). May be given again\n"
     "--events N[:OLDEST]     N sample events, 0 to 32, in the event log, the oldest in slot\n"
@@ -224,6 +228,14 @@ sim::SimFault parseFault(const QString &text)
         f.delayMs = number(v[0].toLocal8Bit().constData(), 1, 60000, "bad split delay");
         if (v.size() > 1)
             f.splitAt = number(v[1].toLocal8Bit().constData(), 1, 255, "bad split byte count");
+    } else if (kind.startsWith(QLatin1String("held="))) {
+        // held=MS or held=MS/BYTES: the answer on the line in time, its
+        // bytes from BYTES (8) on delivered MS late, those due by then at once.
+        const QStringList v = kind.mid(5).split(QLatin1Char('/'));
+        f.kind = sim::SimFault::Held;
+        f.delayMs = number(v[0].toLocal8Bit().constData(), 1, 60000, "bad held delay");
+        if (v.size() > 1)
+            f.splitAt = number(v[1].toLocal8Bit().constData(), 1, 255, "bad held byte count");
     } else if (kind.startsWith(QLatin1String("late="))) {
         f.kind = sim::SimFault::Late;
         f.delayMs = number(kind.mid(5).toLocal8Bit().constData(), 1, 60000, "bad late delay");
@@ -278,9 +290,15 @@ bool writePaced(int fd, const uint8_t *p, size_t n, const sim::WirePace &pace,
         std::this_thread::sleep_until(start + held);
         return writeAll(fd, p + heldFrom, n - heldFrom);
     }
+    // Held back on the PC: the held bytes go once the first of them is
+    // delayMs late, at once while their time on the line has passed.
+    const auto released = start + std::chrono::microseconds(int64_t(pace.bytesMs(int(heldFrom) + 1) * 1000)) + held;
     for (size_t i = 0; i < n; ++i) {
         const auto due = start + std::chrono::microseconds(int64_t(pace.bytesMs(int(i) + 1) * 1000));
-        std::this_thread::sleep_until(i >= heldFrom ? due + held : due);
+        if (i >= heldFrom && delay->catchUp)
+            std::this_thread::sleep_until(std::max(due, released));
+        else
+            std::this_thread::sleep_until(i >= heldFrom ? due + held : due);
         if (!writeAll(fd, p + i, 1))
             return false;
     }

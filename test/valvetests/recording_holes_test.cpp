@@ -59,6 +59,10 @@ TEST(RecordingHoles, WordsNameCountWhereAndWhy)
     ASSERT_EQ(h.holes.size(), 1u);
     EXPECT_EQ(incompleteRunWords(h), QStringLiteral("Test completed with 51 samples missing (11.4 s from 0.9 s: the "
                                                     "device's buffer ran over while an answer was lost)"));
+    // An answer this program dropped is said as its own, not the device's.
+    EXPECT_EQ(incompleteRunWords(findRecordingHoles(t, p, {{HoleCause::AnswerDroppedLate, 1092, 11000}})),
+              QStringLiteral("Test completed with 51 samples missing (11.4 s from 0.9 s: an answer came whole after "
+                             "its wait and this program dropped it)"));
     // Nothing noted there: said as such.
     EXPECT_EQ(incompleteRunWords(findRecordingHoles({0, 200, 600}, 200)),
               QStringLiteral("Test completed with 1 sample missing (0.4 s from 0.2 s: the samples did not arrive)"));

@@ -470,7 +470,10 @@ void FrmGrafMng::TakePolledAnswers()
 void FrmGrafMng::RichiediDatiGrafico()
 {
     const int64_t polls = m_Acq.m_Polls;
+    const int64_t cameWhole = owedAnswerWaits().completed;
     m_Acq.RichiediDatiGrafico();
+    if (owedAnswerWaits().completed > cameWhole)
+        m_Session.LateAnswerDropped();
     if (m_Acq.m_Polls == polls)
         return; // nothing went out (a lost link between its tries)
     m_Session.PollEnded(m_Session.PollTick(), GetTickCount());

@@ -614,6 +614,7 @@ RecordingHoles TestWindow::HolesOfRecording()
     for (const FrmGrafMng::LossRecord &r : m.LossRecords()) {
         const HoleCause c = r.reason == FrmGrafMng::LossReason::LinkLost               ? HoleCause::DeviceSilent
                             : r.reason == FrmGrafMng::LossReason::OverrunAfterNoAnswer ? HoleCause::OverrunAfterNoAnswer
+                            : r.reason == FrmGrafMng::LossReason::AnswerDroppedLate    ? HoleCause::AnswerDroppedLate
                                                                                        : HoleCause::Overrun;
         losses.push_back(NotedLoss{c, r.fromMs, r.toMs});
     }

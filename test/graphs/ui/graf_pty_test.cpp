@@ -408,6 +408,90 @@ TEST_F(GrafPtyTest, AnotherExchangeDuringAPollLeavesThePollItsAnswer)
     EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
 }
 
+// On the paced HART modem, every live-graph answer is on the line in time,
+// but this PC delivers it late: its bytes from one on are held back past
+// the line's gap, then those due by then come at once (a loaded system, a
+// converter, a simulator that runs late). The line was never quiet for the
+// gap, so each answer is this poll's, taken whole: judged by the device's
+// answer log and its numbered samples, every answer it sent but the one a
+// stop may cut is decoded, no sample is missing or lost, and no loss or
+// silence is said.
+TEST_F(GrafPtyTest, AnswerTheLineCarriedInTimeIsTakenWholeWhenThePcDeliversItLate)
+{
+    const Family &family = kFamilies[0];
+    const struct {
+        const char *name;
+        const char *held; // nmqz-sim's held=MS/BYTES
+    } cases[] = {
+        {"held after the preambles", "held=150/6"},
+        {"held after the byte count, longer", "held=400/16"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString log = tempPath(QStringLiteral("answers.log"));
+        ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"),
+                                         QStringLiteral("--turnaround"), QStringLiteral("30"),
+                                         QStringLiteral("--answer-log"), log, QStringLiteral("--fault"),
+                                         QString::fromLatin1(c.held) + QStringLiteral(":200")} +
+                             familyArgs(family)));
+        ASSERT_TRUE(openTrend(QString::fromLatin1(family.version), true));
+        gDeviceSWVersion.SubKind = 2;
+        FrmGrafMng &m = form<FrmGrafMng>();
+        // Seven records an answer cover 1.3 s at rate 12: an answer dropped
+        // loses samples.
+        m.TRate->setText(QStringLiteral("12"));
+        m.StartGrafico(true);
+        rateAsked = m.m_Acq.m_Rate;
+        EXPECT_TRUE(runEventsUntil([this] { return readDevicePolls() >= 8; }));
+        m.StopGrafico();
+
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        long answers = 0;
+        for (const sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
+            answers += a.command == family.command ? 1 : 0;
+        EXPECT_GE(m.m_CrcOkCount, answers - 1) << "answers the device sent were dropped";
+        EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
+        EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
+        EXPECT_EQ(accountChart(form<FrmGraf>().Grafico, m.m_TimeInterval).missing, 0);
+        expectEverySampleAccountedFor(family.family);
+        EXPECT_TRUE(events.filter(QStringLiteral("lost")).isEmpty()) << qPrintable(events.join(QLatin1Char('\n')));
+        closeTrend();
+    }
+}
+
+// The same, but one answer (the fourth) is held back longer than the line
+// could have carried it in time: its exchange ends without it, and the
+// next one reads it whole and drops it before its own request. The samples
+// lost with it are said as this program's, not as the device's or the
+// line's.
+TEST_F(GrafPtyTest, SamplesThisProgramDroppedAreSaidAsItsOwn)
+{
+    const Family &family = kFamilies[0];
+    // The first three answers as they are (response code 0 with the
+    // block), then one held back for 1.5 s after its byte count.
+    ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--turnaround"),
+                                     QStringLiteral("30"), QStringLiteral("--fault"), QStringLiteral("code=0:200:3"),
+                                     QStringLiteral("--fault"), QStringLiteral("held=1500/16:200:1")} +
+                         familyArgs(family)));
+    ASSERT_TRUE(openTrend(QString::fromLatin1(family.version), true));
+    gDeviceSWVersion.SubKind = 2;
+    FrmGrafMng &m = form<FrmGrafMng>();
+    m.TRate->setText(QStringLiteral("12"));
+    m.StartGrafico(true);
+    rateAsked = m.m_Acq.m_Rate;
+    EXPECT_TRUE(runEventsUntil([this] { return readDevicePolls() >= 7; }));
+    m.TmrGraphTest_Timer(); // says the losses
+    m.StopGrafico();
+    EXPECT_GT(m.m_Acq.m_LostTotal, 0);
+    const QStringList said = events.filter(QStringLiteral("samples lost"));
+    ASSERT_EQ(said.size(), 1) << qPrintable(events.join(QLatin1Char('\n')));
+    EXPECT_TRUE(said[0].endsWith(QStringLiteral("(an answer came whole after its wait and this program dropped it)")))
+        << qPrintable(said[0]);
+    EXPECT_TRUE(events.filter(QStringLiteral("the device")).isEmpty()) << qPrintable(events.join(QLatin1Char('\n')));
+    expectEverySampleAccountedFor(family.family);
+}
+
 // A valve test's command planned on the recording's clock, on the paced
 // HART modem: the window's thread hands it over and is then held (no event
 // runs) from before the command's time until the device has answered it as
