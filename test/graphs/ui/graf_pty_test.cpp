@@ -449,7 +449,7 @@ TEST_F(GrafPtyTest, AnswerTheLineCarriedInTimeIsTakenWholeWhenThePcDeliversItLat
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         long answers = 0;
         for (const sim::SimSentAnswer &a : sim::readAnswerLog(QString::fromLatin1(f.readAll())))
-            answers += a.command == family.command ? 1 : 0;
+            answers += a.command == family.command && !a.bytes.empty() ? 1 : 0; // sent, not only heard
         EXPECT_GE(m.m_CrcOkCount, answers - 1) << "answers the device sent were dropped";
         EXPECT_EQ(m.m_Acq.m_LostTotal, 0);
         EXPECT_EQ(m.m_Acq.m_LinkLosses, 0);
