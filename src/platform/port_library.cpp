@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -442,6 +443,20 @@ private:
         return frameLen < 0 ? PortTimeout : PortOk;
     }
 
+    // Waits up to ms for bytes and reads what came: an empty text when
+    // nothing came (the program kept alive meanwhile), nothing when the
+    // port failed.
+    std::optional<QByteArray> readSlice(int ms)
+    {
+        if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(ms)) {
+            if (portFailed())
+                return std::nullopt;
+            portKeepAlive();
+            return QByteArray();
+        }
+        return port_->readAll();
+    }
+
     // After the line looked quiet for the gap in the middle of a frame
     // (first byte read at firstByteAt on clock): waits for the rest that
     // this PC may have held back, as long as bytes delivered now could
@@ -466,17 +481,12 @@ private:
             const qint64 now = clock.elapsed();
             if (now >= until || stopRequested())
                 return false;
-            const int slice = int(std::min<qint64>(until - now, kPortKeepAliveMs));
-            if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
-                if (portFailed())
-                    return false;
-                portKeepAlive();
+            const std::optional<QByteArray> chunk = readSlice(int(std::min<qint64>(until - now, kPortKeepAliveMs)));
+            if (!chunk)
+                return false;
+            if (chunk->isEmpty())
                 continue;
-            }
-            const QByteArray chunk = port_->readAll();
-            if (chunk.isEmpty())
-                continue;
-            late.insert(late.end(), chunk.begin(), chunk.end());
+            late.insert(late.end(), chunk->begin(), chunk->end());
             // The line was quiet at most this long before the bytes it
             // brought last.
             const int count = int(got.size() + late.size());
@@ -601,17 +611,12 @@ private:
                 owedHead_.swap(late);
                 return false;
             }
-            const int slice = int(std::min<qint64>(until - now, kPortKeepAliveMs));
-            if (port_->bytesAvailable() == 0 && !port_->waitForReadyRead(slice)) {
-                if (portFailed())
-                    return true;
-                portKeepAlive();
+            const std::optional<QByteArray> chunk = readSlice(int(std::min<qint64>(until - now, kPortKeepAliveMs)));
+            if (!chunk)
+                return true;
+            if (chunk->isEmpty())
                 continue;
-            }
-            const QByteArray chunk = port_->readAll();
-            if (chunk.isEmpty())
-                continue;
-            late.insert(late.end(), chunk.begin(), chunk.end());
+            late.insert(late.end(), chunk->begin(), chunk->end());
             lastByteAt = lineClock().elapsed();
         }
     }

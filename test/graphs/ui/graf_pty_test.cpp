@@ -128,6 +128,28 @@ protected:
         }
         return true;
     }
+    // The live trend at rate 12 on the paced modem (seven records an answer
+    // cover 1.3 s: an answer dropped loses samples), the simulator started
+    // with those more arguments, run until the device told that many polls
+    // answered. Null when the simulator or the trend did not start.
+    FrmGrafMng *runModemTrendAtRate12(const Family &family, const QStringList &more, int polls)
+    {
+        if (!startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--turnaround"),
+                                  QStringLiteral("30")} +
+                      more + familyArgs(family)))
+            return nullptr;
+        if (!openTrend(QString::fromLatin1(family.version), true)) {
+            ADD_FAILURE() << "the trend did not open";
+            return nullptr;
+        }
+        gDeviceSWVersion.SubKind = 2;
+        FrmGrafMng &m = form<FrmGrafMng>();
+        m.TRate->setText(QStringLiteral("12"));
+        m.StartGrafico(true);
+        rateAsked = m.m_Acq.m_Rate;
+        EXPECT_TRUE(runEventsUntil([this, polls] { return readDevicePolls() >= polls; }));
+        return &m;
+    }
     static QStringList familyArgs(const Family &c)
     {
         return {QStringLiteral("--family"),     QString::fromLatin1(c.family), QStringLiteral("--version"),
@@ -429,20 +451,11 @@ TEST_F(GrafPtyTest, AnswerTheLineCarriedInTimeIsTakenWholeWhenThePcDeliversItLat
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const QString log = tempPath(QStringLiteral("answers.log"));
-        ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"),
-                                         QStringLiteral("--turnaround"), QStringLiteral("30"),
-                                         QStringLiteral("--answer-log"), log, QStringLiteral("--fault"),
-                                         QString::fromLatin1(c.held) + QStringLiteral(":200")} +
-                             familyArgs(family)));
-        ASSERT_TRUE(openTrend(QString::fromLatin1(family.version), true));
-        gDeviceSWVersion.SubKind = 2;
-        FrmGrafMng &m = form<FrmGrafMng>();
-        // Seven records an answer cover 1.3 s at rate 12: an answer dropped
-        // loses samples.
-        m.TRate->setText(QStringLiteral("12"));
-        m.StartGrafico(true);
-        rateAsked = m.m_Acq.m_Rate;
-        EXPECT_TRUE(runEventsUntil([this] { return readDevicePolls() >= 8; }));
+        const QStringList more{QStringLiteral("--answer-log"), log, QStringLiteral("--fault"),
+                               QString::fromLatin1(c.held) + QStringLiteral(":200")};
+        FrmGrafMng *trend = runModemTrendAtRate12(family, more, 8);
+        ASSERT_NE(trend, nullptr);
+        FrmGrafMng &m = *trend;
         m.StopGrafico();
 
         QFile f(log);
@@ -470,17 +483,12 @@ TEST_F(GrafPtyTest, SamplesThisProgramDroppedAreSaidAsItsOwn)
     const Family &family = kFamilies[0];
     // The first three answers as they are (response code 0 with the
     // block), then one held back for 1.5 s after its byte count.
-    ASSERT_TRUE(startSim(QStringList{QStringLiteral("--baud"), QStringLiteral("1200"), QStringLiteral("--turnaround"),
-                                     QStringLiteral("30"), QStringLiteral("--fault"), QStringLiteral("code=0:200:3"),
-                                     QStringLiteral("--fault"), QStringLiteral("held=1500/16:200:1")} +
-                         familyArgs(family)));
-    ASSERT_TRUE(openTrend(QString::fromLatin1(family.version), true));
-    gDeviceSWVersion.SubKind = 2;
-    FrmGrafMng &m = form<FrmGrafMng>();
-    m.TRate->setText(QStringLiteral("12"));
-    m.StartGrafico(true);
-    rateAsked = m.m_Acq.m_Rate;
-    EXPECT_TRUE(runEventsUntil([this] { return readDevicePolls() >= 7; }));
+    FrmGrafMng *trend = runModemTrendAtRate12(family,
+                                              {QStringLiteral("--fault"), QStringLiteral("code=0:200:3"),
+                                               QStringLiteral("--fault"), QStringLiteral("held=1500/16:200:1")},
+                                              7);
+    ASSERT_NE(trend, nullptr);
+    FrmGrafMng &m = *trend;
     m.TmrGraphTest_Timer(); // says the losses
     m.StopGrafico();
     EXPECT_GT(m.m_Acq.m_LostTotal, 0);
