@@ -70,31 +70,31 @@ public:
             return;
         }
         out_ = fds[0];
-        pid_ = pid;
+        child_ = pid;
         finished_ = false;
     }
 
-    bool waitForStarted(int) const { return pid_ > 0; }
-    qint64 processId() const { return finished_ ? 0 : pid_; }
+    bool waitForStarted(int) const { return child_ > 0; }
+    qint64 processId() const { return finished_ ? 0 : child_; }
     QString errorString() const { return error_.isEmpty() ? QStringLiteral("not started") : error_; }
 
     void kill()
     {
-        if (pid_ > 0 && !finished_)
-            ::kill(pid_, SIGKILL);
+        if (child_ > 0 && !finished_)
+            ::kill(child_, SIGKILL);
     }
 
     // Whether it ended within the time (it is reaped then).
     bool waitForFinished(int ms)
     {
-        if (pid_ <= 0 || finished_)
+        if (child_ <= 0 || finished_)
             return true;
         QElapsedTimer t;
         t.start();
         for (;;) {
             int status = 0;
-            const pid_t r = ::waitpid(pid_, &status, WNOHANG);
-            if (r == pid_ || (r < 0 && errno != EINTR)) {
+            const pid_t r = ::waitpid(child_, &status, WNOHANG);
+            if (r == child_ || (r < 0 && errno != EINTR)) {
                 finished_ = true;
                 return true;
             }
@@ -147,7 +147,7 @@ private:
         out_ = -1;
     }
 
-    pid_t pid_ = -1;
+    pid_t child_ = -1;
     int out_ = -1;
     bool finished_ = true;
     QByteArray buffered_;
